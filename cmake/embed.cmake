@@ -1,0 +1,18 @@
+# Turns files into one C++ source: a table of (name, bytes) pairs.
+# Usage: cmake -DOUT=file.cpp -DSYMBOL=name -DFILES="a;b" -P embed.cmake
+set(body "// Generated at build time; do not edit.\n#include <string_view>\n#include <utility>\n")
+set(entries "")
+set(i 0)
+foreach(f IN LISTS FILES)
+  file(READ "${f}" hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," hex "${hex}")
+  get_filename_component(name "${f}" NAME_WE)
+  string(APPEND body "static const char dado_${i}[] = {${hex} 0};\n")
+  file(SIZE "${f}" size)
+  string(APPEND entries "  {\"${name}\", std::string_view(dado_${i}, ${size})},\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+string(APPEND body "extern const std::pair<std::string_view, std::string_view> ${SYMBOL}[] = {\n${entries}};\n")
+string(APPEND body "extern const std::size_t ${SYMBOL}_tamanho = ${i};\n")
+file(WRITE "${OUT}.new" "${body}")
+file(COPY_FILE "${OUT}.new" "${OUT}" ONLY_IF_DIFFERENT)
