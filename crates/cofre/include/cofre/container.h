@@ -1,0 +1,111 @@
+// The ".tbk" container of encrypted stored copies, its writer, and the
+// readers of stored copies (plain or encrypted).
+//
+// Format: "TBK1", a 7-byte random nonce prefix, then blocks of 1 MiB of
+// plaintext each sealed with AES-256-GCM (ciphertext + 16-byte tag); nonce =
+// prefix, block number (u32 big-endian), flag (0x01 for the last block, else
+// 0x00). There is always exactly one last block, empty only for empty content.
+//
+// A writer or reader belongs to the thread that uses it; different containers
+// may be used on different threads at once.
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cofre/cripto.h"
+#include "cofre/erro_io.h"
+
+namespace cofre {
+
+inline constexpr std::size_t TAMANHO_BLOCO = 1048576;              // plaintext per block
+inline constexpr std::size_t TAMANHO_BLOCO_SELADO = TAMANHO_BLOCO + 16;
+inline constexpr std::size_t TAMANHO_CABECALHO = 11;               // "TBK1" + prefix
+
+// Writes one container into a file descriptor opened for writing. The
+// descriptor stays the caller's: the writer never closes it; after
+// `terminar` the caller forces it to disk (fsync) and closes it.
+class EscritorCifrado {
+ public:
+  // Draws the nonce prefix and holds the header until the first write to the
+  // file. Fails with "gerador aleatório do sistema indisponível".
+  static std::expected<EscritorCifrado, ErroIo> novo(int fd, const Chave& chave);
+
+  EscritorCifrado(EscritorCifrado&&) noexcept;
+  EscritorCifrado& operator=(EscritorCifrado&&) noexcept;
+  ~EscritorCifrado();
+
+  // Takes all the bytes (sealing and writing full blocks on the way) and
+  // gives their count. "erro-cifrar" when encryption fails or the block
+  // counter would run out; write errors as the system gives them.
+  std::expected<std::size_t, ErroIo> escrever(std::span<const std::uint8_t> dados);
+
+  // Seals and writes the last block. Call at most once; nothing may be
+  // written afterwards. Abandon the writer after any error.
+  std::expected<void, ErroIo> terminar();
+
+ private:
+  struct Estado;
+  explicit EscritorCifrado(std::unique_ptr<Estado> e);
+  std::unique_ptr<Estado> e_;
+};
+
+// A stored copy opened for reading. Destroying it closes the file.
+class LeitorGuardado {
+ public:
+  virtual ~LeitorGuardado() = default;
+
+  // Fills part of `destino` and gives the count; 0 at the end of the content.
+  // The encrypted reader never hands out bytes of a block before its tag is
+  // checked, and never bytes of two blocks in one call.
+  virtual std::expected<std::size_t, ErroIo> ler(std::span<std::uint8_t> destino) = 0;
+
+  // Appends everything up to the end; gives the number of bytes appended.
+  std::expected<std::size_t, ErroIo> ler_ate_o_fim(std::vector<std::uint8_t>& saida);
+  // Fills the whole buffer, or fails ("unexpected end of file" when the
+  // content ends first).
+  std::expected<void, ErroIo> ler_exato(std::span<std::uint8_t> destino);
+};
+
+// Opens a stored copy: the plain file when `chave` is empty, else the
+// container reader (header checked: "erro-cifrado-incompleto",
+// "erro-nao-e-tbk"; the first block is read ahead but not opened, so a wrong
+// key shows at the first read as "erro-cifrado-danificado").
+std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> abrir_guardado(
+    const std::optional<Chave>& chave, const std::filesystem::path& caminho);
+
+// SHA-256 (as `sha256_hex`) and size of a stored copy's content, read
+// through `abrir_guardado` in 1 MiB pieces.
+std::expected<std::pair<std::string, std::uint64_t>, ErroIo> sha256_guardado(
+    const std::optional<Chave>& chave, const std::filesystem::path& caminho);
+
+// For an opened repository (anything with a `chave` member of type
+// std::optional<Chave>, i.e. Repo).
+template <class R>
+  requires requires(const R& r) {
+    { r.chave } -> std::convertible_to<const std::optional<Chave>&>;
+  }
+auto abrir_guardado(const R& repo, const std::filesystem::path& caminho) {
+  return abrir_guardado(repo.chave, caminho);
+}
+template <class R>
+  requires requires(const R& r) {
+    { r.chave } -> std::convertible_to<const std::optional<Chave>&>;
+  }
+auto sha256_guardado(const R& repo, const std::filesystem::path& caminho) {
+  return sha256_guardado(repo.chave, caminho);
+}
+
+// 64 lowercase hex digits.
+std::string sha256_hex(std::span<const std::uint8_t, 32> digest);
+
+}  // namespace cofre

@@ -1,0 +1,47 @@
+// Stand-in for the per-user data protection of the key files: AES-256-GCM
+// under a key derived (HKDF-SHA256) from a 32-byte secret of the user, bound
+// to this machine's id and the user id. The secret lives in a file only the
+// user can read (0600 in a 0700 folder) under the user's data folder, found
+// from the password database (not the environment), so a scheduled run with a
+// bare environment finds it. No desktop session, keyring or D-Bus is needed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cofre/erro_io.h"
+
+namespace cofre::plataforma {
+
+// Where the secret lives and what the protection is bound to.
+struct AmbienteProtecao {
+  std::filesystem::path pasta_segredo;  // folder of the secret file
+  std::string id_maquina;               // machine id text
+  uid_t usuario = 0;                    // user id
+};
+
+// The real environment: <home from the password database>/.local/share/
+// tavori-backup, /etc/machine-id (else /var/lib/dbus/machine-id), geteuid().
+std::expected<AmbienteProtecao, ErroIo> ambiente_do_sistema();
+
+// The home folder of the effective user, from the password database.
+std::expected<std::filesystem::path, ErroIo> pasta_pessoal();
+
+// Tests replace the environment (so they never touch the real home);
+// nullopt restores the real one.
+void substituir_ambiente(std::optional<AmbienteProtecao> ambiente);
+
+// Blob: nonce(12) + ciphertext + tag(16). `proteger` creates the secret on
+// first use; `desproteger` never creates it. A blob that does not open
+// (another user, machine or secret; damage) fails with EBADMSG.
+std::expected<std::vector<std::uint8_t>, ErroIo> proteger(std::span<const std::uint8_t> dados);
+std::expected<std::vector<std::uint8_t>, ErroIo> desproteger(std::span<const std::uint8_t> blob);
+
+}  // namespace cofre::plataforma
