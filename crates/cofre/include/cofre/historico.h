@@ -46,8 +46,9 @@ inline constexpr std::size_t MAX_HISTORICO = 500;
 std::filesystem::path caminho_historico(std::string_view plano_id);
 
 // The entry as a JSON object with the keys in member order (also the form
-// sent to the page). Fails when a text is not valid UTF-8.
-std::expected<nlohmann::ordered_json, ErroIo> json_execucao(const Execucao& execucao);
+// sent to the page). Texts are not checked here: dumping a value whose text
+// is not valid UTF-8 throws, as nlohmann's dump does.
+nlohmann::ordered_json json_execucao(const Execucao& execucao);
 
 // The compact JSON line of the entry, without line end. Fails when a text is
 // not valid UTF-8 (an I/O error of kind invalid data).
