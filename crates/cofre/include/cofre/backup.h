@@ -17,6 +17,7 @@
 
 #include "cofre/diario.h"
 #include "cofre/erro.h"
+#include "cofre/hora.h"
 #include "cofre/plano.h"
 #include "cofre/repo.h"
 
@@ -59,6 +60,9 @@ struct ResultadoDestino {
   std::optional<ResultadoBackup> resultado;  // none when the destination failed with an error
 };
 
+// `relogio` gives the run's start (its stamp, retention) and the history
+// times; tests fix it.
+
 // Runs the backup of one destination on a prepared repository. Takes the
 // repository lock for the whole run (another holder: ErroCofre::EmAndamento,
 // nothing written). Per-file failures become problems; a stop seen on the
@@ -67,7 +71,8 @@ struct ResultadoDestino {
 // list, the index or retention cannot be written.
 std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
     const Repo& repo, const ParametrosBackup& parametros, Diario& diario,
-    const ProgressoDestino& progresso, const std::atomic<bool>& cancelar);
+    const ProgressoDestino& progresso, const std::atomic<bool>& cancelar,
+    const Relogio& relogio = relogio_do_sistema());
 
 // Runs the plan on its first 8 destinations, in order, appending one history
 // entry per destination (none for a destination locked by another run) and
@@ -75,7 +80,8 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
 // loop. Never fails as a whole: every failure is inside the list.
 std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& plano,
                                              Diario& diario, OuvinteProgresso& progresso,
-                                             const std::atomic<bool>& cancelar);
+                                             const std::atomic<bool>& cancelar,
+                                             const Relogio& relogio = relogio_do_sistema());
 
 // The temporary sibling through which a stored copy or a restored file is
 // written: the same folder, "." + file name + ".tbk-tmp".

@@ -1,0 +1,42 @@
+// The unfinished-run marker of a repository and the repair it calls for.
+//
+// Between two saves of the state a run renames copies: previous copies into
+// its version folder, new copies into atual. A run that dies there (the
+// window closed, power lost) leaves copies the saved state and content list
+// do not describe. So before its first rename a run writes the marker
+// ".inacabada" (its stamp, forced to disk), and removes it only at its end.
+// The next run that finds it repairs the repository before anything else.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <string_view>
+
+#include "cofre/erro.h"
+#include "cofre/erro_io.h"
+#include "cofre/repo.h"
+
+namespace cofre {
+
+bool marcador_existe(const std::filesystem::path& repo);
+
+// Writes the marker with `carimbo`, forced to disk with its folder.
+std::expected<void, ErroIo> escrever_marcador(const std::filesystem::path& repo,
+                                              std::string_view carimbo);
+
+void apagar_marcador(const std::filesystem::path& repo);
+
+// The repair, when the marker exists (else nothing): every copy in the
+// version folder of the stamp in the marker that its content list lacks is
+// hashed and listed; every current copy written after the last save of the
+// state (by its modification time, with some slack) is hashed, and when the
+// state's entry does not name that content the entry is replaced by the
+// copy's size and hash with `modificado` 0, so the next comparison copies
+// the file again and files the copy under its true hash; left-over
+// temporary files under atual are removed. The state and content list are
+// saved when they changed. The marker stays (the run that repaired owes an
+// index). Returns whether a marker was found; the first read or write
+// failure ends it.
+std::expected<bool, ErroCofre> reconciliar(const Repo& repo);
+
+}  // namespace cofre

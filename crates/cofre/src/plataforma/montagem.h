@@ -1,0 +1,31 @@
+// Destinations on removable or separately mounted disks. On Linux the mount
+// point of a disk that is not connected is often still an empty folder on
+// the system disk; a backup written there would fill the system disk and
+// look like a destination that works. These checks tell such a folder from
+// the real destination, and a destination that ignores letter case.
+#pragma once
+
+#include <filesystem>
+
+namespace cofre::plataforma {
+
+// Where the expected and the current mounts are read from (tests use files
+// of their own).
+struct FontesMontagem {
+  std::filesystem::path fstab = "/etc/fstab";
+  std::filesystem::path mountinfo = "/proc/self/mountinfo";
+};
+
+// True when `destino` lies at or below a mount point listed in fstab (other
+// than "/") that is not mounted now, or lies below /media, /run/media or
+// /mnt while the mount that holds it now is the one above those folders (the
+// system disk, /run). Unreadable sources count as "nothing listed". Never
+// fails; reads only the two files.
+bool destino_desmontado(const std::filesystem::path& destino, const FontesMontagem& fontes = {});
+
+// True when the folder ignores letter case (FAT, exFAT, many network
+// shares): a probe file created there is also found under its name with the
+// case swapped. The probe is removed. False when the probe cannot be made.
+bool pasta_ignora_caixa(const std::filesystem::path& pasta);
+
+}  // namespace cofre::plataforma
