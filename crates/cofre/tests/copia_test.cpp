@@ -1,0 +1,291 @@
+#include "copia.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "backup_util.h"
+#include "cofre/backup.h"
+#include "cofre/container.h"
+#include "nucleo/idioma.h"
+#include "teste_util.h"
+
+namespace cofre {
+namespace {
+
+namespace fs = std::filesystem;
+using teste::escrever_arquivo;
+using teste::ler_arquivo;
+using teste::sha_hex;
+
+__int128 mtime_ns(const fs::path& p) {
+  struct stat st;
+  EXPECT_EQ(::stat(p.c_str(), &st), 0);
+  return nanossegundos(st.st_mtim);
+}
+
+// One repository, one source folder and the working data of one run.
+struct Bancada {
+  teste::PastaTemporaria pasta;
+  Repo repo;
+  MapaEstado estado;
+  ResultadoBackup resultado;
+  std::unique_ptr<TrabalhoCopia> t;
+  int mudancas = 0;
+
+  explicit Bancada(bool cifrado = false) {
+    repo.caminho = *pasta / "repo";
+    fs::create_directories(repo.caminho / "atual");
+    if (cifrado) {
+      Chave c{};
+      for (std::size_t i = 0; i < c.size(); ++i) c[i] = static_cast<std::uint8_t>(i * 7 + 1);
+      repo.chave = c;
+    }
+    t = std::make_unique<TrabalhoCopia>(repo, "2026-01-02T03-04-05", estado, resultado,
+                                        ProgressoDestino{});
+    t->antes_de_mudar = [this]() -> std::expected<void, ErroIo> {
+      ++mudancas;
+      return {};
+    };
+  }
+  std::string origem(const std::string& nome, std::string_view conteudo) {
+    auto p = *pasta / "origem" / nome;
+    escrever_arquivo(p, conteudo);
+    return p.string();
+  }
+  // A stored current copy with its state entry, as an earlier run left it.
+  void guardado(const std::string& chave, std::string_view conteudo) {
+    escrever_arquivo(caminho_atual(repo, chave), conteudo);
+    estado[chave] = Entrada{conteudo.size(), 1, sha_hex(conteudo)};
+  }
+  std::string conteudo_guardado(const fs::path& p) {
+    auto l = abrir_guardado(repo.chave, p);
+    EXPECT_TRUE(l.has_value());
+    std::vector<std::uint8_t> v;
+    EXPECT_TRUE((*l)->ler_ate_o_fim(v).has_value());
+    return std::string(v.begin(), v.end());
+  }
+};
+
+TEST(CaminhoTemporario, PontoNomeESufixo) {
+  EXPECT_EQ(caminho_temporario("/r/atual/a/nota.txt.tbk"), fs::path("/r/atual/a/.nota.txt.tbk.tbk-tmp"));
+  EXPECT_EQ(caminho_temporario("/r/atual/x"), fs::path("/r/atual/.x.tbk-tmp"));
+}
+
+TEST(ClassificarProblema, TabelaDeErros) {
+  struct Caso {
+    ErroIo erro;
+    std::string esperado;
+  };
+  const Caso casos[] = {
+      {ErroIo::do_sistema(EBUSY), nucleo::frase("prob-aberto")},
+      {ErroIo::do_sistema(EACCES), nucleo::frase("prob-sem-permissao")},
+      {ErroIo::do_sistema(EPERM), nucleo::frase("prob-sem-permissao")},
+      {ErroIo::do_sistema(ENOSPC), nucleo::frase("prob-sem-espaco")},
+      {ErroIo::do_sistema(EDQUOT), nucleo::frase("prob-sem-espaco")},
+      {ErroIo::do_sistema(ENOENT), nucleo::frase("prob-sumiu")},
+      {ErroIo::do_sistema(ENOTDIR), nucleo::frase("prob-sumiu")},
+      {ErroIo::dados_invalidos("x"), nucleo::frase("prob-nao-conferiu", {{"erro", "x"}})},
+      {ErroIo::outro("cifra falhou"), "cifra falhou"},
+      {ErroIo::do_sistema(EIO), ErroIo::do_sistema(EIO).texto()},
+  };
+  for (const auto& c : casos) EXPECT_EQ(classificar_problema(c.erro), c.esperado) << c.erro.texto();
+}
+
+TEST(CopiarNovo, ArquivoNovoFicaIgualComEntradaDoEstado) {
+  Bancada b;
+  auto o = b.origem("a.txt", "conteudo novo");
+  ASSERT_TRUE(copiar_novo(*b.t, "home/a.txt", o));
+  auto cur = caminho_atual(b.repo, "home/a.txt");
+  EXPECT_EQ(ler_arquivo(cur), "conteudo novo");
+  EXPECT_EQ(b.estado["home/a.txt"], (Entrada{13, mtime_ns(o), sha_hex("conteudo novo")}));
+  EXPECT_EQ(b.resultado.copiados, 1u);
+  EXPECT_EQ(b.resultado.bytes_copiados, 13u);
+  EXPECT_EQ(b.resultado.versionados, 0u);
+  EXPECT_EQ(b.t->feitos, 1u);
+  EXPECT_TRUE(b.t->conteudo.empty());
+  EXPECT_FALSE(fs::exists(caminho_temporario(cur)));
+}
+
+TEST(CopiarNovo, CopiaAnteriorVaiParaVersoesComSeuHash) {
+  Bancada b;
+  b.guardado("d/f.txt", "velho");
+  auto o = b.origem("f.txt", "novo!");
+  ASSERT_TRUE(copiar_novo(*b.t, "d/f.txt", o));
+  EXPECT_EQ(ler_arquivo(caminho_versao(b.repo, b.t->carimbo, "d/f.txt")), "velho");
+  EXPECT_EQ(ler_arquivo(caminho_atual(b.repo, "d/f.txt")), "novo!");
+  EXPECT_EQ(b.t->conteudo.at("d/f.txt"), sha_hex("velho"));
+  EXPECT_EQ(b.estado.at("d/f.txt").sha256, sha_hex("novo!"));
+  EXPECT_EQ(b.resultado.versionados, 1u);
+  EXPECT_GE(b.mudancas, 1);
+}
+
+TEST(CopiarNovo, CifradoGuardaTbkQueDecifraIgual) {
+  Bancada b(true);
+  std::string grande(3 * 1048576 + 17, 'x');
+  for (std::size_t i = 0; i < grande.size(); i += 4093) grande[i] = static_cast<char>(i);
+  auto o = b.origem("g.bin", grande);
+  ASSERT_TRUE(copiar_novo(*b.t, "g.bin", o));
+  auto cur = b.repo.caminho / "atual" / "g.bin.tbk";
+  ASSERT_TRUE(fs::exists(cur));
+  EXPECT_EQ(caminho_temporario(cur).filename(), ".g.bin.tbk.tbk-tmp");
+  EXPECT_NE(ler_arquivo(cur).substr(0, 4), grande.substr(0, 4));
+  EXPECT_EQ(b.conteudo_guardado(cur), grande);
+  EXPECT_EQ(b.estado.at("g.bin").sha256, sha_hex(grande));
+  EXPECT_EQ(b.estado.at("g.bin").tamanho, grande.size());
+}
+
+TEST(CopiarNovo, ArquivoQueMudaNasTresTentativasFicaComModificadoZero) {
+  Bancada b;
+  auto o = b.origem("vivo.txt", "sempre mudando");
+  teste::SistemaComFalhas falhas;
+  falhas.muda_ao_ler.insert(o);
+  ASSERT_TRUE(copiar_novo(*b.t, "vivo.txt", o));
+  EXPECT_EQ(falhas.leituras_que_mudam, 3);
+  EXPECT_EQ(b.estado.at("vivo.txt").modificado, 0);
+  EXPECT_EQ(b.estado.at("vivo.txt").sha256, sha_hex("sempre mudando"));
+  EXPECT_EQ(b.resultado.copiados, 1u);
+  EXPECT_TRUE(b.resultado.problemas.empty());
+}
+
+TEST(CopiarNovo, FalhasViramProblemasEACopiaAnteriorVolta) {
+  struct Caso {
+    const char* nome;
+    std::function<void(teste::SistemaComFalhas&, const std::string&)> preparar;
+    std::string problema;
+  };
+  const Caso casos[] = {
+      {"sem espaco", [](auto& f, auto&) { f.sem_espaco_apos = 3; }, nucleo::frase("prob-sem-espaco")},
+      {"sem permissao", [](auto& f, auto& o) { f.erro_ao_abrir[o] = EACCES; },
+       nucleo::frase("prob-sem-permissao")},
+      {"em uso", [](auto& f, auto& o) { f.erro_ao_abrir[o] = EBUSY; }, nucleo::frase("prob-aberto")},
+      {"sumiu", [](auto&, auto& o) { fs::remove(o); }, nucleo::frase("prob-sumiu")},
+      {"nao conferiu", [](auto& f, auto&) { f.corromper = true; },
+       nucleo::frase("prob-nao-conferiu", {{"erro", nucleo::frase("erro-copia-nao-confere")}})},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    Bancada b;
+    b.guardado("p/x.txt", "anterior");
+    const Entrada antes = b.estado.at("p/x.txt");
+    auto o = b.origem("x.txt", "o conteudo de agora");
+    teste::SistemaComFalhas falhas;
+    c.preparar(falhas, o);
+    ASSERT_TRUE(copiar_novo(*b.t, "p/x.txt", o));
+    auto cur = caminho_atual(b.repo, "p/x.txt");
+    ASSERT_EQ(b.resultado.problemas.size(), 1u);
+    EXPECT_EQ(b.resultado.problemas[0], (Problema{"p/x.txt", c.problema}));
+    EXPECT_EQ(ler_arquivo(cur), "anterior");
+    EXPECT_FALSE(fs::exists(caminho_versao(b.repo, b.t->carimbo, "p/x.txt")));
+    EXPECT_FALSE(fs::exists(caminho_temporario(cur)));
+    EXPECT_TRUE(b.t->conteudo.empty());
+    EXPECT_EQ(b.estado.at("p/x.txt"), antes);
+    EXPECT_EQ(b.t->feitos, 1u);
+    EXPECT_EQ(b.resultado.copiados, 0u);
+  }
+}
+
+TEST(CopiarNovo, NovoQueFalhaNaoDeixaNadaEmAtual) {
+  Bancada b;
+  auto o = b.origem("n.txt", "dados");
+  teste::SistemaComFalhas falhas;
+  falhas.sem_espaco_apos = 0;
+  ASSERT_TRUE(copiar_novo(*b.t, "n.txt", o));
+  EXPECT_FALSE(fs::exists(caminho_atual(b.repo, "n.txt")));
+  EXPECT_FALSE(fs::exists(caminho_temporario(caminho_atual(b.repo, "n.txt"))));
+  EXPECT_FALSE(b.estado.contains("n.txt"));
+  EXPECT_EQ(b.mudancas, 0);  // nothing renamed: no marker needed
+}
+
+TEST(CopiarNovo, CopiaQueNaoVoltaMantemSuaEntradaNaLista) {
+  Bancada b;
+  b.guardado("q/y.txt", "anterior");
+  auto o = b.origem("y.txt", "novo");
+  teste::SistemaComFalhas falhas;
+  falhas.sem_espaco_apos = 0;
+  // Once the old copy has left, its folder in atual turns into a file, so it
+  // cannot be put back.
+  auto pasta_cur = caminho_atual(b.repo, "q/y.txt").parent_path();
+  b.t->antes_de_mudar = [&]() -> std::expected<void, ErroIo> { return {}; };
+  struct Depois : plataforma::SistemaArquivos {
+    fs::path pasta;
+    plataforma::SistemaArquivos* outro;
+    int abrir_origem(const char* c) override {
+      fs::remove_all(pasta);
+      teste::escrever_arquivo(pasta, "bloqueio");
+      return outro->abrir_origem(c);
+    }
+    ssize_t ler(int fd, void* b, std::size_t n) override { return outro->ler(fd, b, n); }
+    ssize_t escrever(int fd, const void* b, std::size_t n) override { return outro->escrever(fd, b, n); }
+  } depois;
+  depois.pasta = pasta_cur;
+  depois.outro = &falhas;
+  plataforma::usar_sistema_arquivos(&depois);
+  ASSERT_TRUE(copiar_novo(*b.t, "q/y.txt", o));
+  plataforma::usar_sistema_arquivos(&falhas);
+  auto ver = caminho_versao(b.repo, b.t->carimbo, "q/y.txt");
+  EXPECT_EQ(ler_arquivo(ver), "anterior");
+  EXPECT_EQ(b.t->conteudo.at("q/y.txt"), sha_hex("anterior"));
+  EXPECT_EQ(b.resultado.problemas.size(), 1u);
+}
+
+TEST(CopiarNovo, VersaoAnteriorQueNaoPodeSerGuardadaNaoCopiaNada) {
+  Bancada b;
+  b.guardado("r/z.txt", "anterior");
+  // A file where the version folder's tree should go.
+  escrever_arquivo(b.repo.caminho / "versoes" / b.t->carimbo, "");
+  auto o = b.origem("z.txt", "novo");
+  ASSERT_TRUE(copiar_novo(*b.t, "r/z.txt", o));
+  ASSERT_EQ(b.resultado.problemas.size(), 1u);
+  EXPECT_TRUE(b.resultado.problemas[0].second.starts_with(
+      nucleo::frase("prob-versao-anterior", {{"erro", ""}})));
+  EXPECT_EQ(ler_arquivo(caminho_atual(b.repo, "r/z.txt")), "anterior");
+  EXPECT_EQ(b.t->feitos, 0u);
+}
+
+TEST(CopiarNovo, LinkNaOrigemNaoESeguido) {
+  Bancada b;
+  auto alvo = b.origem("alvo.txt", "segredo");
+  auto link = (*b.pasta / "origem" / "link.txt").string();
+  fs::create_symlink(alvo, link);
+  ASSERT_TRUE(copiar_novo(*b.t, "link.txt", link));
+  EXPECT_EQ(b.resultado.problemas.size(), 1u);
+  EXPECT_FALSE(fs::exists(caminho_atual(b.repo, "link.txt")));
+}
+
+TEST(TratarSumido, MoveCopiaOuSoTiraDoEstado) {
+  Bancada b;
+  b.guardado("s/com.txt", "ainda aqui");
+  b.estado["s/sem.txt"] = Entrada{3, 1, sha_hex("abc")};
+  ASSERT_TRUE(tratar_sumido(*b.t, "s/com.txt"));
+  ASSERT_TRUE(tratar_sumido(*b.t, "s/sem.txt"));
+  EXPECT_EQ(ler_arquivo(caminho_versao(b.repo, b.t->carimbo, "s/com.txt")), "ainda aqui");
+  EXPECT_EQ(b.t->conteudo, (MapaConteudo{{"s/com.txt", sha_hex("ainda aqui")}}));
+  EXPECT_TRUE(b.estado.empty());
+  EXPECT_EQ(b.resultado.apagados, 2u);
+}
+
+TEST(TratarSumido, CopiaQueNaoSaiFicaNoEstadoComProblema) {
+  Bancada b;
+  b.guardado("t/f.txt", "x");
+  escrever_arquivo(b.repo.caminho / "versoes" / b.t->carimbo, "");
+  ASSERT_TRUE(tratar_sumido(*b.t, "t/f.txt"));
+  ASSERT_EQ(b.resultado.problemas.size(), 1u);
+  EXPECT_TRUE(b.estado.contains("t/f.txt"));
+  EXPECT_EQ(b.resultado.apagados, 0u);
+}
+
+TEST(CopiarNovo, FalhaAoMarcarEncerraSemMexer) {
+  Bancada b;
+  b.guardado("u.txt", "anterior");
+  auto o = b.origem("u.txt", "novo");
+  b.t->antes_de_mudar = []() -> std::expected<void, ErroIo> {
+    return std::unexpected(ErroIo::do_sistema(EROFS));
+  };
+  auto r = copiar_novo(*b.t, "u.txt", o);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().codigo_os, EROFS);
+  EXPECT_EQ(ler_arquivo(caminho_atual(b.repo, "u.txt")), "anterior");
+}
+
+}  // namespace
+}  // namespace cofre
