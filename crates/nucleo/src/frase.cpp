@@ -44,16 +44,9 @@ class RegrasIcu final : public ftl::Plurais {
   mutable std::unique_ptr<icu::PluralRules> regras_;
 };
 
-struct HashTexto {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept {
-    return std::hash<std::string_view>{}(s);
-  }
-};
-
 struct Pacote {
   explicit Pacote(icu::Locale locale) : plurais(std::move(locale)) {}
-  std::unordered_map<std::string, ftl::Padrao, HashTexto, std::equal_to<>> mensagens;
+  detalhe::Mensagens mensagens;
   RegrasIcu plurais;
 };
 
@@ -81,28 +74,25 @@ std::atomic<std::size_t> construcoes{0};
   fatal(texto);
 }
 
+icu::Locale locale_do_codigo(std::string_view codigo) {
+  UErrorCode st = U_ZERO_ERROR;
+  icu::Locale locale = icu::Locale::forLanguageTag(std::string(codigo), st);
+  if (U_FAILURE(st) || locale.isBogus() || locale.getLanguage()[0] == '\0')
+    fatal("código de idioma válido esperado no catálogo: \"" + std::string(codigo) + "\"");
+  return locale;
+}
+
 Frases carregar_frases() {
   construcoes.fetch_add(1);
   Frases f;
   f.reserve(std::size(IDIOMAS));
   for (std::string_view codigo : IDIOMAS) {
-    UErrorCode st = U_ZERO_ERROR;
-    icu::Locale locale = icu::Locale::forLanguageTag(std::string(codigo), st);
-    if (U_FAILURE(st) || locale.isBogus())
-      fatal("código de idioma válido esperado no catálogo: \"" + std::string(codigo) + "\"");
-    auto pacote = std::make_unique<Pacote>(std::move(locale));
+    auto pacote = std::make_unique<Pacote>(locale_do_codigo(codigo));
     // A language whose catalogue is not embedded has no bundle; its lookups
     // fall back to pt-BR.
     const std::string_view texto = detalhe::texto_catalogo(codigo);
     if (texto.empty()) continue;
-    ftl::Recurso r = ftl::analisar(texto);
-    if (!r.erros.empty()) abortar_ftl_invalido(codigo, r.erros);
-    pacote->mensagens.reserve(r.mensagens.size());
-    for (ftl::Mensagem& m : r.mensagens) {
-      const auto [it, nova] = pacote->mensagens.try_emplace(m.id, std::move(m.valor));
-      if (!nova)
-        fatal("frases repetidas no .ftl de " + std::string(codigo) + ": " + it->first);
-    }
+    pacote->mensagens = detalhe::ler_catalogo(codigo, texto);
     f.emplace(codigo, std::move(pacote));
   }
   return f;
@@ -144,6 +134,19 @@ std::string frase(std::string_view id, const ArgumentosFrase& args) {
 }
 
 namespace detalhe {
+
+Mensagens ler_catalogo(std::string_view codigo, std::string_view texto) {
+  locale_do_codigo(codigo);
+  ftl::Recurso r = ftl::analisar(texto);
+  if (!r.erros.empty()) abortar_ftl_invalido(codigo, r.erros);
+  Mensagens mensagens;
+  mensagens.reserve(r.mensagens.size());
+  for (ftl::Mensagem& m : r.mensagens) {
+    const auto [it, nova] = mensagens.try_emplace(m.id, std::move(m.valor));
+    if (!nova) fatal("frases repetidas no .ftl de " + std::string(codigo) + ": " + it->first);
+  }
+  return mensagens;
+}
 
 std::string_view texto_catalogo(std::string_view codigo) {
   for (std::size_t i = 0; i < CATALOGO_EMBUTIDO_tamanho; ++i)
