@@ -4,7 +4,9 @@
 #include <unicode/plurrule.h>
 #include <unicode/unistr.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -25,6 +27,23 @@ class RegrasIcu final : public ftl::Plurais {
   explicit RegrasIcu(icu::Locale locale) : locale_(std::move(locale)) {}
 
   ftl::Categoria categoria(double n) const override {
+    // Counts are mostly small whole numbers: their categories are remembered.
+    // Two threads may compute the same entry at once; both store the same value.
+    const bool pequeno = n >= 0 && n < static_cast<double>(std::size(memoria_)) &&
+                         n == static_cast<double>(static_cast<unsigned>(n));
+    if (pequeno) {
+      const std::uint8_t c = memoria_[static_cast<unsigned>(n)].load(std::memory_order_relaxed);
+      if (c != 0) return static_cast<ftl::Categoria>(c - 1);
+    }
+    const ftl::Categoria c = calcular(n);
+    if (pequeno)
+      memoria_[static_cast<unsigned>(n)].store(static_cast<std::uint8_t>(static_cast<int>(c) + 1),
+                                               std::memory_order_relaxed);
+    return c;
+  }
+
+ private:
+  ftl::Categoria calcular(double n) const {
     std::call_once(criadas_, [this] {
       UErrorCode st = U_ZERO_ERROR;
       regras_.reset(icu::PluralRules::forLocale(locale_, st));
@@ -38,10 +57,11 @@ class RegrasIcu final : public ftl::Plurais {
     return ftl::Categoria::Other;
   }
 
- private:
   icu::Locale locale_;
   mutable std::once_flag criadas_;
   mutable std::unique_ptr<icu::PluralRules> regras_;
+  // Category + 1 of each whole number below 1024; 0 while unknown.
+  mutable std::array<std::atomic<std::uint8_t>, 1024> memoria_{};
 };
 
 struct Pacote {

@@ -128,7 +128,18 @@ TEST(Frase, PluralCategoriesOfEachLanguage) {
     EXPECT_EQ(categoria_plural(c.codigo, 0), c.zero) << c.codigo;
     EXPECT_EQ(categoria_plural(c.codigo, 1), c.um) << c.codigo;
     EXPECT_EQ(categoria_plural(c.codigo, 2), c.dois) << c.codigo;
+    // Asked again (remembered) and beyond the remembered range: the same answers.
+    EXPECT_EQ(categoria_plural(c.codigo, 0), c.zero) << c.codigo;
+    EXPECT_EQ(categoria_plural(c.codigo, 1), c.um) << c.codigo;
+    EXPECT_EQ(categoria_plural(c.codigo, 1026), c.codigo == "ar" ? Categoria::Many : Categoria::Other)
+        << c.codigo;
   }
+  EXPECT_EQ(categoria_plural("fr", 1.5), Categoria::One);
+  EXPECT_EQ(categoria_plural("en", 1.5), Categoria::Other);
+  EXPECT_EQ(categoria_plural("fr", 1000000), Categoria::Many);
+  EXPECT_EQ(categoria_plural("en", 1000000), Categoria::Other);
+  EXPECT_EQ(categoria_plural("ar", 3), Categoria::Few);
+  EXPECT_EQ(categoria_plural("ar", 11), Categoria::Many);
 }
 
 // The variants of diario-lendo as the catalogue of a language writes them,
