@@ -22,8 +22,12 @@ using nucleo::usar_idioma;
 // once build the bundles once. (ctest runs each test in its own process.)
 TEST(Frase, TwoFirstCallsAtOnceBuildOnce) {
   IdiomaTemporario guarda;
-  usar_idioma("pt-BR");
   const std::size_t antes = nucleo::detalhe::construcoes_frases();
+  // Choosing the language and formatting sizes do not parse the catalogues.
+  usar_idioma(nucleo::idioma_do_sistema());
+  usar_idioma("pt-BR");
+  EXPECT_EQ(nucleo::formatar_tamanho(2048), "2,0 KB");
+  EXPECT_EQ(nucleo::detalhe::construcoes_frases(), antes);
   std::latch largada(2);
   std::string a, b;
   std::thread t1([&] {
