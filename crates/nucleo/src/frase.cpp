@@ -4,7 +4,9 @@
 #include <unicode/plurrule.h>
 #include <unicode/unistr.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -25,6 +27,23 @@ class RegrasIcu final : public ftl::Plurais {
   explicit RegrasIcu(icu::Locale locale) : locale_(std::move(locale)) {}
 
   ftl::Categoria categoria(double n) const override {
+    // Counts are mostly small whole numbers: their categories are remembered.
+    // Two threads may compute the same entry at once; both store the same value.
+    const bool pequeno = n >= 0 && n < static_cast<double>(std::size(memoria_)) &&
+                         n == static_cast<double>(static_cast<unsigned>(n));
+    if (pequeno) {
+      const std::uint8_t c = memoria_[static_cast<unsigned>(n)].load(std::memory_order_relaxed);
+      if (c != 0) return static_cast<ftl::Categoria>(c - 1);
+    }
+    const ftl::Categoria c = calcular(n);
+    if (pequeno)
+      memoria_[static_cast<unsigned>(n)].store(static_cast<std::uint8_t>(static_cast<int>(c) + 1),
+                                               std::memory_order_relaxed);
+    return c;
+  }
+
+ private:
+  ftl::Categoria calcular(double n) const {
     std::call_once(criadas_, [this] {
       UErrorCode st = U_ZERO_ERROR;
       regras_.reset(icu::PluralRules::forLocale(locale_, st));
@@ -38,22 +57,16 @@ class RegrasIcu final : public ftl::Plurais {
     return ftl::Categoria::Other;
   }
 
- private:
   icu::Locale locale_;
   mutable std::once_flag criadas_;
   mutable std::unique_ptr<icu::PluralRules> regras_;
-};
-
-struct HashTexto {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept {
-    return std::hash<std::string_view>{}(s);
-  }
+  // Category + 1 of each whole number below 1024; 0 while unknown.
+  mutable std::array<std::atomic<std::uint8_t>, 1024> memoria_{};
 };
 
 struct Pacote {
   explicit Pacote(icu::Locale locale) : plurais(std::move(locale)) {}
-  std::unordered_map<std::string, ftl::Padrao, HashTexto, std::equal_to<>> mensagens;
+  detalhe::Mensagens mensagens;
   RegrasIcu plurais;
 };
 
@@ -81,28 +94,25 @@ std::atomic<std::size_t> construcoes{0};
   fatal(texto);
 }
 
+icu::Locale locale_do_codigo(std::string_view codigo) {
+  UErrorCode st = U_ZERO_ERROR;
+  icu::Locale locale = icu::Locale::forLanguageTag(std::string(codigo), st);
+  if (U_FAILURE(st) || locale.isBogus() || locale.getLanguage()[0] == '\0')
+    fatal("código de idioma válido esperado no catálogo: \"" + std::string(codigo) + "\"");
+  return locale;
+}
+
 Frases carregar_frases() {
   construcoes.fetch_add(1);
   Frases f;
   f.reserve(std::size(IDIOMAS));
   for (std::string_view codigo : IDIOMAS) {
-    UErrorCode st = U_ZERO_ERROR;
-    icu::Locale locale = icu::Locale::forLanguageTag(std::string(codigo), st);
-    if (U_FAILURE(st) || locale.isBogus())
-      fatal("código de idioma válido esperado no catálogo: \"" + std::string(codigo) + "\"");
-    auto pacote = std::make_unique<Pacote>(std::move(locale));
+    auto pacote = std::make_unique<Pacote>(locale_do_codigo(codigo));
     // A language whose catalogue is not embedded has no bundle; its lookups
     // fall back to pt-BR.
     const std::string_view texto = detalhe::texto_catalogo(codigo);
     if (texto.empty()) continue;
-    ftl::Recurso r = ftl::analisar(texto);
-    if (!r.erros.empty()) abortar_ftl_invalido(codigo, r.erros);
-    pacote->mensagens.reserve(r.mensagens.size());
-    for (ftl::Mensagem& m : r.mensagens) {
-      const auto [it, nova] = pacote->mensagens.try_emplace(m.id, std::move(m.valor));
-      if (!nova)
-        fatal("frases repetidas no .ftl de " + std::string(codigo) + ": " + it->first);
-    }
+    pacote->mensagens = detalhe::ler_catalogo(codigo, texto);
     f.emplace(codigo, std::move(pacote));
   }
   return f;
@@ -144,6 +154,19 @@ std::string frase(std::string_view id, const ArgumentosFrase& args) {
 }
 
 namespace detalhe {
+
+Mensagens ler_catalogo(std::string_view codigo, std::string_view texto) {
+  locale_do_codigo(codigo);
+  ftl::Recurso r = ftl::analisar(texto);
+  if (!r.erros.empty()) abortar_ftl_invalido(codigo, r.erros);
+  Mensagens mensagens;
+  mensagens.reserve(r.mensagens.size());
+  for (ftl::Mensagem& m : r.mensagens) {
+    const auto [it, nova] = mensagens.try_emplace(m.id, std::move(m.valor));
+    if (!nova) fatal("frases repetidas no .ftl de " + std::string(codigo) + ": " + it->first);
+  }
+  return mensagens;
+}
 
 std::string_view texto_catalogo(std::string_view codigo) {
   for (std::size_t i = 0; i < CATALOGO_EMBUTIDO_tamanho; ++i)

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "ftl.h"
@@ -14,6 +17,21 @@ extern const std::pair<std::string_view, std::string_view> CATALOGO_EMBUTIDO[];
 extern const std::size_t CATALOGO_EMBUTIDO_tamanho;
 
 namespace nucleo::detalhe {
+
+struct HashTexto {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept {
+    return std::hash<std::string_view>{}(s);
+  }
+};
+
+// One language's messages by id (looked up without copying the id).
+using Mensagens = std::unordered_map<std::string, ftl::Padrao, HashTexto, std::equal_to<>>;
+
+// Parses one language's catalogue text. Stops the process (message on stderr,
+// then abort) when the code is not a language identifier, the text has a
+// syntax error, or an id is defined twice.
+Mensagens ler_catalogo(std::string_view codigo, std::string_view texto);
 
 // The embedded catalogue text of a language code; empty when there is none.
 std::string_view texto_catalogo(std::string_view codigo);

@@ -22,8 +22,12 @@ using nucleo::usar_idioma;
 // once build the bundles once. (ctest runs each test in its own process.)
 TEST(Frase, TwoFirstCallsAtOnceBuildOnce) {
   IdiomaTemporario guarda;
-  usar_idioma("pt-BR");
   const std::size_t antes = nucleo::detalhe::construcoes_frases();
+  // Choosing the language and formatting sizes do not parse the catalogues.
+  usar_idioma(nucleo::idioma_do_sistema());
+  usar_idioma("pt-BR");
+  EXPECT_EQ(nucleo::formatar_tamanho(2048), "2,0 KB");
+  EXPECT_EQ(nucleo::detalhe::construcoes_frases(), antes);
   std::latch largada(2);
   std::string a, b;
   std::thread t1([&] {
@@ -128,7 +132,18 @@ TEST(Frase, PluralCategoriesOfEachLanguage) {
     EXPECT_EQ(categoria_plural(c.codigo, 0), c.zero) << c.codigo;
     EXPECT_EQ(categoria_plural(c.codigo, 1), c.um) << c.codigo;
     EXPECT_EQ(categoria_plural(c.codigo, 2), c.dois) << c.codigo;
+    // Asked again (remembered) and beyond the remembered range: the same answers.
+    EXPECT_EQ(categoria_plural(c.codigo, 0), c.zero) << c.codigo;
+    EXPECT_EQ(categoria_plural(c.codigo, 1), c.um) << c.codigo;
+    EXPECT_EQ(categoria_plural(c.codigo, 1026), c.codigo == "ar" ? Categoria::Many : Categoria::Other)
+        << c.codigo;
   }
+  EXPECT_EQ(categoria_plural("fr", 1.5), Categoria::One);
+  EXPECT_EQ(categoria_plural("en", 1.5), Categoria::Other);
+  EXPECT_EQ(categoria_plural("fr", 1000000), Categoria::Many);
+  EXPECT_EQ(categoria_plural("en", 1000000), Categoria::Other);
+  EXPECT_EQ(categoria_plural("ar", 3), Categoria::Few);
+  EXPECT_EQ(categoria_plural("ar", 11), Categoria::Many);
 }
 
 // The variants of diario-lendo as the catalogue of a language writes them,
