@@ -1,6 +1,8 @@
 #include "cofre/comparacao.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "cofre/chave.h"
 #include "cofre/versoes.h"
@@ -29,7 +31,30 @@ ProximoAlterado::ProximoAlterado(const Varredura& varredura, const MapaEstado& e
       estado_(estado),
       repo_(repo),
       v_(varredura.begin()),
-      e_(estado.begin()) {}
+      e_(estado.begin()) {
+  // Status queries relative to atual spare the kernel the repository's
+  // part of every path; without the folder they fall back to whole paths.
+  std::filesystem::path atual = repo.caminho / "atual";
+  fd_atual_ = ::open(atual.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  prefixo_atual_ = atual.native();
+  if (!prefixo_atual_.ends_with('/')) prefixo_atual_ += '/';
+}
+
+ProximoAlterado::~ProximoAlterado() {
+  if (fd_atual_ >= 0) ::close(fd_atual_);
+}
+
+// The current copy exists and is a plain file (a link to one does not count).
+bool ProximoAlterado::copia_e_arquivo(std::string_view chave) const {
+  struct stat st{};
+  std::string copia = caminho_atual(repo_, chave).native();
+  int r;
+  if (fd_atual_ >= 0 && copia.size() > prefixo_atual_.size() && copia.starts_with(prefixo_atual_))
+    r = ::fstatat(fd_atual_, copia.c_str() + prefixo_atual_.size(), &st, AT_SYMLINK_NOFOLLOW);
+  else
+    r = ::lstat(copia.c_str(), &st);
+  return r == 0 && S_ISREG(st.st_mode);
+}
 
 std::optional<std::string_view> ProximoAlterado::proximo_alterado() {
   while (v_ != varredura_.end()) {
@@ -40,11 +65,7 @@ std::optional<std::string_view> ProximoAlterado::proximo_alterado() {
     const Entrada& entrada = e_->second;
     if (entrada.tamanho != item.arquivo.tamanho || entrada.modificado != item.arquivo.modificado)
       return item.chave;
-    // The current copy must still be a plain file; lstat also answers "is it
-    // a link", which counts as changed whether or not its target exists.
-    struct stat st{};
-    std::filesystem::path atual = caminho_atual(repo_, item.chave);
-    if (::lstat(atual.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return item.chave;
+    if (!copia_e_arquivo(item.chave)) return item.chave;
   }
   return std::nullopt;
 }

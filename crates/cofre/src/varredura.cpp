@@ -196,11 +196,16 @@ std::string_view nome_da_origem(std::string_view caminho) {
   return ultimo;
 }
 
+// One listed entry with the little of its status the walk needs (a folder
+// of a million files is held whole while it is walked).
 struct Listado {
   std::string nome;
   unsigned char tipo = DT_UNKNOWN;
   int erro = 0;  // errno of the status query
-  struct stat st{};
+  mode_t modo = 0;
+  dev_t dispositivo = 0;
+  std::uint64_t tamanho = 0;
+  __int128 modificado = 0;
 };
 
 class Varredor {
@@ -233,7 +238,8 @@ class Varredor {
     }
     if (parar()) return false;
     if (S_ISREG(st_origem.st_mode)) {
-      registrar(chave_origem, origem, st_origem);
+      registrar(chave_origem, origem, static_cast<std::uint64_t>(st_origem.st_size),
+                nanos_de(st_origem));
     } else if (S_ISDIR(st_origem.st_mode)) {
       Pasta pasta{origem, chave_origem, canonico,
                   tem_canonico && raiz_dentro(canonico), st_origem.st_dev};
@@ -280,7 +286,8 @@ class Varredor {
     problemas_.emplace_back(chave, nucleo::frase("prob-nao-leu", {{"erro", texto}}));
   }
 
-  void registrar(std::string chave, std::string caminho, const struct stat& st) {
+  void registrar(std::string chave, std::string caminho, std::uint64_t tamanho,
+                 __int128 modificado) {
     bool nova = true;
     if (sobreposta_) {
       auto fim = itens_.begin() + static_cast<std::ptrdiff_t>(inicio_);
@@ -291,7 +298,7 @@ class Varredor {
     }
     itens_.push_back(ItemVarredura{
         std::move(chave),
-        ArquivoVisto{std::move(caminho), nanos_de(st), static_cast<std::uint64_t>(st.st_size)}});
+        ArquivoVisto{std::move(caminho), modificado, tamanho}});
     if (nova) ++distintas_;
     if (distintas_ % 500 == 0 && progresso_)
       progresso_(destino_, Andamento{Andamento::Lendo{distintas_}});
@@ -332,9 +339,16 @@ class Varredor {
         case DT_LNK: case DT_FIFO: case DT_SOCK: case DT_CHR: case DT_BLK:
           break;  // never scanned: no status needed
         default:
-          if (::fstatat(::dirfd(dir), n, &l.st, AT_SYMLINK_NOFOLLOW) != 0) l.erro = errno;
+          struct stat st;
+          if (::fstatat(::dirfd(dir), n, &st, AT_SYMLINK_NOFOLLOW) != 0) l.erro = errno;
           if (l.erro == 0 && gancho_ && gancho_->ao_ler_status)
-            l.erro = gancho_->ao_ler_status(juntar(caminho, l.nome), l.st);
+            l.erro = gancho_->ao_ler_status(juntar(caminho, l.nome), st);
+          if (l.erro == 0) {
+            l.modo = st.st_mode;
+            l.dispositivo = st.st_dev;
+            l.tamanho = static_cast<std::uint64_t>(st.st_size);
+            l.modificado = nanos_de(st);
+          }
       }
       saida.push_back(std::move(l));
     }
@@ -370,9 +384,9 @@ class Varredor {
         problema(chave, caminho, l.erro);
         continue;
       }
-      bool e_pasta = S_ISDIR(l.st.st_mode), e_arquivo = S_ISREG(l.st.st_mode);
+      bool e_pasta = S_ISDIR(l.modo), e_arquivo = S_ISREG(l.modo);
       if (!(e_pasta || e_arquivo)) continue;             // link, FIFO, socket, device
-      if (l.st.st_dev != pasta.dispositivo) continue;  // another mounted file system
+      if (l.dispositivo != pasta.dispositivo) continue;  // another mounted file system
       if (!nome_valido) {
         // Its key would be shared with any name that differs only in the
         // invalid bytes, so the file (or the whole folder) is left out.
@@ -380,7 +394,7 @@ class Varredor {
         continue;
       }
       if (e_arquivo) {
-        registrar(std::move(chave), std::move(caminho), l.st);
+        registrar(std::move(chave), std::move(caminho), l.tamanho, l.modificado);
       } else {
         bool dentro = pasta.raiz_dentro && raiz_dentro(canonico);
         Pasta filha{std::move(caminho), std::move(chave), dentro ? std::move(canonico) : "",

@@ -30,12 +30,19 @@ struct Comparacao {
 class ProximoAlterado {
  public:
   ProximoAlterado(const Varredura& varredura, const MapaEstado& estado, const Repo& repo);
+  ~ProximoAlterado();
+  ProximoAlterado(const ProximoAlterado&) = delete;
+  ProximoAlterado& operator=(const ProximoAlterado&) = delete;
   std::optional<std::string_view> proximo_alterado();
 
  private:
+  bool copia_e_arquivo(std::string_view chave) const;
+
   const Varredura& varredura_;
   const MapaEstado& estado_;
   const Repo& repo_;
+  int fd_atual_ = -1;         // the atual folder, for lookups relative to it
+  std::string prefixo_atual_;  // its path followed by "/"
   Varredura::const_iterator v_;
   MapaEstado::const_iterator e_;
 };
