@@ -453,5 +453,35 @@ TEST(Container, FalhasDoEscritor) {
   ::close(fd);
 }
 
+// Anything with a `chave` like Repo's opens through the same functions.
+TEST(Container, AbrirPeloRepositorio) {
+  PastaTemp pasta;
+  struct RepoFalso {
+    std::optional<Chave> chave;
+  } cifrado{chave_teste(12)}, simples{};
+  Bytes dados = conteudo(100);
+  Bytes arquivo = cifrar(dados, *cifrado.chave, *pasta / "c.tbk");
+  auto a = abrir_guardado(cifrado, *pasta / "c.tbk");
+  ASSERT_TRUE(a);
+  Bytes lido;
+  ASSERT_TRUE((*a)->ler_ate_o_fim(lido));
+  EXPECT_EQ(lido, dados);
+  auto b = sha256_guardado(simples, *pasta / "c.tbk");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->second, arquivo.size());
+}
+
+TEST(Container, LerExatoFalhaNoFimDoConteudo) {
+  PastaTemp pasta;
+  Bytes dados = conteudo(100);
+  cifrar(dados, chave_teste(13), *pasta / "c.tbk");
+  auto a = abrir_guardado(chave_teste(13), *pasta / "c.tbk");
+  ASSERT_TRUE(a);
+  Bytes parte(60);
+  ASSERT_TRUE((*a)->ler_exato(parte));
+  EXPECT_TRUE(std::equal(parte.begin(), parte.end(), dados.begin()));
+  EXPECT_FALSE((*a)->ler_exato(parte));
+}
+
 }  // namespace
 }  // namespace cofre
