@@ -42,7 +42,7 @@ struct InfoRepo {
 struct Repo {
   std::filesystem::path caminho;
   InfoRepo info;
-  std::optional<std::array<std::uint8_t, 32>> chave;
+  std::optional<Chave> chave;
 };
 
 // How an encrypted repository is to be opened.
@@ -52,7 +52,7 @@ struct Acesso {
     std::string senha;  // typed password; the key is derived with the repository's parameters
   };
   struct Chave {
-    std::array<std::uint8_t, 32> chave;
+    cofre::Chave chave;  // a key already at hand
   };
   struct Guardada {
     ChaveGuardada guardada;  // the key remembered for the plan; only its key is used

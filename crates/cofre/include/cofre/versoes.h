@@ -4,14 +4,12 @@
 // given content. Synchronous; a Localizador is used by one thread at a time.
 #pragma once
 
-#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "cofre/erro_io.h"
@@ -64,10 +62,6 @@ std::optional<std::filesystem::path> localizar_guardado(Localizador& loc, std::s
                                                         std::string_view sha256,
                                                         std::string_view data);
 
-// The SHA-256 (64 lowercase hex digits) and size of a stored copy's content,
-// decrypting it when the repository carries a key. Read errors are returned
-// unchanged.
-std::expected<std::pair<std::string, std::uint64_t>, ErroIo> sha256_guardado(
-    const Repo& repo, const std::filesystem::path& caminho);
+// sha256_guardado(repo, path) is declared in cofre/container.h.
 
 }  // namespace cofre
