@@ -38,10 +38,13 @@ std::expected<std::filesystem::path, ErroIo> pasta_pessoal();
 // nullopt restores the real one.
 void substituir_ambiente(std::optional<AmbienteProtecao> ambiente);
 
-// Blob: nonce(12) + ciphertext + tag(16). `proteger` creates the secret on
-// first use; `desproteger` never creates it. A blob that does not open
-// (another user, machine or secret; damage) fails with EBADMSG.
-std::expected<std::vector<std::uint8_t>, ErroIo> proteger(std::span<const std::uint8_t> dados);
-std::expected<std::vector<std::uint8_t>, ErroIo> desproteger(std::span<const std::uint8_t> blob);
+// Blob: nonce(12) + ciphertext + tag(16); `entropia` is mixed in both ways
+// (as associated data). `proteger` creates the secret on first use;
+// `desproteger` never creates it. A blob that does not open (another user,
+// machine, secret or entropy; damage) fails with EBADMSG.
+std::expected<std::vector<std::uint8_t>, ErroIo> proteger(std::span<const std::uint8_t> dados,
+                                                          std::span<const std::uint8_t> entropia);
+std::expected<std::vector<std::uint8_t>, ErroIo> desproteger(std::span<const std::uint8_t> blob,
+                                                             std::span<const std::uint8_t> entropia);
 
 }  // namespace cofre::plataforma

@@ -1,0 +1,58 @@
+// The configuration folder and config.json: where the folder is, the name of
+// this computer, loading and saving the Config record.
+//
+// All synchronous, on the caller's thread. Nothing is cached: every load
+// reads the file again.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "cofre/erro_io.h"
+#include "cofre/json.h"
+#include "cofre/plano.h"
+
+namespace cofre {
+
+struct Config {
+  std::uint32_t formato = 1;
+  std::string computador;
+  std::vector<Plano> planos;
+  std::string idioma;  // carried unchanged; the interface language is in idioma.txt
+  bool operator==(const Config&) const = default;
+};
+
+// TAVORI_BACKUP_CONFIG (as is, even empty), else APPDATA/"Tavori Backup",
+// else XDG_CONFIG_HOME/"tavori-backup", else (HOME, else USERPROFILE, else
+// "")/".config"/"tavori-backup". Touches no file.
+std::string pasta_config();
+
+// COMPUTERNAME, else HOSTNAME (when unset or not UTF-8), untrimmed, when not
+// blank; else /etc/hostname trimmed, when not empty; else "Este computador".
+std::string nome_computador();
+
+// formato 1, nome_computador(), no plans, empty idioma.
+Config config_padrao();
+
+// config.json of pasta_config(): the record; the default record when the
+// file does not exist; the system's error when it cannot be opened; an
+// "invalid data" error with the reader's text and position otherwise.
+std::expected<Config, ErroIo> carregar_config();
+// The same, the failure as the translated "app-config-ler" text.
+std::expected<Config, std::string> ler_config();
+// Writes the whole record as pretty JSON through config.json.tmp and a
+// rename; the folder is created (mode 0700) when missing. Concurrent saves
+// (threads or processes) are serialised by a lock on the folder.
+std::expected<void, ErroIo> salvar_config(const Config& config);
+
+// ---- parts, for tests and tools
+
+// Reads a Config from a reader standing at the top value (without the check
+// for trailing text).
+json::Resultado<Config> ler_registro_config(json::Leitor& leitor);
+// The pretty text of config.json.
+std::expected<void, ErroIo> escrever_config(const Config& config, json::Escritor& escritor);
+
+}  // namespace cofre
