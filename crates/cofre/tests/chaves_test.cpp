@@ -81,6 +81,11 @@ class Chaves : public testing::Test {
   AmbienteProtecao amb_;
 };
 
+// The model file was checked outside this code base: its verifier is
+// AES-256-GCM of the verifier text under Argon2id("senha", salt 00..0f,
+// 65536 KiB, 3 passes, 1 lane), and its `chave` is the key sealed under
+// HKDF-SHA256(secret 1c..3b, salt "tavori-backup protecao v1", info
+// "maquina=<id>;usuario=1000") with the entropy text as associated data.
 TEST_F(Chaves, ArquivoDozeLinhasIgualAoModelo) {
   aleatorio_previsivel();
   auto g = criar_cripto("senha");
