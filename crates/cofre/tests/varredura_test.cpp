@@ -70,6 +70,9 @@ TEST(Minusculas, MapeamentoUnicodeCompleto) {
   EXPECT_EQ(minusculas("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9");  // ÉTÉ
   // Full mapping: İ becomes i followed by a combining dot (grows by a byte).
   EXPECT_EQ(minusculas("\xC4\xB0"), "i\xCC\x87");
+  std::string muitos, esperado;
+  for (int i = 0; i < 40; ++i) muitos += "\xC4\xB0", esperado += "i\xCC\x87";
+  EXPECT_EQ(minusculas(muitos), esperado);
   // Final sigma in context.
   EXPECT_EQ(minusculas("\xCE\xA3\xCE\x91\xCE\xA3"), "\xCF\x83\xCE\xB1\xCF\x82");
   // Invalid bytes become U+FFFD before lower-casing.
