@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -431,6 +432,25 @@ TEST_F(Varrer, StatusQueFalhaEProblemaDoArquivo) {
   EXPECT_EQ(chaves(*r), std::vector<std::string>{chave("bom.txt")});
   ASSERT_EQ(problemas_.size(), 1u);
   EXPECT_EQ(problemas_[0], std::make_pair(chave("ruim.txt"), texto_erro(fonte_ + "/ruim.txt", EIO)));
+}
+
+TEST_F(Varrer, ArvoreMaisFundaQueOLimiteDeDescritores) {
+  std::string fundo;
+  for (int i = 0; i < 120; ++i) {
+    fundo += "d/";
+    ASSERT_EQ(::mkdir((fonte_ + "/" + fundo).c_str(), 0700), 0);
+  }
+  arquivo(fundo + "ultimo.txt");
+  struct rlimit antes{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &antes), 0);
+  struct rlimit pouco = antes;
+  pouco.rlim_cur = 64;  // well below the depth
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &pouco), 0);
+  auto r = varrer({fonte_});
+  ::setrlimit(RLIMIT_NOFILE, &antes);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(problemas_.empty());
+  EXPECT_EQ(chaves(*r), std::vector<std::string>{chave(fundo + "ultimo.txt")});
 }
 
 TEST_F(Varrer, CancelarAntesParaNoPrimeiroItem) {
