@@ -1,7 +1,9 @@
 // Localization: the process-wide current language, message lookup over the
 // embedded catalogues, and the text of byte sizes.
 //
-// Every function here may be called from any thread and never fails.
+// Every function here may be called from any thread and never fails. The
+// catalogues are compiled in and parsed on the first `frase` call; a faulty
+// embedded catalogue stops the process there (message on stderr, abort).
 #pragma once
 
 #include <cstdint>
@@ -32,14 +34,18 @@ std::string_view usar_idioma(std::string_view tag);
 // The current language (initially "pt-BR"), read under the shared lock.
 std::string_view idioma_atual();
 
-// One argument value: a text inserted as it is, or a number (counts), which
-// chooses plural forms and is written locale-free.
+// One argument value: a text inserted as it is (never read as a message), or
+// a number, which chooses plural forms and is written locale-free, without
+// grouping or exponent. Counts are numbers: pass `static_cast<double>(count)`
+// (an int or std::string_view does not convert by itself); paths, errors,
+// dates, names and sizes are texts.
 using ValorFrase = std::variant<std::string, double>;
 // Named arguments, ordered by name; names carry no leading "$".
 using ArgumentosFrase = std::map<std::string, ValorFrase, std::less<>>;
 
 // Renders a message in the current language, falling back to pt-BR and then
-// to the id itself. A missing argument shows as "{$name}".
+// to the id itself. A missing argument shows as "{$name}" (a plural choice on
+// it takes the default form).
 std::string frase(std::string_view id);
 std::string frase(std::string_view id, const ArgumentosFrase& args);
 
