@@ -273,13 +273,7 @@ class Varredor {
   }
 
   bool excluido(std::string_view nome) const {
-    std::string baixo;
-    if (so_ascii(nome)) {
-      baixo.assign(nome);
-      ascii_minusculo(baixo);
-    } else {
-      baixo = minusculas(nome);
-    }
+    std::string baixo = minusculas(nome);
     for (const std::string& p : padroes_)
       if (casa_padrao(p, baixo)) return true;
     return false;
