@@ -87,6 +87,7 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
                                                 varredura->chaves_ausentes, repo, diario);
 
   TrabalhoCopia t(repo, r.carimbo, *estado, r, progresso);
+  t.origens_do_plano = parametros.origens;
   t.total = comparacao.novos.size();
   t.bytes_total = comparacao.bytes_total;
 

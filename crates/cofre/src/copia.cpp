@@ -186,6 +186,18 @@ std::expected<void, ErroIo> fechar_e_conferir(TrabalhoCopia& t, int saida, const
   return {};
 }
 
+// Opens a source without following a link, except a plan's source that is
+// itself a link to a file: that one is followed, as the scan did.
+int abrir_fonte(const TrabalhoCopia& t, const std::string& origem) {
+  int fd = plataforma::sistema_arquivos().abrir_origem(origem.c_str());
+  if (fd < 0 && errno == ELOOP) {
+    for (const auto& o : t.origens_do_plano)
+      if (o == origem) return ::open(origem.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    errno = ELOOP;
+  }
+  return fd;
+}
+
 std::expected<void, ErroIo> contar_feito(TrabalhoCopia& t) {
   ++t.feitos;
   if (t.feitos % 500 == 0 && t.checkpoint) return t.checkpoint();
@@ -264,14 +276,13 @@ std::expected<void, ErroIo> tentativas(TrabalhoCopia& t, const std::string& k,
                                        const std::string& origem, const fs::path& cur,
                                        const fs::path& ver, bool movido, int primeira,
                                        bool colocado, std::string hash, std::uint64_t n) {
-  auto& sistema = plataforma::sistema_arquivos();
   const fs::path temp = caminho_temporario(cur);
   __int128 modificado = 0;
   for (int tentativa = primeira; tentativa < 3; ++tentativa) {
     std::optional<ErroIo> falha;
     bool igual = false;
     do {
-      Descritor fonte(sistema.abrir_origem(origem.c_str()));
+      Descritor fonte(abrir_fonte(t, origem));
       if (fonte.get() < 0) {
         falha = do_errno();
         break;
@@ -374,7 +385,7 @@ std::expected<void, ErroIo> Lote::iniciar(std::string_view chave, const std::str
 
   std::optional<ErroIo> falha;
   do {
-    Descritor fonte(plataforma::sistema_arquivos().abrir_origem(origem.c_str()));
+    Descritor fonte(abrir_fonte(t_, origem));
     if (fonte.get() < 0) {
       falha = do_errno();
       break;

@@ -57,6 +57,9 @@ struct TrabalhoCopia {
   // ignores letter case; they are reported, never copied or retired.
   std::function<bool(std::string_view)> colide;
 
+  // The plan's sources as given: one that is a link to a file is followed.
+  std::vector<std::string> origens_do_plano;
+
   // Reused across files.
   std::vector<std::uint8_t> buffer;
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha;

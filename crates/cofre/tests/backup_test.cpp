@@ -231,6 +231,22 @@ TEST(ExecutarPlano, AlteradoEApagadoVaoParaVersoesEADataAnteriorContinuaInteira)
   confere_todas_as_datas(repo);
 }
 
+TEST(ExecutarPlano, OrigemQueELinkParaArquivoESeguidaLinksAbaixoNao) {
+  Cenario c;
+  c.escrever("dentro/real.txt", "real");
+  escrever_arquivo(*c.pasta / "fora" / "alvo.txt", "alvo");
+  fs::create_symlink(*c.pasta / "fora" / "alvo.txt", c.arquivo("dentro/link.txt"));
+  fs::create_symlink(*c.pasta / "fora" / "alvo.txt", *c.pasta / "origem-link.txt");
+  c.plano.origens.push_back((*c.pasta / "origem-link.txt").string());
+  auto r = c.rodar(em(14, 10));
+  ASSERT_TRUE(r[0].ok) << r[0].mensagem;
+  auto estado = ler_estado(c.repo());
+  ASSERT_TRUE(estado.has_value());
+  EXPECT_EQ(estado->size(), 2u);
+  EXPECT_EQ(estado->at(chave_relativa(*c.pasta / "origem-link.txt")).sha256, sha_hex("alvo"));
+  EXPECT_FALSE(estado->contains(c.chave("dentro/link.txt")));
+}
+
 TEST(ExecutarPlano, MesmoSegundoGanhaSufixoB) {
   Cenario c;
   c.escrever("a", "1");
