@@ -1,6 +1,7 @@
 #include "cofre/backup.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -318,6 +319,28 @@ TEST(ExecutarPlano, ArquivoQueMudaDuranteTodasAsTentativasFicaComModificadoZero)
   falhas.muda_ao_ler.clear();
   auto r2 = c.rodar(em(14, 11));
   EXPECT_EQ(r2[0].resultado->copiados, 1u);
+}
+
+TEST(ExecutarPlano, DiscoRealmenteCheio) {
+  Cenario c;
+  const fs::path destino = c.plano.destinos[0].caminho;
+  if (::mount("tmpfs", destino.c_str(), "tmpfs", 0, "size=512k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  struct Desmontar {
+    fs::path p;
+    ~Desmontar() { ::umount2(p.c_str(), MNT_DETACH); }
+  } desmontar{destino};
+  c.escrever("a-grande.bin", std::string(2 * 1048576, 'g'));
+  c.escrever("b-pequeno.txt", "cabe");
+  auto r = c.rodar(em(14, 10));
+  ASSERT_TRUE(r[0].resultado) << r[0].mensagem;
+  ASSERT_EQ(r[0].resultado->problemas.size(), 1u);
+  EXPECT_EQ(r[0].resultado->problemas[0],
+            (Problema{c.chave("a-grande.bin"), nucleo::frase("prob-sem-espaco")}));
+  EXPECT_EQ(r[0].resultado->copiados, 1u);
+  for (const auto& [rel, conteudo] : arvore(c.repo()))
+    EXPECT_FALSE(rel.ends_with(".tbk-tmp")) << rel;
+  EXPECT_EQ(listar_indices(c.repo()).size(), 1u);
 }
 
 TEST(ExecutarPlano, CancelarAntesDoTerceiroDeDezGuardaDoisESemIndice) {
