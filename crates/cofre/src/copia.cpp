@@ -132,6 +132,25 @@ std::string classificar_problema(const ErroIo& erro) {
   return erro.texto();
 }
 
+std::expected<std::pair<std::string, std::uint64_t>, ErroIo> ler_guardado(
+    const Repo& repo, const fs::path& caminho, std::vector<std::uint8_t>& buffer, EVP_MD_CTX* sha) {
+  auto leitor = abrir_guardado(repo.chave, caminho);
+  if (!leitor) return std::unexpected(leitor.error());
+  EVP_DigestInit_ex(sha, EVP_sha256(), nullptr);
+  std::uint64_t lidos = 0;
+  for (;;) {
+    auto k = (*leitor)->ler(std::span<std::uint8_t>(buffer));
+    if (!k) return std::unexpected(k.error());
+    if (*k == 0) break;
+    EVP_DigestUpdate(sha, buffer.data(), *k);
+    lidos += *k;
+  }
+  std::uint8_t digest[32];
+  unsigned int tamanho_digest = 0;
+  EVP_DigestFinal_ex(sha, digest, &tamanho_digest);
+  return std::pair{sha256_hex(std::span<const std::uint8_t, 32>(digest, 32)), lidos};
+}
+
 namespace {
 
 // Source bytes into the temporary file (hashing them on the way), finished
@@ -179,9 +198,9 @@ std::expected<void, ErroIo> fechar_e_conferir(TrabalhoCopia& t, int saida, const
                                               const std::string& hash, std::uint64_t n) {
   ::posix_fadvise(saida, 0, 0, POSIX_FADV_DONTNEED);
   if (::close(saida) != 0) return std::unexpected(do_errno());
-  auto lido = sha256_guardado(t.repo.chave, temp);
+  auto lido = ler_guardado(t.repo, temp, t.buffer, t.sha.get());
   if (!lido) return std::unexpected(lido.error());
-  if (lido->first != hash || lido->second != n)
+  if (lido->second != n || lido->first != hash)
     return std::unexpected(ErroIo::dados_invalidos(nucleo::frase("erro-copia-nao-confere")));
   return {};
 }

@@ -115,6 +115,13 @@ class Lote {
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> guardar_copia(
     TrabalhoCopia& t, int origem, const std::filesystem::path& temp);
 
+// SHA-256 (hex) and size of a stored copy's content, read through the
+// stored-copy reader (decrypting in an encrypted repository) into a buffer
+// the caller reuses.
+std::expected<std::pair<std::string, std::uint64_t>, ErroIo> ler_guardado(
+    const Repo& repo, const std::filesystem::path& caminho, std::vector<std::uint8_t>& buffer,
+    EVP_MD_CTX* sha);
+
 // The problem text of a failed copy.
 std::string classificar_problema(const ErroIo& erro);
 

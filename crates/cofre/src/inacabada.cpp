@@ -133,6 +133,8 @@ std::expected<bool, ErroCofre> reconciliar(const Repo& repo) {
 
   auto estado = ler_estado(repo.caminho);
   if (!estado) return std::unexpected(estado.error());
+  std::vector<std::uint8_t> buffer(TAMANHO_BUFFER_COPIA);
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   const __int128 referencia =
       std::max(mtime(marcador), mtime(repo.caminho / "estado.json")) - FOLGA_NS;
 
@@ -155,7 +157,7 @@ std::expected<bool, ErroCofre> reconciliar(const Repo& repo) {
       if (nanossegundos(st.st_mtim) < referencia) continue;
       auto chave = chave_de(repo, atual, p);
       if (!chave) continue;
-      auto lido = sha256_guardado(repo.chave, p);
+      auto lido = ler_guardado(repo, p, buffer, sha.get());
       if (!lido) return std::unexpected(ErroCofre(lido.error()));
       auto e = estado->find(*chave);
       if (e != estado->end() && e->second.sha256 == lido->first) continue;
@@ -182,7 +184,7 @@ std::expected<bool, ErroCofre> reconciliar(const Repo& repo) {
       if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
       auto chave = chave_de(repo, pasta, p);
       if (!chave || conteudo.contains(*chave)) continue;
-      auto lido = sha256_guardado(repo.chave, p);
+      auto lido = ler_guardado(repo, p, buffer, sha.get());
       if (!lido) return std::unexpected(ErroCofre(lido.error()));
       conteudo[*chave] = lido->first;
       mudou = true;

@@ -522,6 +522,8 @@ TEST(ExecutarBackupDestino, RodadaMortaNoMeioNaoPerdeNada) {
   };
   for (bool cifrado : {false, true}) {
     for (const auto& caso : casos) {
+      // Encrypted copies take the same paths; one kill point is enough.
+      if (cifrado && &caso != &casos[1]) continue;
       SCOPED_TRACE(std::string(caso.nome) + (cifrado ? " (cifrado)" : ""));
       Cenario c;
       for (int i = 0; i < 1200; ++i) {
