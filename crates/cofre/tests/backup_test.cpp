@@ -19,6 +19,7 @@
 #include "cofre/indice.h"
 #include "cofre/trava.h"
 #include "cofre/versoes.h"
+#include "copia.h"
 #include "inacabada.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
@@ -124,13 +125,15 @@ void confere_todas_as_datas(const Repo& repo) {
   Localizador loc{listar_versoes(repo.caminho), repo, *estado, {}};
   auto datas = listar_indices(repo.caminho);
   ASSERT_FALSE(datas.empty());
+  std::vector<std::uint8_t> buffer(1048576);
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   for (const auto& data : datas) {
     auto indice = ler_indice(repo.caminho, data);
     ASSERT_TRUE(indice.has_value()) << data;
     for (const auto& [k, e] : indice->arquivos) {
       auto p = localizar_guardado(loc, k, e.sha256, data);
       ASSERT_TRUE(p.has_value()) << data << " " << k;
-      auto h = sha256_guardado(repo.chave, *p);
+      auto h = ler_guardado(repo, *p, buffer, sha.get());
       ASSERT_TRUE(h.has_value()) << *p;
       EXPECT_EQ(h->first, e.sha256) << data << " " << k;
       EXPECT_EQ(h->second, e.tamanho) << data << " " << k;
@@ -500,7 +503,10 @@ TEST(ExecutarBackupDestino, NomesQueSoDiferemNaCaixaNaoSeSobrepoem) {
   EXPECT_EQ(ler_arquivo(caminho_atual(repo, c.chave("Foto.jpg"))), "maiuscula");
 }
 
-TEST(ExecutarBackupDestino, RodadaMortaNoMeioNaoPerdeNada) {
+// Runs a backup that changes 1,200 files in a child process killed at one
+// point, then runs again: every file of both dates must still be found with
+// its indexed content.
+void rodada_morta(std::size_t ponto, bool cifrado) {
   struct Caso {
     const char* nome;
     std::function<void(Cenario&, teste::SistemaComFalhas&)> armar;
@@ -520,10 +526,9 @@ TEST(ExecutarBackupDestino, RodadaMortaNoMeioNaoPerdeNada) {
       // A temporary copy written but not yet forced to disk.
       {"copia pela metade", [](Cenario&, teste::SistemaComFalhas& f) { f.matar_na_leitura = 1501; }},
   };
-  for (bool cifrado : {false, true}) {
-    for (const auto& caso : casos) {
-      // Encrypted copies take the same paths; one kill point is enough.
-      if (cifrado && &caso != &casos[1]) continue;
+  {
+    {
+      const Caso& caso = casos[ponto];
       SCOPED_TRACE(std::string(caso.nome) + (cifrado ? " (cifrado)" : ""));
       Cenario c;
       for (int i = 0; i < 1200; ++i) {
@@ -593,6 +598,12 @@ TEST(ExecutarBackupDestino, RodadaMortaNoMeioNaoPerdeNada) {
     }
   }
 }
+
+TEST(RodadaMorta, EntreArquivos) { rodada_morta(0, false); }
+TEST(RodadaMorta, CopiaAnteriorJaMovida) { rodada_morta(1, false); }
+TEST(RodadaMorta, CopiaPelaMetade) { rodada_morta(2, false); }
+// Encrypted copies take the same paths; one kill point is enough.
+TEST(RodadaMorta, CifradoCopiaAnteriorJaMovida) { rodada_morta(1, true); }
 
 }  // namespace
 }  // namespace cofre
