@@ -134,7 +134,13 @@ std::expected<ResultadoPrazo, ErroIo> aplicar_prazo(const std::filesystem::path&
   std::set<std::string> semanas;
   for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
     auto s = instante_carimbo(*it);
-    if (!s || antes_do_corte(*s)) continue;
+    // A stem that is no local time here (an hour skipped by daylight-saving
+    // time) is left alone, like such a version folder.
+    if (!s) {
+      manter.insert(*it);
+      continue;
+    }
+    if (antes_do_corte(*s)) continue;
     if (idade_ate(*s, QUARENTA_E_OITO_HORAS)) {
       manter.insert(*it);
     } else if (idade_ate(*s, TRINTA_DIAS)) {

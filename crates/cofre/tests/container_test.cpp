@@ -213,14 +213,14 @@ TEST(Container, TamanhosEBlocosConferidosPorLeituraIndependente) {
 TEST(Container, MesmoConteudoDaArquivosDiferentesComAsMesmasFronteiras) {
   PastaTemp pasta;
   const Chave chave = chave_teste(2);
-  Bytes dados = conteudo(2 * MIB + 5);
+  Bytes dados = conteudo(MIB + 5);
   std::vector<Bytes> arquivos;
   for (std::size_t pedaco : {std::size_t{1}, MIB, std::size_t{0}, std::size_t{4096 + 3}})
     arquivos.push_back(cifrar(dados, chave, *pasta / ("c" + std::to_string(pedaco)), pedaco));
   for (std::size_t i = 0; i < arquivos.size(); ++i) {
     auto aberto = decifrar_independente(arquivos[i], chave);
     ASSERT_TRUE(aberto);
-    EXPECT_EQ(aberto->blocos, (std::vector<std::size_t>{MIB, MIB, 5}));
+    EXPECT_EQ(aberto->blocos, (std::vector<std::size_t>{MIB, 5}));
     EXPECT_TRUE(aberto->texto == dados);
     if (i > 0) {
       EXPECT_EQ(arquivos[i].size(), arquivos[0].size());

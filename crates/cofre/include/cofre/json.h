@@ -55,6 +55,7 @@ struct ErroJson {
   std::size_t linha = 0;
   std::size_t coluna = 0;
   bool tem_posicao = false;
+  bool de_io = false;  // a failed read of the source: never given a position
 
   // mensagem, plus " at line L column C" when there is a position.
   std::string texto() const;
@@ -172,7 +173,8 @@ class Leitor {
       const std::function<Resultado<void>(std::string chave, Leitor&)>& membro,
       std::string_view esperado = "a map");
 
-  // null gives false and is consumed; otherwise true and nothing is read.
+  // true when the value is null (then consumed); false and nothing read
+  // otherwise.
   Resultado<bool> ler_nulo();
   // Skips one value of any kind (checking its syntax).
   Resultado<void> pular_valor();
@@ -211,8 +213,9 @@ class Leitor {
   // The invalid-type error for the value that stands next (consumed).
   ErroJson tipo_invalido_aqui(std::string_view esperado);
 
+  struct Estado;  // internal
+
  private:
-  struct Estado;
   std::unique_ptr<Estado> e_;
 };
 

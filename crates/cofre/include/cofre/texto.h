@@ -1,0 +1,13 @@
+// Small text helpers shared by the configuration and the saved language.
+#pragma once
+
+#include <string_view>
+
+namespace cofre {
+
+// `texto` without leading and trailing Unicode White_Space (space, tab, line
+// ends, NEL, no-break and the other Unicode spaces). A byte-order mark is not
+// white space. The text must be valid UTF-8.
+std::string_view aparar_espacos(std::string_view texto);
+
+}  // namespace cofre
