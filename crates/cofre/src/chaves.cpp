@@ -95,6 +95,8 @@ std::expected<void, ErroIo> salvar_chave(std::string_view id_plano, const InfoCr
   OpcoesSubstituir opcoes;
   opcoes.modo_pastas = 0700;
   opcoes.modo_arquivo = 0600;
+  // Two saves of one plan share the temporary name: take turns.
+  opcoes.travar_pasta = true;
   return substituir_arquivo_json(
       caminho.string(), json::Forma::Bonita,
       [&](json::Escritor& w) {

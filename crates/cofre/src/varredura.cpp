@@ -54,10 +54,15 @@ std::string minusculas(std::string_view texto) {
                 &erro);
   if (U_FAILURE(erro)) return valido;
   // Full lower-casing can grow the text (one İ gives two code units).
-  std::u16string baixo(u16.size() * 3 + 1, u'\0');
+  std::u16string baixo(u16.size() + 8, u'\0');
   erro = U_ZERO_ERROR;
   int32_t nb = u_strToLower(baixo.data(), static_cast<int32_t>(baixo.size()), u16.data(), n16,
                             "", &erro);
+  if (erro == U_BUFFER_OVERFLOW_ERROR) {
+    baixo.assign(static_cast<std::size_t>(nb), u'\0');
+    erro = U_ZERO_ERROR;
+    nb = u_strToLower(baixo.data(), nb, u16.data(), n16, "", &erro);
+  }
   if (U_FAILURE(erro)) return valido;
   std::string saida(static_cast<std::size_t>(nb) * 3 + 1, '\0');
   int32_t n8 = 0;
@@ -268,13 +273,7 @@ class Varredor {
   }
 
   bool excluido(std::string_view nome) const {
-    std::string baixo;
-    if (so_ascii(nome)) {
-      baixo.assign(nome);
-      ascii_minusculo(baixo);
-    } else {
-      baixo = minusculas(nome);
-    }
+    std::string baixo = minusculas(nome);
     for (const std::string& p : padroes_)
       if (casa_padrao(p, baixo)) return true;
     return false;
@@ -393,6 +392,7 @@ class Varredor {
         problema(chave, caminho, EILSEQ);
         continue;
       }
+      // No file is only in the cloud here: every listed file has its data.
       if (e_arquivo) {
         registrar(std::move(chave), std::move(caminho), l.tamanho, l.modificado);
       } else {
