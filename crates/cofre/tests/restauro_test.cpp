@@ -588,6 +588,16 @@ TEST_F(UmArquivo, LinkNoLugarDoTemporarioNaoEhSeguido) {
   EXPECT_FALSE(fs::exists(alvo));
 }
 
+TEST_F(UmArquivo, FifoNoLugarDaCopiaGuardadaNaoTrava) {
+  const fs::path fifo = *base / "repo" / "atual" / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path alvo = *base / "alvo" / "x.txt";
+  auto r = restaurar_arquivo(repo, fifo, entrada, alvo);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_FALSE(fs::exists(alvo));
+  EXPECT_TRUE(conteudo_de(*base / "alvo").empty());
+}
+
 TEST_F(UmArquivo, CifradoComChaveCertaEErrada) {
   Chave chave{};
   for (std::size_t i = 0; i < chave.size(); ++i) chave[i] = static_cast<std::uint8_t>(i + 3);
