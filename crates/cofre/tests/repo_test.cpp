@@ -7,7 +7,9 @@
 #include <regex>
 #include <set>
 
+#include "cofre/chaves.h"
 #include "cofre/cripto.h"
+#include "plataforma/protecao.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
 
@@ -277,6 +279,61 @@ TEST_F(Repositorio, AbrirCifradoComParametrosRuins) {
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(mostrar_erro(r.error()),
             "Este backup foi feito por uma versão mais nova do Tavori Backup. Atualize o app.");
+}
+
+// An encrypted plan with a key remembered in a configuration folder of its own.
+class RepositorioCifrado : public Repositorio {
+ protected:
+  void SetUp() override {
+    Repositorio::SetUp();
+    ::setenv("TAVORI_BACKUP_CONFIG", config->c_str(), 1);
+    plataforma::substituir_ambiente(
+        plataforma::AmbienteProtecao{segredo / "dados", "maquina-de-teste", ::geteuid()});
+    ASSERT_TRUE(salvar_chave("p1", chave_exemplo().info, chave_exemplo().chave).has_value());
+    plano = plano_em(*dest);
+    plano.criptografado = true;
+  }
+  void TearDown() override {
+    plataforma::substituir_ambiente(std::nullopt);
+    ::unsetenv("TAVORI_BACKUP_CONFIG");
+    Repositorio::TearDown();
+  }
+  PastaTemporaria config, segredo;
+  Plano plano;
+};
+
+TEST_F(RepositorioCifrado, NovoRepositorioLevaADescricaoDaChaveLembrada) {
+  auto repo = preparar_repo("pc", plano, 0);
+  ASSERT_TRUE(repo.has_value()) << mostrar_erro(repo.error());
+  EXPECT_EQ(repo->chave, chave_exemplo().chave);
+  EXPECT_EQ(repo->info.cripto, chave_exemplo().info);
+  const std::string texto = teste::ler_arquivo(repo->caminho / "tavori-backup.json");
+  EXPECT_EQ(texto.rfind("{\n  \"formato\": 1,", 0), 0u);
+  EXPECT_NE(texto.find("\n  \"cripto\": {\n    \"algoritmo\": \"AES-256-GCM-STREAM\",\n"), std::string::npos);
+  EXPECT_EQ(texto.substr(texto.size() - 6), "\n  }\n}");
+  // Opened again with the remembered key.
+  auto de_novo = preparar_repo("pc", plano, 0);
+  ASSERT_TRUE(de_novo.has_value());
+  EXPECT_EQ(de_novo->chave, chave_exemplo().chave);
+}
+
+TEST_F(RepositorioCifrado, RepositorioSimplesContinuaSimples) {
+  Plano simples = plano;
+  simples.criptografado = false;
+  ASSERT_TRUE(preparar_repo("pc", simples, 0).has_value());
+  auto repo = preparar_repo("pc", plano, 0);
+  ASSERT_TRUE(repo.has_value());
+  EXPECT_FALSE(repo->chave.has_value());
+  EXPECT_FALSE(repo->info.cripto.has_value());
+}
+
+TEST_F(RepositorioCifrado, RepositorioDeOutraSenhaRecusaAChaveLembrada) {
+  InfoRepo info = info_exemplo();
+  info.cripto = criar_cripto("outra senha").value().info;
+  descricao(caminho_repo(dest->string(), "pc", "p1"), texto_info_repo(info));
+  auto repo = preparar_repo("pc", plano, 0);
+  ASSERT_FALSE(repo.has_value());
+  EXPECT_TRUE(repo.error().e<ErroCofre::SenhaErrada>());
 }
 
 TEST_F(Repositorio, ProcurarBackups) {
