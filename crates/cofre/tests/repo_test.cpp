@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 
@@ -18,9 +19,29 @@ namespace {
 
 using teste::PastaTemporaria;
 
-// One real key and description for the whole suite: deriving costs 64 MiB.
+ChaveGuardada chave_fixa(const char* sal, const char* verificador, const char* chave) {
+  ChaveGuardada c{InfoCripto{"AES-256-GCM-STREAM", "argon2id", sal, 65536, 3, 1, verificador}, {}};
+  auto bytes = de_hex(chave).value();
+  std::copy(bytes.begin(), bytes.end(), c.chave.begin());
+  return c;
+}
+
+// Made once by criar_cripto("senha certa"), so that only the tests of a typed
+// password pay for a derivation (64 MiB).
 const ChaveGuardada& chave_exemplo() {
-  static const ChaveGuardada c = criar_cripto("senha certa").value();
+  static const ChaveGuardada c = chave_fixa(
+      "c89609bab27897210a858313d4c1d720",
+      "1f989c8d14abb1f2f0539038f412b4e4c472ea947fffed65ec5e2a7e61014c3c8dbddb1cbc2e095fb9",
+      "7705847c29d2742f8dd408921e673d14ce0f15649b3b4989d6dc1f9ab1238752");
+  return c;
+}
+
+// criar_cripto("outra senha").
+const ChaveGuardada& chave_de_outra_senha() {
+  static const ChaveGuardada c = chave_fixa(
+      "9d8f947c04dc3a8d49f81b0331b9490a",
+      "55f2ff8ee3212cd5ffc493fe892b206b3149add9d54793cf792fd8ca7b9735a5dc12f46a3a7e209f99",
+      "3c68ef12504e202072724c3e92e5099c76953f989df45bc93536e9f85d8c9f9a");
   return c;
 }
 
@@ -329,7 +350,7 @@ TEST_F(RepositorioCifrado, RepositorioSimplesContinuaSimples) {
 
 TEST_F(RepositorioCifrado, RepositorioDeOutraSenhaRecusaAChaveLembrada) {
   InfoRepo info = info_exemplo();
-  info.cripto = criar_cripto("outra senha").value().info;
+  info.cripto = chave_de_outra_senha().info;
   descricao(caminho_repo(dest->string(), "pc", "p1"), texto_info_repo(info));
   auto repo = preparar_repo("pc", plano, 0);
   ASSERT_FALSE(repo.has_value());
