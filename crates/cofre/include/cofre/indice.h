@@ -1,0 +1,59 @@
+// Run indices: the list of one backup run, one gzip file of compact JSON per
+// run in the folder indices of a repository, named "<stamp>.json.gz".
+// Synchronous; readers take no lock (an index appears by a rename, whole).
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cofre/erro.h"
+#include "cofre/erro_io.h"
+#include "cofre/estado.h"
+#include "cofre/repo.h"
+
+namespace cofre {
+
+struct Indice {
+  std::string carimbo;               // run stamp; "0000" for the fallback index
+  std::string computador;            // from the repository description
+  std::string plano;                 // plan id, from the description
+  std::vector<std::string> origens;  // the plan's source folders, in order
+  MapaEstado arquivos;               // the repository's whole state after the run
+  bool operator==(const Indice&) const = default;
+};
+
+// Writes indices/<carimbo>.json.gz (through "<carimbo>.tmp", forced to disk,
+// renamed), replacing a file of that name. Returns the first I/O error; a
+// left-over temporary file stays.
+std::expected<void, ErroIo> salvar_indice(const std::filesystem::path& repo,
+                                          const Indice& indice);
+
+// The compact JSON text that salvar_indice compresses.
+std::string texto_indice(const Indice& indice);
+
+// Yes when the first 19 bytes of `nome` are a real local date and time in
+// the form "%Y-%m-%dT%H-%M-%S" ending on a character boundary; what follows
+// is not looked at.
+bool carimbo_valido(std::string_view nome);
+
+// The stems of the "*.json.gz" names under indices that begin with a run
+// stamp, ascending by bytes. Never fails: an unreadable folder gives [].
+std::vector<std::string> listar_indices(const std::filesystem::path& repo);
+
+// Reads the index of stamp `data`. A file that cannot be opened (or a `data`
+// holding "/", "\" or ":") gives "erro-data-sumiu"; any gzip or JSON fault
+// gives "erro-lista-data-danificada"; both as ErroCofre::Mensagem.
+std::expected<Indice, ErroCofre> ler_indice(const std::filesystem::path& repo,
+                                            std::string_view data);
+
+// The index of `data`; without it, the latest listed index; without any, the
+// index built from the state file (stamp "0000", computer and plan of the
+// description, no sources), which is never written.
+std::expected<Indice, ErroCofre> carregar_indice(const Repo& repo,
+                                                 std::optional<std::string_view> data);
+
+}  // namespace cofre

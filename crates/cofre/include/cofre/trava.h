@@ -1,0 +1,44 @@
+// What a backup run takes at its start on a repository: its run stamp and the
+// repository lock `.trava`.
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <string>
+
+#include "cofre/erro.h"
+
+namespace cofre {
+
+// The local time `instante` as "%Y-%m-%dT%H-%M-%S" (19 characters).
+std::string formatar_carimbo(std::chrono::system_clock::time_point instante);
+
+// The stamp of a run that starts at `inicio` on the repository folder `repo`:
+// formatar_carimbo(inicio) with one more "b" appended while an entry of that
+// name exists under versoes or listar_indices lists it. Reads only.
+std::string carimbo_da_execucao(const std::filesystem::path& repo,
+                                std::chrono::system_clock::time_point inicio);
+
+// The held lock of one repository; released when destroyed (the file stays).
+class TravaRepo {
+ public:
+  TravaRepo(TravaRepo&& outra) noexcept;
+  TravaRepo& operator=(TravaRepo&& outra) noexcept;
+  TravaRepo(const TravaRepo&) = delete;
+  TravaRepo& operator=(const TravaRepo&) = delete;
+  ~TravaRepo();
+
+ private:
+  friend std::expected<TravaRepo, ErroCofre> travar_repo(const std::filesystem::path& repo);
+  explicit TravaRepo(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+// Opens (creating, never truncating) `.trava` in the repository folder and
+// takes an exclusive lock on it without waiting. Another holder (any process,
+// or another open of the same file) gives ErroCofre::EmAndamento; a failure
+// to open or lock for any other reason gives ErroCofre::Io.
+std::expected<TravaRepo, ErroCofre> travar_repo(const std::filesystem::path& repo);
+
+}  // namespace cofre

@@ -1,0 +1,67 @@
+// Stored copies: where the copy of a key lies under atual and under the
+// version folder of a run, the version folders of a repository with their
+// content lists `.conteudo.json`, and the lookup of a stored copy with a
+// given content. Synchronous; a Localizador is used by one thread at a time.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cofre/erro_io.h"
+#include "cofre/estado.h"
+#include "cofre/repo.h"
+
+namespace cofre {
+
+// Relative path key -> SHA-256 text of the copy a run moved out of atual.
+using MapaConteudo = std::map<std::string, std::string>;
+
+// repo/atual/<key pieces>, plus ".tbk" on the last component when the
+// repository is encrypted. No disk access.
+std::filesystem::path caminho_atual(const Repo& repo, std::string_view chave);
+
+// repo/versoes/<carimbo>/<key pieces>, ".tbk" as above. No disk access.
+std::filesystem::path caminho_versao(const Repo& repo, std::string_view carimbo,
+                                     std::string_view chave);
+
+// The names under versoes that are folders (links followed), valid UTF-8 and
+// begin with a run stamp, ascending by bytes. Never fails: an unreadable
+// folder gives the empty list.
+std::vector<std::string> listar_versoes(const std::filesystem::path& repo);
+
+// Replaces versoes/<carimbo>/.conteudo.json by the map (pretty JSON, through
+// .conteudo.json.tmp, forced to disk, renamed). An empty map writes nothing
+// and creates nothing.
+std::expected<void, ErroIo> salvar_conteudo_versao(const std::filesystem::path& repo,
+                                                   std::string_view carimbo,
+                                                   const MapaConteudo& conteudo);
+
+// The pretty JSON text of a content list.
+std::string texto_conteudo(const MapaConteudo& conteudo);
+
+// Lookup state of one restore or restore test on one repository.
+struct Localizador {
+  std::vector<std::string> versoes;          // listar_versoes, ascending
+  const Repo& repo;                          // borrowed
+  MapaEstado estado;                         // ler_estado
+  std::map<std::string, MapaConteudo> cache; // content lists read so far
+};
+
+// The path of a stored copy of `chave` whose content has exactly the hash
+// `sha256`, for the index of stamp `data` ("0000" for the fallback index):
+// the current copy when the state says so and it exists as a file, else the
+// earliest version folder after `data` whose content list maps the key to
+// the hash and whose copy exists. None when there is no such copy. Never
+// fails; a missing or damaged content list counts as empty.
+std::optional<std::filesystem::path> localizar_guardado(Localizador& loc, std::string_view chave,
+                                                        std::string_view sha256,
+                                                        std::string_view data);
+
+// sha256_guardado(repo, path) is declared in cofre/container.h.
+
+}  // namespace cofre

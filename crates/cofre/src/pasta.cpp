@@ -1,0 +1,36 @@
+#include "pasta.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace cofre {
+
+std::optional<std::vector<std::string>> listar_nomes(const std::filesystem::path& pasta) {
+  DIR* d = ::opendir(pasta.c_str());
+  if (!d) return std::nullopt;
+  std::vector<std::string> nomes;
+  for (;;) {
+    errno = 0;
+    dirent* e = ::readdir(d);
+    if (!e) break;  // end, or a failure: what was met so far counts
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    nomes.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  return nomes;
+}
+
+bool e_pasta(const std::filesystem::path& caminho) {
+  struct stat st;
+  return ::stat(caminho.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool e_arquivo(const std::filesystem::path& caminho) {
+  struct stat st;
+  return ::stat(caminho.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+}  // namespace cofre

@@ -1,0 +1,20 @@
+// Folder listing that never fails: the names of a folder's entries (without
+// "." and ".."), or none when the folder cannot be listed. A listing that
+// fails part-way keeps the names met before.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cofre {
+
+std::optional<std::vector<std::string>> listar_nomes(const std::filesystem::path& pasta);
+
+// stat() that follows links: true when the path names a folder / a file that
+// is not a folder. Any failure counts as false.
+bool e_pasta(const std::filesystem::path& caminho);
+bool e_arquivo(const std::filesystem::path& caminho);
+
+}  // namespace cofre

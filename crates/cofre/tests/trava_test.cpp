@@ -1,0 +1,130 @@
+#include "cofre/trava.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+#include "teste_util.h"
+
+namespace cofre {
+namespace {
+
+using teste::PastaTemporaria;
+
+class FusoUtc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tz = std::getenv("TZ");
+    antigo_ = tz ? std::optional<std::string>(tz) : std::nullopt;
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+  }
+  void TearDown() override {
+    if (antigo_) {
+      ::setenv("TZ", antigo_->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+  std::optional<std::string> antigo_;
+};
+
+std::chrono::system_clock::time_point em(std::time_t segundos) {
+  return std::chrono::system_clock::from_time_t(segundos);
+}
+
+// 2024-05-01T10:00:00Z
+constexpr std::time_t MAIO = 1714557600;
+
+TEST_F(FusoUtc, CarimboEHoraLocal) {
+  EXPECT_EQ(formatar_carimbo(em(MAIO)), "2024-05-01T10-00-00");
+  EXPECT_EQ(formatar_carimbo(em(MAIO) + std::chrono::milliseconds(999)), "2024-05-01T10-00-00");
+  ::setenv("TZ", "BRT3", 1);  // fixed UTC-3
+  ::tzset();
+  EXPECT_EQ(formatar_carimbo(em(MAIO)), "2024-05-01T07-00-00");
+}
+
+TEST_F(FusoUtc, CarimboLivreNaoGanhaSufixo) {
+  PastaTemporaria repo;
+  EXPECT_EQ(carimbo_da_execucao(*repo, em(MAIO)), "2024-05-01T10-00-00");
+}
+
+TEST_F(FusoUtc, CarimboRepetidoGanhaB) {
+  PastaTemporaria repo;
+  // A version folder, a file of that name under versoes and an index each
+  // make the stamp taken.
+  std::filesystem::create_directories(repo / "versoes/2024-05-01T10-00-00");
+  teste::escrever_arquivo(repo / "versoes/2024-05-01T10-00-00b", "");
+  teste::escrever_arquivo(repo / "indices/2024-05-01T10-00-00bb.json.gz", "");
+  // Neither a temporary index nor another second counts.
+  teste::escrever_arquivo(repo / "indices/2024-05-01T10-00-00bbb.tmp", "");
+  teste::escrever_arquivo(repo / "indices/2024-05-01T10-00-01.json.gz", "");
+  EXPECT_EQ(carimbo_da_execucao(*repo, em(MAIO)), "2024-05-01T10-00-00bbb");
+}
+
+TEST(Trava, SegundaTravaNoMesmoProcessoERecusada) {
+  PastaTemporaria repo;
+  auto primeira = travar_repo(*repo);
+  ASSERT_TRUE(primeira.has_value());
+  auto segunda = travar_repo(*repo);
+  ASSERT_FALSE(segunda.has_value());
+  EXPECT_TRUE(segunda.error().e<ErroCofre::EmAndamento>());
+  { auto solta = std::move(*primeira); }
+  EXPECT_TRUE(travar_repo(*repo).has_value());
+  EXPECT_TRUE(std::filesystem::exists(repo / ".trava"));
+}
+
+TEST(Trava, NuncaTruncaOArquivo) {
+  PastaTemporaria repo;
+  teste::escrever_arquivo(repo / ".trava", "conteudo antigo");
+  { auto t = travar_repo(*repo); ASSERT_TRUE(t.has_value()); }
+  EXPECT_EQ(teste::ler_arquivo(repo / ".trava"), "conteudo antigo");
+}
+
+TEST(Trava, PastaAusenteEErroDeIo) {
+  PastaTemporaria base;
+  auto t = travar_repo(base / "nao-existe");
+  ASSERT_FALSE(t.has_value());
+  const auto* io = t.error().se<ErroCofre::Io>();
+  ASSERT_NE(io, nullptr);
+  EXPECT_EQ(io->erro.codigo_os, ENOENT);
+}
+
+TEST(Trava, OutroProcessoFalhaNaHoraEPegaDepoisDoKill) {
+  PastaTemporaria repo;
+  int canal[2];
+  ASSERT_EQ(::pipe(canal), 0);
+  pid_t filho = ::fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    ::close(canal[0]);
+    auto t = travar_repo(*repo);
+    char c = t.has_value() ? 's' : 'n';
+    (void)!::write(canal[1], &c, 1);
+    for (;;) ::pause();
+  }
+  ::close(canal[1]);
+  char c = 0;
+  ASSERT_EQ(::read(canal[0], &c, 1), 1);
+  ::close(canal[0]);
+  ASSERT_EQ(c, 's');
+
+  auto recusada = travar_repo(*repo);
+  ASSERT_FALSE(recusada.has_value());
+  EXPECT_TRUE(recusada.error().e<ErroCofre::EmAndamento>());
+
+  ::kill(filho, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(filho, &status, 0), filho);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(travar_repo(*repo).has_value());
+}
+
+}  // namespace
+}  // namespace cofre
