@@ -321,6 +321,7 @@ class Escritor {
 
  private:
   void bruto(std::string_view s);
+  void texto_bruto(std::string_view v);
   void antes_de_valor();
   void nova_linha();
 
