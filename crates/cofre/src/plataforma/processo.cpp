@@ -1,0 +1,183 @@
+#include "plataforma/processo.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+extern char** environ;
+
+namespace cofre::plataforma {
+
+namespace {
+
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { fechar(); }
+  void fechar() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+};
+
+struct Acoes {
+  posix_spawn_file_actions_t a;
+  Acoes() { posix_spawn_file_actions_init(&a); }
+  ~Acoes() { posix_spawn_file_actions_destroy(&a); }
+};
+
+struct Atributos {
+  posix_spawnattr_t a;
+  Atributos() { posix_spawnattr_init(&a); }
+  ~Atributos() { posix_spawnattr_destroy(&a); }
+};
+
+}  // namespace
+
+std::expected<ResultadoProcesso, ErroIo> executar(const std::filesystem::path& programa,
+                                                  const std::vector<std::string>& argumentos) {
+  int tubo_saida[2], tubo_erro[2];
+  if (::pipe2(tubo_saida, O_CLOEXEC) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  Fd saida_le(tubo_saida[0]), saida_escreve(tubo_saida[1]);
+  if (::pipe2(tubo_erro, O_CLOEXEC) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  Fd erro_le(tubo_erro[0]), erro_escreve(tubo_erro[1]);
+
+  Acoes acoes;
+  posix_spawn_file_actions_addopen(&acoes.a, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&acoes.a, saida_escreve.fd, 1);
+  posix_spawn_file_actions_adddup2(&acoes.a, erro_escreve.fd, 2);
+
+  // The child starts with default signal handling and nothing blocked,
+  // whatever this process ignores or masks.
+  Atributos atributos;
+  sigset_t todos, nenhum;
+  sigfillset(&todos);
+  sigemptyset(&nenhum);
+  posix_spawnattr_setsigdefault(&atributos.a, &todos);
+  posix_spawnattr_setsigmask(&atributos.a, &nenhum);
+  posix_spawnattr_setflags(&atributos.a, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  const std::string nome = programa.string();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(nome.c_str()));
+  for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  pid_t pid = -1;
+  const bool procurar = nome.find('/') == std::string::npos;
+  const int rc = procurar ? ::posix_spawnp(&pid, nome.c_str(), &acoes.a, &atributos.a, argv.data(), environ)
+                          : ::posix_spawn(&pid, nome.c_str(), &acoes.a, &atributos.a, argv.data(), environ);
+  if (rc != 0) return std::unexpected(ErroIo::do_sistema(rc));
+  saida_escreve.fechar();
+  erro_escreve.fechar();
+
+  // Drain both pipes together so a chatty child never blocks on a full one.
+  ResultadoProcesso resultado;
+  pollfd fds[2] = {{saida_le.fd, POLLIN, 0}, {erro_le.fd, POLLIN, 0}};
+  std::string* destinos[2] = {&resultado.saida, &resultado.erro};
+  int abertos = 2;
+  char buffer[8192];
+  while (abertos > 0) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        destinos[i]->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        fds[i].fd = -1;  // poll ignores negative descriptors
+        --abertos;
+      }
+    }
+  }
+
+  // Closed before waiting: should reading have stopped early, the child
+  // gets EPIPE instead of blocking on a full pipe.
+  saida_le.fechar();
+  erro_le.fechar();
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return std::unexpected(ErroIo::do_sistema(errno));
+  }
+  if (WIFEXITED(status)) {
+    resultado.codigo_saida = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    resultado.codigo_saida = 128 + WTERMSIG(status);
+  } else {
+    resultado.codigo_saida = 1;
+  }
+  return resultado;
+}
+
+std::filesystem::path pasta_do_executavel() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return exe.parent_path();
+}
+
+namespace {
+
+// A real directory (not a link), owned by us, closed to everyone else.
+std::expected<void, ErroIo> conferir_privada(const std::filesystem::path& pasta, bool corrigir_modo) {
+  Fd fd(::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.fd < 0) return std::unexpected(ErroIo::do_sistema(errno));
+  struct stat st {};
+  if (::fstat(fd.fd, &st) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  if (st.st_uid != ::geteuid()) return std::unexpected(ErroIo::do_sistema(EACCES));
+  if ((st.st_mode & 077) != 0) {
+    if (!corrigir_modo) return std::unexpected(ErroIo::do_sistema(EACCES));
+    if (::fchmod(fd.fd, 0700) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<std::filesystem::path, ErroIo> pasta_privada() {
+  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && xdg[0] == '/') {
+    if (conferir_privada(xdg, false)) return std::filesystem::path(xdg);
+  }
+  std::filesystem::path base = "/tmp";
+  if (const char* tmp = std::getenv("TMPDIR"); tmp && tmp[0] == '/') base = tmp;
+  auto pasta = base / ("tavori-backup-" + std::to_string(::geteuid()));
+  if (::mkdir(pasta.c_str(), 0700) != 0 && errno != EEXIST) {
+    return std::unexpected(ErroIo::do_sistema(errno));
+  }
+  if (auto ok = conferir_privada(pasta, true); !ok) return std::unexpected(ok.error());
+  return pasta;
+}
+
+std::expected<void, ErroIo> gravar_arquivo_privado(const std::filesystem::path& caminho,
+                                                   std::string_view bytes) {
+  Fd fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.fd < 0) return std::unexpected(ErroIo::do_sistema(errno));
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd.fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(ErroIo::do_sistema(errno));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  const int f = fd.fd;
+  fd.fd = -1;
+  if (::close(f) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  return {};
+}
+
+}  // namespace cofre::plataforma
