@@ -105,6 +105,10 @@ std::expected<ResultadoProcesso, ErroIo> executar(const std::filesystem::path& p
     }
   }
 
+  // Closed before waiting: should reading have stopped early, the child
+  // gets EPIPE instead of blocking on a full pipe.
+  saida_le.fechar();
+  erro_le.fechar();
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return std::unexpected(ErroIo::do_sistema(errno));
