@@ -101,19 +101,21 @@ std::string caminho_temporario(std::string_view caminho) {
 
 std::expected<void, ErroIo> criar_pastas(const std::string& pasta, mode_t modo) {
   if (pasta.empty()) return {};
-  struct stat st;
-  if (::stat(pasta.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return {};
-    return std::unexpected(ErroIo::do_sistema(EEXIST));
-  }
-  const std::string_view acima = pasta_de(pasta);
-  if (!acima.empty() && acima != pasta) {
-    if (auto r = criar_pastas(std::string(acima), modo); !r) return r;
-  }
-  if (::mkdir(pasta.c_str(), modo) != 0 && errno != EEXIST) {
+  auto e_pasta = [&] {
+    struct stat st;
+    return ::stat(pasta.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  };
+  if (::mkdir(pasta.c_str(), modo) == 0) return {};
+  if (errno != ENOENT) {
+    if (e_pasta()) return {};
     return std::unexpected(ErroIo::do_sistema(errno));
   }
-  return {};
+  // Something above is missing: create it, then try again.
+  const std::string_view acima = pasta_de(pasta);
+  if (acima.empty() || acima == pasta) return std::unexpected(ErroIo::do_sistema(ENOENT));
+  if (auto r = criar_pastas(std::string(acima), modo); !r) return r;
+  if (::mkdir(pasta.c_str(), modo) == 0 || e_pasta()) return {};
+  return std::unexpected(ErroIo::do_sistema(errno));
 }
 
 FonteArquivo::FonteArquivo(const std::string& caminho) {
