@@ -143,6 +143,22 @@ void BM_Sha256GuardadoCifrado(benchmark::State& state) {
 }
 BENCHMARK(BM_Sha256GuardadoCifrado)->Unit(benchmark::kMillisecond);
 
+// Reading a container back (decryption only), for comparison.
+void BM_LeitorCifrado(benchmark::State& state) {
+  const auto& caminho = arquivos().cifrado;
+  const auto k = chave();
+  std::vector<std::uint8_t> buffer(BLOCO);
+  for (auto _ : state) {
+    auto leitor = cofre::abrir_guardado(k, caminho);
+    while (auto n = (*leitor)->ler(buffer)) {
+      if (*n == 0) break;
+      benchmark::DoNotOptimize(buffer.data());
+    }
+  }
+  informar(state, TOTAL);
+}
+BENCHMARK(BM_LeitorCifrado)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

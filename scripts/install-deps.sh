@@ -6,6 +6,7 @@ pacotes=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev nlohmann-json3-dev
   libssl-dev libargon2-dev zlib1g-dev
+  tzdata
   libxml2-dev
 )
 faltam=()

@@ -79,6 +79,36 @@ std::expected<std::size_t, ErroIo> ler_ate_encher(int fd, std::uint8_t* destino,
 
 ErroIo erro_cifrar() { return ErroIo::outro(nucleo::frase("erro-cifrar")); }
 
+// Block buffers are kept for reuse by the next container on the same thread:
+// a fresh 1 MiB buffer per file costs a page fault per 4 KiB on first touch,
+// which shows when many files are copied one after the other.
+struct Reserva {
+  std::vector<std::unique_ptr<std::uint8_t[]>> livres;
+};
+Reserva& reserva() {
+  thread_local Reserva r;
+  return r;
+}
+constexpr std::size_t RESERVA_MAXIMA = 4;
+
+struct DevolverBuffer {
+  void operator()(std::uint8_t* p) const {
+    auto& r = reserva();
+    if (r.livres.size() < RESERVA_MAXIMA) r.livres.emplace_back(p);
+    else delete[] p;
+  }
+};
+// Always TAMANHO_BLOCO_SELADO bytes.
+using Buffer = std::unique_ptr<std::uint8_t[], DevolverBuffer>;
+
+Buffer obter_buffer() {
+  auto& r = reserva();
+  if (r.livres.empty()) return Buffer(new std::uint8_t[TAMANHO_BLOCO_SELADO]);
+  Buffer b(r.livres.back().release());
+  r.livres.pop_back();
+  return b;
+}
+
 struct Descritor {
   int fd = -1;
   explicit Descritor(int f) : fd(f) {}
@@ -101,23 +131,33 @@ struct EscritorCifrado::Estado {
   std::array<std::uint8_t, TAMANHO_CABECALHO> cabecalho{};
   bool cabecalho_pendente = true;
   std::uint32_t contador = 0;
-  std::unique_ptr<std::uint8_t[]> texto{new std::uint8_t[TAMANHO_BLOCO]};
+  // Plaintext not sealed yet (0 to 1 MiB); `alto` is how far it was ever
+  // filled, so that much is wiped at the end.
+  Buffer texto = obter_buffer();
   std::size_t cheio = 0;
-  std::unique_ptr<std::uint8_t[]> selado{new std::uint8_t[TAMANHO_BLOCO_SELADO]};
+  std::size_t alto = 0;
+  // A whole block taken straight from the caller is sealed at once as not
+  // the last (saving a copy of every block) and held here unwritten until
+  // more data shows that it is not the last; when `terminar` comes first it
+  // is opened again and sealed as the last. Never together with `cheio` > 0.
+  Buffer selado = obter_buffer();
+  bool selado_pendente = false;
   bool ativo = true;
 
   Estado(int f, const Chave& chave) : fd(f), gcm(chave) {}
-  ~Estado() { OPENSSL_cleanse(texto.get(), TAMANHO_BLOCO); }
+  ~Estado() { OPENSSL_cleanse(texto.get(), alto); }
 
-  // Seals one block and writes it (with the header before the first one).
-  std::expected<void, ErroIo> selar(std::span<const std::uint8_t> bloco, bool ultimo) {
-    if (!ultimo && contador == CONTADOR_MAXIMO) return std::unexpected(erro_cifrar());
-    Nonce nonce = montar_nonce(prefixo, contador, ultimo);
-    if (!gcm.selar(nonce, bloco, selado.get())) return std::unexpected(erro_cifrar());
+  bool selar(std::span<const std::uint8_t> bloco, bool ultimo) {
+    if (!ultimo && contador == CONTADOR_MAXIMO) return false;
+    return gcm.selar(montar_nonce(prefixo, contador, ultimo), bloco, selado.get());
+  }
+
+  // Writes the sealed block (with the header before the first one).
+  std::expected<void, ErroIo> gravar(std::size_t tamanho, bool ultimo) {
     iovec pecas[2];
     int quantas = 0;
     if (cabecalho_pendente) pecas[quantas++] = {cabecalho.data(), cabecalho.size()};
-    pecas[quantas++] = {selado.get(), bloco.size() + TAMANHO_TAG};
+    pecas[quantas++] = {selado.get(), tamanho};
     if (auto r = escrever_tudo(fd, pecas, quantas); !r) return r;
     cabecalho_pendente = false;
     if (!ultimo) ++contador;
@@ -144,20 +184,25 @@ std::expected<std::size_t, ErroIo> EscritorCifrado::escrever(std::span<const std
   if (!e.ativo) return std::unexpected(erro_cifrar());
   const std::size_t total = dados.size();
   while (!dados.empty()) {
-    if (e.cheio == TAMANHO_BLOCO) {
-      // More data follows, so the held block is not the last.
-      if (auto r = e.selar({e.texto.get(), TAMANHO_BLOCO}, false); !r) return std::unexpected(r.error());
+    // More data follows, so a held full block is not the last.
+    if (e.selado_pendente) {
+      e.selado_pendente = false;
+      if (auto r = e.gravar(TAMANHO_BLOCO_SELADO, false); !r) return std::unexpected(r.error());
+    } else if (e.cheio == TAMANHO_BLOCO) {
+      if (!e.selar({e.texto.get(), TAMANHO_BLOCO}, false)) return std::unexpected(erro_cifrar());
       e.cheio = 0;
+      if (auto r = e.gravar(TAMANHO_BLOCO_SELADO, false); !r) return std::unexpected(r.error());
     }
-    if (e.cheio == 0 && dados.size() > TAMANHO_BLOCO) {
-      // A whole block with more after it: seal it straight from the input.
-      if (auto r = e.selar(dados.first(TAMANHO_BLOCO), false); !r) return std::unexpected(r.error());
+    if (e.cheio == 0 && dados.size() >= TAMANHO_BLOCO && e.contador != CONTADOR_MAXIMO) {
+      if (!e.selar(dados.first(TAMANHO_BLOCO), false)) return std::unexpected(erro_cifrar());
+      e.selado_pendente = true;
       dados = dados.subspan(TAMANHO_BLOCO);
       continue;
     }
     std::size_t n = std::min(dados.size(), TAMANHO_BLOCO - e.cheio);
     std::memcpy(e.texto.get() + e.cheio, dados.data(), n);
     e.cheio += n;
+    e.alto = std::max(e.alto, e.cheio);
     dados = dados.subspan(n);
   }
   return total;
@@ -167,7 +212,17 @@ std::expected<void, ErroIo> EscritorCifrado::terminar() {
   Estado& e = *e_;
   if (!e.ativo) return std::unexpected(erro_cifrar());
   e.ativo = false;
-  return e.selar({e.texto.get(), e.cheio}, true);
+  if (e.selado_pendente) {
+    // The held block is the last after all: take its plaintext back.
+    e.selado_pendente = false;
+    if (!e.gcm.abrir(montar_nonce(e.prefixo, e.contador, false), {e.selado.get(), TAMANHO_BLOCO_SELADO},
+                     e.texto.get()))
+      return std::unexpected(erro_cifrar());
+    e.cheio = TAMANHO_BLOCO;
+    e.alto = TAMANHO_BLOCO;
+  }
+  if (!e.selar({e.texto.get(), e.cheio}, true)) return std::unexpected(erro_cifrar());
+  return e.gravar(e.cheio + TAMANHO_TAG, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -204,7 +259,7 @@ namespace {
 // The stored file itself behind a 1 MiB read buffer.
 class LeitorSimples final : public LeitorGuardado {
  public:
-  explicit LeitorSimples(int fd) : arquivo_(fd), buffer_(new std::uint8_t[TAMANHO_BLOCO]) {}
+  explicit LeitorSimples(int fd) : arquivo_(fd), buffer_(obter_buffer()) {}
 
   std::expected<std::size_t, ErroIo> ler(std::span<std::uint8_t> destino) override {
     if (inicio_ == fim_) {
@@ -230,14 +285,14 @@ class LeitorSimples final : public LeitorGuardado {
   }
 
   Descritor arquivo_;
-  std::unique_ptr<std::uint8_t[]> buffer_;
+  Buffer buffer_;
   std::size_t inicio_ = 0;
   std::size_t fim_ = 0;
 };
 
 // One sealed block as read from the file.
 struct Bloco {
-  std::unique_ptr<std::uint8_t[]> dados{new std::uint8_t[TAMANHO_BLOCO_SELADO]};
+  Buffer dados = obter_buffer();
   std::size_t tamanho = 0;
 };
 
@@ -254,8 +309,8 @@ std::expected<void, ErroIo> ler_bloco(int fd, Bloco& bloco) {
 class LeitorCifrado final : public LeitorGuardado {
  public:
   LeitorCifrado(int fd, const Chave& chave, const Prefixo& prefixo)
-      : arquivo_(fd), gcm_(chave), prefixo_(prefixo), texto_(new std::uint8_t[TAMANHO_BLOCO]) {}
-  ~LeitorCifrado() override { OPENSSL_cleanse(texto_.get(), TAMANHO_BLOCO); }
+      : arquivo_(fd), gcm_(chave), prefixo_(prefixo), texto_(obter_buffer()) {}
+  ~LeitorCifrado() override { OPENSSL_cleanse(texto_.get(), alto_); }
 
   int fd() const { return arquivo_.fd; }
   Bloco& adiante() { return adiante_; }
@@ -270,23 +325,30 @@ class LeitorCifrado final : public LeitorGuardado {
       }
       if (terminado_) return 0;
 
-      // Take the look-ahead out (the reader now holds an empty one) and read
-      // the block after it, which tells whether it is the last.
-      std::swap(atual_, adiante_);
-      adiante_.tamanho = 0;
-      if (auto r = ler_bloco(arquivo_.fd, proximo_); !r) return std::unexpected(r.error());
+      // Take the look-ahead out (the reader then holds an empty one) and read
+      // the block after it, which tells whether it is the last. `adiante_`
+      // stays the taken block's storage until it has been opened.
+      Bloco& atual = adiante_;
+      auto soltar = [&] { atual.tamanho = 0; };
+      if (auto r = ler_bloco(arquivo_.fd, proximo_); !r) {
+        soltar();
+        return std::unexpected(r.error());
+      }
 
       if (proximo_.tamanho > 0) {
+        bool ok = guardado_ && contador_ != CONTADOR_MAXIMO && decifrar_bloco(contador_, false, atual);
+        soltar();
         if (!guardado_) return std::unexpected(ErroIo::dados_invalidos(nucleo::frase("erro-leitura-fim")));
-        if (contador_ == CONTADOR_MAXIMO) return std::unexpected(danificado());
-        if (!decifrar_bloco(contador_, false, atual_)) return std::unexpected(danificado());
+        if (!ok) return std::unexpected(danificado());
         ++contador_;
         std::swap(adiante_, proximo_);
       } else {
         bool estava = guardado_;
         guardado_ = false;
+        bool ok = estava && decifrar_bloco(contador_, true, atual);
+        soltar();
         if (!estava) return std::unexpected(ErroIo::dados_invalidos(nucleo::frase("erro-leitura-fim")));
-        if (!decifrar_bloco(contador_, true, atual_)) return std::unexpected(danificado());
+        if (!ok) return std::unexpected(danificado());
         terminado_ = true;
       }
     }
@@ -302,6 +364,7 @@ class LeitorCifrado final : public LeitorGuardado {
     tamanho_texto_ = 0;
     if (bloco.tamanho < TAMANHO_TAG) return false;
     Nonce nonce = montar_nonce(prefixo_, contador, ultimo);
+    alto_ = std::max(alto_, bloco.tamanho - TAMANHO_TAG);
     if (!gcm_.abrir(nonce, {bloco.dados.get(), bloco.tamanho}, texto_.get())) return false;
     tamanho_texto_ = bloco.tamanho - TAMANHO_TAG;
     return true;
@@ -312,10 +375,10 @@ class LeitorCifrado final : public LeitorGuardado {
   Prefixo prefixo_;
   std::uint32_t contador_ = 0;
   Bloco adiante_;
-  Bloco atual_;
   Bloco proximo_;
   bool guardado_ = true;
-  std::unique_ptr<std::uint8_t[]> texto_;
+  Buffer texto_;
+  std::size_t alto_ = 0;
   std::size_t posicao_ = 0;
   std::size_t tamanho_texto_ = 0;
   bool terminado_ = false;

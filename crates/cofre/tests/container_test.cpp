@@ -213,14 +213,14 @@ TEST(Container, TamanhosEBlocosConferidosPorLeituraIndependente) {
 TEST(Container, MesmoConteudoDaArquivosDiferentesComAsMesmasFronteiras) {
   PastaTemp pasta;
   const Chave chave = chave_teste(2);
-  Bytes dados = conteudo(2 * MIB + 5);
+  Bytes dados = conteudo(MIB + 5);
   std::vector<Bytes> arquivos;
   for (std::size_t pedaco : {std::size_t{1}, MIB, std::size_t{0}, std::size_t{4096 + 3}})
     arquivos.push_back(cifrar(dados, chave, *pasta / ("c" + std::to_string(pedaco)), pedaco));
   for (std::size_t i = 0; i < arquivos.size(); ++i) {
     auto aberto = decifrar_independente(arquivos[i], chave);
     ASSERT_TRUE(aberto);
-    EXPECT_EQ(aberto->blocos, (std::vector<std::size_t>{MIB, MIB, 5}));
+    EXPECT_EQ(aberto->blocos, (std::vector<std::size_t>{MIB, 5}));
     EXPECT_TRUE(aberto->texto == dados);
     if (i > 0) {
       EXPECT_EQ(arquivos[i].size(), arquivos[0].size());
@@ -341,6 +341,12 @@ TEST(Container, ArquivoDeOutroContainerNaoPassa) {
   EXPECT_EQ(lido.texto.size(), MIB);
 }
 
+TEST(Container, TextosVemDoCatalogo) {
+  for (const char* id : {"erro-cifrar", "erro-nao-e-tbk", "erro-cifrado-incompleto", "erro-cifrado-danificado",
+                         "erro-leitura-fim"})
+    EXPECT_NE(texto(id), id);
+}
+
 TEST(Container, LeituraDepoisDeFalharNoUltimoBloco) {
   PastaTemp pasta;
   const Chave chave = chave_teste(7);
@@ -451,6 +457,36 @@ TEST(Container, FalhasDoEscritor) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().codigo_os, ENOSPC);
   ::close(fd);
+}
+
+// Anything with a `chave` like Repo's opens through the same functions.
+TEST(Container, AbrirPeloRepositorio) {
+  PastaTemp pasta;
+  struct RepoFalso {
+    std::optional<Chave> chave;
+  } cifrado{chave_teste(12)}, simples{};
+  Bytes dados = conteudo(100);
+  Bytes arquivo = cifrar(dados, *cifrado.chave, *pasta / "c.tbk");
+  auto a = abrir_guardado(cifrado, *pasta / "c.tbk");
+  ASSERT_TRUE(a);
+  Bytes lido;
+  ASSERT_TRUE((*a)->ler_ate_o_fim(lido));
+  EXPECT_EQ(lido, dados);
+  auto b = sha256_guardado(simples, *pasta / "c.tbk");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->second, arquivo.size());
+}
+
+TEST(Container, LerExatoFalhaNoFimDoConteudo) {
+  PastaTemp pasta;
+  Bytes dados = conteudo(100);
+  cifrar(dados, chave_teste(13), *pasta / "c.tbk");
+  auto a = abrir_guardado(chave_teste(13), *pasta / "c.tbk");
+  ASSERT_TRUE(a);
+  Bytes parte(60);
+  ASSERT_TRUE((*a)->ler_exato(parte));
+  EXPECT_TRUE(std::equal(parte.begin(), parte.end(), dados.begin()));
+  EXPECT_FALSE((*a)->ler_exato(parte));
 }
 
 }  // namespace

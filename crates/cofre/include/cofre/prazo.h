@@ -1,0 +1,34 @@
+// Retention: after a backup run, drops the version folders older than the
+// plan's period and thins out the run indices (all within 48 hours, the
+// newest of each date up to 30 days, the newest of each ISO week beyond;
+// nothing older than the period except the newest index of all).
+//
+// Runs on the thread of the backup run, inside its hold of the repository
+// lock; takes no lock of its own.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+
+#include "cofre/erro_io.h"
+#include "cofre/hora.h"
+
+namespace cofre {
+
+struct ResultadoPrazo {
+  std::uint64_t versoes = 0;  // version folders removed
+  std::uint64_t listas = 0;   // indices removed
+  bool operator==(const ResultadoPrazo&) const = default;
+};
+
+// Applies a period of `dias` days (the caller clamps it to 1..3650) counted
+// back from `inicio`, the instant the run started, to the repository folder
+// `repo`. Ages are exact elapsed time including the fraction of a second of
+// `inicio`; stamps are read as local times of the computer's time zone.
+// The first failed removal ends the call with its error (nothing is rolled
+// back; a failure among the version folders leaves every index in place).
+std::expected<ResultadoPrazo, ErroIo> aplicar_prazo(const std::filesystem::path& repo,
+                                                    Instante inicio, std::uint32_t dias);
+
+}  // namespace cofre

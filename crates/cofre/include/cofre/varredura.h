@@ -1,0 +1,90 @@
+// Scan of a plan's sources: every plain file to protect, with its size and
+// last write time, under its relative key; exclusion patterns, the backup's
+// own folders skipped, missing sources and unreadable entries reported.
+//
+// Reads directory listings and file status only; writes nothing. Runs on the
+// caller's thread; the cancel flag may be set from any thread.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cofre/diario.h"
+
+namespace cofre {
+
+// One scanned file.
+struct ArquivoVisto {
+  std::string caminho;      // the source path joined with the names below it
+  __int128 modificado = 0;  // last write, ns since 1970-01-01 UTC; 0 for earlier
+  std::uint64_t tamanho = 0;
+  bool operator==(const ArquivoVisto&) const = default;
+};
+
+struct ItemVarredura {
+  std::string chave;  // relative key of the file
+  ArquivoVisto arquivo;
+  bool operator==(const ItemVarredura&) const = default;
+};
+
+// The scan: keys unique, in ascending byte order.
+using Varredura = std::vector<ItemVarredura>;
+
+// The entry of a key, or nullptr. Binary search.
+const ArquivoVisto* procurar_visto(const Varredura& varredura, std::string_view chave);
+
+// Patterns always excluded, in this order, before the plan's own.
+inline constexpr std::array<std::string_view, 15> PADROES_EXCLUSAO = {
+    "Thumbs.db", "desktop.ini", ".DS_Store", "~$*", "*.tmp",
+    "*.temp", "*.crdownload", "*.part", "*.partial", "*.tbk-tmp",
+    "$RECYCLE.BIN", "System Volume Information", "hiberfil.sys", "pagefile.sys",
+    "swapfile.sys"};
+
+// The defaults followed by the plan's patterns (each trimmed of white space,
+// blanks dropped), all lower-cased.
+std::vector<std::string> padroes_exclusao(const std::vector<std::string>& excluir);
+
+// Unicode default full lower-case mapping of UTF-8 text (invalid sequences
+// become U+FFFD first). Pure; any thread.
+std::string minusculas(std::string_view texto);
+
+// Anchored wildcard match over bytes: "*" any run of bytes, "?" exactly one
+// byte, anything else itself. Case is not folded here.
+bool casa_padrao(std::string_view padrao, std::string_view nome);
+
+// The tree the scan skips: the second ancestor of the repository folder (the
+// destination's "Tavori Backup" folder), canonical when it exists.
+std::filesystem::path raiz_ignorada(const std::filesystem::path& pasta_repo);
+
+struct ResultadoVarredura {
+  Varredura varredura;
+  std::vector<std::string> chaves_ausentes;  // keys of the missing sources
+};
+
+// Per-file problems: (relative key, translated message).
+using ProblemasVarredura = std::vector<std::pair<std::string, std::string>>;
+
+// Walks every source in order. Writes "diario-lendo" and one
+// "diario-origem-sumiu" per missing source; reports Lendo every 500 distinct
+// files and once at the end. Unreadable entries and names that are not valid
+// UTF-8 append "prob-nao-leu" to `problemas`; missing sources append their
+// text to `origens_ausentes`. A source that is a link is followed; below a
+// source, links, FIFOs, sockets, devices and other mounted file systems are
+// skipped. A file reached through two overlapping sources keeps the later
+// source's entry. The cancel flag is read before
+// every entry: once seen set the scan returns std::nullopt at once, leaving
+// what it appended so far.
+std::optional<ResultadoVarredura> varrer_origens(
+    const std::filesystem::path& pasta_repo, const std::vector<std::string>& origens,
+    const std::vector<std::string>& excluir, Diario& diario, const OuvinteProgresso& progresso,
+    std::uint64_t destino, const std::atomic<bool>& cancelar, ProblemasVarredura& problemas,
+    std::vector<std::string>& origens_ausentes);
+
+}  // namespace cofre

@@ -1,0 +1,121 @@
+#include "cofre/comparacao.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cofre/chave.h"
+#include "cofre/versoes.h"
+#include "nucleo/idioma.h"
+
+namespace cofre {
+
+namespace {
+
+// k is the source key o itself or lies below it ("" holds everything).
+bool abaixo_da_chave(std::string_view k, std::string_view o) {
+  return o.empty() || k == o || (k.size() > o.size() && k.starts_with(o) && k[o.size()] == '/');
+}
+
+bool abaixo_de_alguma(std::string_view k, const std::vector<std::string>& chaves) {
+  for (const std::string& o : chaves)
+    if (abaixo_da_chave(k, o)) return true;
+  return false;
+}
+
+}  // namespace
+
+ProximoAlterado::ProximoAlterado(const Varredura& varredura, const MapaEstado& estado,
+                                 const Repo& repo)
+    : varredura_(varredura),
+      estado_(estado),
+      repo_(repo),
+      v_(varredura.begin()),
+      e_(estado.begin()) {
+  // Status queries relative to atual spare the kernel the repository's
+  // part of every path; without the folder they fall back to whole paths.
+  std::filesystem::path atual = repo.caminho / "atual";
+  fd_atual_ = ::open(atual.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  prefixo_atual_ = atual.native();
+  if (!prefixo_atual_.ends_with('/')) prefixo_atual_ += '/';
+}
+
+ProximoAlterado::~ProximoAlterado() {
+  if (fd_atual_ >= 0) ::close(fd_atual_);
+}
+
+// The current copy exists and is a plain file (a link to one does not count).
+bool ProximoAlterado::copia_e_arquivo(std::string_view chave) const {
+  struct stat st{};
+  std::string copia = caminho_atual(repo_, chave).native();
+  int r;
+  if (fd_atual_ >= 0 && copia.size() > prefixo_atual_.size() && copia.starts_with(prefixo_atual_))
+    r = ::fstatat(fd_atual_, copia.c_str() + prefixo_atual_.size(), &st, AT_SYMLINK_NOFOLLOW);
+  else
+    r = ::lstat(copia.c_str(), &st);
+  return r == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::string_view> ProximoAlterado::proximo_alterado() {
+  while (v_ != varredura_.end()) {
+    const ItemVarredura& item = *v_++;
+    // Both sequences ascend by bytes: a merge, no lookups.
+    while (e_ != estado_.end() && e_->first < item.chave) ++e_;
+    if (e_ == estado_.end() || e_->first != item.chave) return item.chave;
+    const Entrada& entrada = e_->second;
+    if (entrada.tamanho != item.arquivo.tamanho || entrada.modificado != item.arquivo.modificado)
+      return item.chave;
+    if (!copia_e_arquivo(item.chave)) return item.chave;
+  }
+  return std::nullopt;
+}
+
+ProximoSumido::ProximoSumido(const MapaEstado& estado, const Varredura& varredura,
+                             const std::vector<std::string>& origens,
+                             const std::vector<std::string>& chaves_ausentes)
+    : estado_(estado),
+      varredura_(varredura),
+      chaves_ausentes_(chaves_ausentes),
+      e_(estado.begin()),
+      v_(varredura.begin()) {
+  chaves_origens_.reserve(origens.size());
+  for (const std::string& o : origens) chaves_origens_.push_back(chave_relativa(o));
+}
+
+std::optional<std::string_view> ProximoSumido::proximo_sumido() {
+  while (e_ != estado_.end()) {
+    const std::string& k = (e_++)->first;
+    while (v_ != varredura_.end() && v_->chave < k) ++v_;
+    if (v_ != varredura_.end() && v_->chave == k) continue;
+    if (!abaixo_de_alguma(k, chaves_origens_)) continue;  // source left the plan
+    if (abaixo_de_alguma(k, chaves_ausentes_)) continue;  // source missing this run
+    return k;
+  }
+  return std::nullopt;
+}
+
+Comparacao comparar_estado(const Varredura& varredura, const MapaEstado& estado,
+                           const std::vector<std::string>& origens,
+                           const std::vector<std::string>& chaves_ausentes, const Repo& repo,
+                           Diario& diario) {
+  Comparacao c;
+  ProximoAlterado alterados(varredura, estado, repo);
+  auto v = varredura.begin();
+  while (auto k = alterados.proximo_alterado()) {
+    while (v->chave != *k) ++v;  // novos ascend like the scan
+    c.bytes_total += v->arquivo.tamanho;
+    c.novos.emplace_back(*k);
+  }
+  ProximoSumido sumidos(estado, varredura, origens, chaves_ausentes);
+  while (auto k = sumidos.proximo_sumido()) c.sumidos.emplace_back(*k);
+
+  registrar_diario(diario, NivelDiario::Info, "comparar",
+                   nucleo::frase("diario-comparar",
+                                 {{"vistos", static_cast<double>(varredura.size())},
+                                  {"novos", static_cast<double>(c.novos.size())},
+                                  {"tamanho", nucleo::formatar_tamanho(c.bytes_total)},
+                                  {"sumidos", static_cast<double>(c.sumidos.size())}}));
+  return c;
+}
+
+}  // namespace cofre

@@ -1,0 +1,213 @@
+#include "cofre/comparacao.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cofre/chave.h"
+#include "cofre/versoes.h"
+#include "nucleo/idioma.h"
+#include "teste_util.h"
+
+namespace cofre {
+namespace {
+
+namespace fs = std::filesystem;
+using teste::escrever_arquivo;
+using teste::PastaTemporaria;
+
+constexpr __int128 T = static_cast<__int128>(1700000000) * 1000000000;
+
+class Comparar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    repo_.caminho = tmp_ / "repo";
+    fs::create_directories(repo_.caminho / "atual");
+  }
+
+  // A file seen by the scan (keys must be added in ascending order).
+  void visto(const std::string& chave, std::uint64_t tamanho, __int128 modificado = T) {
+    varredura_.push_back(ItemVarredura{chave, ArquivoVisto{"/" + chave, modificado, tamanho}});
+  }
+  // A state entry, with its current copy under atual unless told otherwise.
+  void guardado(const std::string& chave, std::uint64_t tamanho, __int128 modificado = T,
+                bool com_copia = true) {
+    estado_[chave] = Entrada{tamanho, modificado, std::string(64, 'a')};
+    if (com_copia) escrever_arquivo(caminho_atual(repo_, chave), "c");
+  }
+
+  Comparacao comparar(const std::vector<std::string>& origens,
+                      const std::vector<std::string>& ausentes = {}) {
+    return comparar_estado(varredura_, estado_, origens, ausentes, repo_, diario_);
+  }
+
+  PastaTemporaria tmp_;
+  Repo repo_;
+  Varredura varredura_;
+  MapaEstado estado_;
+  Diario diario_;
+};
+
+TEST_F(Comparar, TabelaDeNovosEAlterados) {
+  visto("d/1-novo", 10);
+  visto("d/2-tamanho", 11);
+  guardado("d/2-tamanho", 10);
+  visto("d/3-hora-1ns", 10, T + 1);
+  guardado("d/3-hora-1ns", 10);
+  visto("d/4-igual", 10);
+  guardado("d/4-igual", 10);
+  // Content changed with the same size and time: not seen, by design.
+  visto("d/5-conteudo", 10);
+  guardado("d/5-conteudo", 10);
+  estado_["d/5-conteudo"].sha256 = std::string(64, 'b');
+  visto("d/6-sem-copia", 10);
+  guardado("d/6-sem-copia", 10, T, /*com_copia=*/false);
+  visto("d/7-copia-e-pasta", 10);
+  guardado("d/7-copia-e-pasta", 10, T, false);
+  fs::create_directories(caminho_atual(repo_, "d/7-copia-e-pasta"));
+  visto("d/8-copia-e-link", 10);
+  guardado("d/8-copia-e-link", 10, T, false);
+  escrever_arquivo(repo_.caminho / "alvo", "c");
+  fs::create_symlink(repo_.caminho / "alvo", caminho_atual(repo_, "d/8-copia-e-link"));
+  visto("d/9-tempo-maior-que-64-bits", 10, T << 40);
+  guardado("d/9-tempo-maior-que-64-bits", 10, (T << 40) + 1);
+
+  Comparacao c = comparar({"/d"});
+  std::vector<std::string> esperado{"d/1-novo",          "d/2-tamanho",    "d/3-hora-1ns",
+                                    "d/6-sem-copia",     "d/7-copia-e-pasta",
+                                    "d/8-copia-e-link",  "d/9-tempo-maior-que-64-bits"};
+  EXPECT_EQ(c.novos, esperado);
+  EXPECT_EQ(c.bytes_total, 10u + 11 + 10 + 10 + 10 + 10 + 10);
+  EXPECT_TRUE(c.sumidos.empty());
+}
+
+TEST_F(Comparar, CopiaAtualCifradaTemSufixoTbk) {
+  repo_.info.cripto = InfoCripto{};
+  repo_.chave = std::array<std::uint8_t, 32>{};
+  visto("d/a", 5);
+  guardado("d/a", 5);
+  ASSERT_TRUE(fs::exists(repo_.caminho / "atual/d/a.tbk"));
+  EXPECT_TRUE(comparar({"/d"}).novos.empty());
+  fs::remove(repo_.caminho / "atual/d/a.tbk");
+  escrever_arquivo(repo_.caminho / "atual/d/a", "plain copy does not count");
+  EXPECT_EQ(comparar({"/d"}).novos, std::vector<std::string>{"d/a"});
+}
+
+TEST_F(Comparar, SumidosSoDebaixoDeOrigensPresentes) {
+  visto("dados/fica", 1);
+  guardado("dados/fica", 1);
+  guardado("dados/apagado", 1);                 // deleted from a present source
+  guardado("dados/fotos/na-origem-ausente", 1);  // its source is missing this run
+  guardado("dados/fotosx/vizinho", 1);           // "dados/fotos" is not its prefix
+  guardado("antigo/fora-do-plano", 1);           // source removed from the plan
+  guardado("dadosx/parecido", 1);                // "dados" is not its prefix
+  guardado("dados", 1);                          // the source key itself
+  Comparacao c = comparar({"/dados", "/dados/fotos"}, {"dados/fotos"});
+  std::vector<std::string> esperado{"dados", "dados/apagado", "dados/fotosx/vizinho"};
+  EXPECT_EQ(c.sumidos, esperado);
+  EXPECT_TRUE(c.novos.empty());
+}
+
+TEST_F(Comparar, OrigemRaizCobreTudoEAusenteRaizNada) {
+  guardado("a/b", 1);
+  guardado("c", 1);
+  EXPECT_EQ(comparar({"/"}).sumidos, (std::vector<std::string>{"a/b", "c"}));
+  EXPECT_TRUE(comparar({"/"}, {""}).sumidos.empty());
+}
+
+TEST_F(Comparar, LinhaDoDiarioContaChavesDistintas) {
+  visto("d/a", 1500);
+  visto("d/b", 7);
+  guardado("d/b", 7);
+  guardado("d/c", 3);
+  Comparacao c = comparar({"/d"});
+  ASSERT_EQ(diario_.linhas.size(), 1u);
+  EXPECT_EQ(diario_.linhas[0].nivel, NivelDiario::Info);
+  EXPECT_EQ(diario_.linhas[0].etapa, "comparar");
+  EXPECT_EQ(diario_.linhas[0].mensagem,
+            nucleo::frase("diario-comparar", {{"vistos", 2.0},
+                                              {"novos", 1.0},
+                                              {"tamanho", nucleo::formatar_tamanho(1500)},
+                                              {"sumidos", 1.0}}));
+  EXPECT_EQ(c.bytes_total, 1500u);
+}
+
+TEST_F(Comparar, FiltrosDevolvemUmPorVezEmOrdem) {
+  visto("d/a", 1);
+  visto("d/b", 1);
+  guardado("d/b", 1);
+  visto("d/c", 2);
+  guardado("d/c", 1);
+  guardado("d/d", 1);
+  ProximoAlterado alterados(varredura_, estado_, repo_);
+  EXPECT_EQ(alterados.proximo_alterado(), "d/a");
+  EXPECT_EQ(alterados.proximo_alterado(), "d/c");
+  EXPECT_EQ(alterados.proximo_alterado(), std::nullopt);
+  EXPECT_EQ(alterados.proximo_alterado(), std::nullopt);
+  std::vector<std::string> origens{"/d"}, ausentes;
+  ProximoSumido sumidos(estado_, varredura_, origens, ausentes);
+  EXPECT_EQ(sumidos.proximo_sumido(), "d/d");
+  EXPECT_EQ(sumidos.proximo_sumido(), std::nullopt);
+}
+
+TEST_F(Comparar, VazioContraVazio) {
+  Comparacao c = comparar({"/d"});
+  EXPECT_TRUE(c.novos.empty());
+  EXPECT_TRUE(c.sumidos.empty());
+  EXPECT_EQ(c.bytes_total, 0u);
+  EXPECT_EQ(diario_.linhas.size(), 1u);
+}
+
+}  // namespace
+}  // namespace cofre
+
+namespace cofre {
+namespace {
+
+// The scan and the comparison together, on a real tree: a file newly
+// excluded or under an unreadable folder counts as vanished, a file under a
+// missing source does not.
+TEST(VarrerEComparar, ExcluidoOuIlegivelSomeAusenteNao) {
+  PastaTemporaria tmp;
+  std::string fonte = (tmp / "fonte").string();
+  escrever_arquivo(fonte + "/a.txt", "1");
+  escrever_arquivo(fonte + "/video.mkv", "1");
+  escrever_arquivo(fonte + "/sub/b.txt", "1");
+  Repo repo;
+  repo.caminho = tmp / "dest/Tavori Backup/pc/plano";
+  std::string sumida = (tmp / "pendrive").string();
+  std::vector<std::string> origens{fonte, sumida};
+
+  std::atomic<bool> cancelar{false};
+  ProblemasVarredura problemas;
+  std::vector<std::string> ausentes;
+  Diario diario;
+  auto primeira = varrer_origens(repo.caminho, origens, {}, diario, {}, 0, cancelar, problemas,
+                                 ausentes);
+  ASSERT_TRUE(primeira);
+  MapaEstado estado;
+  for (const auto& item : primeira->varredura) {
+    estado[item.chave] = Entrada{item.arquivo.tamanho, item.arquivo.modificado, "h"};
+    escrever_arquivo(caminho_atual(repo, item.chave), "1");
+  }
+  estado[chave_relativa(sumida + "/foto.jpg")] = Entrada{1, 1, "h"};
+
+  std::filesystem::permissions(fonte + "/sub", std::filesystem::perms::none);
+  auto segunda = varrer_origens(repo.caminho, origens, {"*.MKV"}, diario, {}, 0, cancelar,
+                                problemas, ausentes);
+  std::filesystem::permissions(fonte + "/sub", std::filesystem::perms::owner_all);
+  ASSERT_TRUE(segunda);
+  Comparacao c = comparar_estado(segunda->varredura, estado, origens, segunda->chaves_ausentes,
+                                 repo, diario);
+  EXPECT_TRUE(c.novos.empty());
+  std::vector<std::string> esperado{chave_relativa(fonte + "/video.mkv")};
+  if (::geteuid() != 0) esperado.insert(esperado.begin(), chave_relativa(fonte + "/sub/b.txt"));
+  EXPECT_EQ(c.sumidos, esperado);
+}
+
+}  // namespace
+}  // namespace cofre

@@ -1,0 +1,312 @@
+#include "cofre/prazo.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fuso_teste.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+using fuso_teste::carimbo;
+using fuso_teste::local;
+using Nomes = std::set<std::string>;
+
+class Prazo : public ::testing::Test {
+ protected:
+  fuso_teste::FusoFixo fuso_{"America/Sao_Paulo"};
+  fuso_teste::PastaTemp pasta_;
+  fs::path repo_ = *pasta_;
+
+  void versao(const std::string& nome) {
+    fs::create_directories(repo_ / "versoes" / nome / "sub");
+    std::ofstream(repo_ / "versoes" / nome / "sub" / "a.txt") << "x";
+  }
+  void indice(const std::string& nome) {
+    fs::create_directories(repo_ / "indices");
+    std::ofstream(repo_ / "indices" / (nome + ".json.gz")) << "x";
+  }
+  Nomes versoes() const { return nomes(repo_ / "versoes", ""); }
+  Nomes indices() const { return nomes(repo_ / "indices", ".json.gz"); }
+
+  static Nomes nomes(const fs::path& pasta, const std::string& sufixo) {
+    Nomes r;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(pasta, ec)) {
+      std::string n = e.path().filename().string();
+      if (!sufixo.empty() && n.ends_with(sufixo)) n.resize(n.size() - sufixo.size());
+      r.insert(n);
+    }
+    return r;
+  }
+};
+
+TEST_F(Prazo, RepositorioVazioNaoRemoveNemCriaNada) {
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30);
+  ASSERT_TRUE(r.has_value()) << r.error().texto();
+  EXPECT_EQ(*r, (cofre::ResultadoPrazo{0, 0}));
+  EXPECT_TRUE(fs::is_empty(repo_));
+}
+
+TEST_F(Prazo, IndiceMaisNovoFicaPorMaisAntigoQueSeja) {
+  indice("2023-01-01T10-00-00");
+  indice("2023-01-02T10-00-00");
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(*r, (cofre::ResultadoPrazo{0, 1}));
+  EXPECT_EQ(indices(), Nomes{"2023-01-02T10-00-00"});
+}
+
+TEST_F(Prazo, PeriodoDeUmDiaGuardaSoAsUltimas24HorasEOMaisNovo) {
+  // One index a day at 10:00 over the last ten days, one 23 hours old, and
+  // the run's own index; the run starts at 12:00.
+  for (int d = 1; d <= 9; ++d) indice("2024-05-0" + std::to_string(d) + "T10-00-00");
+  indice("2024-05-09T13-00-00");
+  indice("2024-05-10T10-00-00");
+  indice("2024-05-10T12-00-00");
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", 300), 1);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->listas, 9u);
+  EXPECT_EQ(indices(),
+            (Nomes{"2024-05-09T13-00-00", "2024-05-10T10-00-00", "2024-05-10T12-00-00"}));
+}
+
+TEST_F(Prazo, MesmaDataFicaOMaisNovoDaData) {
+  indice("2024-05-07T10-00-00");  // 3 days old
+  indice("2024-05-07T18-00-00");
+  indice("2024-05-10T12-00-00");
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(*r, (cofre::ResultadoPrazo{0, 1}));
+  EXPECT_EQ(indices(), (Nomes{"2024-05-07T18-00-00", "2024-05-10T12-00-00"}));
+}
+
+TEST_F(Prazo, MesmaSemanaIsoFicaOMaisNovoDentroDoPeriodo) {
+  // Run on Wednesday 2024-05-15: 40 and 41 days earlier are Friday 5 and
+  // Thursday 4 April, both in week 2024-14.
+  indice("2024-04-04T12-00-00");
+  indice("2024-04-05T12-00-00");
+  indice("2024-05-15T11-00-00");
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 90);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(indices(), (Nomes{"2024-04-05T12-00-00", "2024-05-15T11-00-00"}));
+
+  // Period 35: both are older than the period.
+  indice("2024-04-04T12-00-00");
+  r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 35);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->listas, 2u);
+  EXPECT_EQ(indices(), Nomes{"2024-05-15T11-00-00"});
+
+  // ...unless one of them is the newest index of all.
+  fs::remove(repo_ / "indices" / "2024-05-15T11-00-00.json.gz");
+  indice("2024-04-04T12-00-00");
+  indice("2024-04-05T12-00-00");
+  r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 35);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(indices(), Nomes{"2024-04-05T12-00-00"});
+}
+
+TEST_F(Prazo, SemanasIsoNasViradasDeAno) {
+  // Pairs of dates, both more than 30 days before the run, with whether they
+  // fall in the same ISO week (then the older one goes).
+  struct Caso {
+    const char* antigo;
+    const char* novo;
+    bool mesma_semana;
+  } casos[] = {
+      {"2020-12-31", "2021-01-03", true},   // Thu/Sun of week 2020-53
+      {"2021-01-03", "2021-01-04", false},  // 2020-53 / 2021-01
+      {"2019-12-30", "2020-01-05", true},   // Monday of 2020-01 lies in 2019
+      {"2019-12-29", "2019-12-30", false},  // 2019-52 / 2020-01
+      {"2015-12-31", "2016-01-03", true},   // 2015-53
+      {"2024-12-29", "2024-12-30", false},  // 2024-52 / 2025-01
+      {"2024-12-30", "2025-01-05", true},
+      {"2021-06-07", "2021-06-13", true},
+      {"2021-06-13", "2021-06-14", false},
+  };
+  for (const auto& c : casos) {
+    fs::remove_all(repo_ / "indices");
+    const std::string antigo = std::string(c.antigo) + "T12-00-00";
+    const std::string novo = std::string(c.novo) + "T12-00-00";
+    const auto inicio = local(novo) + days{60};
+    indice(antigo);
+    indice(novo);
+    indice(carimbo(inicio - hours{1}));
+    auto r = cofre::aplicar_prazo(repo_, inicio, 365);
+    ASSERT_TRUE(r.has_value());
+    Nomes esperado{novo, carimbo(inicio - hours{1})};
+    if (!c.mesma_semana) esperado.insert(antigo);
+    EXPECT_EQ(indices(), esperado) << c.antigo << " " << c.novo;
+  }
+}
+
+TEST_F(Prazo, RegraDeDataNaoTomaSemanaERegraDe48HorasNaoTomaData) {
+  // Run on Wednesday 2024-05-15 12:00. 2024-05-13 13:00 (47 h) is kept by
+  // the 48-hour rule without taking its date, so 2024-05-13 10:00 is kept by
+  // the date rule. 2024-04-15 13:00 (30 days less 1 h) takes its date, not
+  // its week, so 2024-04-15 11:00 (over 30 days) is kept by the week rule.
+  for (const char* n : {"2024-04-15T11-00-00", "2024-04-15T13-00-00", "2024-05-13T10-00-00",
+                        "2024-05-13T13-00-00", "2024-05-15T11-00-00"})
+    indice(n);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 90);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->listas, 0u);
+}
+
+TEST_F(Prazo, IdadeContaAFracaoDoInicio) {
+  // 48 hours: the index stamped exactly 48 h before stays under the 48-hour
+  // rule with a whole-second start, and falls under the date rule (where
+  // the older index of its date then goes) with 0.4 s more.
+  for (int fracao : {0, 400}) {
+    fs::remove_all(repo_ / "indices");
+    indice("2024-05-08T11-00-00");
+    indice("2024-05-08T12-00-00");
+    indice("2024-05-10T11-00-00");
+    auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", fracao), 30);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->listas, fracao == 0 ? 0u : 1u) << fracao;
+    EXPECT_EQ(indices().contains("2024-05-08T11-00-00"), fracao == 0) << fracao;
+  }
+  // 30 days alike: the index stamped exactly 30 days before takes its date
+  // (not its week) with a whole-second start, its week with 0.4 s more.
+  for (int fracao : {0, 400}) {
+    fs::remove_all(repo_ / "indices");
+    indice("2024-04-10T11-00-00");
+    indice("2024-04-10T12-00-00");
+    indice("2024-05-10T11-00-00");
+    auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", fracao), 90);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(indices().contains("2024-04-10T11-00-00"), fracao == 0) << fracao;
+  }
+}
+
+TEST_F(Prazo, PastasDeVersaoPeloCorteExato) {
+  versao("2024-05-03T10-00-00");   // exactly 7 days before the start
+  versao("2024-05-03T10-00-01");
+  versao("2024-05-01T10-00-00b");  // judged by its first 19 characters
+  versao("2024-05-11T09-00-00");   // in the future: negative age
+  versao("lixo");
+  versao("2024-13-01T00-00-00");
+  versao("2024-05-01T10-00-0");
+  // Whole-second start: the stamp at the cutoff is not older than it.
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T10-00-00"), 7);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(*r, (cofre::ResultadoPrazo{1, 0}));
+  EXPECT_TRUE(versoes().contains("2024-05-03T10-00-00"));
+
+  r = cofre::aplicar_prazo(repo_, local("2024-05-10T10-00-00", 400), 7);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(*r, (cofre::ResultadoPrazo{1, 0}));
+  EXPECT_EQ(versoes(), (Nomes{"2024-05-03T10-00-01", "2024-05-11T09-00-00", "lixo",
+                              "2024-13-01T00-00-00", "2024-05-01T10-00-0"}));
+}
+
+TEST_F(Prazo, IndiceNoFuturoFica) {
+  indice("2024-05-09T12-00-00");
+  indice("2024-06-01T12-00-00");  // a clock set back since
+  indice("2024-06-02T12-00-00");
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 1);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(indices(), (Nomes{"2024-05-09T12-00-00", "2024-06-01T12-00-00",
+                              "2024-06-02T12-00-00"}));
+}
+
+TEST(PrazoHorarioDeVerao, HoraRepetidaLidaComoAPrimeira) {
+  fuso_teste::FusoFixo fuso("Europe/Berlin");
+  fuso_teste::PastaTemp pasta;
+  // 02:30 on 2024-10-27 happens at 00:30 UTC (CEST) and again at 01:30 UTC
+  // (CET). A cutoff at 01:00 UTC removes it only when read as the first.
+  fs::create_directories(*pasta / "versoes" / "2024-10-27T02-30-00");
+  const auto inicio = sys_days{2024y / October / 28} + hours{1};
+  auto r = cofre::aplicar_prazo(*pasta, inicio, 1);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->versoes, 1u);
+  EXPECT_FALSE(fs::exists(*pasta / "versoes" / "2024-10-27T02-30-00"));
+}
+
+TEST(PrazoHorarioDeVerao, HoraPuladaNaoEhCarimbo) {
+  fuso_teste::FusoFixo fuso("Europe/Berlin");
+  fuso_teste::PastaTemp pasta;
+  // 02:30 on 2024-03-31 never happened in Berlin: neither the folder nor the
+  // index of that name is ever removed.
+  fs::create_directories(*pasta / "versoes" / "2024-03-31T02-30-00");
+  fs::create_directories(*pasta / "versoes" / "2024-03-31T03-30-00");
+  fs::create_directories(*pasta / "indices");
+  for (const char* n : {"2024-03-31T02-30-00", "2024-03-31T03-30-00", "2024-12-31T12-00-00"})
+    std::ofstream(*pasta / "indices" / (std::string(n) + ".json.gz")) << "x";
+  auto r = cofre::aplicar_prazo(*pasta, sys_days{2025y / January / 1}, 1);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(*r, (cofre::ResultadoPrazo{1, 1}));
+  EXPECT_TRUE(fs::exists(*pasta / "versoes" / "2024-03-31T02-30-00"));
+  EXPECT_TRUE(fs::exists(*pasta / "indices" / "2024-03-31T02-30-00.json.gz"));
+}
+
+TEST(PrazoHorarioDeVerao, IdadeEmTempoDecorridoAtravesDaMudanca) {
+  // Sao Paulo left daylight-saving time at 2019-02-17 00:00 (back to 23:00
+  // of the 16th). From 2019-02-16 11:30 (-02:00) to 2019-02-18 11:00
+  // (-03:00) the clock shows 47.5 h but 48.5 h elapse: the index falls under
+  // the date rule, takes its date, and the older 11:00 one of that date goes.
+  fuso_teste::FusoFixo fuso("America/Sao_Paulo");
+  fuso_teste::PastaTemp pasta;
+  fs::create_directories(*pasta / "indices");
+  for (const char* n : {"2019-02-16T11-00-00", "2019-02-16T11-30-00", "2019-02-18T10-00-00"})
+    std::ofstream(*pasta / "indices" / (std::string(n) + ".json.gz")) << "x";
+  auto r = cofre::aplicar_prazo(*pasta, local("2019-02-18T11-00-00"), 30);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->listas, 1u);
+  EXPECT_FALSE(fs::exists(*pasta / "indices" / "2019-02-16T11-00-00.json.gz"));
+}
+
+TEST_F(Prazo, FalhaAoRemoverPastaParaTudoENaoTocaIndices) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root removes read-only folders";
+  versao("2024-01-01T10-00-00");
+  versao("2024-01-02T10-00-00");
+  versao("2024-01-03T10-00-00");
+  indice("2024-01-01T10-00-00");
+  indice("2024-05-10T12-00-00");
+  // The second folder holds a subfolder that cannot be emptied.
+  fs::permissions(repo_ / "versoes" / "2024-01-02T10-00-00" / "sub", fs::perms::owner_read |
+                                                                         fs::perms::owner_exec);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30);
+  fs::permissions(repo_ / "versoes" / "2024-01-02T10-00-00" / "sub", fs::perms::owner_all);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().tipo, cofre::TipoErroIo::SemPermissao);
+  EXPECT_EQ(versoes(), (Nomes{"2024-01-02T10-00-00", "2024-01-03T10-00-00"}));
+  EXPECT_EQ(indices(), (Nomes{"2024-01-01T10-00-00", "2024-05-10T12-00-00"}));
+}
+
+TEST_F(Prazo, FalhaAoRemoverIndiceParaNaHora) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root removes files from read-only folders";
+  versao("2024-01-01T10-00-00");
+  indice("2024-01-01T10-00-00");
+  indice("2024-01-02T10-00-00");
+  indice("2024-05-10T12-00-00");
+  fs::permissions(repo_ / "indices", fs::perms::owner_read | fs::perms::owner_exec);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30);
+  fs::permissions(repo_ / "indices", fs::perms::owner_all);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().tipo, cofre::TipoErroIo::SemPermissao);
+  EXPECT_TRUE(versoes().empty());
+  EXPECT_EQ(indices().size(), 3u);
+}
+
+TEST_F(Prazo, IndiceQueNaoSaiDeixaOsSeguintes) {
+  // Works as root too: a folder under an index's name cannot be unlinked.
+  indice("2024-01-01T10-00-00");
+  fs::create_directories(repo_ / "indices" / "2024-01-02T10-00-00.json.gz" / "x");
+  indice("2024-01-03T10-00-00");
+  indice("2024-05-10T12-00-00");
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(indices(), (Nomes{"2024-01-02T10-00-00", "2024-01-03T10-00-00",
+                              "2024-05-10T12-00-00"}));
+}
+
+}  // namespace
