@@ -103,7 +103,8 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
   // case share one stored copy: the key already stored keeps it, else the
   // first in key order; the others are reported, never written over it.
   std::map<std::string, std::string> dono;
-  if (!comparacao.novos.empty() && plataforma::sistema_arquivos().ignora_caixa(repo.caminho.c_str())) {
+  if ((!comparacao.novos.empty() || !comparacao.sumidos.empty()) &&
+      plataforma::sistema_arquivos().ignora_caixa(repo.caminho.c_str())) {
     for (const auto& [k, e] : *estado) dono.try_emplace(minusculas(k), k);
     for (const auto& item : varredura->varredura) dono.try_emplace(minusculas(item.chave), item.chave);
     t.colide = [&dono](std::string_view k) {

@@ -510,9 +510,11 @@ std::expected<void, ErroIo> tratar_sumido(TrabalhoCopia& t, std::string_view cha
   const std::string k(chave);
   auto it = t.estado.find(k);
   if (it == t.estado.end()) return {};
-  if (t.colide && t.colide(chave)) return {};  // its copy is another key's
   const fs::path cur = caminho_atual(t.repo, chave);
-  if (arquivo_simples(cur)) {
+  // On a destination that ignores case, a key that does not own its copy
+  // (another key's name reaches the same file) only leaves the state.
+  const bool alheia = t.colide && t.colide(chave);
+  if (!alheia && arquivo_simples(cur)) {
     if (auto m = t.antes_de_mudar(); !m) return m;
     const fs::path ver = caminho_versao(t.repo, t.carimbo, chave);
     std::error_code ec;

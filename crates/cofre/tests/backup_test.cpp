@@ -501,6 +501,22 @@ TEST(ExecutarBackupDestino, NomesQueSoDiferemNaCaixaNaoSeSobrepoem) {
   EXPECT_EQ(r[0].resultado->copiados, 2u);
   Repo repo = c.aberto();
   EXPECT_EQ(ler_arquivo(caminho_atual(repo, c.chave("Foto.jpg"))), "maiuscula");
+
+  // Renamed to a name that differs only in case: the stored name keeps its
+  // copy for this run (it vanished, so its copy becomes a version); the new
+  // name is stored by the next run.
+  fs::remove(c.arquivo("foto.jpg"));
+  fs::rename(c.arquivo("Foto.jpg"), c.arquivo("foto.jpg"));
+  auto r2 = c.rodar(em(14, 11));
+  ASSERT_TRUE(r2[0].resultado);
+  ASSERT_EQ(r2[0].resultado->problemas.size(), 1u);
+  EXPECT_EQ(r2[0].resultado->problemas[0].first, c.chave("foto.jpg"));
+  EXPECT_EQ(r2[0].resultado->apagados, 1u);
+  EXPECT_EQ(ler_arquivo(caminho_versao(repo, r2[0].resultado->carimbo, c.chave("Foto.jpg"))),
+            "maiuscula");
+  auto r3 = c.rodar(em(14, 12));
+  ASSERT_TRUE(r3[0].ok) << r3[0].mensagem;
+  EXPECT_EQ(r3[0].resultado->copiados, 1u);
 }
 
 // Runs a backup that changes 1,200 files in a child process killed at one
