@@ -1,0 +1,39 @@
+// Pieces of the restore code shared between its sources and with the tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cofre/erro_io.h"
+
+namespace cofre {
+
+// Sets the last-write time of an open file to `modificado` nanoseconds since
+// 1970 (nothing for 0 or less); failures are ignored.
+void definir_modificacao(int fd, __int128 modificado);
+
+// The restore test's sample over entries of the given sizes (in key order):
+// first the largest (the last of equal largest), then distinct positions
+// drawn from the system's random source, min(n, 30) in all unless the
+// 20 × that many draws run out first.
+std::vector<std::size_t> sortear_amostra(std::span<const std::uint64_t> tamanhos);
+
+// A new private folder (mode 0700) "tavori-backup-teste-<pid>-XXXXXX" in the
+// temporary folder (TMPDIR, else /tmp), never an existing one.
+std::expected<std::filesystem::path, ErroIo> criar_pasta_teste();
+
+// The path with links and ".." resolved as far as it exists
+// (realpath of the longest existing leading part, the rest appended and
+// normalised). Never fails: what cannot be resolved stays as written.
+std::filesystem::path resolver_existente(const std::filesystem::path& caminho);
+
+// Whether `caminho` is `pasta` or lies below it, component by component
+// (both already resolved).
+bool dentro_de(const std::filesystem::path& caminho, const std::filesystem::path& pasta);
+
+}  // namespace cofre

@@ -1,0 +1,856 @@
+#include "cofre/restauro.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <set>
+
+#include "aleatorio.h"
+#include "backup_util.h"
+#include "cofre/backup.h"
+#include "cofre/chave.h"
+#include "cofre/config.h"
+#include "cofre/container.h"
+#include "cofre/historico.h"
+#include "cofre/indice.h"
+#include "cofre/versoes.h"
+#include "copia.h"
+#include "nucleo/idioma.h"
+#include "restauro_interno.h"
+#include "teste_util.h"
+
+namespace cofre {
+namespace {
+
+namespace fs = std::filesystem;
+using teste::escrever_arquivo;
+using teste::ler_arquivo;
+using teste::sha_hex;
+
+// Sets an environment variable for the life of the object.
+class Variavel {
+ public:
+  Variavel(const char* nome, const std::string& valor) : nome_(nome) {
+    if (const char* v = std::getenv(nome)) antigo_ = v;
+    ::setenv(nome, valor.c_str(), 1);
+  }
+  ~Variavel() {
+    if (antigo_) ::setenv(nome_, antigo_->c_str(), 1);
+    else ::unsetenv(nome_);
+  }
+
+ private:
+  const char* nome_;
+  std::optional<std::string> antigo_;
+};
+
+__int128 mtime_ns(const fs::path& p) {
+  struct stat st;
+  if (::lstat(p.c_str(), &st) != 0) return -1;
+  return nanossegundos(st.st_mtim);
+}
+
+void definir_mtime(const fs::path& p, std::int64_t segundos, long nanos) {
+  struct timespec t[2] = {{0, UTIME_OMIT}, {segundos, nanos}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), t, 0), 0);
+}
+
+// Names left in a folder tree (relative), to prove nothing was left behind.
+std::set<std::string> conteudo_de(const fs::path& pasta) {
+  std::set<std::string> r;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec))
+    r.insert(fs::relative(it->path(), pasta).string());
+  return r;
+}
+
+const Instante T1 = std::chrono::sys_days(std::chrono::year{2026} / 3 / 10) + std::chrono::hours(9);
+const Instante T2 = T1 + std::chrono::hours(2);
+
+// A plan with one source folder and one destination, its configuration
+// folder (histories) and its own temporary folder for restore tests.
+class Restauro : public ::testing::Test {
+ protected:
+  teste::PastaTemporaria base;
+  fs::path origem = *base / "origem";
+  fs::path destino = *base / "destino";
+  fs::path tmp = *base / "tmp";
+  Variavel config_dir{"TAVORI_BACKUP_CONFIG", (*base / "config").string()};
+  Variavel tmpdir{"TMPDIR", tmp.string()};
+  Config config;
+  Plano plano;
+  Diario diario;
+  std::atomic<bool> cancelar{false};
+
+  void SetUp() override {
+    nucleo::usar_idioma("pt-BR");
+    fs::create_directories(origem);
+    fs::create_directories(destino);
+    fs::create_directories(tmp);
+    config.computador = "pc";
+    plano.id = "p1";
+    plano.nome = "Plano";
+    plano.origens = {origem.string()};
+    plano.destinos = {Destino{TipoDestino::Disco, destino.string(), ""}};
+    plano.retencao_dias = 30;
+  }
+
+  fs::path repo_dir() const { return caminho_repo(destino.string(), "pc", "p1"); }
+
+  Repo abrir() {
+    auto r = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}});
+    EXPECT_TRUE(r.has_value());
+    return std::move(*r);
+  }
+
+  void backup(Instante quando) {
+    RelogioFixo relogio(quando);
+    OuvinteProgresso ouvinte;
+    auto r = executar_plano(config, plano, diario, ouvinte, cancelar, relogio);
+    ASSERT_EQ(r.size(), 1u);
+    ASSERT_TRUE(r[0].ok) << r[0].mensagem;
+  }
+
+  std::string chave(const fs::path& p) const { return chave_relativa(p); }
+
+  Pedido pedido(std::string carimbo) const {
+    Pedido p;
+    p.id = "p1";
+    p.carimbo = std::move(carimbo);
+    return p;
+  }
+
+  std::expected<ResultadoRestauro, std::string> restaurar(const Pedido& p,
+                                                           std::vector<ProgressoRestauro>* eventos = nullptr) {
+    Repo repo = abrir();
+    OuvinteRestauro ouvinte;
+    if (eventos) ouvinte = [eventos](const ProgressoRestauro& e) { eventos->push_back(e); };
+    return restaurar_selecao(repo, p, diario, ouvinte, cancelar);
+  }
+
+  std::vector<Execucao> historico() const { return ler_historico("p1"); }
+};
+
+// The first date: four files with known times. Then a.txt changes, sub/b.txt
+// goes, d.txt appears, and a second date is stored.
+class DuasDatas : public Restauro {
+ protected:
+  std::string primeira;
+  void SetUp() override {
+    Restauro::SetUp();
+    escrever_arquivo(origem / "a.txt", "primeiro a");
+    escrever_arquivo(origem / "sub" / "b.txt", "b da primeira data");
+    escrever_arquivo(origem / "c.txt", "c nunca muda");
+    escrever_arquivo(origem / "vazio", "");
+    definir_mtime(origem / "a.txt", 1700000000, 123456789);
+    definir_mtime(origem / "sub" / "b.txt", 1600000000, 5);
+    definir_mtime(origem / "c.txt", 1650000000, 0);
+    definir_mtime(origem / "vazio", 1500000000, 900000000);
+    backup(T1);
+
+    escrever_arquivo(origem / "a.txt", "a mudou depois");
+    definir_mtime(origem / "a.txt", 1710000000, 0);
+    fs::remove(origem / "sub" / "b.txt");
+    escrever_arquivo(origem / "d.txt", "novo");
+    backup(T2);
+
+    auto datas = listar_indices(repo_dir());
+    ASSERT_EQ(datas.size(), 2u);
+    primeira = datas[0];
+  }
+};
+
+TEST_F(DuasDatas, PrimeiraDataNoutraPastaDevolveBytesEHoras) {
+  Pedido p = pedido(primeira);
+  p.para = (*base / "volta").string();
+  auto r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(r->restaurados, 4u);
+  EXPECT_EQ(r->bytes, 10u + 18u + 12u + 0u);
+  EXPECT_EQ(r->iguais, 0u);
+  EXPECT_TRUE(r->falhas.empty());
+  EXPECT_TRUE(r->renomeados.empty());
+  EXPECT_FALSE(r->cancelado);
+
+  const fs::path volta = juntar_relativo(*base / "volta", chave(origem));
+  EXPECT_EQ(ler_arquivo(volta / "a.txt"), "primeiro a");
+  EXPECT_EQ(ler_arquivo(volta / "sub" / "b.txt"), "b da primeira data");
+  EXPECT_EQ(ler_arquivo(volta / "c.txt"), "c nunca muda");
+  EXPECT_TRUE(fs::is_regular_file(volta / "vazio"));
+  EXPECT_EQ(fs::file_size(volta / "vazio"), 0u);
+  EXPECT_EQ(mtime_ns(volta / "a.txt"), static_cast<__int128>(1700000000) * 1000000000 + 123456789);
+  EXPECT_EQ(mtime_ns(volta / "sub" / "b.txt"), static_cast<__int128>(1600000000) * 1000000000 + 5);
+  EXPECT_EQ(mtime_ns(volta / "vazio"), static_cast<__int128>(1500000000) * 1000000000 + 900000000);
+  EXPECT_FALSE(fs::exists(volta / "d.txt"));
+  // Nothing but the restored files: no temporary siblings.
+  EXPECT_EQ(conteudo_de(volta), (std::set<std::string>{"a.txt", "c.txt", "sub", "sub/b.txt", "vazio"}));
+
+  // Journal: opening and closing lines; history: one restore entry.
+  ASSERT_GE(diario.linhas.size(), 2u);
+  const auto& fim = diario.linhas.back();
+  EXPECT_EQ(fim.etapa, "restaurar");
+  EXPECT_EQ(fim.nivel, NivelDiario::Ok);
+  EXPECT_EQ(fim.mensagem, nucleo::frase("diario-restaurados", {{"n", 4.0}, {"iguais", 0.0}}));
+  const auto& abre = diario.linhas[diario.linhas.size() - 2];
+  EXPECT_EQ(abre.mensagem, nucleo::frase("diario-restaurando", {{"n", 4.0}, {"data", primeira}}));
+  auto h = historico();
+  ASSERT_FALSE(h.empty());
+  EXPECT_EQ(h.back().tipo, TipoExecucao::Restauro);
+  EXPECT_EQ(h.back().destino, repo_dir().string());
+  EXPECT_TRUE(h.back().ok);
+  EXPECT_EQ(h.back().arquivos, 4u);
+  EXPECT_EQ(h.back().copiados, 4u);
+  EXPECT_EQ(h.back().bytes, 40u);
+  EXPECT_EQ(h.back().problemas, 0u);
+}
+
+TEST_F(DuasDatas, LugarOriginalIguaisFicamDiferentesVaoAoLado) {
+  auto r = restaurar(pedido(primeira));
+  ASSERT_TRUE(r.has_value()) << r.error();
+  // c.txt and vazio are as stored; b.txt was gone; a.txt differs.
+  EXPECT_EQ(r->iguais, 2u);
+  EXPECT_EQ(r->restaurados, 2u);
+  EXPECT_EQ(r->bytes, 10u + 18u);
+  const fs::path lado = origem / "a (restaurado).txt";
+  EXPECT_EQ(r->renomeados, std::vector<std::string>{lado.string()});
+  EXPECT_EQ(ler_arquivo(origem / "a.txt"), "a mudou depois");
+  EXPECT_EQ(mtime_ns(origem / "a.txt"), static_cast<__int128>(1710000000) * 1000000000);
+  EXPECT_EQ(ler_arquivo(lado), "primeiro a");
+  EXPECT_EQ(ler_arquivo(origem / "sub" / "b.txt"), "b da primeira data");
+  EXPECT_EQ(mtime_ns(origem / "sub" / "b.txt"), static_cast<__int128>(1600000000) * 1000000000 + 5);
+  // An identical file is not even touched.
+  EXPECT_EQ(mtime_ns(origem / "c.txt"), static_cast<__int128>(1650000000) * 1000000000);
+
+  // Again: the first new name is taken now.
+  auto r2 = restaurar(pedido(primeira));
+  ASSERT_TRUE(r2.has_value()) << r2.error();
+  EXPECT_EQ(r2->renomeados, std::vector<std::string>{(origem / "a (restaurado 2).txt").string()});
+  EXPECT_EQ(r2->iguais, 3u);  // b.txt is back now
+  EXPECT_EQ(ler_arquivo(origem / "a (restaurado 2).txt"), "primeiro a");
+
+  // Replacing: the differing file itself gets the first date's content.
+  Pedido p = pedido(primeira);
+  p.substituir = true;
+  auto r3 = restaurar(p);
+  ASSERT_TRUE(r3.has_value()) << r3.error();
+  EXPECT_EQ(r3->restaurados, 1u);
+  EXPECT_TRUE(r3->renomeados.empty());
+  EXPECT_EQ(ler_arquivo(origem / "a.txt"), "primeiro a");
+  EXPECT_EQ(mtime_ns(origem / "a.txt"), static_cast<__int128>(1700000000) * 1000000000 + 123456789);
+}
+
+TEST_F(DuasDatas, SufixoNaLinguaAtualESemExtensao) {
+  nucleo::usar_idioma("en");
+  escrever_arquivo(origem / "vazio", "agora tem algo");
+  auto r = restaurar(pedido(primeira));
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(r->renomeados, (std::vector<std::string>{(origem / "a (restored).txt").string(),
+                                                     (origem / "vazio (restored)").string()}));
+  EXPECT_EQ(fs::file_size(origem / "vazio (restored)"), 0u);
+}
+
+TEST_F(DuasDatas, SelecaoDeUmaPastaELinhaDoTempo) {
+  Pedido p = pedido(primeira);
+  p.itens = {chave(origem / "sub") + "/"};
+  p.para = (*base / "volta").string();
+  auto r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(r->restaurados, 1u);
+  EXPECT_EQ(conteudo_de(*base / "volta").count(chave(origem / "sub" / "b.txt")), 1u);
+
+  // The newest date restores the newest content.
+  auto datas = listar_indices(repo_dir());
+  Pedido q = pedido(datas[1]);
+  q.itens = {chave(origem / "a.txt")};
+  q.para = (*base / "volta2").string();
+  auto r2 = restaurar(q);
+  ASSERT_TRUE(r2.has_value()) << r2.error();
+  EXPECT_EQ(ler_arquivo(juntar_relativo(*base / "volta2", chave(origem / "a.txt"))), "a mudou depois");
+}
+
+TEST_F(DuasDatas, NadaSelecionadoEDataInexistente) {
+  const std::size_t antes = historico().size();
+  Pedido p = pedido(primeira);
+  p.itens = {chave(origem) + "/nao-existe", chave(origem / "a.tx")};
+  p.para = (*base / "volta").string();
+  auto r = restaurar(p);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), nucleo::frase("erro-nada-restaurar"));
+  EXPECT_FALSE(fs::exists(*base / "volta"));
+  EXPECT_EQ(historico().size(), antes);
+
+  auto r2 = restaurar(pedido("2020-01-01T00-00-00"));
+  ASSERT_FALSE(r2.has_value());
+  EXPECT_EQ(r2.error(), nucleo::frase("erro-data-sumiu", {{"data", "2020-01-01T00-00-00"}}));
+  EXPECT_EQ(historico().size(), antes);
+}
+
+TEST_F(DuasDatas, ParaDentroDoRepositorioRecusado) {
+  ASSERT_EQ(::symlink(repo_dir().c_str(), (*base / "atalho").c_str()), 0);
+  fs::create_directories(*base / "fora");
+  const std::string dentro = nucleo::frase("erro-restaurar-dentro");
+  const std::size_t antes = historico().size();
+  const std::string casos[] = {
+      repo_dir().string(),
+      repo_dir().string() + "/",
+      (repo_dir() / "atual" / "novo").string(),
+      (*base / "fora" / ".." / "destino" / "Tavori Backup" / "pc" / "p1" / "x").string(),
+      (*base / "nao" / "existe" / ".." / ".." / "destino" / "Tavori Backup" / "pc" / "p1").string(),
+      (*base / "atalho").string(),
+      (*base / "atalho" / "sub" / "mais").string(),
+  };
+  for (const auto& para : casos) {
+    Pedido p = pedido(primeira);
+    p.para = para;
+    auto r = restaurar(p);
+    ASSERT_FALSE(r.has_value()) << para;
+    EXPECT_EQ(r.error(), dentro) << para;
+  }
+  EXPECT_FALSE(fs::exists(repo_dir() / "atual" / "novo"));
+  EXPECT_FALSE(fs::exists(*base / "nao"));
+  EXPECT_EQ(historico().size(), antes);
+
+  // A relative folder means nothing to the page's user.
+  Pedido rel = pedido(primeira);
+  rel.para = "relativa/pasta";
+  auto r = restaurar(rel);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), nucleo::frase("app-pasta-inexistente"));
+
+  // The destination's own root and a sibling named like the repository are fine.
+  for (const fs::path& ok : {destino, fs::path(repo_dir().string() + "-irmao")}) {
+    Pedido p = pedido(primeira);
+    p.para = ok.string();
+    auto r2 = restaurar(p);
+    ASSERT_TRUE(r2.has_value()) << ok << ": " << r2.error();
+    EXPECT_EQ(r2->restaurados, 4u);
+  }
+}
+
+TEST_F(DuasDatas, LinkNoCaminhoParaORepositorioFalhaOArquivo) {
+  // para itself is outside, but a folder on the way to one target is a link
+  // into the repository: that file fails, nothing lands in the repository.
+  const fs::path para = *base / "volta";
+  const fs::path pasta_sub = juntar_relativo(para, chave(origem / "sub"));
+  fs::create_directories(pasta_sub.parent_path());
+  ASSERT_EQ(::symlink((repo_dir() / "atual").c_str(), pasta_sub.c_str()), 0);
+  Pedido p = pedido(primeira);
+  p.para = para.string();
+  auto r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  ASSERT_EQ(r->falhas.size(), 1u);
+  EXPECT_EQ(r->falhas[0].first, chave(origem / "sub" / "b.txt"));
+  EXPECT_EQ(r->falhas[0].second, nucleo::frase("erro-restaurar-dentro"));
+  EXPECT_FALSE(fs::exists(repo_dir() / "atual" / "b.txt"));
+  EXPECT_EQ(r->restaurados, 3u);
+}
+
+TEST_F(DuasDatas, FifoELinkNoAlvoFalhamSemTravar) {
+  const fs::path para = *base / "volta";
+  const fs::path alvo_a = juntar_relativo(para, chave(origem / "a.txt"));
+  const fs::path alvo_c = juntar_relativo(para, chave(origem / "c.txt"));
+  fs::create_directories(alvo_a.parent_path());
+  ASSERT_EQ(::mkfifo(alvo_a.c_str(), 0600), 0);
+  escrever_arquivo(*base / "alheio.txt", "de outro");
+  ASSERT_EQ(::symlink((*base / "alheio.txt").c_str(), alvo_c.c_str()), 0);
+  for (bool substituir : {false, true}) {
+    Pedido p = pedido(primeira);
+    p.para = para.string();
+    p.substituir = substituir;
+    auto r = restaurar(p);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    ASSERT_EQ(r->falhas.size(), 2u);
+    EXPECT_EQ(r->falhas[0].first, chave(origem / "a.txt"));
+    EXPECT_EQ(r->falhas[1].first, chave(origem / "c.txt"));
+    EXPECT_TRUE(r->renomeados.empty());
+  }
+  struct stat st;
+  ASSERT_EQ(::lstat(alvo_a.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(::lstat(alvo_c.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ler_arquivo(*base / "alheio.txt"), "de outro");
+  EXPECT_EQ(diario.linhas.back().nivel, NivelDiario::Aviso);
+  EXPECT_EQ(diario.linhas.back().mensagem,
+            nucleo::frase("diario-restaurados-falhas", {{"n", 0.0}, {"falhas", 2.0}}));
+  EXPECT_FALSE(historico().back().ok);
+  EXPECT_EQ(historico().back().problemas, 2u);
+}
+
+TEST_F(DuasDatas, VersaoForaDoBackup) {
+  // Retention (or a person) removed the version folder that held b.txt.
+  for (const auto& v : listar_versoes(repo_dir())) fs::remove_all(repo_dir() / "versoes" / v);
+  Pedido p = pedido(primeira);
+  p.para = (*base / "volta").string();
+  auto r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  // a.txt's first content and b.txt lived only in the version folder.
+  ASSERT_EQ(r->falhas.size(), 2u);
+  for (const auto& f : r->falhas) EXPECT_EQ(f.second, nucleo::frase("prob-versao-fora"));
+  EXPECT_EQ(r->restaurados, 2u);
+  EXPECT_FALSE(historico().back().ok);
+  EXPECT_EQ(historico().back().problemas, 2u);
+}
+
+TEST_F(DuasDatas, CancelarAntesDoPrimeiroArquivo) {
+  diario.ouvinte = [this](const LinhaDiario& l) {
+    if (l.etapa == "restaurar") cancelar = true;
+  };
+  Pedido p = pedido(primeira);
+  p.para = (*base / "volta").string();
+  std::vector<ProgressoRestauro> eventos;
+  auto r = restaurar(p, &eventos);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_TRUE(r->cancelado);
+  EXPECT_EQ(r->restaurados, 0u);
+  ASSERT_FALSE(eventos.empty());
+  EXPECT_EQ(eventos.back(), (ProgressoRestauro{4, 4, ""}));
+  EXPECT_EQ(diario.linhas.back().mensagem,
+            nucleo::frase("diario-restaurados", {{"n", 0.0}, {"iguais", 0.0}}));
+  EXPECT_TRUE(historico().back().ok);
+  EXPECT_FALSE(fs::exists(juntar_relativo(*base / "volta", chave(origem / "a.txt"))));
+}
+
+TEST_F(DuasDatas, ProgressoLimitadoEFinalSempre) {
+  Pedido p = pedido(primeira);
+  p.para = (*base / "volta").string();
+  std::vector<ProgressoRestauro> eventos;
+  const auto inicio = std::chrono::steady_clock::now();
+  auto r = restaurar(p, &eventos);
+  const auto decorrido = std::chrono::steady_clock::now() - inicio;
+  ASSERT_TRUE(r.has_value());
+  ASSERT_FALSE(eventos.empty());
+  EXPECT_EQ(eventos.back(), (ProgressoRestauro{4, 4, ""}));
+  EXPECT_LE(eventos.size(),
+            1 + static_cast<std::size_t>(decorrido / std::chrono::milliseconds(100)));
+}
+
+TEST_F(DuasDatas, CopiaGuardadaDanificadaNaoChegaAoAlvo) {
+  // Flip one byte of the current copy of c.txt (unchanged since the first date).
+  const fs::path copia = caminho_atual(abrir(), chave(origem / "c.txt"));
+  std::string bytes = ler_arquivo(copia);
+  bytes[3] = static_cast<char>(bytes[3] ^ 0x20);
+  escrever_arquivo(copia, bytes);
+
+  escrever_arquivo(origem / "c.txt", "o usuario mudou");
+  definir_mtime(origem / "c.txt", 1720000000, 7);
+  Pedido p = pedido(primeira);
+  p.itens = {chave(origem / "c.txt")};
+  p.substituir = true;
+  auto r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  ASSERT_EQ(r->falhas.size(), 1u);
+  EXPECT_EQ(r->falhas[0].second, nucleo::frase("erro-guardado-nao-confere"));
+  EXPECT_EQ(r->restaurados, 0u);
+  EXPECT_EQ(ler_arquivo(origem / "c.txt"), "o usuario mudou");
+  EXPECT_EQ(mtime_ns(origem / "c.txt"), static_cast<__int128>(1720000000) * 1000000000 + 7);
+  EXPECT_FALSE(fs::exists(origem / ".c.txt.tbk-tmp"));
+
+  // The restore test always takes the largest file; make c.txt the only one.
+  Indice so_c{"2099-01-01T00-00-00", "pc", "p1", {}, {}};
+  auto indice = carregar_indice(abrir(), std::nullopt);
+  ASSERT_TRUE(indice.has_value());
+  so_c.arquivos[chave(origem / "c.txt")] = indice->arquivos.at(chave(origem / "c.txt"));
+  ASSERT_TRUE(salvar_indice(repo_dir(), so_c).has_value());
+  auto t = executar_teste(config, plano, diario);
+  ASSERT_EQ(t.size(), 1u);
+  ASSERT_TRUE(t[0].desfecho.has_value()) << t[0].desfecho.error();
+  EXPECT_FALSE(t[0].desfecho->ok);
+  EXPECT_EQ(t[0].desfecho->conferidos, 0u);
+  ASSERT_EQ(t[0].desfecho->problemas.size(), 1u);
+  EXPECT_EQ(t[0].desfecho->problemas[0],
+            (Problema{chave(origem / "c.txt"), nucleo::frase("erro-guardado-nao-confere")}));
+  EXPECT_EQ(diario.linhas.back().nivel, NivelDiario::Erro);
+  EXPECT_EQ(diario.linhas.back().mensagem, nucleo::frase("diario-teste-falhou", {{"n", 1.0}}));
+  auto h = historico();
+  EXPECT_EQ(h.back().tipo, TipoExecucao::Teste);
+  EXPECT_FALSE(h.back().ok);
+  EXPECT_EQ(h.back().destino, destino.string());
+  EXPECT_EQ(h.back().mensagem,
+            chave(origem / "c.txt") + ": " + nucleo::frase("erro-guardado-nao-confere"));
+  EXPECT_TRUE(conteudo_de(tmp).empty());
+}
+
+// ---- restaurar_arquivo on its own
+
+class UmArquivo : public Restauro {
+ protected:
+  Repo repo;
+  fs::path guardado;
+  Entrada entrada;
+  void SetUp() override {
+    Restauro::SetUp();
+    repo.caminho = *base / "repo";
+    guardado = *base / "repo" / "atual" / "x.bin";
+    guardar("conteudo guardado");
+  }
+  void guardar(std::string_view conteudo) {
+    escrever_arquivo(guardado, conteudo);
+    entrada = Entrada{conteudo.size(), static_cast<__int128>(1234567890) * 1000000000 + 42,
+                      sha_hex(conteudo)};
+  }
+};
+
+TEST_F(UmArquivo, PastasFaltandoSaoCriadasEHoraAplicada) {
+  const fs::path alvo = *base / "novo" / "fundo" / "x.bin";
+  ASSERT_TRUE(restaurar_arquivo(repo, guardado, entrada, alvo).has_value());
+  EXPECT_EQ(ler_arquivo(alvo), "conteudo guardado");
+  EXPECT_EQ(mtime_ns(alvo), entrada.modificado);
+  EXPECT_EQ(conteudo_de(*base / "novo"), (std::set<std::string>{"fundo", "fundo/x.bin"}));
+
+  // modificado 0 keeps the time of writing.
+  entrada.modificado = 0;
+  const auto antes = std::chrono::system_clock::now() - std::chrono::seconds(5);
+  ASSERT_TRUE(restaurar_arquivo(repo, guardado, entrada, alvo).has_value());
+  EXPECT_GT(mtime_ns(alvo), nanossegundos(timespec{std::chrono::system_clock::to_time_t(antes), 0}));
+}
+
+TEST_F(UmArquivo, VazioRestauraVazio) {
+  guardar("");
+  const fs::path alvo = *base / "v" / "vazio";
+  ASSERT_TRUE(restaurar_arquivo(repo, guardado, entrada, alvo).has_value());
+  EXPECT_TRUE(fs::is_regular_file(alvo));
+  EXPECT_EQ(fs::file_size(alvo), 0u);
+}
+
+TEST_F(UmArquivo, NaoConfereDeixaOAlvoComoEstava) {
+  struct Caso {
+    const char* nome;
+    Entrada esperado;
+  };
+  const std::string conteudo = "conteudo guardado";
+  std::string maiusculas = sha_hex(conteudo);
+  for (auto& c : maiusculas) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const Caso casos[] = {
+      {"outro hash", Entrada{conteudo.size(), 0, sha_hex("conteudo guardadO")}},
+      {"tamanho diferente", Entrada{conteudo.size() + 1, 0, sha_hex(conteudo)}},
+      {"hash em maiusculas", Entrada{conteudo.size(), 0, maiusculas}},
+  };
+  const fs::path existente = *base / "alvo" / "existente.txt";
+  escrever_arquivo(existente, "do usuario");
+  definir_mtime(existente, 1000000000, 1);
+  for (const auto& c : casos) {
+    for (const fs::path& alvo : {existente, *base / "alvo" / "novo.txt"}) {
+      auto r = restaurar_arquivo(repo, guardado, c.esperado, alvo);
+      ASSERT_FALSE(r.has_value()) << c.nome;
+      EXPECT_EQ(r.error().tipo, TipoErroIo::DadosInvalidos) << c.nome;
+      EXPECT_EQ(r.error().texto(), nucleo::frase("erro-guardado-nao-confere")) << c.nome;
+    }
+  }
+  EXPECT_EQ(ler_arquivo(existente), "do usuario");
+  EXPECT_EQ(mtime_ns(existente), static_cast<__int128>(1000000000) * 1000000000 + 1);
+  EXPECT_EQ(conteudo_de(*base / "alvo"), std::set<std::string>{"existente.txt"});
+}
+
+TEST_F(UmArquivo, PastaNoAlvoFalhaESemTemporario) {
+  const fs::path alvo = *base / "alvo" / "pasta";
+  fs::create_directories(alvo / "dentro");
+  auto r = restaurar_arquivo(repo, guardado, entrada, alvo);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(fs::is_directory(alvo / "dentro"));
+  EXPECT_EQ(conteudo_de(*base / "alvo"), (std::set<std::string>{"pasta", "pasta/dentro"}));
+}
+
+TEST_F(UmArquivo, DiscoCheioNaoTocaOAlvo) {
+  const fs::path alvo = *base / "alvo" / "x.txt";
+  escrever_arquivo(alvo, "original");
+  {
+    teste::SistemaComFalhas falhas;
+    falhas.sem_espaco_apos = 4;
+    auto r = restaurar_arquivo(repo, guardado, entrada, alvo);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().tipo, TipoErroIo::SemEspaco);
+  }
+  EXPECT_EQ(ler_arquivo(alvo), "original");
+  EXPECT_EQ(conteudo_de(*base / "alvo"), std::set<std::string>{"x.txt"});
+}
+
+TEST_F(UmArquivo, LinkNoLugarDoTemporarioNaoEhSeguido) {
+  const fs::path alvo = *base / "alvo" / "x.txt";
+  escrever_arquivo(*base / "vitima", "intacta");
+  fs::create_directories(alvo.parent_path());
+  ASSERT_EQ(::symlink((*base / "vitima").c_str(), caminho_temporario(alvo).c_str()), 0);
+  auto r = restaurar_arquivo(repo, guardado, entrada, alvo);
+  EXPECT_FALSE(r.has_value());
+  EXPECT_EQ(ler_arquivo(*base / "vitima"), "intacta");
+  EXPECT_FALSE(fs::exists(alvo));
+}
+
+TEST_F(UmArquivo, CifradoComChaveCertaEErrada) {
+  Chave chave{};
+  for (std::size_t i = 0; i < chave.size(); ++i) chave[i] = static_cast<std::uint8_t>(i + 3);
+  // Three blocks and a bit, so the copy crosses block and buffer edges.
+  std::string conteudo(3 * TAMANHO_BLOCO + 777, '\0');
+  for (std::size_t i = 0; i < conteudo.size(); ++i) conteudo[i] = static_cast<char>(i * 131 % 251);
+  const fs::path tbk = *base / "repo" / "atual" / "g.bin.tbk";
+  {
+    fs::create_directories(tbk.parent_path());
+    int fd = ::open(tbk.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    auto e = EscritorCifrado::novo(fd, chave);
+    ASSERT_TRUE(e.has_value());
+    ASSERT_TRUE(e->escrever(std::span(reinterpret_cast<const std::uint8_t*>(conteudo.data()),
+                                      conteudo.size()))
+                    .has_value());
+    ASSERT_TRUE(e->terminar().has_value());
+    ::close(fd);
+  }
+  Entrada e{conteudo.size(), 0, sha_hex(conteudo)};
+  repo.chave = chave;
+  const fs::path alvo = *base / "alvo" / "g.bin";
+  ASSERT_TRUE(restaurar_arquivo(repo, tbk, e, alvo).has_value());
+  EXPECT_EQ(ler_arquivo(alvo) == conteudo, true);
+
+  Chave outra = chave;
+  outra[0] ^= 1;
+  repo.chave = outra;
+  const fs::path alvo2 = *base / "alvo" / "g2.bin";
+  auto r = restaurar_arquivo(repo, tbk, e, alvo2);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().texto(), nucleo::frase("erro-cifrado-danificado"));
+  EXPECT_FALSE(fs::exists(alvo2));
+  EXPECT_EQ(conteudo_de(*base / "alvo"), std::set<std::string>{"g.bin"});
+}
+
+// ---- filtro_selecao
+
+TEST(FiltroSelecao, Tabela) {
+  struct Caso {
+    std::vector<std::string> itens;
+    const char* chave;
+    bool esperado;
+  };
+  const Caso casos[] = {
+      {{}, "qualquer/coisa", true},
+      {{"C/Dados/Docs/"}, "C/Dados/Docs", true},
+      {{"C/Dados/Docs/"}, "C/Dados/Docs/a.txt", true},
+      {{"C/Dados/Docs/"}, "C/Dados/Docs/sub/b.txt", true},
+      {{"C/Dados/Docs/"}, "C/Dados/Docs2/x", false},
+      {{"C/Dados/Docs"}, "C/Dados/Doc", false},
+      {{"C/Dados/docs"}, "C/Dados/Docs/a.txt", false},
+      {{"///"}, "x/y", true},
+      {{""}, "x/y", true},
+      {{"a/b.txt"}, "a/b.txt", true},
+      {{"a/b.txt"}, "a/b.txt.bak", false},
+      {{"z", "a"}, "a/1", true},
+      {{"z", "y"}, "a/1", false},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(filtro_selecao(c.itens, c.chave), c.esperado) << c.chave;
+}
+
+TEST(DentroDe, ComponentesInteiros) {
+  EXPECT_TRUE(dentro_de("/a/b", "/a/b"));
+  EXPECT_TRUE(dentro_de("/a/b/c", "/a/b/"));
+  EXPECT_FALSE(dentro_de("/a/bc", "/a/b"));
+  EXPECT_FALSE(dentro_de("/a", "/a/b"));
+}
+
+// ---- the restore test
+
+// A repository of `n` stored files made directly (no run), sizes i % 97 + 1
+// except the largest at position `maior`.
+void repositorio_grande(const Repo& repo, std::size_t n, std::size_t maior) {
+  MapaEstado estado;
+  for (std::size_t i = 0; i < n; ++i) {
+    char nome[32];
+    std::snprintf(nome, sizeof nome, "dados/f%04zu.txt", i);
+    std::string conteudo(i == maior ? 500 : i % 97 + 1, static_cast<char>('a' + i % 26));
+    escrever_arquivo(caminho_atual(repo, nome), conteudo);
+    estado[nome] = Entrada{conteudo.size(), 0, sha_hex(conteudo)};
+  }
+  ASSERT_TRUE(salvar_estado(repo.caminho, estado).has_value());
+}
+
+TEST_F(Restauro, TesteDeMilArquivosRestauraTrintaENadaFica) {
+  auto repo = preparar_repo("pc", plano, 0);
+  ASSERT_TRUE(repo.has_value());
+  repositorio_grande(*repo, 1000, 537);
+  auto t = executar_teste(config, plano, diario);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].destino, destino.string());
+  ASSERT_TRUE(t[0].desfecho.has_value()) << t[0].desfecho.error();
+  EXPECT_TRUE(t[0].desfecho->ok);
+  EXPECT_EQ(t[0].desfecho->conferidos, 30u);
+  EXPECT_TRUE(t[0].desfecho->problemas.empty());
+  EXPECT_GE(t[0].desfecho->bytes, 500u + 29u);
+  EXPECT_TRUE(conteudo_de(tmp).empty());
+  EXPECT_EQ(diario.linhas.back().nivel, NivelDiario::Ok);
+  EXPECT_EQ(diario.linhas.back().etapa, "teste");
+  EXPECT_EQ(diario.linhas.back().mensagem,
+            nucleo::frase("diario-teste-ok",
+                          {{"n", 30.0}, {"tamanho", nucleo::formatar_tamanho(t[0].desfecho->bytes)}}));
+  auto h = historico();
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h[0].tipo, TipoExecucao::Teste);
+  EXPECT_TRUE(h[0].ok);
+  EXPECT_EQ(h[0].arquivos, 30u);
+  EXPECT_EQ(h[0].bytes, t[0].desfecho->bytes);
+  EXPECT_EQ(h[0].mensagem, "");
+}
+
+TEST_F(Restauro, TesteVazioEDestinoAusente) {
+  plano.destinos = {Destino{TipoDestino::Disco, (*base / "desligado").string(), "USB"},
+                    Destino{TipoDestino::Disco, destino.string(), ""}};
+  auto t = executar_teste(config, plano, diario);
+  ASSERT_EQ(t.size(), 2u);
+  ASSERT_FALSE(t[0].desfecho.has_value());
+  EXPECT_EQ(t[0].destino, (*base / "desligado").string());
+  EXPECT_EQ(t[0].desfecho.error(),
+            nucleo::frase("erro-destino-ausente", {{"destino", (*base / "desligado").string()}}));
+  ASSERT_TRUE(t[1].desfecho.has_value());
+  EXPECT_EQ(*t[1].desfecho, DesfechoTeste{});
+  ASSERT_EQ(diario.linhas.size(), 1u);
+  EXPECT_EQ(diario.linhas[0].nivel, NivelDiario::Aviso);
+  EXPECT_EQ(diario.linhas[0].mensagem, nucleo::frase("diario-teste-vazio"));
+  // Only the tested destination has an entry; no temporary folder was made.
+  auto h = historico();
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h[0].destino, destino.string());
+  EXPECT_FALSE(h[0].ok);
+  EXPECT_EQ(h[0].mensagem, "");
+  EXPECT_TRUE(conteudo_de(tmp).empty());
+}
+
+TEST_F(Restauro, TesteSoOsOitoPrimeirosDestinos) {
+  plano.destinos.clear();
+  for (int i = 0; i < 10; ++i)
+    plano.destinos.push_back(Destino{TipoDestino::Disco, (*base / ("d" + std::to_string(i))).string(), ""});
+  auto t = executar_teste(config, plano, diario);
+  EXPECT_EQ(t.size(), 8u);
+}
+
+TEST_F(Restauro, PastaDoTesteEPrivadaENova) {
+  auto a = criar_pasta_teste();
+  auto b = criar_pasta_teste();
+  ASSERT_TRUE(a.has_value());
+  ASSERT_TRUE(b.has_value());
+  EXPECT_NE(*a, *b);
+  EXPECT_EQ(a->parent_path(), tmp);
+  EXPECT_TRUE(a->filename().string().starts_with("tavori-backup-teste-" + std::to_string(::getpid()) + "-"));
+  struct stat st;
+  ASSERT_EQ(::lstat(a->c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+}
+
+// A fixed sequence of random numbers; counts the draws.
+class Sorteios {
+ public:
+  explicit Sorteios(std::vector<std::uint64_t> valores, bool falha = false)
+      : valores_(std::move(valores)), falha_(falha) {
+    detalhe::substituir_aleatorio([this](std::span<std::uint8_t> s) {
+      if (falha_) {
+        ++feitos;
+        return false;
+      }
+      std::uint64_t v = valores_.empty() ? 0 : valores_[feitos % valores_.size()];
+      ++feitos;
+      std::memcpy(s.data(), &v, std::min(s.size(), sizeof v));
+      return true;
+    });
+  }
+  ~Sorteios() { detalhe::substituir_aleatorio({}); }
+  std::size_t feitos = 0;
+
+ private:
+  std::vector<std::uint64_t> valores_;
+  bool falha_;
+};
+
+TEST(SortearAmostra, Casos) {
+  {  // one entry: no draw at all
+    Sorteios s({5});
+    std::vector<std::uint64_t> t{7};
+    EXPECT_EQ(sortear_amostra(t), std::vector<std::size_t>{0});
+    EXPECT_EQ(s.feitos, 0u);
+  }
+  {  // equal largest sizes: the last in key order first
+    Sorteios s({0, 1, 2, 3});
+    std::vector<std::uint64_t> t{9, 1, 9, 3};
+    EXPECT_EQ(sortear_amostra(t), (std::vector<std::size_t>{2, 0, 1, 3}));
+  }
+  {  // draws that keep repeating run out after 20 per place
+    Sorteios s({0});
+    std::vector<std::uint64_t> t{5, 9, 1};
+    EXPECT_EQ(sortear_amostra(t), (std::vector<std::size_t>{1, 0}));
+    EXPECT_EQ(s.feitos, 60u);
+  }
+  {  // a failing source gives the number 0
+    Sorteios s({}, true);
+    std::vector<std::uint64_t> t{5, 9, 1};
+    EXPECT_EQ(sortear_amostra(t), (std::vector<std::size_t>{1, 0}));
+  }
+  {  // 1000 entries, repeats among the draws: 30 distinct, the largest first
+    std::vector<std::uint64_t> valores;
+    for (std::uint64_t i = 0; i < 100; ++i)
+      valores.push_back(i % 7 == 0 ? 537 : i % 3 == 0 ? 13 * (i - 1) + 3 : 13 * i + 3);
+    Sorteios s(valores);
+    std::vector<std::uint64_t> t(1000, 1);
+    t[537] = 99;
+    auto a = sortear_amostra(t);
+    ASSERT_EQ(a.size(), 30u);
+    EXPECT_EQ(a[0], 537u);
+    EXPECT_EQ(std::set<std::size_t>(a.begin(), a.end()).size(), 30u);
+  }
+  EXPECT_TRUE(sortear_amostra(std::vector<std::uint64_t>{}).empty());
+}
+
+// ---- teste_devido
+
+TEST_F(Restauro, TesteDevido) {
+  const Instante agora = T2;
+  RelogioFixo relogio(agora);
+  auto teste = [](Instante fim, bool ok) {
+    Execucao e;
+    e.tipo = TipoExecucao::Teste;
+    e.destino = "/d";
+    e.inicio = rfc3339_local(fim);
+    e.fim = rfc3339_local(fim);
+    e.ok = ok;
+    return e;
+  };
+  auto backup_ = [](Instante fim) {
+    Execucao e;
+    e.destino = "/d";
+    e.inicio = e.fim = rfc3339_local(fim);
+    e.ok = true;
+    return e;
+  };
+  using std::chrono::days;
+  using std::chrono::seconds;
+  struct Caso {
+    const char* nome;
+    std::vector<Execucao> historico;
+    bool devido;
+  };
+  Execucao ilegivel = teste(agora, true);
+  ilegivel.fim = "ontem";
+  const Caso casos[] = {
+      {"sem historico", {}, true},
+      {"so backups", {backup_(agora)}, true},
+      {"fim ilegivel", {teste(agora - days(1), true), ilegivel}, true},
+      {"7 dias e 1 s", {teste(agora - days(7) - seconds(1), true)}, true},
+      {"7 dias e uma fracao", {teste(agora - days(7) - std::chrono::milliseconds(1), true)}, true},
+      {"exatamente 7 dias", {teste(agora - days(7), true)}, false},
+      {"falhou ha 6 dias", {teste(agora - days(6), false)}, false},
+      {"o ultimo na ordem do arquivo", {teste(agora - days(1), true), teste(agora - days(9), true)}, true},
+      {"backup depois do teste", {teste(agora - days(2), true), backup_(agora)}, false},
+  };
+  for (const auto& c : casos) {
+    remover_historico("p1");
+    for (const auto& e : c.historico) ASSERT_TRUE(anexar_historico("p1", e).has_value());
+    EXPECT_EQ(teste_devido("p1", relogio), c.devido) << c.nome;
+  }
+}
+
+}  // namespace
+}  // namespace cofre
