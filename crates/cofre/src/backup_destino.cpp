@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint64_t INTERVALO_CHECKPOINT = 500;
-
 void remover_vazias_abaixo(const fs::path& pasta) {
   std::error_code ec;
   for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
@@ -89,6 +87,7 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
                                                 varredura->chaves_ausentes, repo, diario);
 
   TrabalhoCopia t(repo, r.carimbo, *estado, r, progresso);
+  t.origens_do_plano = parametros.origens;
   t.total = comparacao.novos.size();
   t.bytes_total = comparacao.bytes_total;
 
@@ -113,6 +112,13 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
     };
   }
 
+  t.checkpoint = [&]() -> std::expected<void, ErroIo> {
+    if (auto s = salvar_estado(repo.caminho, t.estado); !s) return s;
+    return salvar_conteudo_versao(repo.caminho, t.carimbo, t.conteudo);
+  };
+
+  // Small files go in groups that share one flush; a larger one goes alone.
+  Lote lote(t);
   for (const auto& k : comparacao.novos) {
     if (cancelar.load(std::memory_order_relaxed)) {
       r.cancelado = true;
@@ -120,12 +126,17 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
     }
     const ArquivoVisto* visto = procurar_visto(varredura->varredura, k);
     if (visto == nullptr) continue;
-    const std::uint64_t antes = t.feitos;
-    if (auto c = copiar_novo(t, k, visto->caminho); !c) return std::unexpected(ErroCofre(c.error()));
-    if (t.feitos != antes && t.feitos % INTERVALO_CHECKPOINT == 0) {
-      if (auto s = salvar(repo, t); !s) return std::unexpected(s.error());
+    std::expected<void, ErroIo> c;
+    if (visto->tamanho <= LIMITE_LOTE) {
+      c = lote.iniciar(k, visto->caminho, visto->tamanho);
+      if (c && lote.cheio()) c = lote.concluir();
+    } else {
+      c = lote.concluir();
+      if (c) c = copiar_novo(t, k, visto->caminho);
     }
+    if (!c) return std::unexpected(ErroCofre(c.error()));
   }
+  if (auto c = lote.concluir(); !c) return std::unexpected(ErroCofre(c.error()));
 
   if (!r.cancelado) {
     for (const auto& k : comparacao.sumidos) {

@@ -201,6 +201,8 @@ std::string_view nome_da_origem(std::string_view caminho) {
   return ultimo;
 }
 
+constexpr const char* NOME_INVALIDO = "the name is not valid UTF-8 text";
+
 // One listed entry with the little of its status the walk needs (a folder
 // of a million files is held whole while it is walked).
 struct Listado {
@@ -280,8 +282,11 @@ class Varredor {
   }
 
   void problema(const std::string& chave, const std::string& caminho, int erro) {
-    std::string texto = "IO error for operation on " + utf8_substituir(caminho) +
-                        ": " + ErroIo::do_sistema(erro).texto();
+    problema(chave, caminho, ErroIo::do_sistema(erro).texto());
+  }
+  void problema(const std::string& chave, const std::string& caminho, std::string_view motivo) {
+    std::string texto = "IO error for operation on " + utf8_substituir(caminho) + ": ";
+    texto += motivo;
     problemas_.emplace_back(chave, nucleo::frase("prob-nao-leu", {{"erro", texto}}));
   }
 
@@ -389,7 +394,7 @@ class Varredor {
       if (!nome_valido) {
         // Its key would be shared with any name that differs only in the
         // invalid bytes, so the file (or the whole folder) is left out.
-        problema(chave, caminho, EILSEQ);
+        problema(chave, caminho, std::string_view(NOME_INVALIDO));
         continue;
       }
       // No file is only in the cloud here: every listed file has its data.

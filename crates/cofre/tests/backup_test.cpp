@@ -1,6 +1,7 @@
 #include "cofre/backup.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -143,6 +144,9 @@ TEST(ExecutarPlano, DoisDestinosGuardamCopiasIguaisComEstadoIndiceEHistorico) {
   c.escrever("sub/b.txt", "beta beta");
   c.escrever("sub/mais/fundo/c.bin", std::string(200000, 'c'));
   c.escrever("vazio", "");
+  std::string grande(3 * 1048576 + 5, 'g');  // copied alone, not in a group
+  grande[1048576] = 'h';
+  c.escrever("grande.bin", grande);
   auto r = c.rodar(em(14, 10, 22, 5));
   ASSERT_EQ(r.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
@@ -150,14 +154,14 @@ TEST(ExecutarPlano, DoisDestinosGuardamCopiasIguaisComEstadoIndiceEHistorico) {
     EXPECT_TRUE(r[i].ok) << r[i].mensagem;
     EXPECT_EQ(r[i].destino, c.plano.destinos[i].caminho);
     ASSERT_TRUE(r[i].resultado);
-    EXPECT_EQ(r[i].resultado->copiados, 4u);
-    EXPECT_EQ(r[i].resultado->arquivos, 4u);
+    EXPECT_EQ(r[i].resultado->copiados, 5u);
+    EXPECT_EQ(r[i].resultado->arquivos, 5u);
     const auto prefixo = chave_relativa(c.origem());
     // atual mirrors the source, byte for byte.
     EXPECT_EQ(arvore(c.repo(i) / "atual" / prefixo), arvore(c.origem()));
     auto estado = ler_estado(c.repo(i));
     ASSERT_TRUE(estado.has_value());
-    ASSERT_EQ(estado->size(), 4u);
+    ASSERT_EQ(estado->size(), 5u);
     for (const auto& [rel, conteudo] : arvore(c.origem()))
       EXPECT_EQ(estado->at(c.chave(rel)).sha256, sha_hex(conteudo)) << rel;
     auto datas = listar_indices(c.repo(i));
@@ -173,7 +177,7 @@ TEST(ExecutarPlano, DoisDestinosGuardamCopiasIguaisComEstadoIndiceEHistorico) {
   EXPECT_EQ(historico[0].destino, c.plano.destinos[0].caminho);
   EXPECT_EQ(historico[1].destino, c.plano.destinos[1].caminho);
   EXPECT_TRUE(historico[1].ok);
-  EXPECT_EQ(historico[1].copiados, 4u);
+  EXPECT_EQ(historico[1].copiados, 5u);
 
   // Nothing changed: nothing copied, no new index, the state as it was.
   auto estado_antes = ler_arquivo(c.repo(0) / "estado.json");
@@ -189,7 +193,7 @@ TEST(ExecutarPlano, DoisDestinosGuardamCopiasIguaisComEstadoIndiceEHistorico) {
   EXPECT_EQ(ler_arquivo(c.repo(0) / "estado.json"), estado_antes);
   EXPECT_EQ(ler_historico("p1").size(), 4u);
   EXPECT_EQ(c.diario.linhas.back().mensagem,
-            nucleo::frase("diario-concluido", {{"arquivos", 4.0}, {"copiados", 0.0},
+            nucleo::frase("diario-concluido", {{"arquivos", 5.0}, {"copiados", 0.0},
                                                {"tamanho", nucleo::formatar_tamanho(0)}}));
 }
 
@@ -226,6 +230,22 @@ TEST(ExecutarPlano, AlteradoEApagadoVaoParaVersoesEADataAnteriorContinuaInteira)
   EXPECT_EQ(indice1->arquivos.at(c.chave("some.txt")).sha256, sha_hex("vai sumir"));
   EXPECT_EQ(listar_indices(c.repo()).size(), 2u);
   confere_todas_as_datas(repo);
+}
+
+TEST(ExecutarPlano, OrigemQueELinkParaArquivoESeguidaLinksAbaixoNao) {
+  Cenario c;
+  c.escrever("dentro/real.txt", "real");
+  escrever_arquivo(*c.pasta / "fora" / "alvo.txt", "alvo");
+  fs::create_symlink(*c.pasta / "fora" / "alvo.txt", c.arquivo("dentro/link.txt"));
+  fs::create_symlink(*c.pasta / "fora" / "alvo.txt", *c.pasta / "origem-link.txt");
+  c.plano.origens.push_back((*c.pasta / "origem-link.txt").string());
+  auto r = c.rodar(em(14, 10));
+  ASSERT_TRUE(r[0].ok) << r[0].mensagem;
+  auto estado = ler_estado(c.repo());
+  ASSERT_TRUE(estado.has_value());
+  EXPECT_EQ(estado->size(), 2u);
+  EXPECT_EQ(estado->at(chave_relativa(*c.pasta / "origem-link.txt")).sha256, sha_hex("alvo"));
+  EXPECT_FALSE(estado->contains(c.chave("dentro/link.txt")));
 }
 
 TEST(ExecutarPlano, MesmoSegundoGanhaSufixoB) {
@@ -281,13 +301,55 @@ TEST(ExecutarPlano, ProblemasPorArquivoNaoParamARodada) {
             nucleo::frase("diario-concluido-problemas", {{"n", 2.0}}));
 }
 
+TEST(ExecutarPlano, ArquivoQueMudaDuranteTodasAsTentativasFicaComModificadoZero) {
+  Cenario c;
+  c.escrever("vivo.log", "linhas");
+  c.escrever("quieto.txt", "parado");
+  teste::SistemaComFalhas falhas;
+  falhas.muda_ao_ler.insert(c.arquivo("vivo.log").string());
+  auto r = c.rodar(em(14, 10));
+  ASSERT_TRUE(r[0].ok) << r[0].mensagem;
+  EXPECT_EQ(falhas.leituras_que_mudam, 3);
+  auto estado = ler_estado(c.repo());
+  ASSERT_TRUE(estado.has_value());
+  EXPECT_EQ(estado->at(c.chave("vivo.log")).modificado, 0);
+  EXPECT_EQ(estado->at(c.chave("vivo.log")).sha256, sha_hex("linhas"));
+  EXPECT_NE(estado->at(c.chave("quieto.txt")).modificado, 0);
+  // The next run copies it again.
+  falhas.muda_ao_ler.clear();
+  auto r2 = c.rodar(em(14, 11));
+  EXPECT_EQ(r2[0].resultado->copiados, 1u);
+}
+
+TEST(ExecutarPlano, DiscoRealmenteCheio) {
+  Cenario c;
+  const fs::path destino = c.plano.destinos[0].caminho;
+  if (::mount("tmpfs", destino.c_str(), "tmpfs", 0, "size=512k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  struct Desmontar {
+    fs::path p;
+    ~Desmontar() { ::umount2(p.c_str(), MNT_DETACH); }
+  } desmontar{destino};
+  c.escrever("a-grande.bin", std::string(2 * 1048576, 'g'));
+  c.escrever("b-pequeno.txt", "cabe");
+  auto r = c.rodar(em(14, 10));
+  ASSERT_TRUE(r[0].resultado) << r[0].mensagem;
+  ASSERT_EQ(r[0].resultado->problemas.size(), 1u);
+  EXPECT_EQ(r[0].resultado->problemas[0],
+            (Problema{c.chave("a-grande.bin"), nucleo::frase("prob-sem-espaco")}));
+  EXPECT_EQ(r[0].resultado->copiados, 1u);
+  for (const auto& [rel, conteudo] : arvore(c.repo()))
+    EXPECT_FALSE(rel.ends_with(".tbk-tmp")) << rel;
+  EXPECT_EQ(listar_indices(c.repo()).size(), 1u);
+}
+
 TEST(ExecutarPlano, CancelarAntesDoTerceiroDeDezGuardaDoisESemIndice) {
   Cenario c(2);
   for (int i = 0; i < 10; ++i) c.escrever("f" + std::to_string(i), "arquivo " + std::to_string(i));
+  int copiando = 0;
   c.progresso = [&](std::uint64_t, const Andamento& a) {
     // The second file is being copied: the stop is seen before the third.
-    if (auto* cp = std::get_if<Andamento::Copiando>(&a.valor); cp && cp->feitos == 1)
-      c.cancelar = true;
+    if (std::holds_alternative<Andamento::Copiando>(a.valor) && ++copiando == 2) c.cancelar = true;
   };
   auto r = c.rodar(em(14, 10));
   ASSERT_EQ(r.size(), 1u);  // the second destination is not run
@@ -448,7 +510,7 @@ TEST(ExecutarBackupDestino, RodadaMortaNoMeioNaoPerdeNada) {
       {"entre arquivos",
        [](Cenario& c, teste::SistemaComFalhas&) {
          c.progresso = [](std::uint64_t, const Andamento& a) {
-           if (auto* cp = std::get_if<Andamento::Copiando>(&a.valor); cp && cp->feitos == 777)
+           if (auto* cp = std::get_if<Andamento::Copiando>(&a.valor); cp && cp->feitos >= 700)
              ::raise(SIGKILL);
          };
        }},

@@ -252,6 +252,9 @@ TEST_F(Chaves, SemArquivoOuComPastaNoLugarNadaECriado) {
   EXPECT_FALSE(carregar_chave_guardada("p"));
   esquecer_chave("p");  // a folder is not a key file: left alone
   EXPECT_TRUE(fs::is_directory(caminho_chave("p")));
+  // A pipe in its place gives none at once instead of blocking.
+  ASSERT_EQ(::mkfifo(caminho_chave("q").c_str(), 0600), 0);
+  EXPECT_FALSE(carregar_chave_guardada("q"));
 }
 
 TEST_F(Chaves, FalhaDaProtecaoNaoMexeEmNada) {

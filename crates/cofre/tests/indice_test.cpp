@@ -274,3 +274,31 @@ TEST_F(CarregarIndice, OMaisRecenteOuODaData) {
 
 }  // namespace
 }  // namespace cofre
+
+namespace cofre {
+namespace {
+
+TEST(SalvarIndice, FalhaDoRenameDeixaOTemporarioEOAlvo) {
+  teste::PastaTemporaria repo;
+  // A non-empty folder under the final name cannot be replaced.
+  teste::escrever_arquivo(repo / "indices/2024-05-01T10-00-00.json.gz/x", "x");
+  const Indice i{"2024-05-01T10-00-00", "pc", "p", {}, {}};
+  auto r = salvar_indice(*repo, i);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(std::filesystem::is_directory(repo / "indices/2024-05-01T10-00-00.json.gz"));
+  const std::string tmp = teste::ler_arquivo(repo / "indices/2024-05-01T10-00-00.tmp");
+  EXPECT_EQ(tmp.substr(0, 10), CABECALHO);
+  EXPECT_EQ(descomprimir(tmp), texto_indice(i));
+}
+
+TEST(SalvarIndice, SubstituiUmArquivoDoMesmoNome) {
+  teste::PastaTemporaria repo;
+  teste::escrever_arquivo(repo / "indices/2024-05-01T10-00-00.json.gz", "antigo");
+  teste::escrever_arquivo(repo / "indices/2024-05-01T10-00-00.tmp", "sobra de uma falha anterior, maior");
+  const Indice i{"2024-05-01T10-00-00", "pc", "p", {"/o"}, {{"a", {1, 2, "h"}}}};
+  ASSERT_TRUE(salvar_indice(*repo, i).has_value());
+  EXPECT_EQ(ler_indice(*repo, "2024-05-01T10-00-00").value(), i);
+}
+
+}  // namespace
+}  // namespace cofre

@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 #include <set>
 
+#include "cofre/chaves.h"
 #include "cofre/cripto.h"
+#include "plataforma/protecao.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
 
@@ -16,9 +19,29 @@ namespace {
 
 using teste::PastaTemporaria;
 
-// One real key and description for the whole suite: deriving costs 64 MiB.
+ChaveGuardada chave_fixa(const char* sal, const char* verificador, const char* chave) {
+  ChaveGuardada c{InfoCripto{"AES-256-GCM-STREAM", "argon2id", sal, 65536, 3, 1, verificador}, {}};
+  auto bytes = de_hex(chave).value();
+  std::copy(bytes.begin(), bytes.end(), c.chave.begin());
+  return c;
+}
+
+// Made once by criar_cripto("senha certa"), so that only the tests of a typed
+// password pay for a derivation (64 MiB).
 const ChaveGuardada& chave_exemplo() {
-  static const ChaveGuardada c = criar_cripto("senha certa").value();
+  static const ChaveGuardada c = chave_fixa(
+      "c89609bab27897210a858313d4c1d720",
+      "1f989c8d14abb1f2f0539038f412b4e4c472ea947fffed65ec5e2a7e61014c3c8dbddb1cbc2e095fb9",
+      "7705847c29d2742f8dd408921e673d14ce0f15649b3b4989d6dc1f9ab1238752");
+  return c;
+}
+
+// criar_cripto("outra senha").
+const ChaveGuardada& chave_de_outra_senha() {
+  static const ChaveGuardada c = chave_fixa(
+      "9d8f947c04dc3a8d49f81b0331b9490a",
+      "55f2ff8ee3212cd5ffc493fe892b206b3149add9d54793cf792fd8ca7b9735a5dc12f46a3a7e209f99",
+      "3c68ef12504e202072724c3e92e5099c76953f989df45bc93536e9f85d8c9f9a");
   return c;
 }
 
@@ -277,6 +300,61 @@ TEST_F(Repositorio, AbrirCifradoComParametrosRuins) {
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(mostrar_erro(r.error()),
             "Este backup foi feito por uma versão mais nova do Tavori Backup. Atualize o app.");
+}
+
+// An encrypted plan with a key remembered in a configuration folder of its own.
+class RepositorioCifrado : public Repositorio {
+ protected:
+  void SetUp() override {
+    Repositorio::SetUp();
+    ::setenv("TAVORI_BACKUP_CONFIG", config->c_str(), 1);
+    plataforma::substituir_ambiente(
+        plataforma::AmbienteProtecao{segredo / "dados", "maquina-de-teste", ::geteuid()});
+    ASSERT_TRUE(salvar_chave("p1", chave_exemplo().info, chave_exemplo().chave).has_value());
+    plano = plano_em(*dest);
+    plano.criptografado = true;
+  }
+  void TearDown() override {
+    plataforma::substituir_ambiente(std::nullopt);
+    ::unsetenv("TAVORI_BACKUP_CONFIG");
+    Repositorio::TearDown();
+  }
+  PastaTemporaria config, segredo;
+  Plano plano;
+};
+
+TEST_F(RepositorioCifrado, NovoRepositorioLevaADescricaoDaChaveLembrada) {
+  auto repo = preparar_repo("pc", plano, 0);
+  ASSERT_TRUE(repo.has_value()) << mostrar_erro(repo.error());
+  EXPECT_EQ(repo->chave, chave_exemplo().chave);
+  EXPECT_EQ(repo->info.cripto, chave_exemplo().info);
+  const std::string texto = teste::ler_arquivo(repo->caminho / "tavori-backup.json");
+  EXPECT_EQ(texto.rfind("{\n  \"formato\": 1,", 0), 0u);
+  EXPECT_NE(texto.find("\n  \"cripto\": {\n    \"algoritmo\": \"AES-256-GCM-STREAM\",\n"), std::string::npos);
+  EXPECT_EQ(texto.substr(texto.size() - 6), "\n  }\n}");
+  // Opened again with the remembered key.
+  auto de_novo = preparar_repo("pc", plano, 0);
+  ASSERT_TRUE(de_novo.has_value());
+  EXPECT_EQ(de_novo->chave, chave_exemplo().chave);
+}
+
+TEST_F(RepositorioCifrado, RepositorioSimplesContinuaSimples) {
+  Plano simples = plano;
+  simples.criptografado = false;
+  ASSERT_TRUE(preparar_repo("pc", simples, 0).has_value());
+  auto repo = preparar_repo("pc", plano, 0);
+  ASSERT_TRUE(repo.has_value());
+  EXPECT_FALSE(repo->chave.has_value());
+  EXPECT_FALSE(repo->info.cripto.has_value());
+}
+
+TEST_F(RepositorioCifrado, RepositorioDeOutraSenhaRecusaAChaveLembrada) {
+  InfoRepo info = info_exemplo();
+  info.cripto = chave_de_outra_senha().info;
+  descricao(caminho_repo(dest->string(), "pc", "p1"), texto_info_repo(info));
+  auto repo = preparar_repo("pc", plano, 0);
+  ASSERT_FALSE(repo.has_value());
+  EXPECT_TRUE(repo.error().e<ErroCofre::SenhaErrada>());
 }
 
 TEST_F(Repositorio, ProcurarBackups) {

@@ -250,11 +250,15 @@ TEST_F(DuasDatas, LugarOriginalIguaisFicamDiferentesVaoAoLado) {
 TEST_F(DuasDatas, SufixoNaLinguaAtualESemExtensao) {
   nucleo::usar_idioma("en");
   escrever_arquivo(origem / "vazio", "agora tem algo");
+  // A dangling link takes a name too: it is neither followed nor replaced.
+  ASSERT_EQ(::symlink((*base / "nada").c_str(), (origem / "a (restored).txt").c_str()), 0);
   auto r = restaurar(pedido(primeira));
   ASSERT_TRUE(r.has_value()) << r.error();
-  EXPECT_EQ(r->renomeados, (std::vector<std::string>{(origem / "a (restored).txt").string(),
+  EXPECT_EQ(r->renomeados, (std::vector<std::string>{(origem / "a (restored 2).txt").string(),
                                                      (origem / "vazio (restored)").string()}));
   EXPECT_EQ(fs::file_size(origem / "vazio (restored)"), 0u);
+  EXPECT_TRUE(fs::is_symlink(origem / "a (restored).txt"));
+  EXPECT_FALSE(fs::exists(*base / "nada"));
 }
 
 TEST_F(DuasDatas, SelecaoDeUmaPastaELinhaDoTempo) {
@@ -582,6 +586,16 @@ TEST_F(UmArquivo, LinkNoLugarDoTemporarioNaoEhSeguido) {
   EXPECT_FALSE(r.has_value());
   EXPECT_EQ(ler_arquivo(*base / "vitima"), "intacta");
   EXPECT_FALSE(fs::exists(alvo));
+}
+
+TEST_F(UmArquivo, FifoNoLugarDaCopiaGuardadaNaoTrava) {
+  const fs::path fifo = *base / "repo" / "atual" / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path alvo = *base / "alvo" / "x.txt";
+  auto r = restaurar_arquivo(repo, fifo, entrada, alvo);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_FALSE(fs::exists(alvo));
+  EXPECT_TRUE(conteudo_de(*base / "alvo").empty());
 }
 
 TEST_F(UmArquivo, CifradoComChaveCertaEErrada) {

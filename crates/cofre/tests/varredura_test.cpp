@@ -386,9 +386,12 @@ TEST_F(Varrer, NomeQueNaoEUtf8EProblemaEFicaDeFora) {
   ASSERT_EQ(problemas_.size(), 2u);
   std::sort(problemas_.begin(), problemas_.end());
   EXPECT_EQ(problemas_[0].first, chave("a\xEF\xBF\xBD.txt"));
-  EXPECT_EQ(problemas_[0].second, texto_erro(fonte_ + "/a\xEF\xBF\xBD.txt", EILSEQ));
+  EXPECT_EQ(problemas_[0].second,
+            nucleo::frase("prob-nao-leu", {{"erro", "IO error for operation on " + fonte_ +
+                                                        "/a\xEF\xBF\xBD.txt: the name is not "
+                                                        "valid UTF-8 text"}}));
   EXPECT_EQ(problemas_[1].first, chave("pasta\xEF\xBF\xBD"));
-  EXPECT_NE(problemas_[1].second.find("(os error 84)"), std::string::npos);
+  EXPECT_NE(problemas_[1].second.find("not valid UTF-8"), std::string::npos);
 }
 
 TEST_F(Varrer, PastaQueNaoAbreEProblemaSemSeuConteudo) {
