@@ -312,6 +312,15 @@ TEST_F(Notificacao, CurtaSilenciosaComTituloEAplicativo) {
   EXPECT_EQ(r.saida.erro.find(texto()), std::string::npos) << "shown, so not on stderr";
 }
 
+TEST_F(Notificacao, AchaOBarramentoDaSessaoSemEndereco) {
+  // As under a user's systemd service: no address, only the bus socket in
+  // the runtime folder.
+  auto r = rodar({"--agendado", "p1"}, Barramento::OuvinteNoSoquete);
+
+  EXPECT_EQ(r.saida.status, 1) << r.saida.erro;
+  EXPECT_EQ(r.corpos(), std::vector<std::string>{texto()});
+}
+
 TEST_F(Notificacao, ServidorQueLeMarcacaoRecebeOTextoEscapado) {
   auto r = rodar({"--agendado", "p1"}, Barramento::OuvinteMarcacao);
 

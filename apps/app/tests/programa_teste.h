@@ -129,6 +129,7 @@ enum class Barramento {
   Ouvinte,             // a private bus with the recording service
   OuvinteMarcacao,     // the same, advertising body markup
   OuvinteSemResposta,  // a private bus whose service never answers
+  OuvinteNoSoquete,    // the recording service on a bus found only as $XDG_RUNTIME_DIR/bus
   SemServico,          // a private bus where nobody serves notifications
   Nenhum,              // no bus address and no bus socket
   Morto,               // an address whose socket does not exist
@@ -256,6 +257,19 @@ class Mundo : public ::testing::Test {
         if (barramento == Barramento::OuvinteMarcacao) argv.push_back("--marcacao");
         if (barramento == Barramento::OuvinteSemResposta) argv.push_back("--sem-resposta");
         argv.push_back("--");
+        break;
+      case Barramento::OuvinteNoSoquete:
+        escrever_arquivo(raiz / "sessao.conf",
+                         "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                         "<busconfig><type>session</type>\n"
+                         "<listen>unix:path=" + (runtime / "bus").string() + "</listen>\n"
+                         "<auth>EXTERNAL</auth>\n"
+                         "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                         "<allow eavesdrop=\"true\"/>"
+                         "<allow own=\"*\"/></policy></busconfig>\n");
+        argv = {DBUS_RUN_SESSION, "--config-file=" + (raiz / "sessao.conf").string(), "--",
+                OUVINTE_EXE, registro.string(), "--sem-endereco", "--"};
         break;
       case Barramento::SemServico:
         argv = {DBUS_RUN_SESSION, "--"};

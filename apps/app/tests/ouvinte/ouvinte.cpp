@@ -2,10 +2,12 @@
 // org.freedesktop.Notifications on the session bus, records every Notify call
 // as one JSON line in a file, and runs one program while it owns the name.
 //
-//   ouvinte_notificacoes <record file> [--marcacao] [--sem-resposta] -- program [args...]
+//   ouvinte_notificacoes <record file> [--marcacao] [--sem-resposta] [--sem-endereco]
+//                        -- program [args...]
 //
 // --marcacao advertises "body-markup"; --sem-resposta never answers any call
-// (a hung notification service). Ends with the program's exit status (128 +
+// (a hung notification service); --sem-endereco starts the program without
+// DBUS_SESSION_BUS_ADDRESS, so it must find the bus on its own. Ends with the program's exit status (128 +
 // signal when killed); 90 and up for its own failures.
 #include <gio/gio.h>
 #include <sys/wait.h>
@@ -41,6 +43,7 @@ struct Ouvinte {
   std::string registro;
   bool marcacao = false;
   bool sem_resposta = false;
+  bool sem_endereco = false;
   std::vector<char*> comando;  // null-terminated
   GMainLoop* laco = nullptr;
   GDBusNodeInfo* info = nullptr;
@@ -129,8 +132,12 @@ void nome_obtido(GDBusConnection*, const gchar*, gpointer dados) {
   auto* o = static_cast<Ouvinte*>(dados);
   GPid pid;
   GError* erro = nullptr;
-  if (g_spawn_async(nullptr, o->comando.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
-                    nullptr, &pid, &erro) == 0) {
+  gchar** ambiente = g_get_environ();
+  if (o->sem_endereco) ambiente = g_environ_unsetenv(ambiente, "DBUS_SESSION_BUS_ADDRESS");
+  const gboolean iniciou = g_spawn_async(nullptr, o->comando.data(), ambiente,
+                                         G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &erro);
+  g_strfreev(ambiente);
+  if (iniciou == 0) {
     std::fprintf(stderr, "ouvinte: %s\n", erro->message);
     g_error_free(erro);
     o->saida = 92;
@@ -158,10 +165,12 @@ int main(int argc, char** argv) {
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (std::strcmp(argv[i], "--marcacao") == 0) o.marcacao = true;
     if (std::strcmp(argv[i], "--sem-resposta") == 0) o.sem_resposta = true;
+    if (std::strcmp(argv[i], "--sem-endereco") == 0) o.sem_endereco = true;
   }
   for (++i; i < argc; ++i) o.comando.push_back(argv[i]);
   if (o.registro.empty() || o.comando.empty()) {
-    std::fprintf(stderr, "usage: ouvinte_notificacoes FILE [--marcacao] [--sem-resposta] -- PROGRAM...\n");
+    std::fprintf(stderr, "usage: ouvinte_notificacoes FILE [--marcacao] [--sem-resposta] [--sem-endereco] -- "
+                 "PROGRAM...\n");
     return 94;
   }
   o.comando.push_back(nullptr);
