@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <clocale>
 #include <latch>
 #include <locale>
@@ -108,6 +109,32 @@ TEST(Frase, UsarIdiomaSwitchesTheNextCallOnly) {
   EXPECT_EQ(em_outra_thread, ja);
   usar_idioma("pt-BR");
   EXPECT_EQ(frase("erro-senha-errada"), pt);
+}
+
+TEST(Frase, EachRenderingUsesOneLanguageWhileTheLanguageChanges) {
+  IdiomaTemporario guarda;
+  const ArgumentosFrase args{{"vistos", 1.0}, {"novos", 2.0}, {"sumidos", 0.0},
+                             {"tamanho", std::string("1,0 KB")}};
+  usar_idioma("pt-BR");
+  const std::string pt = frase("diario-comparar", args);
+  usar_idioma("ja");
+  const std::string ja = frase("diario-comparar", args);
+  ASSERT_NE(pt, ja);
+  std::atomic<bool> parar{false};
+  std::atomic<int> erradas{0};
+  std::vector<std::thread> leitores;
+  for (int t = 0; t < 2; ++t) {
+    leitores.emplace_back([&] {
+      while (!parar.load()) {
+        const std::string r = frase("diario-comparar", args);
+        if (r != pt && r != ja) erradas.fetch_add(1);
+      }
+    });
+  }
+  for (int i = 0; i < 2000; ++i) usar_idioma(i % 2 ? "ja" : "pt-BR");
+  parar.store(true);
+  for (auto& t : leitores) t.join();
+  EXPECT_EQ(erradas.load(), 0);
 }
 
 TEST(Frase, PluralCategoriesOfEachLanguage) {

@@ -19,7 +19,7 @@ struct ResultadoProcesso {
 // Starts `programa` (searched on PATH when it holds no "/") with `argumentos`
 // (argv[1..]), standard input from /dev/null, and reads standard output and
 // standard error together until both end, then waits for it. Fails only when
-// the program cannot be started (or a pipe cannot be made).
+// the program cannot be started or waited for (or a pipe cannot be made).
 std::expected<ResultadoProcesso, ErroIo> executar(const std::filesystem::path& programa,
                                                   const std::vector<std::string>& argumentos);
 
