@@ -9,6 +9,7 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "cofre/erro_io.h"
 
@@ -42,5 +43,10 @@ struct ConsultaDestino {
 // and then frees what it holds).
 ConsultaDestino consultar_destino(const std::filesystem::path& caminho,
                                   std::chrono::milliseconds limite = LIMITE_CONSULTA);
+
+// The same for several folders at once, one helper each, all within one
+// `limite`; answers in the order of `caminhos`.
+std::vector<ConsultaDestino> consultar_destinos(const std::vector<std::filesystem::path>& caminhos,
+                                                std::chrono::milliseconds limite = LIMITE_CONSULTA);
 
 }  // namespace cofre
