@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "cofre/arquivo.h"
+#include "cofre/json.h"
+#include "entrada_json.h"
+#include "gzip.h"
+#include "nucleo/idioma.h"
 #include "pasta.h"
 #include "utf8.h"
 
@@ -25,6 +30,72 @@ int dias_do_mes(int ano, int mes) {
 }
 
 constexpr std::string_view SUFIXO_INDICE = ".json.gz";
+
+void escrever_indice(json::Escritor& e, const Indice& indice) {
+  e.inicio_objeto();
+  e.campo_texto("carimbo", indice.carimbo);
+  e.campo_texto("computador", indice.computador);
+  e.campo_texto("plano", indice.plano);
+  e.chave("origens");
+  e.inicio_lista();
+  for (const auto& origem : indice.origens) e.texto(origem);
+  e.fim_lista();
+  // escrever_arquivos
+  e.chave("arquivos");
+  escrever_mapa_estado(e, indice.arquivos);
+  e.fim_objeto();
+}
+
+json::Resultado<void> ler_indice_json(json::Leitor& l, Indice& x) {
+  return l.ler_registro(
+      "struct Indice",
+      {
+          {"carimbo", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_texto(x.carimbo); }},
+          {"computador", json::OBRIGATORIO,
+           [&](json::Leitor& l) { return l.ler_texto(x.computador); }},
+          {"plano", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_texto(x.plano); }},
+          {"origens", json::OBRIGATORIO,
+           [&](json::Leitor& l) {
+             x.origens.clear();
+             return l.ler_lista([&](json::Leitor& l) -> json::Resultado<void> {
+               std::string origem;
+               if (auto r = l.ler_texto(origem); !r) return r;
+               x.origens.push_back(std::move(origem));
+               return {};
+             });
+           }},
+          // ler_arquivos
+          {"arquivos", json::OBRIGATORIO,
+           [&](json::Leitor& l) {
+             x.arquivos.clear();
+             return ler_mapa_estado(l, x.arquivos);
+           }},
+      });
+}
+
+// The JSON writer's text goes straight into the compressor.
+class SaidaGzip final : public json::Saida {
+ public:
+  explicit SaidaGzip(CompressorGzip& c) : c_(c) {}
+  std::expected<void, ErroIo> escrever(std::string_view bytes) override {
+    return c_.escrever(bytes);
+  }
+
+ private:
+  CompressorGzip& c_;
+};
+
+// The decompressed text as the JSON reader's source.
+class FonteGzip final : public json::Fonte {
+ public:
+  explicit FonteGzip(DescompressorGzip& d) : d_(d) {}
+  std::expected<std::size_t, ErroIo> ler(char* destino, std::size_t n) override {
+    return d_.ler(destino, n);
+  }
+
+ private:
+  DescompressorGzip& d_;
+};
 
 }  // namespace
 
@@ -58,6 +129,70 @@ std::vector<std::string> listar_indices(const std::filesystem::path& repo) {
   }
   std::sort(r.begin(), r.end());
   return r;
+}
+
+std::string texto_indice(const Indice& indice) {
+  json::SaidaTexto saida;
+  json::Escritor e(saida, json::Forma::Compacta);
+  escrever_indice(e, indice);
+  return saida.texto;
+}
+
+std::expected<void, ErroIo> salvar_indice(const std::filesystem::path& repo,
+                                          const Indice& indice) {
+  const auto pasta = repo / "indices";
+  OpcoesSubstituir opcoes;
+  opcoes.temporario = (pasta / (indice.carimbo + ".tmp")).string();
+  return substituir_arquivo(
+      (pasta / (indice.carimbo + std::string(SUFIXO_INDICE))).string(),
+      [&](json::Saida& arquivo) -> std::expected<void, ErroIo> {
+        CompressorGzip compressor([&](const char* p, std::size_t n) {
+          return arquivo.escrever(std::string_view(p, n));
+        });
+        SaidaGzip saida(compressor);
+        json::Escritor e(saida, json::Forma::Compacta);
+        escrever_indice(e, indice);
+        if (auto r = e.resultado(); !r) return r;
+        return compressor.terminar();
+      },
+      opcoes);
+}
+
+std::expected<Indice, ErroCofre> ler_indice(const std::filesystem::path& repo,
+                                            std::string_view data) {
+  auto sumiu = [&] {
+    return std::unexpected(ErroCofre::Mensagem{
+        nucleo::frase("erro-data-sumiu", {{"data", std::string(data)}})});
+  };
+  // A bare stem only: anything that could name another file names none.
+  if (data.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos) return sumiu();
+  const auto caminho = repo / "indices" / (std::string(data) + std::string(SUFIXO_INDICE));
+  FonteArquivo arquivo(caminho.string());
+  if (!arquivo.aberto() || e_pasta(caminho)) return sumiu();
+
+  DescompressorGzip descompressor(
+      [&](char* p, std::size_t n) { return arquivo.ler(p, n); });
+  FonteGzip fonte(descompressor);
+  json::Leitor leitor(fonte);
+  Indice indice;
+  auto r = ler_indice_json(leitor, indice);
+  // Reading on to the end also makes the decompressor check the trailer.
+  if (r) r = leitor.fim();
+  if (!r) {
+    return std::unexpected(ErroCofre::Mensagem{nucleo::frase(
+        "erro-lista-data-danificada", {{"data", std::string(data)}, {"erro", r.error().texto()}})});
+  }
+  return indice;
+}
+
+std::expected<Indice, ErroCofre> carregar_indice(const Repo& repo,
+                                                 std::optional<std::string_view> data) {
+  if (data) return ler_indice(repo.caminho, *data);
+  const auto datas = listar_indices(repo.caminho);
+  if (!datas.empty()) return ler_indice(repo.caminho, datas.back());
+  auto estado = ler_estado(repo.caminho);
+  if (!estado) return std::unexpected(estado.error());
+  return Indice{"0000", repo.info.computador, repo.info.plano, {}, std::move(*estado)};
 }
 
 }  // namespace cofre

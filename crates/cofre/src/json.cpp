@@ -162,7 +162,7 @@ std::string texto(std::string_view v) {
       case 0: r += "\\0"; break;
       default:
         if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
-          char b[16];
+          char b[32];
           std::snprintf(b, sizeof b, "\\u{%lx}", cp);
           r += b;
         } else {

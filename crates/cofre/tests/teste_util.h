@@ -27,6 +27,7 @@ class PastaTemporaria {
     std::filesystem::remove_all(caminho_, ec);
   }
   const std::filesystem::path& operator*() const { return caminho_; }
+  const std::filesystem::path* operator->() const { return &caminho_; }
   std::filesystem::path operator/(const std::filesystem::path& p) const { return caminho_ / p; }
 
  private:

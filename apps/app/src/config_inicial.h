@@ -1,0 +1,11 @@
+// The first window start writes the default config.json.
+#pragma once
+
+namespace app {
+
+// When config.json does not exist, saves the default record (formato 1, this
+// computer's name, no plans). Any failure is ignored: the program runs on
+// with the default record in memory. Call on the main thread at start-up.
+void escrever_config_inicial();
+
+}  // namespace app

@@ -1,0 +1,131 @@
+#include "idioma_salvo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "config_inicial.h"
+#include "cofre/config.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PastaTemporaria : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char modelo[] = "/tmp/tavori-app-XXXXXX";
+    ASSERT_NE(::mkdtemp(modelo), nullptr);
+    raiz_ = modelo;
+    const char* v = std::getenv("TAVORI_BACKUP_CONFIG");
+    if (v) antes_ = v;
+    tinha_ = v != nullptr;
+    usar(raiz_ / "cfg");
+  }
+  void TearDown() override {
+    if (tinha_) {
+      ::setenv("TAVORI_BACKUP_CONFIG", antes_.c_str(), 1);
+    } else {
+      ::unsetenv("TAVORI_BACKUP_CONFIG");
+    }
+    std::error_code ec;
+    fs::remove_all(raiz_, ec);
+  }
+  void usar(const fs::path& pasta) {
+    pasta_ = pasta;
+    ::setenv("TAVORI_BACKUP_CONFIG", pasta.c_str(), 1);
+  }
+  void gravar(const std::string& nome, std::string_view conteudo) {
+    fs::create_directories(pasta_);
+    std::ofstream f(pasta_ / nome, std::ios::binary | std::ios::trunc);
+    f.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
+  }
+  std::string ler(const std::string& nome) {
+    std::ifstream f(pasta_ / nome, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+
+  fs::path raiz_;
+  fs::path pasta_;
+  std::string antes_;
+  bool tinha_ = false;
+};
+
+using IdiomaSalvo = PastaTemporaria;
+
+TEST_F(IdiomaSalvo, Casos) {
+  EXPECT_EQ(app::ler_idioma(), std::nullopt) << "no folder";
+  fs::create_directories(pasta_);
+  EXPECT_EQ(app::ler_idioma(), std::nullopt) << "no file";
+
+  const std::pair<std::string_view, std::optional<std::string>> casos[] = {
+      {"fr\r\n", "fr"},
+      {"pt-PT", "pt-PT"},
+      {"pt_PT", "pt_PT"},
+      {"  en-US \t", "en-US"},
+      {" \r\n\t \n", std::nullopt},
+      {"", std::nullopt},
+      {"f\xffr", std::nullopt},
+      // Unicode spaces (no-break, em space) go; a byte-order mark stays.
+      {"\xC2\xA0" "de\xE2\x80\x83", "de"},
+      {"\xEF\xBB\xBF" "en\n", "\xEF\xBB\xBF" "en"},
+  };
+  for (const auto& [conteudo, esperado] : casos) {
+    gravar("idioma.txt", conteudo);
+    EXPECT_EQ(app::ler_idioma(), esperado) << conteudo;
+  }
+}
+
+TEST_F(IdiomaSalvo, PastaNoLugarDoArquivo) {
+  fs::create_directories(pasta_ / "idioma.txt");
+  EXPECT_EQ(app::ler_idioma(), std::nullopt);
+}
+
+using ConfigInicial = PastaTemporaria;
+
+TEST_F(ConfigInicial, EscreveSoQuandoFalta) {
+  app::escrever_config_inicial();
+  auto c = cofre::carregar_config();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->planos.size(), 0u);
+  EXPECT_EQ(c->computador, cofre::nome_computador());
+  EXPECT_TRUE(fs::exists(pasta_ / "config.json"));
+
+  gravar("config.json", "{\"formato\":1,\"computador\":\"meu\"}");
+  app::escrever_config_inicial();
+  EXPECT_EQ(ler("config.json"), "{\"formato\":1,\"computador\":\"meu\"}");
+
+  // A damaged file is left for the commands to report.
+  gravar("config.json", "lixo");
+  app::escrever_config_inicial();
+  EXPECT_EQ(ler("config.json"), "lixo");
+}
+
+TEST_F(ConfigInicial, FalhaEIgnorada) {
+  std::ofstream(raiz_ / "arquivo") << "x";
+  usar(raiz_ / "arquivo" / "cfg");
+  app::escrever_config_inicial();  // must not throw or stop
+  EXPECT_FALSE(fs::exists(raiz_ / "arquivo" / "cfg"));
+}
+
+// The program's start: the saved language wins, and the first start writes
+// config.json.
+TEST_F(ConfigInicial, InicioDoPrograma) {
+  gravar("idioma.txt", "en\n");
+  const std::string comando = "TAVORI_BACKUP_IDIOMA=de '" + std::string(TAVORI_EXE) + "'";
+  FILE* p = ::popen(comando.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char linha[512] = {};
+  ASSERT_NE(std::fgets(linha, sizeof linha, p), nullptr);
+  EXPECT_EQ(::pclose(p), 0);
+  EXPECT_NE(std::string(linha).find("(en)"), std::string::npos) << linha;
+  EXPECT_TRUE(fs::exists(pasta_ / "config.json"));
+}
+
+}  // namespace

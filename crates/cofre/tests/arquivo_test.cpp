@@ -1,0 +1,113 @@
+#include "cofre/arquivo.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace cofre;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ler_bytes(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+class Arquivo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char modelo[] = "/tmp/tavori-arquivo-XXXXXX";
+    ASSERT_NE(::mkdtemp(modelo), nullptr);
+    raiz_ = modelo;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(raiz_, ec);
+  }
+  fs::path raiz_;
+};
+
+TEST(Caminhos, TemporarioEJuncao) {
+  EXPECT_EQ(caminho_temporario("/a/config.json"), "/a/config.json.tmp");
+  EXPECT_EQ(caminho_temporario("/a/.conteudo.json"), "/a/.conteudo.json.tmp");
+  EXPECT_EQ(caminho_temporario("estado.json"), "estado.json.tmp");
+  EXPECT_EQ(caminho_temporario("/a.b/sem"), "/a.b/sem.json.tmp");
+  EXPECT_EQ(caminho_temporario("/a/.oculto"), "/a/.oculto.json.tmp");
+  EXPECT_EQ(caminho_temporario("/a/x.txt"), "/a/x.json.tmp");
+  EXPECT_EQ(juntar_caminho("", "config.json"), "config.json");
+  EXPECT_EQ(juntar_caminho("/a/", "b"), "/a/b");
+  EXPECT_EQ(juntar_caminho("/a", "b"), "/a/b");
+}
+
+TEST_F(Arquivo, SubstituiCriandoAsPastas) {
+  const fs::path alvo = raiz_ / "x" / "y" / "dados.json";
+  ASSERT_TRUE(substituir_arquivo_json(alvo.string(), json::Forma::Compacta, [](json::Escritor& e) {
+    e.inicio_lista();
+    for (int i = 0; i < 5000; ++i) e.texto("0123456789");  // several buffers
+    e.fim_lista();
+  }));
+  const std::string t = ler_bytes(alvo);
+  EXPECT_EQ(t.size(), 2 + 5000 * 13 - 1u);  // brackets, strings, commas
+  EXPECT_FALSE(fs::exists(raiz_ / "x" / "y" / "dados.json.tmp"));
+
+  std::vector<std::string> lidos;
+  ASSERT_TRUE(ler_arquivo_json(alvo.string(), [&](json::Leitor& l) {
+    return l.ler_lista([&](json::Leitor& x) {
+      std::string s;
+      auto r = x.ler_texto(s);
+      lidos.push_back(s);
+      return r;
+    });
+  }));
+  EXPECT_EQ(lidos.size(), 5000u);
+}
+
+TEST_F(Arquivo, TemporarioDadoPeloChamador) {
+  const fs::path alvo = raiz_ / "2024-05-01T09-30-00.json.gz";
+  OpcoesSubstituir o;
+  o.temporario = (raiz_ / "2024-05-01T09-30-00.tmp").string();
+  o.modo_arquivo = 0600;
+  ASSERT_TRUE(substituir_arquivo(
+      alvo.string(), [](json::Saida& s) { return s.escrever("abc"); }, o));
+  EXPECT_EQ(ler_bytes(alvo), "abc");
+  EXPECT_FALSE(fs::exists(o.temporario));
+  struct stat st;
+  ASSERT_EQ(::stat(alvo.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// A writer that fails: the target keeps its content, the temporary file
+// keeps what was written, and the error is the writer's text.
+TEST_F(Arquivo, FalhaDoEscritorNaoTocaOAlvo) {
+  const fs::path alvo = raiz_ / "a.json";
+  std::ofstream(alvo) << "antigo";
+  auto r = substituir_arquivo(alvo.string(), [](json::Saida& s) -> std::expected<void, ErroIo> {
+    (void)s.escrever("parcial");
+    return std::unexpected(ErroIo::do_sistema(ENOSPC));
+  });
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().tipo, TipoErroIo::Outro);
+  EXPECT_EQ(r.error().texto(), ErroIo::do_sistema(ENOSPC).texto());
+  EXPECT_EQ(ler_bytes(alvo), "antigo");
+  EXPECT_EQ(ler_bytes(raiz_ / "a.json.tmp"), "parcial");
+}
+
+TEST_F(Arquivo, LeituraDeArquivoAusenteEDanificado) {
+  auto r = ler_arquivo_json((raiz_ / "nao.json").string(), [](json::Leitor& l) { return l.pular_valor(); });
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().tipo, TipoErroIo::NaoEncontrado);
+  std::ofstream(raiz_ / "d.json") << "[1,2] 3";
+  r = ler_arquivo_json((raiz_ / "d.json").string(), [](json::Leitor& l) { return l.pular_valor(); });
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().tipo, TipoErroIo::DadosInvalidos);
+  EXPECT_EQ(r.error().texto(), "trailing characters at line 1 column 7");
+}
+
+}  // namespace

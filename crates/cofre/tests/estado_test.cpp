@@ -1,0 +1,179 @@
+#include "cofre/estado.h"
+
+#include <gtest/gtest.h>
+
+#include "nucleo/idioma.h"
+#include "teste_util.h"
+
+namespace cofre {
+namespace {
+
+using teste::PastaTemporaria;
+
+constexpr __int128 MAIOR_MODIFICADO =
+    static_cast<__int128>(18446744073709551615ULL - 116444736000000000ULL) * 100;
+
+MapaEstado mapa_exemplo() {
+  MapaEstado m;
+  // Inserted out of order on purpose.
+  m["home/ana/ä\x01.txt"] = {2, 0, "x"};
+  m["home/ana/b.txt"] = {1, static_cast<__int128>(1) << 63, ""};
+  m["C/x.txt"] = {12, 1714557600123456789, "a591a6d40bf420404a011733cfb7b190d62c65bf0bcda32b57b277d9ad9f146e"};
+  m["home/ana/a\tb \"c\" \\d.txt"] = {0, -5, "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"};
+  m["home/ana/Z.txt"] = {18446744073709551615ULL, MAIOR_MODIFICADO,
+                         "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"};
+  return m;
+}
+
+class Estado : public ::testing::Test {
+ protected:
+  void SetUp() override { nucleo::usar_idioma("pt-BR"); }
+  PastaTemporaria repo;
+};
+
+TEST_F(Estado, ArquivoDeReferencia) {
+  EXPECT_EQ(texto_estado(mapa_exemplo()), teste::fixture("estado.json"));
+  ASSERT_TRUE(salvar_estado(*repo, mapa_exemplo()).has_value());
+  EXPECT_EQ(teste::ler_arquivo(repo / "estado.json"), teste::fixture("estado.json"));
+  EXPECT_FALSE(std::filesystem::exists(repo / "estado.json.tmp"));
+  auto lido = ler_estado(*repo);
+  ASSERT_TRUE(lido.has_value()) << mostrar_erro(lido.error());
+  EXPECT_EQ(*lido, mapa_exemplo());
+}
+
+TEST_F(Estado, MapaVazioSaoDoisBytes) {
+  ASSERT_TRUE(salvar_estado(*repo, {}).has_value());
+  EXPECT_EQ(teste::ler_arquivo(repo / "estado.json"), "{}");
+}
+
+TEST_F(Estado, SalvarCriaAPastaDoRepositorio) {
+  ASSERT_TRUE(salvar_estado(repo / "novo/repo", mapa_exemplo()).has_value());
+  EXPECT_EQ(ler_estado(repo / "novo/repo").value(), mapa_exemplo());
+}
+
+TEST_F(Estado, SemArquivoEMapaVazio) {
+  EXPECT_EQ(ler_estado(*repo).value(), MapaEstado{});
+  EXPECT_EQ(ler_estado(repo / "nao/existe").value(), MapaEstado{});
+  // A file where a folder on the path should be: ENOTDIR counts as missing.
+  teste::escrever_arquivo(repo / "arquivo", "x");
+  EXPECT_EQ(ler_estado(repo / "arquivo").value(), MapaEstado{});
+}
+
+TEST_F(Estado, LeiturasAceitas) {
+  const std::string sha = "\"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\"";
+  struct Caso {
+    std::string conteudo;
+    MapaEstado esperado;
+  };
+  const Caso casos[] = {
+      {"{}", {}},
+      {" \t\r\n{}\n\n", {}},
+      // Members in another order and an extra member.
+      {"{\"a\": {\"sha256\": \"h\", \"extra\": [1, {\"x\": null}], \"modificado\": -7, \"tamanho\": 3}}",
+       {{"a", {3, -7, "h"}}}},
+      // The array form.
+      {"{\"a\": [3, 4, \"h\"]}", {{"a", {3, 4, "h"}}}},
+      // A repeated key keeps the later entry.
+      {"{\"a\": [1, 1, \"x\"], \"b\": [2, 2, \"y\"], \"a\": [3, 3, \"z\"]}",
+       {{"a", {3, 3, "z"}}, {"b", {2, 2, "y"}}}},
+      // Beyond 64 bits in both directions.
+      {"{\"a\": [0, 1833029933770955161500, \"\"], \"b\": [0, -1833029933770955161500, \"\"]}",
+       {{"a", {0, MAIOR_MODIFICADO, ""}}, {"b", {0, -MAIOR_MODIFICADO, ""}}}},
+      {"{\"k\": [18446744073709551615, 0, " + sha + "]}",
+       {{"k", {18446744073709551615ULL, 0, sha.substr(1, 64)}}}},
+  };
+  for (const auto& c : casos) {
+    teste::escrever_arquivo(repo / "estado.json", c.conteudo);
+    auto lido = ler_estado(*repo);
+    ASSERT_TRUE(lido.has_value()) << c.conteudo << "\n" << mostrar_erro(lido.error());
+    EXPECT_EQ(*lido, c.esperado) << c.conteudo;
+  }
+}
+
+TEST_F(Estado, LeiturasRecusadas) {
+  const std::string prefixo = "A lista do backup está danificada: ";
+  struct Caso {
+    std::string conteudo, erro;
+  };
+  const Caso casos[] = {
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"  \n ", "EOF while parsing a value at line 2 column 1"},
+      {"null", "invalid type: null, expected a map at line 1 column 4"},
+      {"[]", "invalid type: sequence, expected a map at line 1 column 1"},
+      {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
+      {"{} {}", "trailing characters at line 1 column 4"},
+      {"{\n  \"a\": {\n    \"tamanho\": 1,\n    \"modificado\": 2\n  }\n}",
+       "missing field `sha256` at line 5 column 3"},
+      {"{\"a\": {\"tamanho\": 1, \"modificado\": 2, \"sha256\": null}}",
+       "invalid type: null, expected a string at line 1 column 52"},
+      {"{\"a\": {\"tamanho\": -1, \"modificado\": 2, \"sha256\": \"\"}}",
+       "invalid value: integer `-1`, expected u64 at line 1 column 21"},
+      {"{\"a\": {\"tamanho\": 1.5, \"modificado\": 2, \"sha256\": \"\"}}",
+       "invalid type: floating point `1.5`, expected u64 at line 1 column 22"},
+      {"{\"a\": {\"tamanho\": 1, \"modificado\": 1e3, \"sha256\": \"\"}}",
+       "expected `,` or `}` at line 1 column 37"},
+      {"{\"a\": {\"tamanho\": 1, \"tamanho\": 1, \"modificado\": 2, \"sha256\": \"\"}}",
+       "duplicate field `tamanho` at line 1 column 31"},
+      {"{\"a\": [1, 2]}", "invalid length 2, expected struct Entrada with 3 elements at line 1 column 12"},
+  };
+  for (const auto& c : casos) {
+    teste::escrever_arquivo(repo / "estado.json", c.conteudo);
+    auto lido = ler_estado(*repo);
+    ASSERT_FALSE(lido.has_value()) << c.conteudo;
+    ASSERT_TRUE(lido.error().e<ErroCofre::Mensagem>());
+    EXPECT_EQ(mostrar_erro(lido.error()), prefixo + c.erro) << c.conteudo;
+  }
+}
+
+TEST_F(Estado, PastaNoLugarDoArquivoEDanificada) {
+  std::filesystem::create_directories(repo / "estado.json");
+  auto lido = ler_estado(*repo);
+  ASSERT_FALSE(lido.has_value());
+  EXPECT_EQ(mostrar_erro(lido.error()),
+            "A lista do backup está danificada: Is a directory (os error 21)");
+}
+
+TEST_F(Estado, SalvarDepoisDeLerNormaliza) {
+  teste::escrever_arquivo(repo / "estado.json",
+                          "{\"b\": {\"sha256\": \"h\", \"x\": 1, \"modificado\": 2, \"tamanho\": 3},"
+                          " \"a\": [1, 1, \"x\"], \"b\": [9, 9, \"z\"]}");
+  auto lido = ler_estado(*repo);
+  ASSERT_TRUE(lido.has_value());
+  ASSERT_TRUE(salvar_estado(*repo, *lido).has_value());
+  EXPECT_EQ(teste::ler_arquivo(repo / "estado.json"),
+            "{\n  \"a\": {\n    \"tamanho\": 1,\n    \"modificado\": 1,\n    \"sha256\": \"x\"\n  },\n"
+            "  \"b\": {\n    \"tamanho\": 9,\n    \"modificado\": 9,\n    \"sha256\": \"z\"\n  }\n}");
+}
+
+TEST_F(Estado, FalhaAoSalvarMantemOAnterior) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  ASSERT_TRUE(salvar_estado(*repo, {{"a", {1, 1, "x"}}}).has_value());
+  std::filesystem::permissions(*repo, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  auto r = salvar_estado(*repo, mapa_exemplo());
+  std::filesystem::permissions(*repo, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().codigo_os, EACCES);
+  EXPECT_EQ(ler_estado(*repo).value(), (MapaEstado{{"a", {1, 1, "x"}}}));
+}
+
+}  // namespace
+}  // namespace cofre
+
+namespace cofre {
+namespace {
+
+TEST(EstadoRenomear, FalhaDoRenameDeixaOTemporario) {
+  teste::PastaTemporaria repo;
+  // A folder that is not empty cannot be replaced by a file.
+  teste::escrever_arquivo(repo / "estado.json/dentro", "x");
+  auto r = salvar_estado(*repo, {{"a", {1, 1, "x"}}});
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(std::filesystem::is_directory(repo / "estado.json"));
+  EXPECT_EQ(teste::ler_arquivo(repo / "estado.json.tmp"),
+            "{\n  \"a\": {\n    \"tamanho\": 1,\n    \"modificado\": 1,\n    \"sha256\": \"x\"\n  }\n}");
+}
+
+}  // namespace
+}  // namespace cofre

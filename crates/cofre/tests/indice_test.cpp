@@ -1,0 +1,304 @@
+#include "cofre/indice.h"
+
+#include <gtest/gtest.h>
+
+#include "gzip.h"
+#include "nucleo/idioma.h"
+#include "teste_util.h"
+
+namespace cofre {
+namespace {
+
+using teste::PastaTemporaria;
+
+constexpr __int128 MAIOR_MODIFICADO =
+    static_cast<__int128>(18446744073709551615ULL - 116444736000000000ULL) * 100;
+
+Indice indice_exemplo() {
+  Indice i;
+  i.carimbo = "2024-05-01T10-00-00b";
+  i.computador = "PC da Ana";
+  i.plano = "p1";
+  i.origens = {"/home/ana", "/mnt/dados/Fotos \"2024\""};
+  i.arquivos["home/ana/ção/x.txt"] = {3, 1714557600000000000,
+                                      "a591a6d40bf420404a011733cfb7b190d62c65bf0bcda32b57b277d9ad9f146e"};
+  i.arquivos["home/ana/a\tb\\c.txt"] = {0, -5, "x"};
+  i.arquivos["home/ana/Z.txt"] = {18446744073709551615ULL, MAIOR_MODIFICADO,
+                                  "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"};
+  return i;
+}
+
+std::string comprimir(std::string_view texto) {
+  std::string saida;
+  CompressorGzip c([&](const char* p, std::size_t n) -> std::expected<void, ErroIo> {
+    saida.append(p, n);
+    return {};
+  });
+  (void)c.escrever(texto);
+  (void)c.terminar();
+  return saida;
+}
+
+std::string descomprimir(const std::string& gz) {
+  std::size_t pos = 0;
+  DescompressorGzip d([&](char* p, std::size_t n) -> std::expected<std::size_t, ErroIo> {
+    n = std::min(n, gz.size() - pos);
+    gz.copy(p, n, pos);
+    pos += n;
+    return n;
+  });
+  std::string texto;
+  char buf[4096];
+  for (;;) {
+    auto r = d.ler(buf, sizeof buf);
+    if (!r || *r == 0) return texto;
+    texto.append(buf, *r);
+  }
+}
+
+const std::string CABECALHO("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+
+class Indices : public ::testing::Test {
+ protected:
+  void SetUp() override { nucleo::usar_idioma("pt-BR"); }
+  void gravar(std::string_view carimbo, std::string_view bytes) {
+    teste::escrever_arquivo(repo / "indices" / (std::string(carimbo) + ".json.gz"), bytes);
+  }
+  PastaTemporaria repo;
+};
+
+TEST_F(Indices, ArquivoDeReferencia) {
+  const Indice i = indice_exemplo();
+  EXPECT_EQ(texto_indice(i), teste::fixture("indice.json"));
+  ASSERT_TRUE(salvar_indice(*repo, i).has_value());
+  const std::string gz = teste::ler_arquivo(repo / "indices/2024-05-01T10-00-00b.json.gz");
+  EXPECT_EQ(gz.substr(0, 10), CABECALHO);
+  EXPECT_EQ(descomprimir(gz), teste::fixture("indice.json"));
+  EXPECT_FALSE(std::filesystem::exists(repo / "indices/2024-05-01T10-00-00b.tmp"));
+  auto lido = ler_indice(*repo, "2024-05-01T10-00-00b");
+  ASSERT_TRUE(lido.has_value()) << mostrar_erro(lido.error());
+  EXPECT_EQ(*lido, i);
+}
+
+TEST_F(Indices, VazioIdaEVolta) {
+  const Indice i{"2024-05-01T10-00-00", "pc", "p", {}, {}};
+  EXPECT_EQ(texto_indice(i),
+            "{\"carimbo\":\"2024-05-01T10-00-00\",\"computador\":\"pc\",\"plano\":\"p\","
+            "\"origens\":[],\"arquivos\":{}}");
+  ASSERT_TRUE(salvar_indice(*repo, i).has_value());
+  EXPECT_EQ(teste::ler_arquivo(repo / "indices/2024-05-01T10-00-00.json.gz").substr(0, 10), CABECALHO);
+  EXPECT_EQ(ler_indice(*repo, "2024-05-01T10-00-00").value(), i);
+}
+
+TEST_F(Indices, LeiturasAceitas) {
+  struct Caso {
+    std::string nome, bytes;
+    Indice esperado;
+  };
+  const Caso casos[] = {
+      {"chaves extras",
+       comprimir("{\"x\":1,\"arquivos\":{\"a\":{\"sha256\":\"h\",\"y\":[],\"modificado\":-2,\"tamanho\":1}},"
+                 "\"origens\":[\"/o\"],\"plano\":\"p\",\"computador\":\"c\",\"carimbo\":\"k\"}  \n"),
+       {"k", "c", "p", {"/o"}, {{"a", {1, -2, "h"}}}}},
+      {"forma de lista",
+       comprimir("[\"k\",\"c\",\"p\",[],{\"a\":[1,2,\"h\"],\"a\":[3,4,\"j\"]}]"),
+       {"k", "c", "p", {}, {{"a", {3, 4, "j"}}}}},
+      {"bytes depois do membro gzip",
+       comprimir("[\"k\",\"c\",\"p\",[],{}]") + "lixo de sincronizacao",
+       {"k", "c", "p", {}, {}}},
+  };
+  for (const auto& c : casos) {
+    gravar("2024-05-01T10-00-00", c.bytes);
+    auto lido = ler_indice(*repo, "2024-05-01T10-00-00");
+    ASSERT_TRUE(lido.has_value()) << c.nome << ": " << mostrar_erro(lido.error());
+    EXPECT_EQ(*lido, c.esperado) << c.nome;
+  }
+}
+
+TEST_F(Indices, LeiturasRecusadas) {
+  const std::string valido = comprimir("[\"k\",\"c\",\"p\",[],{}]");
+  std::string crc = valido;
+  crc[crc.size() - 8] ^= 1;
+  struct Caso {
+    std::string nome, bytes, erro;
+  };
+  const Caso casos[] = {
+      {"vazio", "", "unexpected end of file"},
+      {"json sem gzip", "[\"k\",\"c\",\"p\",[],{}]", "incorrect header check"},
+      {"ultimo byte cortado", valido.substr(0, valido.size() - 1), "unexpected end of file"},
+      {"crc errado", crc, "incorrect data check"},
+      {"dois objetos", comprimir("[\"k\",\"c\",\"p\",[],{}] {}"),
+       "trailing characters at line 1 column 21"},
+      {"sem origens",
+       comprimir("{\"carimbo\":\"k\",\"computador\":\"c\",\"plano\":\"p\",\"arquivos\":{}}"),
+       "missing field `origens` at line 1 column 58"},
+      {"entrada sem sha256",
+       comprimir("{\"carimbo\":\"k\",\"computador\":\"c\",\"plano\":\"p\",\"origens\":[],"
+                 "\"arquivos\":{\"a\":{\"tamanho\":1,\"modificado\":2}}}"),
+       "missing field `sha256` at line 1 column 101"},
+      {"sha256 nulo",
+       comprimir("[\"k\",\"c\",\"p\",[],{\"a\":[1,2,null]}]"),
+       "invalid type: null, expected a string at line 1 column 30"},
+      {"modificado em texto",
+       comprimir("[\"k\",\"c\",\"p\",[],{\"a\":[1,\"2\",\"h\"]}]"),
+       "invalid number at line 1 column 25"},
+  };
+  for (const auto& c : casos) {
+    gravar("2024-05-01T10-00-00", c.bytes);
+    auto lido = ler_indice(*repo, "2024-05-01T10-00-00");
+    ASSERT_FALSE(lido.has_value()) << c.nome;
+    ASSERT_TRUE(lido.error().e<ErroCofre::Mensagem>());
+    EXPECT_EQ(mostrar_erro(lido.error()),
+              "A lista do backup de 2024-05-01T10-00-00 está danificada: " + c.erro)
+        << c.nome;
+  }
+}
+
+TEST_F(Indices, DataQueNaoExiste) {
+  gravar("2024-05-01T10-00-00", comprimir("[\"k\",\"c\",\"p\",[],{}]"));
+  std::filesystem::create_directories(repo / "indices/2024-05-02T00-00-00.json.gz");
+  // A stem that names another place never opens it, even when it exists.
+  std::filesystem::create_directories(repo / "x");
+  for (const char* data : {"2024-05-01T11-00-00", "2024-05-02T00-00-00",
+                           "../indices/2024-05-01T10-00-00", "x/../2024-05-01T10-00-00",
+                           "x\\2024", "C:2024-05-01T10-00-00"}) {
+    auto lido = ler_indice(*repo, data);
+    ASSERT_FALSE(lido.has_value()) << data;
+    EXPECT_EQ(mostrar_erro(lido.error()), "O backup de " + std::string(data) + " não existe mais.");
+  }
+  EXPECT_FALSE(ler_indice(repo / "nao-existe", "2024-05-01T10-00-00").has_value());
+}
+
+TEST(CarimboValido, Tabela) {
+  struct Caso {
+    std::string nome;
+    bool valido;
+  };
+  const Caso casos[] = {
+      {"2024-05-01T10-00-00", true},
+      {"2024-05-01T10-00-00b", true},
+      {"2024-05-01T10-00-00 copia (2)", true},
+      {"2024-02-29T23-59-59", true},
+      {"2000-02-29T00-00-00", true},
+      {"0000", false},
+      {"", false},
+      {"2024-05-01T10-00-0", false},
+      {"2024-13-01T00-00-00", false},
+      {"2024-05-32T00-00-00", false},
+      {"2024-04-31T00-00-00", false},
+      {"2023-02-29T00-00-00", false},
+      {"1900-02-29T00-00-00", false},
+      {"2024-05-01T24-00-00", false},
+      {"2024-05-01T10-60-00", false},
+      {"2024-05-01T10-00-60", false},
+      {"2024-05-01 10-00-00", false},
+      {"2024-05-01T10:00:00", false},
+      {"2024_05-01T10-00-00", false},
+      {"+024-05-01T10-00-00", false},
+      {"2024-05-01T10-00-0\xC3\xA9", false},
+      {"2024-05-01T10-00-00\xA9", false},
+  };
+  for (const auto& c : casos) EXPECT_EQ(carimbo_valido(c.nome), c.valido) << c.nome;
+}
+
+TEST_F(Indices, ListarFiltraEOrdena) {
+  EXPECT_TRUE(listar_indices(*repo).empty());
+  for (const char* nome : {"2024-05-01T10-00-00b.json.gz", "2024-05-01T10-00-00.json.gz",
+                           "2024-05-01T09-59-59.json.gz", "2024-05-01T09-59-59 copia.json.gz",
+                           "a.json.gz", "2024-05-01T11-00-00.tmp", "2024-05-01T12-00-00.JSON.GZ",
+                           "2024-05-01T10-00-0.json.gz", "2024-13-01T10-00-00.json.gz",
+                           "2024-05-32T10-00-00.json.gz", "2024-05-01T10-00-0\xC3\xA9.json.gz",
+                           "2024-05-01T10-00-00\xFF.json.gz", ".json.gz"}) {
+    teste::escrever_arquivo(repo / "indices" / nome, "");
+  }
+  // The kind of the entry is not looked at.
+  std::filesystem::create_directories(repo / "indices/2024-06-01T00-00-00.json.gz");
+  EXPECT_EQ(listar_indices(*repo),
+            (std::vector<std::string>{"2024-05-01T09-59-59", "2024-05-01T09-59-59 copia",
+                                      "2024-05-01T10-00-00", "2024-05-01T10-00-00b",
+                                      "2024-06-01T00-00-00"}));
+}
+
+TEST_F(Indices, ListarSoComNomesEstranhosEVazio) {
+  for (const char* nome : {"a.json.gz", "2024-05-01T11-00-00.tmp", "2024-05-01T12-00-00.JSON.GZ"}) {
+    teste::escrever_arquivo(repo / "indices" / nome, "");
+  }
+  EXPECT_TRUE(listar_indices(*repo).empty());
+}
+
+class CarregarIndice : public Indices {
+ protected:
+  Repo aberto() {
+    Repo r{*repo, {}, std::nullopt};
+    r.info.computador = "pc";
+    r.info.plano = "p1";
+    return r;
+  }
+};
+
+TEST_F(CarregarIndice, SemIndicesUsaOEstado) {
+  const Repo r = aberto();
+  auto vazio = carregar_indice(r, std::nullopt);
+  ASSERT_TRUE(vazio.has_value());
+  EXPECT_EQ(*vazio, (Indice{"0000", "pc", "p1", {}, {}}));
+
+  ASSERT_TRUE(salvar_estado(*repo, {{"a", {1, 2, "h"}}}).has_value());
+  EXPECT_EQ(carregar_indice(r, std::nullopt).value(),
+            (Indice{"0000", "pc", "p1", {}, {{"a", {1, 2, "h"}}}}));
+  EXPECT_FALSE(std::filesystem::exists(repo / "indices"));
+
+  teste::escrever_arquivo(repo / "estado.json", "[");
+  auto danificado = carregar_indice(r, std::nullopt);
+  ASSERT_FALSE(danificado.has_value());
+  EXPECT_EQ(mostrar_erro(danificado.error()).rfind("A lista do backup está danificada: ", 0), 0u);
+}
+
+TEST_F(CarregarIndice, OMaisRecenteOuODaData) {
+  const Repo r = aberto();
+  Indice velho{"2024-05-01T10-00-00", "pc", "p1", {}, {}};
+  Indice novo{"2024-05-01T10-00-00b", "pc", "p1", {"/o"}, {}};
+  ASSERT_TRUE(salvar_indice(*repo, velho).has_value());
+  ASSERT_TRUE(salvar_indice(*repo, novo).has_value());
+  EXPECT_EQ(carregar_indice(r, std::nullopt).value(), novo);
+  EXPECT_EQ(carregar_indice(r, std::string_view("2024-05-01T10-00-00")).value(), velho);
+  // The latest index damaged: its error, no older index tried.
+  gravar("2024-05-02T00-00-00", "lixo");
+  auto lido = carregar_indice(r, std::nullopt);
+  ASSERT_FALSE(lido.has_value());
+  EXPECT_EQ(mostrar_erro(lido.error()).rfind("A lista do backup de 2024-05-02T00-00-00 está danificada: ", 0),
+            0u);
+  // A date that is not listed is still read as asked.
+  gravar("nao-e-data", comprimir("[\"k\",\"c\",\"p\",[],{}]"));
+  EXPECT_TRUE(carregar_indice(r, std::string_view("nao-e-data")).has_value());
+}
+
+}  // namespace
+}  // namespace cofre
+
+namespace cofre {
+namespace {
+
+TEST(SalvarIndice, FalhaDoRenameDeixaOTemporarioEOAlvo) {
+  teste::PastaTemporaria repo;
+  // A non-empty folder under the final name cannot be replaced.
+  teste::escrever_arquivo(repo / "indices/2024-05-01T10-00-00.json.gz/x", "x");
+  const Indice i{"2024-05-01T10-00-00", "pc", "p", {}, {}};
+  auto r = salvar_indice(*repo, i);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(std::filesystem::is_directory(repo / "indices/2024-05-01T10-00-00.json.gz"));
+  const std::string tmp = teste::ler_arquivo(repo / "indices/2024-05-01T10-00-00.tmp");
+  EXPECT_EQ(tmp.substr(0, 10), CABECALHO);
+  EXPECT_EQ(descomprimir(tmp), texto_indice(i));
+}
+
+TEST(SalvarIndice, SubstituiUmArquivoDoMesmoNome) {
+  teste::PastaTemporaria repo;
+  teste::escrever_arquivo(repo / "indices/2024-05-01T10-00-00.json.gz", "antigo");
+  teste::escrever_arquivo(repo / "indices/2024-05-01T10-00-00.tmp", "sobra de uma falha anterior, maior");
+  const Indice i{"2024-05-01T10-00-00", "pc", "p", {"/o"}, {{"a", {1, 2, "h"}}}};
+  ASSERT_TRUE(salvar_indice(*repo, i).has_value());
+  EXPECT_EQ(ler_indice(*repo, "2024-05-01T10-00-00").value(), i);
+}
+
+}  // namespace
+}  // namespace cofre
