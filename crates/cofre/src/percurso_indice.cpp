@@ -1,6 +1,14 @@
 #include "cofre/percurso_indice.h"
 
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "cofre/arquivo.h"
 #include "cofre/indice.h"
@@ -14,15 +22,119 @@ namespace cofre {
 
 namespace {
 
-class FonteDescomprimida final : public json::Fonte {
+// Inflates on a helper thread while the caller parses: the two halves of
+// the work take about as long as each other, so the walk costs about the
+// larger one instead of their sum. At most FILA pieces wait; the helper is
+// stopped and joined when the source is dropped, whatever the parser did.
+class FonteInflada final : public json::Fonte {
  public:
-  explicit FonteDescomprimida(DescompressorGzip& d) : d_(d) {}
+  explicit FonteInflada(const std::filesystem::path& caminho) : arquivo_(caminho.string()) {}
+  ~FonteInflada() override {
+    {
+      std::lock_guard t(m_);
+      parar_ = true;
+    }
+    cv_.notify_all();
+    if (ajudante_.joinable()) ajudante_.join();
+  }
+  FonteInflada(const FonteInflada&) = delete;
+  FonteInflada& operator=(const FonteInflada&) = delete;
+
+  bool aberto() const { return arquivo_.aberto(); }
+
   std::expected<std::size_t, ErroIo> ler(char* destino, std::size_t n) override {
-    return d_.ler(destino, n);
+    if (!iniciado_) iniciar();
+    while (pos_ == atual_.size()) {
+      std::unique_lock t(m_);
+      if (!atual_.empty()) livres_.push_back(std::move(atual_));
+      atual_.clear();
+      pos_ = 0;
+      cv_.notify_all();
+      cv_.wait(t, [&] { return !cheios_.empty() || acabou_; });
+      if (cheios_.empty()) {
+        if (erro_) return std::unexpected(*erro_);
+        return 0;
+      }
+      atual_ = std::move(cheios_.front());
+      cheios_.pop_front();
+      cv_.notify_all();
+    }
+    const std::size_t k = std::min(n, atual_.size() - pos_);
+    std::memcpy(destino, atual_.data() + pos_, k);
+    pos_ += k;
+    return k;
   }
 
  private:
-  DescompressorGzip& d_;
+  static constexpr std::size_t PEDACO = 256 * 1024;
+  static constexpr std::size_t FILA = 4;
+
+  void iniciar() {
+    iniciado_ = true;
+    try {
+      ajudante_ = std::thread([this] { inflar(); });
+    } catch (const std::system_error&) {
+      inflar_aqui_ = true;  // no thread to be had: inflate on demand below
+      inflar();
+    }
+  }
+
+  // The helper's loop; also run inline (whole) when no thread can be made.
+  void inflar() {
+    DescompressorGzip d([&](char* p, std::size_t n) { return arquivo_.ler(p, n); });
+    for (;;) {
+      std::vector<char> pedaco;
+      {
+        std::unique_lock t(m_);
+        cv_.wait(t, [&] { return parar_ || inflar_aqui_ || cheios_.size() < FILA; });
+        if (parar_) return;
+        if (!livres_.empty()) {
+          pedaco = std::move(livres_.back());
+          livres_.pop_back();
+        }
+      }
+      pedaco.resize(PEDACO);
+      std::size_t cheio = 0;
+      std::optional<ErroIo> erro;
+      bool fim = false;
+      while (cheio < PEDACO) {
+        auto r = d.ler(pedaco.data() + cheio, PEDACO - cheio);
+        if (!r) {
+          erro = r.error();
+          break;
+        }
+        if (*r == 0) {
+          fim = true;
+          break;
+        }
+        cheio += *r;
+      }
+      pedaco.resize(cheio);
+      std::lock_guard t(m_);
+      if (cheio) cheios_.push_back(std::move(pedaco));
+      if (erro || fim) {
+        erro_ = std::move(erro);
+        acabou_ = true;
+      }
+      cv_.notify_all();
+      if (acabou_) return;
+    }
+  }
+
+  FonteArquivo arquivo_;
+  std::thread ajudante_;
+  bool iniciado_ = false;
+  bool inflar_aqui_ = false;
+  std::vector<char> atual_;  // the piece being parsed (caller's side)
+  std::size_t pos_ = 0;
+
+  std::mutex m_;  // guards what follows
+  std::condition_variable cv_;
+  std::deque<std::vector<char>> cheios_;
+  std::vector<std::vector<char>> livres_;
+  std::optional<ErroIo> erro_;
+  bool acabou_ = false;
+  bool parar_ = false;
 };
 
 enum class Passo { Pronto, ForaDeOrdem };
@@ -33,13 +145,10 @@ enum class Passo { Pronto, ForaDeOrdem };
 std::expected<Passo, ErroCofre> percorrer_em_fluxo(const std::filesystem::path& caminho,
                                                    std::string_view data,
                                                    const VisitaArquivo& visitar) {
-  FonteArquivo arquivo(caminho.string());
-  if (!arquivo.aberto() || e_pasta(caminho))
+  FonteInflada fonte(caminho);
+  if (!fonte.aberto() || e_pasta(caminho))
     return std::unexpected(ErroCofre::Mensagem{
         nucleo::frase("erro-data-sumiu", {{"data", std::string(data)}})});
-
-  DescompressorGzip descompressor([&](char* p, std::size_t n) { return arquivo.ler(p, n); });
-  FonteDescomprimida fonte(descompressor);
   json::Leitor leitor(fonte);
 
   std::string texto;  // the record's other members are checked, not kept

@@ -198,6 +198,49 @@ TEST_F(Navegacao, ErrosDoIndice) {
             nucleo::frase("erro-data-sumiu", {{"data", "2024-03-09T10-00-00"}}));
 }
 
+std::string gzip(std::string_view texto) {
+  std::string gz;
+  CompressorGzip c([&](const char* p, std::size_t n) -> std::expected<void, ErroIo> {
+    gz.append(p, n);
+    return {};
+  });
+  EXPECT_TRUE(c.escrever(texto).has_value());
+  EXPECT_TRUE(c.terminar().has_value());
+  return gz;
+}
+
+// Indices of several MiB go through the inflating helper in many pieces;
+// faults near the end, and faults found by the parser while the helper is
+// still inflating, give the loader's texts.
+TEST_F(Navegacao, IndiceGrandeEDanificadoNoFim) {
+  MapaEstado m;
+  for (int i = 0; i < 30000; ++i)
+    m["C/" + std::to_string(i % 7) + "/" + std::to_string(100000 + i) + ".dat"] =
+        Entrada{static_cast<std::uint64_t>(i), i, std::string(64, 'a' + i % 6)};
+  indice("2024-03-01T10-00-00", m);
+  const auto c = listar("C");
+  ASSERT_EQ(c.size(), 7u);
+  std::uint64_t n = 0;
+  for (const auto& l : c) n += l.arquivos;
+  EXPECT_EQ(n, 30000u);
+  EXPECT_EQ(listar_datas(repo_).at(0).arquivos, 30000u);
+
+  const auto dir = repo_.caminho / "indices";
+  const auto gz = teste::ler_arquivo(dir / "2024-03-01T10-00-00.json.gz");
+  teste::escrever_arquivo(dir / "2024-03-02T10-00-00.json.gz", gz.substr(0, gz.size() - 100));
+  // A wrong value in the first entry, then megabytes more.
+  std::string texto = texto_indice(Indice{"x", "PC", "p", {}, m});
+  texto.replace(texto.find("\"tamanho\":0"), 12, "\"tamanho\":-1");
+  teste::escrever_arquivo(dir / "2024-03-03T10-00-00.json.gz", gzip(texto));
+  for (std::string data : {"2024-03-02T10-00-00", "2024-03-03T10-00-00"}) {
+    SCOPED_TRACE(data);
+    const auto esperado = mostrar_erro(ler_indice(repo_.caminho, data).error());
+    EXPECT_NE(esperado.find(data), std::string::npos);
+    EXPECT_EQ(listar_pasta(repo_, data, "C", std::nullopt).error(), esperado);
+  }
+  EXPECT_EQ(listar_datas(repo_).size(), 1u);
+}
+
 // An index not written by this program: keys out of order and repeated.
 TEST_F(Navegacao, IndiceForaDeOrdemLidoInteiro) {
   const std::string json =
@@ -205,13 +248,7 @@ TEST_F(Navegacao, IndiceForaDeOrdemLidoInteiro) {
       R"("C/b":{"tamanho":1,"modificado":0,"sha256":"s"},)"
       R"("C/a":{"tamanho":2,"modificado":0,"sha256":"s"},)"
       R"("C/b":{"tamanho":4,"modificado":0,"sha256":"s"}}})";
-  std::string gz;
-  CompressorGzip c([&](const char* p, std::size_t n) -> std::expected<void, ErroIo> {
-    gz.append(p, n);
-    return {};
-  });
-  ASSERT_TRUE(c.escrever(json).has_value());
-  ASSERT_TRUE(c.terminar().has_value());
+  const std::string gz = gzip(json);
   teste::escrever_arquivo(repo_.caminho / "indices" / "2024-03-01T10-00-00.json.gz", gz);
 
   std::vector<std::pair<std::string, std::uint64_t>> vistos;
