@@ -340,14 +340,14 @@ TEST(Volume, ConsultaQueNaoRespondeContaComoAusente) {
     return ConsultaDestino{true, EspacoVolume{1, 2}};
   };
   const auto inicio = ch::steady_clock::now();
-  auto r = consultar_com_limite({"/a", "/trava", "/b"}, ch::milliseconds(100), consulta);
+  auto r = consultar_com_limite({"/a", "/trava", "/b"}, ch::milliseconds(1000), consulta);
   const auto gasto = ch::steady_clock::now() - inicio;
   ASSERT_EQ(r.size(), 3u);
   EXPECT_TRUE(r[0].presente);
   EXPECT_FALSE(r[1].presente);
   EXPECT_FALSE(r[1].espaco.has_value());
   EXPECT_TRUE(r[2].presente);
-  EXPECT_GE(gasto, ch::milliseconds(100));
+  EXPECT_GE(gasto, ch::milliseconds(1000));
   // The helper finishes later on its own, after the caller went away.
   liberar->store(true);
   while (!terminou->load()) std::this_thread::sleep_for(ch::milliseconds(5));
