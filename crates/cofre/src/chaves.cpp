@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <openssl/crypto.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,10 +28,16 @@ std::span<const std::uint8_t> bytes_de(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-// The whole file, or none when it cannot be read.
+// The whole file, or none when it cannot be read or is not a regular file
+// (a pipe in its place must not block the caller).
 std::optional<std::string> ler_inteiro(const std::filesystem::path& caminho) {
-  int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string texto;
   char buffer[8192];
   for (;;) {
@@ -95,6 +102,8 @@ std::expected<void, ErroIo> salvar_chave(std::string_view id_plano, const InfoCr
   OpcoesSubstituir opcoes;
   opcoes.modo_pastas = 0700;
   opcoes.modo_arquivo = 0600;
+  // Two saves of one plan share the temporary name: take turns.
+  opcoes.travar_pasta = true;
   return substituir_arquivo_json(
       caminho.string(), json::Forma::Bonita,
       [&](json::Escritor& w) {

@@ -325,23 +325,30 @@ class LeitorCifrado final : public LeitorGuardado {
       }
       if (terminado_) return 0;
 
-      // Take the look-ahead out (the reader now holds an empty one) and read
-      // the block after it, which tells whether it is the last.
-      std::swap(atual_, adiante_);
-      adiante_.tamanho = 0;
-      if (auto r = ler_bloco(arquivo_.fd, proximo_); !r) return std::unexpected(r.error());
+      // Take the look-ahead out (the reader then holds an empty one) and read
+      // the block after it, which tells whether it is the last. `adiante_`
+      // stays the taken block's storage until it has been opened.
+      Bloco& atual = adiante_;
+      auto soltar = [&] { atual.tamanho = 0; };
+      if (auto r = ler_bloco(arquivo_.fd, proximo_); !r) {
+        soltar();
+        return std::unexpected(r.error());
+      }
 
       if (proximo_.tamanho > 0) {
+        bool ok = guardado_ && contador_ != CONTADOR_MAXIMO && decifrar_bloco(contador_, false, atual);
+        soltar();
         if (!guardado_) return std::unexpected(ErroIo::dados_invalidos(nucleo::frase("erro-leitura-fim")));
-        if (contador_ == CONTADOR_MAXIMO) return std::unexpected(danificado());
-        if (!decifrar_bloco(contador_, false, atual_)) return std::unexpected(danificado());
+        if (!ok) return std::unexpected(danificado());
         ++contador_;
         std::swap(adiante_, proximo_);
       } else {
         bool estava = guardado_;
         guardado_ = false;
+        bool ok = estava && decifrar_bloco(contador_, true, atual);
+        soltar();
         if (!estava) return std::unexpected(ErroIo::dados_invalidos(nucleo::frase("erro-leitura-fim")));
-        if (!decifrar_bloco(contador_, true, atual_)) return std::unexpected(danificado());
+        if (!ok) return std::unexpected(danificado());
         terminado_ = true;
       }
     }
@@ -368,7 +375,6 @@ class LeitorCifrado final : public LeitorGuardado {
   Prefixo prefixo_;
   std::uint32_t contador_ = 0;
   Bloco adiante_;
-  Bloco atual_;
   Bloco proximo_;
   bool guardado_ = true;
   Buffer texto_;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,6 +162,23 @@ std::expected<void, ErroIo> escrever_tudo(int fd, std::string_view dados) {
   return {};
 }
 
+// Serialises the writers of the histories (the window and a scheduled run
+// are two processes): an append waits for a trim, so no entry appended
+// between the trim's reading and its rename is lost. Held while alive; a
+// folder that cannot be opened or locked leaves the caller unlocked.
+class TravaHistorico {
+ public:
+  explicit TravaHistorico(const std::filesystem::path& pasta)
+      : fd_(abrir(pasta, O_RDONLY | O_DIRECTORY)) {
+    if (!fd_.ok()) return;
+    while (::flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+
+ private:
+  Descritor fd_;
+};
+
 }  // namespace
 
 // ------------------------------------------------------------- public
@@ -253,6 +271,7 @@ std::expected<void, ErroIo> anexar_historico(std::string_view plano_id, const Ex
 
   // Read access too, to look at the last byte; a file we may only write to
   // is appended to without that check.
+  TravaHistorico trava(caminho.parent_path());
   int aberto = abrir(caminho, O_RDWR | O_APPEND | O_CREAT);
   if (aberto < 0 && errno == EACCES) aberto = abrir(caminho, O_WRONLY | O_APPEND | O_CREAT);
   Descritor fd(aberto);
@@ -282,6 +301,7 @@ std::vector<Execucao> ler_historico(std::string_view plano_id) {
 
 std::expected<void, ErroIo> aparar_historico(std::string_view plano_id) {
   const std::filesystem::path caminho = caminho_historico(plano_id);
+  TravaHistorico trava(caminho.parent_path());
   std::vector<Execucao> entradas;
   {
     Descritor fd(abrir(caminho, O_RDONLY));
@@ -304,11 +324,10 @@ std::expected<void, ErroIo> aparar_historico(std::string_view plano_id) {
     conteudo += '\n';
   }
 
-  // "<plan>.jsonl.tmp" beside the file; the folder lock keeps two trims (two
-  // processes) from writing the same temporary file at once.
+  // "<plan>.jsonl.tmp" beside the file; the lock held since the reading also
+  // keeps two trims from writing that temporary file at once.
   OpcoesSubstituir opcoes;
   opcoes.temporario = caminho.string() + ".tmp";
-  opcoes.travar_pasta = true;
   return substituir_arquivo(
       caminho.string(),
       [&](json::Saida& saida) { return saida.escrever(conteudo); }, opcoes);

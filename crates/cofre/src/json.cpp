@@ -365,6 +365,25 @@ ErroJson Leitor::posicionar(ErroJson e) const {
   } while (0)
 
 Resultado<std::optional<unsigned char>> Leitor::espiar() {
+  auto& e = *e_;
+  if (!e.olhado) {
+    // Fast path over the buffer; the slow path below handles refills.
+    while (e.pos < e.fim) {
+      const auto b = static_cast<unsigned char>(e.buffer[e.pos]);
+      if (b == '\n') {
+        ++e.linha;
+        e.coluna = 0;
+      } else if (b == ' ' || b == '\t' || b == '\r') {
+        ++e.coluna;
+      } else {
+        ++e.pos;
+        ++e.coluna;
+        e.olhado = b;
+        return b;
+      }
+      ++e.pos;
+    }
+  }
   for (;;) {
     auto c = e_->peek();
     if (!c) return std::unexpected(c.error());
@@ -539,9 +558,9 @@ struct Bytes {
   Resultado<std::string> corpo(bool validar_utf8) {
     std::string s;
     for (;;) {
-      // Plain bytes are taken from the buffer in one run; the bytes that need
-      // a look (quote, backslash, controls, a new buffer) go one at a time.
-      if (!e.olhado) {
+      // Plain bytes straight from the buffer (no line feed can be among
+      // them: control characters end the run).
+      if (!e.olhado && e.pos < e.fim) {
         std::size_t i = e.pos;
         while (i < e.fim) {
           const auto b = static_cast<unsigned char>(e.buffer[i]);
@@ -1251,29 +1270,42 @@ Resultado<void> LeitorValor::ler_mapa(
 
 // ---------------------------------------------------------------- Escritor
 
-std::string texto_json(std::string_view v) {
+namespace {
+
+// The escape of one byte that needs it: quote, backslash, control character.
+std::string_view escape(unsigned char c, char (&buf)[8]) {
   static constexpr char HEX[] = "0123456789abcdef";
+  switch (c) {
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    case '\b': return "\\b";
+    case '\f': return "\\f";
+    default: break;
+  }
+  std::memcpy(buf, "\\u00", 4);
+  buf[4] = HEX[c >> 4];
+  buf[5] = HEX[c & 0xF];
+  return std::string_view(buf, 6);
+}
+
+bool precisa_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+}  // namespace
+
+std::string texto_json(std::string_view v) {
   std::string r;
   r.reserve(v.size() + 2);
   r += '"';
+  char buf[8];
   for (char ch : v) {
     const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': r += "\\\""; break;
-      case '\\': r += "\\\\"; break;
-      case '\n': r += "\\n"; break;
-      case '\r': r += "\\r"; break;
-      case '\t': r += "\\t"; break;
-      case '\b': r += "\\b"; break;
-      case '\f': r += "\\f"; break;
-      default:
-        if (c < 0x20) {
-          r += "\\u00";
-          r += HEX[c >> 4];
-          r += HEX[c & 0xF];
-        } else {
-          r += ch;
-        }
+    if (precisa_escape(c)) {
+      r += escape(c, buf);
+    } else {
+      r += ch;
     }
   }
   r += '"';
@@ -1289,8 +1321,15 @@ void Escritor::bruto(std::string_view s) {
 
 void Escritor::nova_linha() {
   if (forma_ != Forma::Bonita) return;
-  bruto("\n");
-  bruto(std::string(2 * tem_membro_.size(), ' '));
+  static constexpr std::string_view ESPACOS =
+      "\n                                                                ";
+  std::size_t n = 2 * tem_membro_.size();
+  bruto(ESPACOS.substr(0, 1 + std::min(n, ESPACOS.size() - 1)));
+  for (n -= std::min(n, ESPACOS.size() - 1); n > 0;) {
+    const std::size_t k = std::min(n, ESPACOS.size() - 1);
+    bruto(ESPACOS.substr(1, k));
+    n -= k;
+  }
 }
 
 void Escritor::antes_de_valor() {
@@ -1334,14 +1373,30 @@ void Escritor::chave(std::string_view nome) {
   if (tem_membro_.back()) bruto(",");
   tem_membro_.back() = true;
   nova_linha();
-  bruto(texto_json(nome));
+  texto_bruto(nome);
   bruto(forma_ == Forma::Bonita ? ": " : ":");
   depois_de_chave_ = true;
 }
 
 void Escritor::texto(std::string_view v) {
   antes_de_valor();
-  bruto(texto_json(v));
+  texto_bruto(v);
+}
+
+void Escritor::texto_bruto(std::string_view v) {
+  // Runs that need no escape go out as they are.
+  bruto("\"");
+  std::size_t inicio = 0;
+  char buf[8];
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const auto c = static_cast<unsigned char>(v[i]);
+    if (!precisa_escape(c)) continue;
+    bruto(v.substr(inicio, i - inicio));
+    bruto(escape(c, buf));
+    inicio = i + 1;
+  }
+  bruto(v.substr(inicio));
+  bruto("\"");
 }
 
 void Escritor::numero(std::uint64_t v) {

@@ -54,10 +54,15 @@ std::string minusculas(std::string_view texto) {
                 &erro);
   if (U_FAILURE(erro)) return valido;
   // Full lower-casing can grow the text (one İ gives two code units).
-  std::u16string baixo(u16.size() * 3 + 1, u'\0');
+  std::u16string baixo(u16.size() + 8, u'\0');
   erro = U_ZERO_ERROR;
   int32_t nb = u_strToLower(baixo.data(), static_cast<int32_t>(baixo.size()), u16.data(), n16,
                             "", &erro);
+  if (erro == U_BUFFER_OVERFLOW_ERROR) {
+    baixo.assign(static_cast<std::size_t>(nb), u'\0');
+    erro = U_ZERO_ERROR;
+    nb = u_strToLower(baixo.data(), nb, u16.data(), n16, "", &erro);
+  }
   if (U_FAILURE(erro)) return valido;
   std::string saida(static_cast<std::size_t>(nb) * 3 + 1, '\0');
   int32_t n8 = 0;
@@ -196,6 +201,8 @@ std::string_view nome_da_origem(std::string_view caminho) {
   return ultimo;
 }
 
+constexpr const char* NOME_INVALIDO = "the name is not valid UTF-8 text";
+
 // One listed entry with the little of its status the walk needs (a folder
 // of a million files is held whole while it is walked).
 struct Listado {
@@ -268,21 +275,18 @@ class Varredor {
   }
 
   bool excluido(std::string_view nome) const {
-    std::string baixo;
-    if (so_ascii(nome)) {
-      baixo.assign(nome);
-      ascii_minusculo(baixo);
-    } else {
-      baixo = minusculas(nome);
-    }
+    std::string baixo = minusculas(nome);
     for (const std::string& p : padroes_)
       if (casa_padrao(p, baixo)) return true;
     return false;
   }
 
   void problema(const std::string& chave, const std::string& caminho, int erro) {
-    std::string texto = "IO error for operation on " + utf8_substituir(caminho) +
-                        ": " + ErroIo::do_sistema(erro).texto();
+    problema(chave, caminho, ErroIo::do_sistema(erro).texto());
+  }
+  void problema(const std::string& chave, const std::string& caminho, std::string_view motivo) {
+    std::string texto = "IO error for operation on " + utf8_substituir(caminho) + ": ";
+    texto += motivo;
     problemas_.emplace_back(chave, nucleo::frase("prob-nao-leu", {{"erro", texto}}));
   }
 
@@ -390,9 +394,10 @@ class Varredor {
       if (!nome_valido) {
         // Its key would be shared with any name that differs only in the
         // invalid bytes, so the file (or the whole folder) is left out.
-        problema(chave, caminho, EILSEQ);
+        problema(chave, caminho, std::string_view(NOME_INVALIDO));
         continue;
       }
+      // No file is only in the cloud here: every listed file has its data.
       if (e_arquivo) {
         registrar(std::move(chave), std::move(caminho), l.tamanho, l.modificado);
       } else {

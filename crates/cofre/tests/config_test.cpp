@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -327,6 +329,25 @@ TEST_F(ConfigTest, DoisProcessosSalvandoAoMesmoTempo) {
   }
   conferir();
   EXPECT_GT(leituras, 1);
+}
+
+// Threads of one process: each save opens the folder anew, so the lock
+// separates them as it does processes.
+TEST_F(ConfigTest, DuasThreadsSalvandoAoMesmoTempo) {
+  ASSERT_TRUE(salvar_config(versao('A', 0)));
+  std::atomic<int> erros{0};
+  auto salvar = [&](char w) {
+    for (int i = 0; i < 50; ++i) {
+      if (!salvar_config(versao(w, i))) ++erros;
+    }
+  };
+  std::thread a(salvar, 'A'), b(salvar, 'B');
+  a.join();
+  b.join();
+  EXPECT_EQ(erros.load(), 0);
+  auto c = carregar_config();
+  ASSERT_TRUE(c);
+  EXPECT_EQ(*c, versao(c->computador[0], 49));
 }
 
 TEST(PastaConfig, OrdemDasVariaveis) {

@@ -341,6 +341,12 @@ TEST(Container, ArquivoDeOutroContainerNaoPassa) {
   EXPECT_EQ(lido.texto.size(), MIB);
 }
 
+TEST(Container, TextosVemDoCatalogo) {
+  for (const char* id : {"erro-cifrar", "erro-nao-e-tbk", "erro-cifrado-incompleto", "erro-cifrado-danificado",
+                         "erro-leitura-fim"})
+    EXPECT_NE(texto(id), id);
+}
+
 TEST(Container, LeituraDepoisDeFalharNoUltimoBloco) {
   PastaTemp pasta;
   const Chave chave = chave_teste(7);

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -224,6 +230,14 @@ TEST_F(Historico, AnexarTextoInvalidoNaoEscreveNada) {
   EXPECT_EQ(conteudo(), "");
 }
 
+TEST_F(Historico, AnexarSemPoderCriarAPastaFalha) {
+  // The configuration "folder" is a file: the history folder cannot exist.
+  std::ofstream(*pasta_ / "arquivo") << "x";
+  ::setenv("TAVORI_BACKUP_CONFIG", (*pasta_ / "arquivo").c_str(), 1);
+  EXPECT_FALSE(cofre::anexar_historico("plano-1", exemplo()).has_value());
+  EXPECT_TRUE(cofre::ler_historico("plano-1").empty());
+}
+
 TEST_F(Historico, LinhaCortadaNoFimNaoEngoleAProxima) {
   // The last entry lost only its line end: both entries stay readable.
   gravar(linha(1));
@@ -294,6 +308,23 @@ TEST_F(Historico, AparaReescreveNaFormaCompactaEPulaLinhasIlegiveis) {
 TEST_F(Historico, AparaSemArquivoNaoCriaNada) {
   ASSERT_TRUE(cofre::aparar_historico("plano-1").has_value());
   EXPECT_FALSE(fs::exists(arquivo()));
+}
+
+TEST_F(Historico, AnexarEsperaQuemTravaAPasta) {
+  // A trim in another process holds the folder lock from its reading to its
+  // rename; an append in that window must wait instead of being lost.
+  ASSERT_TRUE(cofre::anexar_historico("plano-1", exemplo(1)).has_value());
+  const int pasta = ::open(arquivo().parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(pasta, 0);
+  ASSERT_EQ(::flock(pasta, LOCK_EX), 0);
+  auto anexo = std::async(std::launch::async,
+                          [] { return cofre::anexar_historico("plano-1", exemplo(2)); });
+  EXPECT_EQ(anexo.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  EXPECT_EQ(conteudo(), linha(1) + "\n");
+  ::close(pasta);
+  EXPECT_TRUE(anexo.get().has_value());
+  ASSERT_TRUE(cofre::aparar_historico("plano-1").has_value());
+  EXPECT_EQ(conteudo(), linha(1) + "\n" + linha(2) + "\n");
 }
 
 TEST_F(Historico, RemoverApagaEIgnoraArquivoAusente) {

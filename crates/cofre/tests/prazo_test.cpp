@@ -297,4 +297,16 @@ TEST_F(Prazo, FalhaAoRemoverIndiceParaNaHora) {
   EXPECT_EQ(indices().size(), 3u);
 }
 
+TEST_F(Prazo, IndiceQueNaoSaiDeixaOsSeguintes) {
+  // Works as root too: a folder under an index's name cannot be unlinked.
+  indice("2024-01-01T10-00-00");
+  fs::create_directories(repo_ / "indices" / "2024-01-02T10-00-00.json.gz" / "x");
+  indice("2024-01-03T10-00-00");
+  indice("2024-05-10T12-00-00");
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(indices(), (Nomes{"2024-01-02T10-00-00", "2024-01-03T10-00-00",
+                              "2024-05-10T12-00-00"}));
+}
+
 }  // namespace

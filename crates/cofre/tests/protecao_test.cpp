@@ -109,6 +109,22 @@ TEST_F(Protecao, SegredoLegivelPorOutrosERecusado) {
   EXPECT_FALSE(fs::exists(raiz_ / "alvo"));
 }
 
+TEST_F(Protecao, SegredoDanificadoESubstituidoAoProteger) {
+  auto blob = proteger(dados_, entropia_);
+  ASSERT_TRUE(blob);
+  auto arquivo = amb_.pasta_segredo / "segredo-protecao";
+  fs::resize_file(arquivo, 31);
+  auto r = desproteger(*blob, entropia_);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().codigo_os, EBADMSG);
+  EXPECT_EQ(fs::file_size(arquivo), 31u);  // unprotecting never replaces it
+  auto novo = proteger(dados_, entropia_);
+  ASSERT_TRUE(novo) << novo.error().texto();
+  EXPECT_EQ(fs::file_size(arquivo), 32u);
+  EXPECT_TRUE(desproteger(*novo, entropia_));
+  EXPECT_FALSE(desproteger(*blob, entropia_));
+}
+
 TEST(ProtecaoAmbiente, PastaDoSegredoVemDoCadastroDeUsuariosNaoDoAmbiente) {
   std::optional<std::string> antigos[2];
   const char* nomes[2] = {"HOME", "XDG_DATA_HOME"};

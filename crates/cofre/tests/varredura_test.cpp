@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -70,6 +71,9 @@ TEST(Minusculas, MapeamentoUnicodeCompleto) {
   EXPECT_EQ(minusculas("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9");  // ÉTÉ
   // Full mapping: İ becomes i followed by a combining dot (grows by a byte).
   EXPECT_EQ(minusculas("\xC4\xB0"), "i\xCC\x87");
+  std::string muitos, esperado;
+  for (int i = 0; i < 40; ++i) muitos += "\xC4\xB0", esperado += "i\xCC\x87";
+  EXPECT_EQ(minusculas(muitos), esperado);
   // Final sigma in context.
   EXPECT_EQ(minusculas("\xCE\xA3\xCE\x91\xCE\xA3"), "\xCF\x83\xCE\xB1\xCF\x82");
   // Invalid bytes become U+FFFD before lower-casing.
@@ -382,9 +386,12 @@ TEST_F(Varrer, NomeQueNaoEUtf8EProblemaEFicaDeFora) {
   ASSERT_EQ(problemas_.size(), 2u);
   std::sort(problemas_.begin(), problemas_.end());
   EXPECT_EQ(problemas_[0].first, chave("a\xEF\xBF\xBD.txt"));
-  EXPECT_EQ(problemas_[0].second, texto_erro(fonte_ + "/a\xEF\xBF\xBD.txt", EILSEQ));
+  EXPECT_EQ(problemas_[0].second,
+            nucleo::frase("prob-nao-leu", {{"erro", "IO error for operation on " + fonte_ +
+                                                        "/a\xEF\xBF\xBD.txt: the name is not "
+                                                        "valid UTF-8 text"}}));
   EXPECT_EQ(problemas_[1].first, chave("pasta\xEF\xBF\xBD"));
-  EXPECT_NE(problemas_[1].second.find("(os error 84)"), std::string::npos);
+  EXPECT_NE(problemas_[1].second.find("not valid UTF-8"), std::string::npos);
 }
 
 TEST_F(Varrer, PastaQueNaoAbreEProblemaSemSeuConteudo) {
@@ -428,6 +435,25 @@ TEST_F(Varrer, StatusQueFalhaEProblemaDoArquivo) {
   EXPECT_EQ(chaves(*r), std::vector<std::string>{chave("bom.txt")});
   ASSERT_EQ(problemas_.size(), 1u);
   EXPECT_EQ(problemas_[0], std::make_pair(chave("ruim.txt"), texto_erro(fonte_ + "/ruim.txt", EIO)));
+}
+
+TEST_F(Varrer, ArvoreMaisFundaQueOLimiteDeDescritores) {
+  std::string fundo;
+  for (int i = 0; i < 120; ++i) {
+    fundo += "d/";
+    ASSERT_EQ(::mkdir((fonte_ + "/" + fundo).c_str(), 0700), 0);
+  }
+  arquivo(fundo + "ultimo.txt");
+  struct rlimit antes{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &antes), 0);
+  struct rlimit pouco = antes;
+  pouco.rlim_cur = 64;  // well below the depth
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &pouco), 0);
+  auto r = varrer({fonte_});
+  ::setrlimit(RLIMIT_NOFILE, &antes);
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(problemas_.empty());
+  EXPECT_EQ(chaves(*r), std::vector<std::string>{chave(fundo + "ultimo.txt")});
 }
 
 TEST_F(Varrer, CancelarAntesParaNoPrimeiroItem) {

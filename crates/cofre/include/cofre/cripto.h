@@ -69,7 +69,7 @@ std::optional<std::vector<std::uint8_t>> de_hex(std::string_view texto);
 // fails with "gerador aleatório do sistema indisponível".
 std::expected<void, ErroIo> bytes_aleatorios(std::span<std::uint8_t> destino);
 
-// JSON form (escrever_info_cripto, ler_info_cripto, ler_cripto_opcional,
-// campo_info_cripto) is declared in cofre/cripto_json.h.
+// The JSON form (escrever_info_cripto, ler_info_cripto, campo_info_cripto)
+// is declared in cofre/cripto_json.h.
 
 }  // namespace cofre

@@ -1,6 +1,7 @@
 // The run history of a plan: one JSON Lines file per plan under "historico"
 // in the configuration folder, one compact `Execucao` object per line,
-// oldest first. Appends take no lock; readers read the whole file each time.
+// oldest first. Writers (append, trim) of any process take a lock on the
+// folder; readers take none and read the whole file each time.
 // Synchronous; any thread.
 #pragma once
 
@@ -55,16 +56,19 @@ nlohmann::ordered_json json_execucao(const Execucao& execucao);
 std::expected<std::string, ErroIo> escrever_execucao(const Execucao& execucao);
 
 // One line of a history file (its line end already removed) read as an
-// entry: an object (keys in any order, unknown keys ignored, no repeated
-// key) or an array of the values in key order; tipo, destino, inicio, fim
-// and ok are required, the rest default to false, 0 and "". None when the
-// line is not exactly one valid entry.
+// entry: an object (keys in any order, unknown keys skipped with their value,
+// a key of the entry given twice refused) or an array of the values in key
+// order; tipo, destino, inicio, fim and ok are required, the rest default to
+// false, 0 and "". tipo is "backup", "teste" or "restauro", or an object
+// whose only key is one of them with the value null. Counts are integers of
+// 0..2^64-1 without fraction or exponent; no field takes null. White space
+// may surround the value, nothing else. None when the line is no entry.
 std::optional<Execucao> ler_execucao(std::string_view linha);
 
 // Appends one entry at the end of the plan's file, creating the folder and
 // the file as needed. When the file does not end with a line end (a line cut
 // by a crash), a line end is written first so both lines stay separate.
-// Not forced to disk.
+// Waits while another process trims a history. Not forced to disk.
 std::expected<void, ErroIo> anexar_historico(std::string_view plano_id, const Execucao& execucao);
 
 // The newest MAX_HISTORICO valid entries, oldest first. Lines that are not a
@@ -75,7 +79,10 @@ std::vector<Execucao> ler_historico(std::string_view plano_id);
 
 // Rewrites the plan's file with its newest MAX_HISTORICO valid entries, in
 // order, through "<name>.jsonl.tmp" forced to disk and renamed over it (the
-// folder is then forced to disk too). Unlike ler_historico, a line that is
+// folder is then forced to disk too). Called once at the end of every plan
+// run. It holds an exclusive lock (flock) on the "historico" folder from the
+// reading to the rename, and anexar_historico takes the same lock, so an
+// entry appended meanwhile by another process is not lost. Unlike ler_historico, a line that is
 // not valid UTF-8 is skipped, not an end, so no later entry is lost; a read
 // error abandons the trim. On any failure the file stays as it was (a
 // temporary file may be left). A missing file is left missing.

@@ -24,6 +24,11 @@
 //
 // The object form matches members by key, the array form by position; a
 // field marked PADRAO keeps the value the target already holds when absent.
+// A fault that a callback returns without position (ErroJson{"text"}) is
+// placed where the enclosing value ends, as the common reader does; faults
+// of the reader's own calls already carry theirs.
+//
+// A whole file: ler_arquivo_json() / substituir_arquivo_json() in arquivo.h.
 //
 // None of these types is shared between threads; each reader or writer
 // belongs to the thread that uses it.
@@ -321,6 +326,7 @@ class Escritor {
 
  private:
   void bruto(std::string_view s);
+  void texto_bruto(std::string_view v);
   void antes_de_valor();
   void nova_linha();
 

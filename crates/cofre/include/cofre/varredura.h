@@ -75,8 +75,10 @@ using ProblemasVarredura = std::vector<std::pair<std::string, std::string>>;
 // "diario-origem-sumiu" per missing source; reports Lendo every 500 distinct
 // files and once at the end. Unreadable entries and names that are not valid
 // UTF-8 append "prob-nao-leu" to `problemas`; missing sources append their
-// text to `origens_ausentes`. Below a source, links, FIFOs, sockets, devices
-// and other mounted file systems are skipped. The cancel flag is read before
+// text to `origens_ausentes`. A source that is a link is followed; below a
+// source, links, FIFOs, sockets, devices and other mounted file systems are
+// skipped. A file reached through two overlapping sources keeps the later
+// source's entry. The cancel flag is read before
 // every entry: once seen set the scan returns std::nullopt at once, leaving
 // what it appended so far.
 std::optional<ResultadoVarredura> varrer_origens(

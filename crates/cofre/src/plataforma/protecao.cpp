@@ -78,7 +78,7 @@ using Segredo = std::array<std::uint8_t, TAMANHO_SEGREDO>;
 // The secret as it is on disk; refused unless it is a regular file of ours
 // that no one else can read.
 std::expected<Segredo, ErroIo> ler_segredo(const std::filesystem::path& arquivo) {
-  int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return erro_sistema(errno);
   Segredo s{};
   struct stat st {};
@@ -114,7 +114,14 @@ std::expected<Segredo, ErroIo> ler_segredo(const std::filesystem::path& arquivo)
 std::expected<Segredo, ErroIo> obter_segredo(const std::filesystem::path& pasta, bool criar) {
   const auto arquivo = pasta / NOME_SEGREDO;
   auto s = ler_segredo(arquivo);
-  if (s || !criar || s.error().codigo_os != ENOENT) return s;
+  if (s || !criar) return s;
+  if (s.error().codigo_os == EBADMSG) {
+    // A damaged secret (wrong size) opens nothing any more; replace it so
+    // that keys can be remembered again.
+    if (::unlink(arquivo.c_str()) != 0 && errno != ENOENT) return erro_sistema(errno);
+  } else if (s.error().codigo_os != ENOENT) {
+    return s;
+  }
 
   if (auto r = criar_pasta_privada(pasta); !r) return std::unexpected(r.error());
   Segredo novo{};
