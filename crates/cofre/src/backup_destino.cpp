@@ -15,7 +15,7 @@
 #include "copia.h"
 #include "inacabada.h"
 #include "nucleo/idioma.h"
-#include "plataforma/montagem.h"
+#include "plataforma/arquivos.h"
 #include "utf8.h"
 
 namespace cofre {
@@ -23,8 +23,6 @@ namespace cofre {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::uint64_t INTERVALO_CHECKPOINT = 500;
 
 void remover_vazias_abaixo(const fs::path& pasta) {
   std::error_code ec;
@@ -89,6 +87,7 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
                                                 varredura->chaves_ausentes, repo, diario);
 
   TrabalhoCopia t(repo, r.carimbo, *estado, r, progresso);
+  t.origens_do_plano = parametros.origens;
   t.total = comparacao.novos.size();
   t.bytes_total = comparacao.bytes_total;
 
@@ -104,7 +103,7 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
   // case share one stored copy: the key already stored keeps it, else the
   // first in key order; the others are reported, never written over it.
   std::map<std::string, std::string> dono;
-  if (!comparacao.novos.empty() && plataforma::pasta_ignora_caixa(repo.caminho)) {
+  if (!comparacao.novos.empty() && plataforma::sistema_arquivos().ignora_caixa(repo.caminho.c_str())) {
     for (const auto& [k, e] : *estado) dono.try_emplace(minusculas(k), k);
     for (const auto& item : varredura->varredura) dono.try_emplace(minusculas(item.chave), item.chave);
     t.colide = [&dono](std::string_view k) {
@@ -113,6 +112,13 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
     };
   }
 
+  t.checkpoint = [&]() -> std::expected<void, ErroIo> {
+    if (auto s = salvar_estado(repo.caminho, t.estado); !s) return s;
+    return salvar_conteudo_versao(repo.caminho, t.carimbo, t.conteudo);
+  };
+
+  // Small files go in groups that share one flush; a larger one goes alone.
+  Lote lote(t);
   for (const auto& k : comparacao.novos) {
     if (cancelar.load(std::memory_order_relaxed)) {
       r.cancelado = true;
@@ -120,12 +126,17 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
     }
     const ArquivoVisto* visto = procurar_visto(varredura->varredura, k);
     if (visto == nullptr) continue;
-    const std::uint64_t antes = t.feitos;
-    if (auto c = copiar_novo(t, k, visto->caminho); !c) return std::unexpected(ErroCofre(c.error()));
-    if (t.feitos != antes && t.feitos % INTERVALO_CHECKPOINT == 0) {
-      if (auto s = salvar(repo, t); !s) return std::unexpected(s.error());
+    std::expected<void, ErroIo> c;
+    if (visto->tamanho <= LIMITE_LOTE) {
+      c = lote.iniciar(k, visto->caminho, visto->tamanho);
+      if (c && lote.cheio()) c = lote.concluir();
+    } else {
+      c = lote.concluir();
+      if (c) c = copiar_novo(t, k, visto->caminho);
     }
+    if (!c) return std::unexpected(ErroCofre(c.error()));
   }
+  if (auto c = lote.concluir(); !c) return std::unexpected(ErroCofre(c.error()));
 
   if (!r.cancelado) {
     for (const auto& k : comparacao.sumidos) {

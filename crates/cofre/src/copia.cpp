@@ -132,18 +132,18 @@ std::string classificar_problema(const ErroIo& erro) {
   return erro.texto();
 }
 
-std::expected<std::pair<std::string, std::uint64_t>, ErroIo> guardar_copia(
-    TrabalhoCopia& t, int origem, const fs::path& temp) {
-  Descritor saida(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (saida.get() < 0) return std::unexpected(do_errno());
+namespace {
 
+// Source bytes into the temporary file (hashing them on the way), finished
+// but not flushed. Leaves `saida` open.
+std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario(
+    TrabalhoCopia& t, int origem, int saida) {
   std::optional<EscritorCifrado> cifra;
   if (t.repo.chave) {
-    auto e = EscritorCifrado::novo(saida.get(), *t.repo.chave);
+    auto e = EscritorCifrado::novo(saida, *t.repo.chave);
     if (!e) return std::unexpected(e.error());
     cifra.emplace(std::move(*e));
   }
-
   auto& sistema = plataforma::sistema_arquivos();
   EVP_DigestInit_ex(t.sha.get(), EVP_sha256(), nullptr);
   std::uint64_t n = 0;
@@ -159,74 +159,233 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> guardar_copia(
     if (cifra) {
       auto w = cifra->escrever(std::span<const std::uint8_t>(t.buffer.data(), lidos));
       if (!w) return std::unexpected(w.error());
-    } else if (auto w = escrever_tudo(saida.get(), t.buffer.data(), lidos); !w) {
+    } else if (auto w = escrever_tudo(saida, t.buffer.data(), lidos); !w) {
       return std::unexpected(w.error());
     }
     n += lidos;
   }
   if (cifra) {
     if (auto f = cifra->terminar(); !f) return std::unexpected(f.error());
-    cifra.reset();
   }
-  if (::fsync(saida.get()) != 0) return std::unexpected(do_errno());
-  // The read-back must come from the disk, not from the pages just written.
-  ::posix_fadvise(saida.get(), 0, 0, POSIX_FADV_DONTNEED);
-  if (::close(saida.soltar()) != 0) return std::unexpected(do_errno());
-
   std::uint8_t digest[32];
   unsigned int tamanho_digest = 0;
   EVP_DigestFinal_ex(t.sha.get(), digest, &tamanho_digest);
-  std::string hash = sha256_hex(std::span<const std::uint8_t, 32>(digest, 32));
+  return std::pair{sha256_hex(std::span<const std::uint8_t, 32>(digest, 32)), n};
+}
 
+// After the flush: drops the cached pages (the read-back must come from the
+// disk), closes, and reads the copy back.
+std::expected<void, ErroIo> fechar_e_conferir(TrabalhoCopia& t, int saida, const fs::path& temp,
+                                              const std::string& hash, std::uint64_t n) {
+  ::posix_fadvise(saida, 0, 0, POSIX_FADV_DONTNEED);
+  if (::close(saida) != 0) return std::unexpected(do_errno());
   auto lido = sha256_guardado(t.repo.chave, temp);
   if (!lido) return std::unexpected(lido.error());
   if (lido->first != hash || lido->second != n)
     return std::unexpected(ErroIo::dados_invalidos(nucleo::frase("erro-copia-nao-confere")));
-  return std::pair{std::move(hash), n};
+  return {};
+}
+
+// Opens a source without following a link, except a plan's source that is
+// itself a link to a file: that one is followed, as the scan did.
+int abrir_fonte(const TrabalhoCopia& t, const std::string& origem) {
+  int fd = plataforma::sistema_arquivos().abrir_origem(origem.c_str());
+  if (fd < 0 && errno == ELOOP) {
+    for (const auto& o : t.origens_do_plano)
+      if (o == origem) return ::open(origem.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    errno = ELOOP;
+  }
+  return fd;
+}
+
+std::expected<void, ErroIo> contar_feito(TrabalhoCopia& t) {
+  ++t.feitos;
+  if (t.feitos % 500 == 0 && t.checkpoint) return t.checkpoint();
+  return {};
+}
+
+// Progress, the letter-case check and the previous copy into the version
+// folder. None: the key is done with (a problem was noted); else whether a
+// previous copy was moved. The error is fatal.
+std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std::string& k,
+                                                    const fs::path& cur, const fs::path& ver) {
+  t.progresso(Andamento{Andamento::Copiando{t.feitos, t.total, t.bytes_feitos, t.bytes_total, k}});
+  if (t.colide && t.colide(k)) {
+    // Another key owns this copy on a destination that ignores case.
+    t.resultado.problemas.emplace_back(k, classificar_problema(ErroIo::do_sistema(EEXIST)));
+    return std::optional<bool>();
+  }
+  std::optional<std::string> anterior;
+  if (auto it = t.estado.find(k); it != t.estado.end() && arquivo_simples(cur))
+    anterior = it->second.sha256;
+  if (!anterior) return std::optional<bool>(false);
+  if (auto m = t.antes_de_mudar(); !m) return std::unexpected(m.error());
+  std::error_code ec;
+  fs::create_directories(ver.parent_path(), ec);
+  auto r = ec ? std::expected<void, ErroIo>(std::unexpected(de_ec(ec))) : renomear(cur, ver);
+  if (!r) {
+    t.resultado.problemas.emplace_back(
+        k, nucleo::frase("prob-versao-anterior", {{"erro", r.error().texto()}}));
+    return std::optional<bool>();
+  }
+  t.conteudo[k] = *anterior;
+  return std::optional<bool>(true);
+}
+
+std::expected<void, ErroIo> falhar(TrabalhoCopia& t, const std::string& k, const fs::path& cur,
+                                   const fs::path& ver, const fs::path& temp, bool movido,
+                                   bool colocado, const ErroIo& erro) {
+  ::unlink(temp.c_str());
+  if (movido) {
+    // Put the previous copy back; while it cannot be, it stays listed where
+    // it lies.
+    std::error_code ec;
+    fs::create_directories(cur.parent_path(), ec);
+    if (!ec && renomear(ver, cur)) t.conteudo.erase(k);
+  } else if (colocado) {
+    // The state does not describe this copy; leave nothing it would mistake
+    // for the copy it lists.
+    ::unlink(cur.c_str());
+  }
+  t.resultado.problemas.emplace_back(k, classificar_problema(erro));
+  return contar_feito(t);
+}
+
+std::expected<void, ErroIo> concluir_sucesso(TrabalhoCopia& t, const std::string& k,
+                                             std::string hash, std::uint64_t n,
+                                             __int128 modificado, bool movido) {
+  t.estado[k] = Entrada{n, modificado, std::move(hash)};
+  ++t.resultado.copiados;
+  t.resultado.bytes_copiados += n;
+  if (movido) ++t.resultado.versionados;
+  t.bytes_feitos += n;
+  return contar_feito(t);
+}
+
+// True when the source still has the size and write time of the copy.
+std::expected<bool, ErroIo> origem_igual(const std::string& origem, std::uint64_t n, __int128 t0) {
+  struct stat depois;
+  if (::lstat(origem.c_str(), &depois) != 0) return std::unexpected(do_errno());
+  return S_ISREG(depois.st_mode) && static_cast<std::uint64_t>(depois.st_size) == n &&
+         nanossegundos(depois.st_mtim) == t0;
+}
+
+// The attempts from `primeira` on (one flush each); `colocado` when an
+// earlier attempt's copy already lies at cur.
+std::expected<void, ErroIo> tentativas(TrabalhoCopia& t, const std::string& k,
+                                       const std::string& origem, const fs::path& cur,
+                                       const fs::path& ver, bool movido, int primeira,
+                                       bool colocado, std::string hash, std::uint64_t n) {
+  const fs::path temp = caminho_temporario(cur);
+  __int128 modificado = 0;
+  for (int tentativa = primeira; tentativa < 3; ++tentativa) {
+    std::optional<ErroIo> falha;
+    bool igual = false;
+    do {
+      Descritor fonte(abrir_fonte(t, origem));
+      if (fonte.get() < 0) {
+        falha = do_errno();
+        break;
+      }
+      struct stat antes;
+      if (::fstat(fonte.get(), &antes) != 0) {
+        falha = do_errno();
+        break;
+      }
+      if (!S_ISREG(antes.st_mode)) {  // replaced by something that is not a file
+        falha = ErroIo::do_sistema(ENOENT);
+        break;
+      }
+      const __int128 t0 = nanossegundos(antes.st_mtim);
+      if (auto p = criar_pasta_de(t, cur); !p) {
+        falha = p.error();
+        break;
+      }
+      auto copia = guardar_copia(t, fonte.get(), temp);
+      if (!copia && copia.error().codigo_os == ENOENT) {
+        // The folder went away since it was made; make it again once.
+        t.ultima_pasta.clear();
+        if (auto p = criar_pasta_de(t, cur); p && ::lseek(fonte.get(), 0, SEEK_SET) == 0)
+          copia = guardar_copia(t, fonte.get(), temp);
+      }
+      if (!copia) {
+        falha = copia.error();
+        break;
+      }
+      if (auto m = t.antes_de_mudar(); !m) {
+        ::unlink(temp.c_str());
+        return m;
+      }
+      if (auto r = renomear(temp, cur); !r) {
+        falha = r.error();
+        break;
+      }
+      colocado = true;
+      hash = std::move(copia->first);
+      n = copia->second;
+      fonte.fechar();
+      auto mesma = origem_igual(origem, n, t0);
+      if (!mesma) {
+        falha = mesma.error();
+        break;
+      }
+      igual = *mesma;
+      modificado = igual ? t0 : 0;
+    } while (false);
+    if (falha) return falhar(t, k, cur, ver, temp, movido, colocado, *falha);
+    if (igual) break;
+    // Changed while it was read: try again; the third copy stays, marked so
+    // that the next run copies it once more.
+  }
+  return concluir_sucesso(t, k, std::move(hash), n, modificado, movido);
+}
+
+}  // namespace
+
+std::expected<std::pair<std::string, std::uint64_t>, ErroIo> guardar_copia(
+    TrabalhoCopia& t, int origem, const fs::path& temp) {
+  Descritor saida(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (saida.get() < 0) return std::unexpected(do_errno());
+  auto escrito = escrever_temporario(t, origem, saida.get());
+  if (!escrito) return std::unexpected(escrito.error());
+  if (::fsync(saida.get()) != 0) return std::unexpected(do_errno());
+  if (auto c = fechar_e_conferir(t, saida.soltar(), temp, escrito->first, escrito->second); !c)
+    return std::unexpected(c.error());
+  return escrito;
 }
 
 std::expected<void, ErroIo> copiar_novo(TrabalhoCopia& t, std::string_view chave,
                                         const std::string& origem) {
   const std::string k(chave);
-  t.progresso(Andamento{Andamento::Copiando{t.feitos, t.total, t.bytes_feitos, t.bytes_total, k}});
-  if (t.colide && t.colide(chave)) {
-    // Another key owns this copy on a destination that ignores case.
-    t.resultado.problemas.emplace_back(k, classificar_problema(ErroIo::do_sistema(EEXIST)));
-    return {};
-  }
-
   const fs::path cur = caminho_atual(t.repo, chave);
   const fs::path ver = caminho_versao(t.repo, t.carimbo, chave);
+  auto movido = preparar(t, k, cur, ver);
+  if (!movido) return std::unexpected(movido.error());
+  if (!*movido) return {};
+  return tentativas(t, k, origem, cur, ver, **movido, 0, false, {}, 0);
+}
 
-  std::optional<std::string> anterior;
-  if (auto it = t.estado.find(k); it != t.estado.end() && arquivo_simples(cur))
-    anterior = it->second.sha256;
+Lote::~Lote() {
+  for (auto& p : pendentes_)
+    if (p.fd >= 0) ::close(p.fd);
+}
 
-  bool movido = false;
-  if (anterior) {
-    if (auto m = t.antes_de_mudar(); !m) return m;
-    std::error_code ec;
-    fs::create_directories(ver.parent_path(), ec);
-    auto r = ec ? std::expected<void, ErroIo>(std::unexpected(de_ec(ec))) : renomear(cur, ver);
-    if (!r) {
-      t.resultado.problemas.emplace_back(
-          k, nucleo::frase("prob-versao-anterior", {{"erro", r.error().texto()}}));
-      return {};
-    }
-    t.conteudo[k] = *anterior;
-    movido = true;
-  }
+std::expected<void, ErroIo> Lote::iniciar(std::string_view chave, const std::string& origem,
+                                          std::uint64_t tamanho) {
+  Pendente p;
+  p.chave = std::string(chave);
+  p.origem = origem;
+  p.cur = caminho_atual(t_.repo, chave);
+  p.ver = caminho_versao(t_.repo, t_.carimbo, chave);
+  p.temp = caminho_temporario(p.cur);
+  auto movido = preparar(t_, p.chave, p.cur, p.ver);
+  if (!movido) return std::unexpected(movido.error());
+  if (!*movido) return {};
+  p.movido = **movido;
 
-  auto& sistema = plataforma::sistema_arquivos();
-  const fs::path temp = caminho_temporario(cur);
   std::optional<ErroIo> falha;
-  bool colocado = false;  // a copy made now lies at cur
-  std::string hash;
-  std::uint64_t n = 0;
-  __int128 modificado = 0;
-
-  for (int tentativa = 0; tentativa < 3; ++tentativa) {
-    Descritor fonte(sistema.abrir_origem(origem.c_str()));
+  do {
+    Descritor fonte(abrir_fonte(t_, origem));
     if (fonte.get() < 0) {
       falha = do_errno();
       break;
@@ -236,78 +395,96 @@ std::expected<void, ErroIo> copiar_novo(TrabalhoCopia& t, std::string_view chave
       falha = do_errno();
       break;
     }
-    if (!S_ISREG(antes.st_mode)) {  // replaced by something that is not a file
+    if (!S_ISREG(antes.st_mode)) {
       falha = ErroIo::do_sistema(ENOENT);
       break;
     }
-    const __int128 t0 = nanossegundos(antes.st_mtim);
-    if (auto p = criar_pasta_de(t, cur); !p) {
-      falha = p.error();
+    p.t0 = nanossegundos(antes.st_mtim);
+    if (auto c = criar_pasta_de(t_, p.cur); !c) {
+      falha = c.error();
       break;
     }
-    auto copia = guardar_copia(t, fonte.get(), temp);
-    if (!copia && copia.error().codigo_os == ENOENT) {
+    const int modo = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW;
+    int fd_saida = ::open(p.temp.c_str(), modo, 0600);
+    if (fd_saida < 0 && errno == ENOENT) {
       // The folder went away since it was made; make it again once.
-      t.ultima_pasta.clear();
-      if (auto p = criar_pasta_de(t, cur); p && ::lseek(fonte.get(), 0, SEEK_SET) == 0)
-        copia = guardar_copia(t, fonte.get(), temp);
+      t_.ultima_pasta.clear();
+      if (criar_pasta_de(t_, p.cur)) fd_saida = ::open(p.temp.c_str(), modo, 0600);
     }
-    if (!copia) {
-      falha = copia.error();
-      break;
-    }
-    if (auto m = t.antes_de_mudar(); !m) {
-      ::unlink(temp.c_str());
-      return m;
-    }
-    if (auto r = renomear(temp, cur); !r) {
-      falha = r.error();
-      break;
-    }
-    colocado = true;
-    hash = std::move(copia->first);
-    n = copia->second;
-    fonte.fechar();
-    struct stat depois;
-    if (::lstat(origem.c_str(), &depois) != 0) {
+    Descritor saida(fd_saida);
+    if (saida.get() < 0) {
       falha = do_errno();
       break;
     }
-    if (S_ISREG(depois.st_mode) && static_cast<std::uint64_t>(depois.st_size) == n &&
-        nanossegundos(depois.st_mtim) == t0) {
-      modificado = t0;
+    auto escrito = escrever_temporario(t_, fonte.get(), saida.get());
+    if (!escrito) {
+      falha = escrito.error();
       break;
     }
-    // Changed while it was read: try again; the third copy stays, marked so
-    // that the next run copies it once more.
-    modificado = 0;
-  }
-
-  if (falha) {
-    ::unlink(temp.c_str());
-    if (movido) {
-      // Put the previous copy back; while it cannot be, it stays listed
-      // where it lies.
-      std::error_code ec;
-      fs::create_directories(cur.parent_path(), ec);
-      if (!ec && renomear(ver, cur)) t.conteudo.erase(k);
-    } else if (colocado) {
-      // The state does not describe this copy; leave nothing it would
-      // mistake for the copy it lists.
-      ::unlink(cur.c_str());
-    }
-    t.resultado.problemas.emplace_back(k, classificar_problema(*falha));
-    ++t.feitos;
-    return {};
-  }
-
-  t.estado[k] = Entrada{n, modificado, std::move(hash)};
-  ++t.resultado.copiados;
-  t.resultado.bytes_copiados += n;
-  if (movido) ++t.resultado.versionados;
-  t.bytes_feitos += n;
-  ++t.feitos;
+    p.hash = std::move(escrito->first);
+    p.n = escrito->second;
+    p.fd = saida.soltar();
+  } while (false);
+  if (falha) return falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, false, *falha);
+  bytes_ += std::max<std::uint64_t>(tamanho, p.n);
+  pendentes_.push_back(std::move(p));
   return {};
+}
+
+std::expected<void, ErroIo> Lote::concluir() {
+  std::vector<Pendente> lote = std::move(pendentes_);
+  pendentes_.clear();
+  bytes_ = 0;
+  if (lote.empty()) return {};
+
+  // One flush for the whole group; when it reports a failure, each file is
+  // flushed alone to learn which one it was.
+  std::vector<std::optional<ErroIo>> falhas(lote.size());
+  if (::syncfs(lote.front().fd) != 0) {
+    for (std::size_t i = 0; i < lote.size(); ++i)
+      if (::fsync(lote[i].fd) != 0) falhas[i] = do_errno();
+  }
+
+  std::expected<void, ErroIo> fatal;  // holds an error once the run must end
+  for (std::size_t i = 0; i < lote.size(); ++i) {
+    Pendente& p = lote[i];
+    if (!fatal) {  // the run ends: only close what is left
+      if (p.fd >= 0) ::close(p.fd);
+      ::unlink(p.temp.c_str());
+      continue;
+    }
+    const int fd = p.fd;
+    p.fd = -1;
+    std::optional<ErroIo> falha = falhas[i];
+    if (falha) {
+      ::close(fd);
+    } else if (auto c = fechar_e_conferir(t_, fd, p.temp, p.hash, p.n); !c) {
+      falha = c.error();
+    }
+    if (!falha) {
+      if (auto m = t_.antes_de_mudar(); !m) {
+        fatal = m;
+        ::unlink(p.temp.c_str());
+        continue;
+      }
+      if (auto r = renomear(p.temp, p.cur); !r) falha = r.error();
+    }
+    if (falha) {
+      fatal = falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, false, *falha);
+      continue;
+    }
+    auto mesma = origem_igual(p.origem, p.n, p.t0);
+    if (!mesma) {
+      fatal = falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, true, mesma.error());
+    } else if (*mesma) {
+      fatal = concluir_sucesso(t_, p.chave, std::move(p.hash), p.n, p.t0, p.movido);
+    } else {
+      // Changed while it was read: the next attempts go one by one.
+      fatal = tentativas(t_, p.chave, p.origem, p.cur, p.ver, p.movido, 1, true,
+                         std::move(p.hash), p.n);
+    }
+  }
+  return fatal;
 }
 
 std::expected<void, ErroIo> tratar_sumido(TrabalhoCopia& t, std::string_view chave) {

@@ -49,9 +49,16 @@ struct TrabalhoCopia {
   // the unfinished-run marker. Its failure ends the run.
   std::function<std::expected<void, ErroIo>()> antes_de_mudar;
 
+  // Called each time `feitos` reaches a multiple of 500 (the checkpoint);
+  // its failure ends the run.
+  std::function<std::expected<void, ErroIo>()> checkpoint;
+
   // Keys whose copy would land on another key's copy on a destination that
   // ignores letter case; they are reported, never copied or retired.
   std::function<bool(std::string_view)> colide;
+
+  // The plan's sources as given: one that is a link to a file is followed.
+  std::vector<std::string> origens_do_plano;
 
   // Reused across files.
   std::vector<std::uint8_t> buffer;
@@ -62,6 +69,46 @@ struct TrabalhoCopia {
 // Copies one new or changed key from the source file `origem`.
 std::expected<void, ErroIo> copiar_novo(TrabalhoCopia& t, std::string_view chave,
                                         const std::string& origem);
+
+// Small files are copied in groups that share one flush of the destination
+// (syncfs) instead of one flush each: what a flush per file costs on a disk
+// dwarfs the copy of a small file. Each copy is still on the disk, read
+// back and verified before it replaces anything.
+inline constexpr std::uint64_t LIMITE_LOTE = 1048576;       // largest file of a group
+inline constexpr std::size_t ARQUIVOS_LOTE = 128;           // files per group
+inline constexpr std::uint64_t BYTES_LOTE = 32 * 1048576;   // bytes per group
+
+// A copy written to its temporary file, not yet flushed.
+struct Pendente {
+  std::string chave;
+  std::string origem;
+  std::filesystem::path cur, ver, temp;
+  int fd = -1;  // the temporary file, open for writing
+  std::string hash;
+  std::uint64_t n = 0;
+  __int128 t0 = 0;
+  bool movido = false;
+};
+
+// The groups of one run. `iniciar` starts the copy of one key (progress,
+// previous copy into versoes, data into the temporary file); `concluir`
+// flushes the group once, then verifies and places each copy in order.
+class Lote {
+ public:
+  explicit Lote(TrabalhoCopia& t) : t_(t) {}
+  Lote(const Lote&) = delete;
+  Lote& operator=(const Lote&) = delete;
+  ~Lote();
+  std::expected<void, ErroIo> iniciar(std::string_view chave, const std::string& origem,
+                                      std::uint64_t tamanho);
+  bool cheio() const { return pendentes_.size() >= ARQUIVOS_LOTE || bytes_ >= BYTES_LOTE; }
+  std::expected<void, ErroIo> concluir();
+
+ private:
+  TrabalhoCopia& t_;
+  std::vector<Pendente> pendentes_;
+  std::uint64_t bytes_ = 0;
+};
 
 // One copy attempt: the open source into the temporary file `temp`, forced
 // to disk, its cached pages dropped and read back. (SHA-256 hex, bytes).

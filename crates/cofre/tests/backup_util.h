@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstdint>
 #include <map>
@@ -41,8 +42,13 @@ class SistemaComFalhas : public plataforma::SistemaArquivos {
   long sem_espaco_apos = -1;                 // bytes written before ENOSPC, -1: never
   bool corromper = false;                    // flip the first byte of every write
   int leituras_que_mudam = 0;
+  bool caixa = false;           // the destination ignores letter case
+  std::string matar_ao_abrir;   // SIGKILL this process when this source is opened
+  int matar_na_leitura = 0;     // SIGKILL this process at this read of a source (from 1)
 
+  bool ignora_caixa(const char*) override { return caixa; }
   int abrir_origem(const char* caminho) override {
+    if (!matar_ao_abrir.empty() && matar_ao_abrir == caminho) ::raise(SIGKILL);
     if (auto it = erro_ao_abrir.find(caminho); it != erro_ao_abrir.end()) {
       errno = it->second;
       return -1;
@@ -52,6 +58,7 @@ class SistemaComFalhas : public plataforma::SistemaArquivos {
     return fd;
   }
   ssize_t ler(int fd, void* buffer, std::size_t n) override {
+    if (matar_na_leitura > 0 && ++leituras_ == matar_na_leitura) ::raise(SIGKILL);
     ssize_t r = SistemaArquivos::ler(fd, buffer, n);
     if (auto it = abertos_.find(fd); r > 0 && it != abertos_.end() && muda_ao_ler.contains(it->second)) {
       // Another program writes to the file while it is read.
@@ -78,6 +85,7 @@ class SistemaComFalhas : public plataforma::SistemaArquivos {
  private:
   std::map<int, std::string> abertos_;
   long escritos_ = 0;
+  int leituras_ = 0;
 };
 
 }  // namespace cofre::teste

@@ -1,5 +1,7 @@
 #include "plataforma/arquivos.h"
 
+#include "plataforma/montagem.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +16,8 @@ ssize_t SistemaArquivos::ler(int fd, void* buffer, std::size_t n) { return ::rea
 ssize_t SistemaArquivos::escrever(int fd, const void* buffer, std::size_t n) {
   return ::write(fd, buffer, n);
 }
+
+bool SistemaArquivos::ignora_caixa(const char* pasta) { return pasta_ignora_caixa(pasta); }
 
 namespace {
 SistemaArquivos do_sistema;

@@ -1,0 +1,596 @@
+#include "cofre/backup.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <set>
+
+#include "backup_util.h"
+#include "cofre/chave.h"
+#include "cofre/config.h"
+#include "cofre/container.h"
+#include "cofre/estado.h"
+#include "cofre/historico.h"
+#include "cofre/indice.h"
+#include "cofre/trava.h"
+#include "cofre/versoes.h"
+#include "inacabada.h"
+#include "nucleo/idioma.h"
+#include "teste_util.h"
+
+namespace cofre {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+using teste::escrever_arquivo;
+using teste::ler_arquivo;
+using teste::sha_hex;
+
+// A folder for one test; in memory when /dev/shm can be used, so that the
+// copies' flushes to disk cost nothing.
+class Pasta {
+ public:
+  Pasta() {
+    std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : fs::temp_directory_path().string();
+    std::string modelo = base + "/tavori-backup-XXXXXX";
+    caminho_ = ::mkdtemp(modelo.data());
+  }
+  ~Pasta() {
+    std::error_code ec;
+    fs::remove_all(caminho_, ec);
+  }
+  const fs::path& operator*() const { return caminho_; }
+
+ private:
+  fs::path caminho_;
+};
+
+Instante em(int dia, int hora, int minuto = 0, int segundo = 0) {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mon = 2;
+  t.tm_mday = dia;
+  t.tm_hour = hora;
+  t.tm_min = minuto;
+  t.tm_sec = segundo;
+  t.tm_isdst = -1;
+  return system_clock::from_time_t(std::mktime(&t));
+}
+
+// A plan with one source folder and destinations in a fresh folder, its
+// configuration folder (histories, keys) inside it too.
+struct Cenario {
+  Pasta pasta;
+  Config config;
+  Plano plano;
+  Diario diario;
+  std::vector<std::pair<std::uint64_t, Andamento>> andamentos;
+  OuvinteProgresso progresso = [this](std::uint64_t d, const Andamento& a) {
+    andamentos.emplace_back(d, a);
+  };
+  std::atomic<bool> cancelar{false};
+
+  explicit Cenario(int destinos = 1) {
+    ::setenv("TAVORI_BACKUP_CONFIG", (*pasta / "config").c_str(), 1);
+    config.computador = "pc";
+    plano.id = "p1";
+    plano.nome = "Plano";
+    plano.origens = {origem().string()};
+    fs::create_directories(origem());
+    plano.retencao_dias = 30;
+    for (int i = 0; i < destinos; ++i) {
+      auto d = *pasta / ("destino" + std::to_string(i));
+      fs::create_directories(d);
+      plano.destinos.push_back(Destino{TipoDestino::Disco, d.string(), ""});
+    }
+  }
+  fs::path origem() const { return *pasta / "origem"; }
+  fs::path arquivo(const std::string& rel) const { return origem() / rel; }
+  std::string chave(const std::string& rel) const { return chave_relativa(arquivo(rel)); }
+  void escrever(const std::string& rel, std::string_view c) { escrever_arquivo(arquivo(rel), c); }
+  fs::path repo(std::size_t i = 0) const {
+    return caminho_repo(plano.destinos[i].caminho, config.computador, plano.id);
+  }
+  Repo aberto(std::size_t i = 0) const {
+    auto r = abrir_repo(repo(i), Acesso{Acesso::Nenhum{}});
+    EXPECT_TRUE(r.has_value());
+    return *r;
+  }
+  std::vector<ResultadoDestino> rodar(Instante quando) {
+    RelogioFixo relogio(quando);
+    return executar_plano(config, plano, diario, progresso, cancelar, relogio);
+  }
+};
+
+// Every file below a folder, relative path -> content.
+std::map<std::string, std::string> arvore(const fs::path& raiz) {
+  std::map<std::string, std::string> r;
+  if (!fs::exists(raiz)) return r;
+  for (auto& e : fs::recursive_directory_iterator(raiz))
+    if (e.is_regular_file()) r[e.path().lexically_relative(raiz).string()] = ler_arquivo(e.path());
+  return r;
+}
+
+// Every stored date's files can be found, and hash to what the index says.
+void confere_todas_as_datas(const Repo& repo) {
+  auto estado = ler_estado(repo.caminho);
+  ASSERT_TRUE(estado.has_value());
+  Localizador loc{listar_versoes(repo.caminho), repo, *estado, {}};
+  auto datas = listar_indices(repo.caminho);
+  ASSERT_FALSE(datas.empty());
+  for (const auto& data : datas) {
+    auto indice = ler_indice(repo.caminho, data);
+    ASSERT_TRUE(indice.has_value()) << data;
+    for (const auto& [k, e] : indice->arquivos) {
+      auto p = localizar_guardado(loc, k, e.sha256, data);
+      ASSERT_TRUE(p.has_value()) << data << " " << k;
+      auto h = sha256_guardado(repo.chave, *p);
+      ASSERT_TRUE(h.has_value()) << *p;
+      EXPECT_EQ(h->first, e.sha256) << data << " " << k;
+      EXPECT_EQ(h->second, e.tamanho) << data << " " << k;
+    }
+  }
+}
+
+TEST(ExecutarPlano, DoisDestinosGuardamCopiasIguaisComEstadoIndiceEHistorico) {
+  Cenario c(2);
+  c.escrever("a.txt", "alfa");
+  c.escrever("sub/b.txt", "beta beta");
+  c.escrever("sub/mais/fundo/c.bin", std::string(200000, 'c'));
+  c.escrever("vazio", "");
+  std::string grande(3 * 1048576 + 5, 'g');  // copied alone, not in a group
+  grande[1048576] = 'h';
+  c.escrever("grande.bin", grande);
+  auto r = c.rodar(em(14, 10, 22, 5));
+  ASSERT_EQ(r.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(r[i].ok) << r[i].mensagem;
+    EXPECT_EQ(r[i].destino, c.plano.destinos[i].caminho);
+    ASSERT_TRUE(r[i].resultado);
+    EXPECT_EQ(r[i].resultado->copiados, 5u);
+    EXPECT_EQ(r[i].resultado->arquivos, 5u);
+    const auto prefixo = chave_relativa(c.origem());
+    // atual mirrors the source, byte for byte.
+    EXPECT_EQ(arvore(c.repo(i) / "atual" / prefixo), arvore(c.origem()));
+    auto estado = ler_estado(c.repo(i));
+    ASSERT_TRUE(estado.has_value());
+    ASSERT_EQ(estado->size(), 5u);
+    for (const auto& [rel, conteudo] : arvore(c.origem()))
+      EXPECT_EQ(estado->at(c.chave(rel)).sha256, sha_hex(conteudo)) << rel;
+    auto datas = listar_indices(c.repo(i));
+    ASSERT_EQ(datas, std::vector<std::string>{r[i].resultado->carimbo});
+    auto indice = ler_indice(c.repo(i), datas[0]);
+    ASSERT_TRUE(indice.has_value());
+    EXPECT_EQ(indice->arquivos, *estado);
+    EXPECT_EQ(indice->computador, "pc");
+    EXPECT_EQ(indice->origens, c.plano.origens);
+  }
+  auto historico = ler_historico("p1");
+  ASSERT_EQ(historico.size(), 2u);
+  EXPECT_EQ(historico[0].destino, c.plano.destinos[0].caminho);
+  EXPECT_EQ(historico[1].destino, c.plano.destinos[1].caminho);
+  EXPECT_TRUE(historico[1].ok);
+  EXPECT_EQ(historico[1].copiados, 5u);
+
+  // Nothing changed: nothing copied, no new index, the state as it was.
+  auto estado_antes = ler_arquivo(c.repo(0) / "estado.json");
+  auto r2 = c.rodar(em(14, 11));
+  ASSERT_EQ(r2.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(r2[i].resultado);
+    EXPECT_TRUE(r2[i].ok);
+    EXPECT_EQ(r2[i].resultado->copiados, 0u);
+    EXPECT_EQ(listar_indices(c.repo(i)).size(), 1u);
+    EXPECT_FALSE(fs::exists(c.repo(i) / "versoes"));
+  }
+  EXPECT_EQ(ler_arquivo(c.repo(0) / "estado.json"), estado_antes);
+  EXPECT_EQ(ler_historico("p1").size(), 4u);
+  EXPECT_EQ(c.diario.linhas.back().mensagem,
+            nucleo::frase("diario-concluido", {{"arquivos", 5.0}, {"copiados", 0.0},
+                                               {"tamanho", nucleo::formatar_tamanho(0)}}));
+}
+
+TEST(ExecutarPlano, AlteradoEApagadoVaoParaVersoesEADataAnteriorContinuaInteira) {
+  Cenario c;
+  c.escrever("muda.txt", "primeira versao");
+  c.escrever("some.txt", "vai sumir");
+  c.escrever("fica.txt", "fica");
+  auto r1 = c.rodar(em(14, 10));
+  ASSERT_TRUE(r1[0].ok);
+  const std::string data1 = r1[0].resultado->carimbo;
+
+  c.escrever("muda.txt", "segunda versao, maior");
+  fs::remove(c.arquivo("some.txt"));
+  auto r2 = c.rodar(em(15, 10));
+  ASSERT_TRUE(r2[0].ok) << r2[0].mensagem;
+  const auto& b = *r2[0].resultado;
+  EXPECT_EQ(b.copiados, 1u);
+  EXPECT_EQ(b.versionados, 1u);
+  EXPECT_EQ(b.apagados, 1u);
+  EXPECT_EQ(b.arquivos, 2u);
+
+  Repo repo = c.aberto();
+  EXPECT_EQ(ler_arquivo(caminho_versao(repo, b.carimbo, c.chave("muda.txt"))), "primeira versao");
+  EXPECT_EQ(ler_arquivo(caminho_versao(repo, b.carimbo, c.chave("some.txt"))), "vai sumir");
+  EXPECT_EQ(ler_arquivo(caminho_atual(repo, c.chave("muda.txt"))), "segunda versao, maior");
+  EXPECT_FALSE(fs::exists(caminho_atual(repo, c.chave("some.txt"))));
+  auto lista = nlohmann::json::parse(ler_arquivo(c.repo() / "versoes" / b.carimbo / ".conteudo.json"));
+  EXPECT_EQ(lista, (nlohmann::json{{c.chave("muda.txt"), sha_hex("primeira versao")},
+                                   {c.chave("some.txt"), sha_hex("vai sumir")}}));
+  auto indice1 = ler_indice(c.repo(), data1);
+  ASSERT_TRUE(indice1.has_value());
+  EXPECT_EQ(indice1->arquivos.at(c.chave("muda.txt")).sha256, sha_hex("primeira versao"));
+  EXPECT_EQ(indice1->arquivos.at(c.chave("some.txt")).sha256, sha_hex("vai sumir"));
+  EXPECT_EQ(listar_indices(c.repo()).size(), 2u);
+  confere_todas_as_datas(repo);
+}
+
+TEST(ExecutarPlano, OrigemQueELinkParaArquivoESeguidaLinksAbaixoNao) {
+  Cenario c;
+  c.escrever("dentro/real.txt", "real");
+  escrever_arquivo(*c.pasta / "fora" / "alvo.txt", "alvo");
+  fs::create_symlink(*c.pasta / "fora" / "alvo.txt", c.arquivo("dentro/link.txt"));
+  fs::create_symlink(*c.pasta / "fora" / "alvo.txt", *c.pasta / "origem-link.txt");
+  c.plano.origens.push_back((*c.pasta / "origem-link.txt").string());
+  auto r = c.rodar(em(14, 10));
+  ASSERT_TRUE(r[0].ok) << r[0].mensagem;
+  auto estado = ler_estado(c.repo());
+  ASSERT_TRUE(estado.has_value());
+  EXPECT_EQ(estado->size(), 2u);
+  EXPECT_EQ(estado->at(chave_relativa(*c.pasta / "origem-link.txt")).sha256, sha_hex("alvo"));
+  EXPECT_FALSE(estado->contains(c.chave("dentro/link.txt")));
+}
+
+TEST(ExecutarPlano, MesmoSegundoGanhaSufixoB) {
+  Cenario c;
+  c.escrever("a", "1");
+  const auto t = em(14, 10, 22, 5);
+  auto r1 = c.rodar(t);
+  c.escrever("a", "22");
+  auto r2 = c.rodar(t);
+  c.escrever("a", "333");
+  auto r3 = c.rodar(t);
+  EXPECT_EQ(r1[0].resultado->carimbo, "2026-03-14T10-22-05");
+  EXPECT_EQ(r2[0].resultado->carimbo, "2026-03-14T10-22-05b");
+  EXPECT_EQ(r3[0].resultado->carimbo, "2026-03-14T10-22-05bb");
+}
+
+TEST(ExecutarPlano, ProblemasPorArquivoNaoParamARodada) {
+  Cenario c;
+  c.escrever("1-cheio.txt", "nao cabe");
+  c.escrever("2-fechado.txt", "sem acesso");
+  c.escrever("3-ok.txt", "este passa");
+  // The disk fills up while the first file is written, and has room again
+  // afterwards (another program freed some).
+  struct Cheio : teste::SistemaComFalhas {
+    int vezes = 0;
+    ssize_t escrever(int fd, const void* b, std::size_t n) override {
+      if (vezes++ == 0) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return SistemaArquivos::escrever(fd, b, n);
+    }
+  } cheio;
+  cheio.erro_ao_abrir[c.arquivo("2-fechado.txt").string()] = EACCES;
+  auto r = c.rodar(em(14, 10));
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_FALSE(r[0].ok);
+  EXPECT_EQ(r[0].mensagem, nucleo::frase("execucao-parcial", {{"n", 2.0}}));
+  ASSERT_TRUE(r[0].resultado);
+  const auto& p = r[0].resultado->problemas;
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[0], (Problema{c.chave("1-cheio.txt"), nucleo::frase("prob-sem-espaco")}));
+  EXPECT_EQ(p[1], (Problema{c.chave("2-fechado.txt"), nucleo::frase("prob-sem-permissao")}));
+  EXPECT_EQ(r[0].resultado->copiados, 1u);
+  for (const auto& [rel, conteudo] : arvore(c.repo()))
+    EXPECT_FALSE(rel.ends_with(".tbk-tmp")) << rel;
+  auto h = ler_historico("p1");
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_TRUE(h[0].parcial);
+  EXPECT_FALSE(h[0].ok);
+  EXPECT_EQ(h[0].problemas, 2u);
+  EXPECT_EQ(c.diario.linhas.back().mensagem,
+            nucleo::frase("diario-concluido-problemas", {{"n", 2.0}}));
+}
+
+TEST(ExecutarPlano, ArquivoQueMudaDuranteTodasAsTentativasFicaComModificadoZero) {
+  Cenario c;
+  c.escrever("vivo.log", "linhas");
+  c.escrever("quieto.txt", "parado");
+  teste::SistemaComFalhas falhas;
+  falhas.muda_ao_ler.insert(c.arquivo("vivo.log").string());
+  auto r = c.rodar(em(14, 10));
+  ASSERT_TRUE(r[0].ok) << r[0].mensagem;
+  EXPECT_EQ(falhas.leituras_que_mudam, 3);
+  auto estado = ler_estado(c.repo());
+  ASSERT_TRUE(estado.has_value());
+  EXPECT_EQ(estado->at(c.chave("vivo.log")).modificado, 0);
+  EXPECT_EQ(estado->at(c.chave("vivo.log")).sha256, sha_hex("linhas"));
+  EXPECT_NE(estado->at(c.chave("quieto.txt")).modificado, 0);
+  // The next run copies it again.
+  falhas.muda_ao_ler.clear();
+  auto r2 = c.rodar(em(14, 11));
+  EXPECT_EQ(r2[0].resultado->copiados, 1u);
+}
+
+TEST(ExecutarPlano, DiscoRealmenteCheio) {
+  Cenario c;
+  const fs::path destino = c.plano.destinos[0].caminho;
+  if (::mount("tmpfs", destino.c_str(), "tmpfs", 0, "size=512k") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+  struct Desmontar {
+    fs::path p;
+    ~Desmontar() { ::umount2(p.c_str(), MNT_DETACH); }
+  } desmontar{destino};
+  c.escrever("a-grande.bin", std::string(2 * 1048576, 'g'));
+  c.escrever("b-pequeno.txt", "cabe");
+  auto r = c.rodar(em(14, 10));
+  ASSERT_TRUE(r[0].resultado) << r[0].mensagem;
+  ASSERT_EQ(r[0].resultado->problemas.size(), 1u);
+  EXPECT_EQ(r[0].resultado->problemas[0],
+            (Problema{c.chave("a-grande.bin"), nucleo::frase("prob-sem-espaco")}));
+  EXPECT_EQ(r[0].resultado->copiados, 1u);
+  for (const auto& [rel, conteudo] : arvore(c.repo()))
+    EXPECT_FALSE(rel.ends_with(".tbk-tmp")) << rel;
+  EXPECT_EQ(listar_indices(c.repo()).size(), 1u);
+}
+
+TEST(ExecutarPlano, CancelarAntesDoTerceiroDeDezGuardaDoisESemIndice) {
+  Cenario c(2);
+  for (int i = 0; i < 10; ++i) c.escrever("f" + std::to_string(i), "arquivo " + std::to_string(i));
+  int copiando = 0;
+  c.progresso = [&](std::uint64_t, const Andamento& a) {
+    // The second file is being copied: the stop is seen before the third.
+    if (std::holds_alternative<Andamento::Copiando>(a.valor) && ++copiando == 2) c.cancelar = true;
+  };
+  auto r = c.rodar(em(14, 10));
+  ASSERT_EQ(r.size(), 1u);  // the second destination is not run
+  EXPECT_FALSE(r[0].ok);
+  EXPECT_EQ(r[0].mensagem, nucleo::frase("execucao-interrompido"));
+  ASSERT_TRUE(r[0].resultado);
+  EXPECT_TRUE(r[0].resultado->cancelado);
+  EXPECT_EQ(r[0].resultado->copiados, 2u);
+  EXPECT_TRUE(listar_indices(c.repo()).empty());
+  auto estado = ler_estado(c.repo());
+  ASSERT_TRUE(estado.has_value());
+  EXPECT_EQ(estado->size(), 2u);
+  EXPECT_EQ(arvore(c.repo() / "atual").size(), 2u);
+  EXPECT_EQ(c.diario.linhas.back().mensagem, nucleo::frase("diario-interrompido", {{"n", 2.0}}));
+  EXPECT_FALSE(marcador_existe(c.repo()));
+  EXPECT_FALSE(fs::exists(c.repo(1)));
+  EXPECT_EQ(ler_historico("p1").size(), 1u);
+}
+
+TEST(ExecutarPlano, OutroProcessoComATravaRecebeEmAndamentoENadaEscrito) {
+  Cenario c;
+  c.escrever("a.txt", "a");
+  ASSERT_TRUE(preparar_repo(c.config.computador, c.plano, 0).has_value());
+  auto antes = arvore(c.repo());
+
+  int pronto[2], fim[2];
+  ASSERT_EQ(::pipe(pronto), 0);
+  ASSERT_EQ(::pipe(fim), 0);
+  pid_t filho = ::fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    auto t = travar_repo(c.repo());
+    char x = t ? 'y' : 'n';
+    (void)!::write(pronto[1], &x, 1);
+    (void)!::read(fim[0], &x, 1);
+    ::_exit(0);
+  }
+  char x = 0;
+  ASSERT_EQ(::read(pronto[0], &x, 1), 1);
+  ASSERT_EQ(x, 'y');
+  auto r = c.rodar(em(14, 10));
+  (void)!::write(fim[1], &x, 1);
+  int status = 0;
+  ::waitpid(filho, &status, 0);
+
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_FALSE(r[0].ok);
+  EXPECT_EQ(r[0].mensagem, mostrar_erro(ErroCofre(ErroCofre::EmAndamento{})));
+  EXPECT_FALSE(r[0].resultado);
+  ASSERT_EQ(c.diario.linhas.size(), 1u);
+  EXPECT_EQ(c.diario.linhas[0].etapa, "destino");
+  EXPECT_TRUE(ler_historico("p1").empty());
+  auto depois = arvore(c.repo());
+  depois.erase(".trava");
+  antes.erase(".trava");
+  EXPECT_EQ(depois, antes);
+}
+
+TEST(ExecutarPlano, DestinoAusenteTemLinhaDeErroEHistoricoEOProximoRoda) {
+  Cenario c(2);
+  c.escrever("a.txt", "a");
+  fs::remove(c.plano.destinos[0].caminho);
+  c.plano.destinos[0].rotulo = "Disco azul";
+  auto r = c.rodar(em(14, 10));
+  ASSERT_EQ(r.size(), 2u);
+  const std::string texto =
+      mostrar_erro(ErroCofre(ErroCofre::DestinoAusente{c.plano.destinos[0].caminho}));
+  EXPECT_EQ(r[0].mensagem, texto);
+  EXPECT_FALSE(r[0].resultado);
+  EXPECT_TRUE(r[1].ok);
+  EXPECT_EQ(c.diario.linhas[0].mensagem, nucleo::frase("diario-destino", {{"destino", "Disco azul"}}));
+  EXPECT_EQ(c.diario.linhas[1].nivel, NivelDiario::Erro);
+  EXPECT_EQ(c.diario.linhas[1].mensagem, texto);
+  auto h = ler_historico("p1");
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[0].destino, c.plano.destinos[0].caminho);
+  EXPECT_FALSE(h[0].ok);
+  EXPECT_FALSE(h[0].parcial);
+  EXPECT_EQ(h[0].arquivos, 0u);
+  EXPECT_EQ(h[0].mensagem, texto);
+}
+
+TEST(ExecutarPlano, NoMaximoOitoDestinosComSuasPosicoes) {
+  Cenario c(10);
+  auto r = c.rodar(em(14, 10));
+  ASSERT_EQ(r.size(), 8u);
+  std::set<std::uint64_t> posicoes;
+  for (const auto& [d, a] : c.andamentos) posicoes.insert(d);
+  EXPECT_EQ(posicoes, (std::set<std::uint64_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_FALSE(fs::exists(c.repo(8)));
+  // The first run on an empty source still writes an (empty) index.
+  auto indice = ler_indice(c.repo(), listar_indices(c.repo()).at(0));
+  ASSERT_TRUE(indice.has_value());
+  EXPECT_TRUE(indice->arquivos.empty());
+}
+
+TEST(ExecutarPlano, PrazoZeroValeUmDia) {
+  Cenario c;
+  c.escrever("a", "a");
+  c.plano.retencao_dias = 0;
+  ASSERT_TRUE(c.rodar(em(10, 10))[0].ok);
+  c.escrever("a", "bb");
+  ASSERT_TRUE(c.rodar(em(12, 10))[0].ok);  // moves the old copy into versoes
+  ASSERT_EQ(listar_versoes(c.repo()).size(), 1u);
+  c.escrever("a", "ccc");
+  auto r = c.rodar(em(13, 12));  // 26 hours later: that folder is past a day
+  ASSERT_TRUE(r[0].ok);
+  EXPECT_EQ(listar_versoes(c.repo()), std::vector<std::string>{r[0].resultado->carimbo});
+  bool linha = false;
+  for (const auto& l : c.diario.linhas)
+    if (l.etapa == "limpar" && l.mensagem.find('1') != std::string::npos) linha = true;
+  EXPECT_TRUE(linha);
+}
+
+TEST(ExecutarPlano, HistoricoAparadoMesmoQuandoTudoFalha) {
+  Cenario c;
+  fs::remove(c.plano.destinos[0].caminho);
+  for (int i = 0; i < 600; ++i) {
+    Execucao e;
+    e.destino = "x" + std::to_string(i);
+    e.inicio = e.fim = "2026-01-01T00:00:00+00:00";
+    ASSERT_TRUE(anexar_historico("p1", e));
+  }
+  c.rodar(em(14, 10));
+  auto h = ler_historico("p1");
+  ASSERT_EQ(h.size(), 500u);
+  EXPECT_EQ(h[0].destino, "x101");
+  EXPECT_EQ(h.back().destino, c.plano.destinos[0].caminho);
+  std::ifstream f(caminho_historico("p1"));
+  std::size_t linhas = 0;
+  for (std::string l; std::getline(f, l);) ++linhas;
+  EXPECT_EQ(linhas, 500u);
+}
+
+TEST(ExecutarBackupDestino, NomesQueSoDiferemNaCaixaNaoSeSobrepoem) {
+  Cenario c;
+  c.escrever("Foto.jpg", "maiuscula");
+  c.escrever("foto.jpg", "minuscula");
+  c.escrever("outro.txt", "x");
+  teste::SistemaComFalhas falhas;
+  falhas.caixa = true;
+  auto r = c.rodar(em(14, 10));
+  ASSERT_TRUE(r[0].resultado);
+  ASSERT_EQ(r[0].resultado->problemas.size(), 1u);
+  EXPECT_EQ(r[0].resultado->problemas[0].first, c.chave("foto.jpg"));
+  EXPECT_EQ(r[0].resultado->copiados, 2u);
+  Repo repo = c.aberto();
+  EXPECT_EQ(ler_arquivo(caminho_atual(repo, c.chave("Foto.jpg"))), "maiuscula");
+}
+
+TEST(ExecutarBackupDestino, RodadaMortaNoMeioNaoPerdeNada) {
+  struct Caso {
+    const char* nome;
+    std::function<void(Cenario&, teste::SistemaComFalhas&)> armar;
+  };
+  const Caso casos[] = {
+      // Between two files, after the checkpoint of the 500th.
+      {"entre arquivos",
+       [](Cenario& c, teste::SistemaComFalhas&) {
+         c.progresso = [](std::uint64_t, const Andamento& a) {
+           if (auto* cp = std::get_if<Andamento::Copiando>(&a.valor); cp && cp->feitos >= 700)
+             ::raise(SIGKILL);
+         };
+       }},
+      // The previous copy has just gone into versoes; the new one is not made.
+      {"copia anterior ja movida",
+       [](Cenario& c, teste::SistemaComFalhas& f) { f.matar_ao_abrir = c.arquivo("d07/f0733").string(); }},
+      // A temporary copy written but not yet forced to disk.
+      {"copia pela metade", [](Cenario&, teste::SistemaComFalhas& f) { f.matar_na_leitura = 1501; }},
+  };
+  for (bool cifrado : {false, true}) {
+    for (const auto& caso : casos) {
+      SCOPED_TRACE(std::string(caso.nome) + (cifrado ? " (cifrado)" : ""));
+      Cenario c;
+      for (int i = 0; i < 1200; ++i) {
+        char nome[32];
+        std::snprintf(nome, sizeof nome, "d%02d/f%04d", i / 100, i);
+        c.escrever(nome, "primeira " + std::to_string(i));
+      }
+      Repo repo;
+      if (cifrado) {
+        // An encrypted repository made by hand: the engine only needs its key.
+        auto r = preparar_repo(c.config.computador, c.plano, 0);
+        ASSERT_TRUE(r.has_value());
+        repo = *r;
+        Chave k{};
+        k.fill(0x5a);
+        repo.chave = k;
+      }
+      auto rodar = [&](Instante quando) -> std::expected<ResultadoBackup, ErroCofre> {
+        if (!cifrado) {
+          auto r = c.rodar(quando);
+          if (!r[0].resultado) return std::unexpected(ErroCofre(ErroCofre::Mensagem{r[0].mensagem}));
+          return *r[0].resultado;
+        }
+        RelogioFixo relogio(quando);
+        ParametrosBackup p{c.plano.origens, {}, 30};
+        return executar_backup_destino(repo, p, c.diario, ProgressoDestino{&c.progresso, 0},
+                                       c.cancelar, relogio);
+      };
+      auto r1 = rodar(em(14, 10));
+      ASSERT_TRUE(r1.has_value());
+      ASSERT_EQ(r1->copiados, 1200u);
+      for (int i = 0; i < 1200; ++i) {
+        char nome[32];
+        std::snprintf(nome, sizeof nome, "d%02d/f%04d", i / 100, i);
+        c.escrever(nome, "segunda, mais longa " + std::to_string(i));
+      }
+      pid_t filho = ::fork();
+      ASSERT_GE(filho, 0);
+      if (filho == 0) {
+        teste::SistemaComFalhas f;
+        caso.armar(c, f);
+        (void)rodar(em(15, 10));
+        ::_exit(3);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(filho, &status, 0), filho);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+      if (!cifrado) repo = c.aberto();
+      EXPECT_TRUE(marcador_existe(repo.caminho));
+
+      auto r3 = rodar(em(16, 10));
+      ASSERT_TRUE(r3.has_value());
+      EXPECT_TRUE(r3->problemas.empty());
+      EXPECT_FALSE(marcador_existe(repo.caminho));
+      EXPECT_EQ(listar_indices(repo.caminho).size(), 2u);
+      confere_todas_as_datas(repo);
+      for (const auto& [rel, conteudo] : arvore(repo.caminho / "atual"))
+        EXPECT_FALSE(rel.ends_with(".tbk-tmp")) << rel;
+      // The state describes the sources as they are now.
+      auto estado = ler_estado(repo.caminho);
+      ASSERT_TRUE(estado.has_value());
+      for (const auto& [rel, conteudo] : arvore(c.origem()))
+        ASSERT_EQ(estado->at(c.chave(rel)).sha256, sha_hex(conteudo)) << rel;
+      auto r4 = rodar(em(17, 10));
+      ASSERT_TRUE(r4.has_value());
+      EXPECT_EQ(r4->copiados, 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace cofre

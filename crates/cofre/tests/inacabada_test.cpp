@@ -1,0 +1,71 @@
+#include "inacabada.h"
+
+#include <gtest/gtest.h>
+
+#include "backup_util.h"
+#include "cofre/backup.h"
+#include "cofre/estado.h"
+#include "cofre/versoes.h"
+#include "teste_util.h"
+
+namespace cofre {
+namespace {
+
+namespace fs = std::filesystem;
+using teste::escrever_arquivo;
+using teste::sha_hex;
+
+TEST(Reconciliar, SemMarcadorNaoFazNada) {
+  teste::PastaTemporaria pasta;
+  Repo repo{*pasta, {}, std::nullopt};
+  escrever_arquivo(*pasta / "atual" / ".x.tbk-tmp", "sobra");
+  auto r = reconciliar(repo);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_FALSE(*r);
+  EXPECT_TRUE(fs::exists(*pasta / "atual" / ".x.tbk-tmp"));
+}
+
+// What a run killed between two saves leaves: a previous copy in its
+// version folder that the content list does not name, a new current copy
+// the state does not describe, and a temporary file.
+TEST(Reconciliar, ListaCopiasSoltasECorrigeOEstado) {
+  teste::PastaTemporaria pasta;
+  Repo repo{*pasta, {}, std::nullopt};
+  const std::string carimbo = "2026-03-15T10-00-00";
+  MapaEstado estado{{"a/velho.txt", Entrada{5, 111, sha_hex("velho")}},
+                    {"a/igual.txt", Entrada{5, 222, sha_hex("igual")}}};
+  ASSERT_TRUE(salvar_estado(*pasta, estado));
+  escrever_arquivo(caminho_atual(repo, "a/igual.txt"), "igual");
+  ASSERT_TRUE(salvar_conteudo_versao(*pasta, carimbo, {{"a/ja-listado.txt", sha_hex("listado")}}));
+  escrever_arquivo(caminho_versao(repo, carimbo, "a/ja-listado.txt"), "listado");
+  ASSERT_TRUE(escrever_marcador(*pasta, carimbo));
+  // After the state's last save:
+  escrever_arquivo(caminho_versao(repo, carimbo, "a/velho.txt"), "velho");
+  escrever_arquivo(caminho_atual(repo, "a/velho.txt"), "novo conteudo");
+  escrever_arquivo(caminho_atual(repo, "b/novo.txt"), "nunca salvo");
+  escrever_arquivo(caminho_temporario(caminho_atual(repo, "a/outro.txt")), "pela metade");
+
+  auto r = reconciliar(repo);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_TRUE(*r);
+  auto depois = ler_estado(*pasta);
+  ASSERT_TRUE(depois.has_value());
+  EXPECT_EQ(*depois, (MapaEstado{{"a/velho.txt", Entrada{13, 0, sha_hex("novo conteudo")}},
+                                 {"a/igual.txt", Entrada{5, 222, sha_hex("igual")}},
+                                 {"b/novo.txt", Entrada{11, 0, sha_hex("nunca salvo")}}}));
+  Localizador loc{listar_versoes(*pasta), repo, *depois, {}};
+  auto achado = localizar_guardado(loc, "a/velho.txt", sha_hex("velho"), "2026-03-14T10-00-00");
+  ASSERT_TRUE(achado.has_value());
+  EXPECT_EQ(*achado, caminho_versao(repo, carimbo, "a/velho.txt"));
+  EXPECT_TRUE(localizar_guardado(loc, "a/ja-listado.txt", sha_hex("listado"), "2026-03-14T10-00-00"));
+  EXPECT_FALSE(fs::exists(caminho_temporario(caminho_atual(repo, "a/outro.txt"))));
+  EXPECT_TRUE(marcador_existe(*pasta));  // the index is still owed
+
+  // A second repair changes nothing.
+  auto texto = teste::ler_arquivo(*pasta / "estado.json");
+  ASSERT_TRUE(reconciliar(repo).has_value());
+  EXPECT_EQ(teste::ler_arquivo(*pasta / "estado.json"), texto);
+}
+
+}  // namespace
+}  // namespace cofre
