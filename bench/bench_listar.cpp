@@ -89,7 +89,7 @@ void BM_gunzip(benchmark::State& state) {
     state.counters["MB_json"] = static_cast<double>(total) / 1e6;
   }
 }
-BENCHMARK(BM_gunzip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_gunzip)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_listar_pasta(benchmark::State& state, const char* pasta) {
   const auto& b = base();
@@ -100,10 +100,10 @@ void BM_listar_pasta(benchmark::State& state, const char* pasta) {
     benchmark::DoNotOptimize(r);
   }
 }
-BENCHMARK_CAPTURE(BM_listar_pasta, topo, "")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_listar_pasta, anos, "home/ana/Fotos")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_listar_pasta, topo, "")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_listar_pasta, anos, "home/ana/Fotos")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_listar_pasta, album, "home/ana/Fotos/2020/album050")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_busca(benchmark::State& state, const char* busca) {
   const auto& b = base();
@@ -114,8 +114,8 @@ void BM_busca(benchmark::State& state, const char* busca) {
     benchmark::DoNotOptimize(r);
   }
 }
-BENCHMARK_CAPTURE(BM_busca, rara, "img_000123")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_busca, acentuada, "fotografía")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_busca, rara, "img_000123")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_busca, acentuada, "fotografía")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_listar_datas(benchmark::State& state) {
   const auto& b = base();
@@ -124,7 +124,7 @@ void BM_listar_datas(benchmark::State& state) {
     benchmark::DoNotOptimize(r);
   }
 }
-BENCHMARK(BM_listar_datas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_listar_datas)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
