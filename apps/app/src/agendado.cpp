@@ -12,7 +12,7 @@
 #include "entrada.h"
 #include "notificacao.h"
 #include "nucleo/idioma.h"
-#include "tarefa.h"
+#include "cofre/agenda.h"
 
 namespace app {
 
@@ -47,7 +47,7 @@ int rodar_agendado(std::string_view id) {
   auto achado = std::ranges::find(config->planos, id, &cofre::Plano::id);
   if (achado == config->planos.end()) {
     // The plan was removed but its task stayed: the task removes itself.
-    (void)apagar_tarefa(id);
+    (void)cofre::desagendar(id);
     return AGENDADO_SEM_PLANO;
   }
   const cofre::Plano plano = *achado;

@@ -8,7 +8,7 @@
 #include "config_inicial.h"
 #include "idioma_salvo.h"
 #include "nucleo/idioma.h"
-#include "tarefa.h"
+#include "cofre/agenda.h"
 
 namespace app {
 
@@ -37,7 +37,7 @@ int desinstalar(const Desagendador& desagendar) {
 }
 
 int desinstalar() {
-  return desinstalar([](std::string_view id) { return apagar_tarefa(id); });
+  return desinstalar([](std::string_view id) { return cofre::desagendar(id); });
 }
 
 int iniciar_janela() {
