@@ -8,6 +8,7 @@ pacotes=(
   libssl-dev libargon2-dev zlib1g-dev
   tzdata
   libxml2-dev
+  libnotify-dev libglib2.0-dev dbus-daemon
 )
 faltam=()
 for p in "${pacotes[@]}"; do

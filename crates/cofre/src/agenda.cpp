@@ -125,8 +125,8 @@ std::string escapar_xml(std::string_view texto) {
   return saida;
 }
 
-DataHoraLocal agora_local() {
-  const std::time_t t = std::time(nullptr);
+DataHoraLocal data_hora_local(Instante instante) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(instante);
   std::tm tm{};
   ::localtime_r(&t, &tm);
   return DataHoraLocal{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
@@ -191,10 +191,10 @@ std::string definicao_tarefa(const std::filesystem::path& executavel, const Plan
 }
 
 std::expected<void, ErroIo> agendar(const std::filesystem::path& executavel, const Plano& plano,
-                                    Relogio relogio) {
+                                    const Relogio& relogio) {
   if (std::holds_alternative<Agenda::Manual>(plano.agenda.valor)) return desagendar(plano.id);
 
-  const std::string bytes = definicao_tarefa(executavel, plano, relogio());
+  const std::string bytes = definicao_tarefa(executavel, plano, data_hora_local(relogio.agora()));
 
   std::lock_guard trava(trava_definicao);
   auto pasta = plataforma::pasta_privada();

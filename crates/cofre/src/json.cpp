@@ -88,6 +88,10 @@ void anexar_utf8(std::string& s, unsigned long cp) {
 bool utf8_valido(std::string_view v) {
   std::size_t i = 0;
   while (i < v.size()) {
+    if (static_cast<unsigned char>(v[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     if (decodificar_utf8(v, i) < 0) return false;
   }
   return true;
@@ -427,6 +431,17 @@ struct Bytes {
 
   static bool digito(unsigned char c) { return c >= '0' && c <= '9'; }
 
+  // Takes the run of digits that lies in the buffer now, straight from it
+  // (nothing while a byte is being looked at), giving each to `cada`.
+  template <class F>
+  void digitos_em_bloco(F&& cada) {
+    if (e.olhado) return;
+    std::size_t i = e.pos;
+    while (i < e.fim && digito(static_cast<unsigned char>(e.buffer[i]))) cada(e.buffer[i++]);
+    e.coluna += i - e.pos;
+    e.pos = i;
+  }
+
   // After an optional "-" was consumed: the number, with the byte after it
   // looked at. Integers beyond 64 bits and "-0" become floating.
   Resultado<Numero> numero(bool positivo, bool checar_faixa = true) {
@@ -443,12 +458,9 @@ struct Bytes {
     } else if (*c >= '1' && *c <= '9') {
       texto += static_cast<char>(*c);
       significando = *c - '0';
-      for (;;) {
-        TRY_ASSIGN(p, peek());
-        if (!p || !digito(*p)) break;
-        eat();
-        texto += static_cast<char>(*p);
-        const std::uint64_t d = *p - '0';
+      auto somar = [&](char ch) {
+        texto += ch;
+        const std::uint64_t d = static_cast<unsigned char>(ch) - '0';
         if (!estourou) {
           if (significando > (std::numeric_limits<std::uint64_t>::max() - d) / 10) {
             estourou = true;
@@ -456,6 +468,13 @@ struct Bytes {
             significando = significando * 10 + d;
           }
         }
+      };
+      for (;;) {
+        digitos_em_bloco(somar);
+        TRY_ASSIGN(p, peek());
+        if (!p || !digito(*p)) break;
+        eat();
+        somar(static_cast<char>(*p));
       }
     } else {
       return std::unexpected(l.erro("invalid number"));
@@ -801,6 +820,7 @@ Resultado<std::string> digitos_128(Bytes b, const Leitor& l) {
   if (*c < '1' || *c > '9') return std::unexpected(l.erro("invalid number"));
   s += static_cast<char>(*c);
   for (;;) {
+    b.digitos_em_bloco([&](char d) { s += d; });
     TRY_ASSIGN(p, b.peek());
     if (!p || !Bytes::digito(*p)) break;
     b.eat();

@@ -1,3 +1,4 @@
+#include <ctime>
 #include "cofre/agenda.h"
 
 #include <gtest/gtest.h>
@@ -294,7 +295,17 @@ class Variavel {
   std::optional<std::string> antigo_;
 };
 
-cofre::DataHoraLocal relogio_fixo() { return AGORA; }
+cofre::RelogioFixo relogio_fixo() {
+  std::tm tm{};
+  tm.tm_year = AGORA.ano - 1900;
+  tm.tm_mon = AGORA.mes - 1;
+  tm.tm_mday = AGORA.dia;
+  tm.tm_hour = AGORA.hora;
+  tm.tm_min = AGORA.minuto;
+  tm.tm_sec = AGORA.segundo;
+  tm.tm_isdst = -1;
+  return cofre::RelogioFixo(std::chrono::system_clock::from_time_t(std::mktime(&tm)));
+}
 
 class Agendar : public ::testing::Test {
  protected:
@@ -339,7 +350,7 @@ class Agendar : public ::testing::Test {
 TEST_F(Agendar, ManualSoApaga) {
   usar_falsa();
   escrever(tmp_.caminho() / "status", "1");  // a task that never existed
-  ASSERT_TRUE(cofre::agendar("/x/tavori-backup", plano(Agenda{Agenda::Manual{}}, "p1"), relogio_fixo));
+  ASSERT_TRUE(cofre::agendar("/x/tavori-backup", plano(Agenda{Agenda::Manual{}}, "p1"), relogio_fixo()));
   EXPECT_EQ(argumentos(), (std::vector<std::string>{"/Delete", "/F", "/TN", "Tavori Backup\\p1", "--"}));
   EXPECT_FALSE(fs::exists(tmp_.caminho() / "copia.xml"));
   EXPECT_TRUE(fs::is_empty(runtime_));
@@ -349,7 +360,7 @@ TEST_F(Agendar, CriaComIdQueNomeSeguroMuda) {
   usar_falsa();
   const std::string id = "meu plano/1";
   const auto p = plano(Agenda{Agenda::Diaria{7, 5}}, id);
-  ASSERT_TRUE(cofre::agendar("/opt/t b/tavori-backup", p, relogio_fixo));
+  ASSERT_TRUE(cofre::agendar("/opt/t b/tavori-backup", p, relogio_fixo()));
   const auto arquivo = definicao(id);
   EXPECT_EQ(arquivo.filename(), "tavori-backup-meu plano_1.xml");
   EXPECT_EQ(argumentos(), (std::vector<std::string>{"/Create", "/F", "/TN", "Tavori Backup\\meu plano_1", "/XML",
@@ -366,7 +377,7 @@ TEST_F(Agendar, RecusaLevaErroAparado) {
   usar_falsa();
   escrever(tmp_.caminho() / "status", "1");
   escrever(tmp_.caminho() / "erro", " \n\tERROR: bad \xFF task.\r\n  \n");
-  const auto r = cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo);
+  const auto r = cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().tipo, cofre::TipoErroIo::Outro);
   EXPECT_EQ(r.error().texto(), nucleo::frase("agenda-recusou", {{"erro", "ERROR: bad \xEF\xBF\xBD task."}}));
@@ -376,14 +387,14 @@ TEST_F(Agendar, RecusaLevaErroAparado) {
 TEST_F(Agendar, SubstituiArquivoAntigoDeMesmoNome) {
   usar_falsa();
   escrever(definicao("p1"), std::string(100000, 'x'));
-  ASSERT_TRUE(cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo));
+  ASSERT_TRUE(cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo()));
   EXPECT_EQ(ler(tmp_.caminho() / "copia.xml"), cofre::definicao_tarefa("/x", plano(Agenda{Agenda::Horas{3}}), AGORA));
 }
 
 TEST_F(Agendar, FerramentaQueNaoIniciaDeixaODefinicao) {
   usar_falsa();
   ::setenv("TAVORI_SCHTASKS", (tmp_.caminho() / "nao-existe").c_str(), 1);
-  const auto r = cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo);
+  const auto r = cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().tipo, cofre::TipoErroIo::NaoEncontrado);
   EXPECT_EQ(r.error().codigo_os, ENOENT);
@@ -407,7 +418,7 @@ TEST_F(Agendar, NaoSegueLinkSimbolico) {
   const auto alvo = tmp_.caminho() / "alvo";
   escrever(alvo, "intocado");
   fs::create_symlink(alvo, definicao("p1"));
-  const auto r = cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo);
+  const auto r = cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo());
   ASSERT_FALSE(r);
   EXPECT_EQ(ler(alvo), "intocado");
   EXPECT_FALSE(fs::exists(tmp_.caminho() / "argumentos"));  // the tool never ran
@@ -430,7 +441,7 @@ TEST_F(Agendar, PastaPrivadaSobTmpdir) {
   ASSERT_EQ(::lstat(pasta->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-  ASSERT_TRUE(cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo));
+  ASSERT_TRUE(cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo()));
   EXPECT_EQ(argumentos().at(5), (*pasta / "tavori-backup-p1.xml").string());
 
   // An existing folder of ours left open to others is closed again.
@@ -444,7 +455,7 @@ TEST_F(Agendar, PastaPrivadaSobTmpdir) {
   fs::create_directory(outra);
   fs::create_directory_symlink(outra, *pasta);
   EXPECT_FALSE(cofre::plataforma::pasta_privada());
-  EXPECT_FALSE(cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo));
+  EXPECT_FALSE(cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo()));
 }
 
 TEST(Executar, DrenaSaidasGrandesSemTravar) {

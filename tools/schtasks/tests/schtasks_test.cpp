@@ -1,3 +1,4 @@
+#include <ctime>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -276,7 +277,17 @@ class Variavel {
   std::optional<std::string> antigo_;
 };
 
-cofre::DataHoraLocal relogio() { return AGORA; }
+cofre::RelogioFixo relogio() {
+  std::tm tm{};
+  tm.tm_year = AGORA.ano - 1900;
+  tm.tm_mon = AGORA.mes - 1;
+  tm.tm_mday = AGORA.dia;
+  tm.tm_hour = AGORA.hora;
+  tm.tm_min = AGORA.minuto;
+  tm.tm_sec = AGORA.segundo;
+  tm.tm_isdst = -1;
+  return cofre::RelogioFixo(std::chrono::system_clock::from_time_t(std::mktime(&tm)));
+}
 
 class Substituto : public ::testing::Test {
  protected:
@@ -316,7 +327,7 @@ class Substituto : public ::testing::Test {
 };
 
 TEST_F(Substituto, CriaServicoETimer) {
-  ASSERT_TRUE(cofre::agendar("/opt/tavori/tavori-backup", plano(Agenda{Agenda::Diaria{7, 5}}), relogio));
+  ASSERT_TRUE(cofre::agendar("/opt/tavori/tavori-backup", plano(Agenda{Agenda::Diaria{7, 5}}), relogio()));
   const auto base = unidades() / "tavori-backup-p1";
   const auto servico = ler(base.string() + ".service");
   const auto timer = ler(base.string() + ".timer");
@@ -334,8 +345,8 @@ TEST_F(Substituto, CriaServicoETimer) {
 }
 
 TEST_F(Substituto, BarraFSubstitui) {
-  ASSERT_TRUE(cofre::agendar("/opt/t", plano(Agenda{Agenda::Diaria{7, 5}}), relogio));
-  ASSERT_TRUE(cofre::agendar("/opt/t", plano(Agenda{Agenda::Horas{5}}), relogio));
+  ASSERT_TRUE(cofre::agendar("/opt/t", plano(Agenda{Agenda::Diaria{7, 5}}), relogio()));
+  ASSERT_TRUE(cofre::agendar("/opt/t", plano(Agenda{Agenda::Horas{5}}), relogio()));
   const auto timer = ler(unidades() / "tavori-backup-p1.timer");
   EXPECT_EQ(valor_de(timer, "OnCalendar"), "<absent>");
   EXPECT_EQ(valor_de(timer, "OnUnitActiveSec"), "5h");
@@ -353,7 +364,7 @@ TEST_F(Substituto, BarraFSubstitui) {
 
 TEST_F(Substituto, IdChegaComoUmSoArgumento) {
   for (const std::string id : {"meu plano", "x;$(id)%h", "a\"b\\c $HOME ${X} 'q' %%"}) {
-    ASSERT_TRUE(cofre::agendar("/opt/Tavori Backup/tavori-backup", plano(Agenda{Agenda::Horas{3}}, id), relogio));
+    ASSERT_TRUE(cofre::agendar("/opt/Tavori Backup/tavori-backup", plano(Agenda{Agenda::Horas{3}}, id), relogio()));
     const auto arquivo = unidades() / (*schtasks::nome_unidade(cofre::nome_tarefa(id)) + ".service");
     const auto linha = valor_de(ler(arquivo), "ExecStart");
     const auto palavras = palavras_systemd(linha, true);
@@ -365,7 +376,7 @@ TEST_F(Substituto, IdChegaComoUmSoArgumento) {
 TEST_F(Substituto, LevaAPastaDeConfiguracao) {
   const std::string pasta = "/home/ana/minha config/%h \"$x\"";
   Variavel c("TAVORI_BACKUP_CONFIG", pasta.c_str());
-  ASSERT_TRUE(cofre::agendar("/opt/t", plano(Agenda{Agenda::Horas{3}}), relogio));
+  ASSERT_TRUE(cofre::agendar("/opt/t", plano(Agenda{Agenda::Horas{3}}), relogio()));
   const auto linha = valor_de(ler(unidades() / "tavori-backup-p1.service"), "Environment");
   const auto palavras = palavras_systemd(linha, false);
   ASSERT_TRUE(palavras) << linha;
@@ -373,13 +384,13 @@ TEST_F(Substituto, LevaAPastaDeConfiguracao) {
 }
 
 TEST_F(Substituto, ApagaTarefa) {
-  ASSERT_TRUE(cofre::agendar("/opt/t", plano(Agenda{Agenda::Horas{3}}), relogio));
+  ASSERT_TRUE(cofre::agendar("/opt/t", plano(Agenda{Agenda::Horas{3}}), relogio()));
   fs::create_directories(unidades() / "timers.target.wants");
   fs::create_symlink(unidades() / "tavori-backup-p1.timer", unidades() / "timers.target.wants" / "tavori-backup-p1.timer");
   fs::remove(tmp_.caminho() / "chamadas");
 
   // A manual plan deletes its task.
-  ASSERT_TRUE(cofre::agendar("/opt/t", plano(Agenda{Agenda::Manual{}}), relogio));
+  ASSERT_TRUE(cofre::agendar("/opt/t", plano(Agenda{Agenda::Manual{}}), relogio()));
   EXPECT_FALSE(fs::exists(unidades() / "tavori-backup-p1.timer"));
   EXPECT_FALSE(fs::exists(unidades() / "tavori-backup-p1.service"));
   EXPECT_FALSE(fs::exists(fs::symlink_status(unidades() / "timers.target.wants" / "tavori-backup-p1.timer")));
@@ -397,7 +408,7 @@ TEST_F(Substituto, ApagarTarefaQueNaoExisteDaCerto) {
 TEST_F(Substituto, SemGerenteSystemd) {
   escrever(tmp_.caminho() / "status", "1");
   escrever(tmp_.caminho() / "erro", "Failed to connect to bus: No medium found\nmore\n");
-  const auto r = cofre::agendar("/opt/t", plano(Agenda{Agenda::Horas{3}}), relogio);
+  const auto r = cofre::agendar("/opt/t", plano(Agenda{Agenda::Horas{3}}), relogio());
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().texto().find("Failed to connect to bus: No medium found"), std::string::npos) << r.error().texto();
   EXPECT_EQ(r.error().texto().find("more"), std::string::npos);

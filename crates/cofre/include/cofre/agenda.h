@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "cofre/erro_io.h"
+#include "cofre/hora.h"
 #include "cofre/plano.h"
 
 namespace cofre {
@@ -26,8 +27,8 @@ std::string escapar_xml(std::string_view texto);
 struct DataHoraLocal {
   int ano = 1970, mes = 1, dia = 1, hora = 0, minuto = 0, segundo = 0;
 };
-DataHoraLocal agora_local();
-using Relogio = DataHoraLocal (*)();
+// The local date and time of an instant, in this computer's time zone.
+DataHoraLocal data_hora_local(Instante instante);
 
 // "Tavori Backup\" followed by nome_seguro(id).
 std::string nome_tarefa(std::string_view id);
@@ -44,7 +45,7 @@ std::string definicao_tarefa(const std::filesystem::path& executavel, const Plan
 // the tool ends non-zero. The definition file is written in a folder only
 // this user can enter and is deleted once the tool has run.
 std::expected<void, ErroIo> agendar(const std::filesystem::path& executavel, const Plano& plano,
-                                    Relogio relogio = agora_local);
+                                    const Relogio& relogio = relogio_do_sistema());
 
 // Deletes the plan's task; succeeds whatever the tool's exit code (a task
 // that does not exist is fine). Fails only when the tool cannot be started.

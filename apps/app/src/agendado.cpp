@@ -1,0 +1,85 @@
+#include "agendado.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "cofre/config.h"
+#include "cofre/diario.h"
+#include "cofre/erro.h"
+#include "cofre/restauro.h"
+#include "entrada.h"
+#include "notificacao.h"
+#include "nucleo/idioma.h"
+#include "cofre/agenda.h"
+
+namespace app {
+
+namespace {
+
+// A folder that exists now (links followed; a dangling link does not count).
+bool pasta_existe(const std::string& caminho) {
+  struct stat st;
+  return ::stat(caminho.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+const cofre::ResultadoDestino* achar_falha_relevante(
+    std::span<const cofre::ResultadoDestino> resultados, std::size_t& posicao) {
+  while (posicao < resultados.size()) {
+    const auto& r = resultados[posicao++];
+    if (r.ok) continue;
+    // A destination skipped because another run held it is not a failure.
+    if (r.mensagem != cofre::mostrar_erro(cofre::ErroCofre::EmAndamento{})) return &r;
+  }
+  return nullptr;
+}
+
+int rodar_agendado(std::string_view id) {
+  // The notifications speak the language the user last chose in the window.
+  preparar_idioma();
+
+  auto config = cofre::ler_config();
+  if (!config) return AGENDADO_SEM_PLANO;
+
+  auto achado = std::ranges::find(config->planos, id, &cofre::Plano::id);
+  if (achado == config->planos.end()) {
+    // The plan was removed but its task stayed: the task removes itself.
+    (void)cofre::desagendar(id);
+    return AGENDADO_SEM_PLANO;
+  }
+  const cofre::Plano plano = *achado;
+
+  if (std::ranges::none_of(plano.destinos,
+                           [](const cofre::Destino& d) { return pasta_existe(d.caminho); })) {
+    notificar(nucleo::frase("aviso-sem-destino", {{"plano", plano.nome}}));
+    return AGENDADO_ATENCAO;
+  }
+
+  // No listener, silent progress, a cancel flag nothing ever sets.
+  cofre::Diario diario;
+  cofre::OuvinteProgresso progresso = [](std::uint64_t, const cofre::Andamento&) {};
+  const std::atomic<bool> cancelar{false};
+  const auto resultados = cofre::executar_plano(*config, plano, diario, progresso, cancelar);
+
+  if (plano.teste_automatico && std::ranges::any_of(resultados, &cofre::ResultadoDestino::ok) &&
+      cofre::teste_devido(plano.id)) {
+    const auto testes = cofre::executar_teste(*config, plano, diario);
+    const bool falhou = std::ranges::any_of(testes, [](const cofre::ResultadoTeste& t) {
+      return !t.desfecho || !t.desfecho->ok;
+    });
+    // The test tells the user, but never changes the status.
+    if (falhou) notificar(nucleo::frase("aviso-teste", {{"plano", plano.nome}}));
+  }
+
+  std::size_t posicao = 0;
+  if (const auto* falha = achar_falha_relevante(resultados, posicao)) {
+    notificar(nucleo::frase("aviso-atencao", {{"plano", plano.nome}, {"mensagem", falha->mensagem}}));
+    return AGENDADO_ATENCAO;
+  }
+  return AGENDADO_OK;
+}
+
+}  // namespace app
