@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fuso_teste.h"
 #include "teste_util.h"
 
 namespace cofre {
@@ -60,6 +61,15 @@ TEST(ListarVersoes, FiltraEOrdena) {
   EXPECT_EQ(listar_versoes(*repo),
             (std::vector<std::string>{"2024-04-30T23-59-59 copia", "2024-05-01T10-00-00",
                                       "2024-05-01T10-00-00b", "2024-06-01T00-00-00"}));
+}
+
+TEST(ListarVersoes, PulaHoraQueNaoExistiu) {
+  fuso_teste::FusoFixo fuso("Europe/Berlin");
+  PastaTemporaria repo;
+  for (const char* pasta : {"2024-03-31T02-30-00", "2024-03-31T03-30-00", "2024-10-27T02-30-00"})
+    std::filesystem::create_directories(repo / "versoes" / pasta);
+  EXPECT_EQ(listar_versoes(*repo),
+            (std::vector<std::string>{"2024-03-31T03-30-00", "2024-10-27T02-30-00"}));
 }
 
 TEST(ListarVersoes, SemPastaEVazio) {
