@@ -30,7 +30,7 @@ bool e_pasta(const std::filesystem::path& caminho) {
 
 bool e_arquivo(const std::filesystem::path& caminho) {
   struct stat st;
-  return ::stat(caminho.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return ::stat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace cofre

@@ -12,8 +12,8 @@ namespace cofre {
 
 std::optional<std::vector<std::string>> listar_nomes(const std::filesystem::path& pasta);
 
-// stat() that follows links: true when the path names a folder / a file that
-// is not a folder. Any failure counts as false.
+// stat() that follows links: true when the path names a folder / a regular
+// file (never a FIFO, socket or device). Any failure counts as false.
 bool e_pasta(const std::filesystem::path& caminho);
 bool e_arquivo(const std::filesystem::path& caminho);
 

@@ -147,11 +147,6 @@ std::expected<void, ErroIo> restaurar_arquivo(const Repo& repo, const fs::path& 
   Temporario temp(caminho_temporario(destino));
   if (auto r = temp.criar(); !r) return r;
 
-  // Opening a FIFO planted in the repository would block for ever.
-  struct stat st;
-  if (::stat(guardado.c_str(), &st) != 0) return std::unexpected(do_errno());
-  if (!S_ISREG(st.st_mode))
-    return std::unexpected(ErroIo::do_sistema(S_ISDIR(st.st_mode) ? EISDIR : ENXIO));
   auto aberto = abrir_guardado(repo, guardado);
   if (!aberto) return std::unexpected(aberto.error());
   LeitorComHash leitor{std::move(*aberto)};

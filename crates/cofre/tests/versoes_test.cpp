@@ -1,6 +1,7 @@
 #include "cofre/versoes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "fuso_teste.h"
 #include "teste_util.h"
@@ -162,6 +163,20 @@ TEST_F(Localizar, HashDiferenteListaDanificadaOuCopiaAusenteSaoPuladas) {
   EXPECT_EQ(localizar_guardado(loc, K, H, "2024-05-01T00-00-00"),
             caminho_versao(repo, "2024-05-05T00-00-00", K));
   EXPECT_TRUE(loc.cache.at("2024-05-03T00-00-00").empty());
+}
+
+TEST_F(Localizar, FifoNoLugarDaCopiaEPulado) {
+  const auto atual = caminho_atual(repo, K);
+  std::filesystem::create_directories(atual.parent_path());
+  ASSERT_EQ(::mkfifo(atual.c_str(), 0600), 0);
+  versao("2024-05-02T00-00-00", {{K, H}}, false);
+  const auto na_versao = caminho_versao(repo, "2024-05-02T00-00-00", K);
+  std::filesystem::create_directories(na_versao.parent_path());
+  ASSERT_EQ(::mkfifo(na_versao.c_str(), 0600), 0);
+  versao("2024-05-03T00-00-00", {{K, H}});
+  auto loc = localizador({{K, {5, 1, H}}});
+  EXPECT_EQ(localizar_guardado(loc, K, H, "2024-05-01T00-00-00"),
+            caminho_versao(repo, "2024-05-03T00-00-00", K));
 }
 
 TEST_F(Localizar, DataZeroProcuraTudoEHashEExato) {
