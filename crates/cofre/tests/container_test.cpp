@@ -13,6 +13,7 @@
 
 #include "aleatorio.h"
 #include "nucleo/idioma.h"
+#include "teste_util.h"
 
 namespace cofre {
 namespace {
@@ -35,18 +36,7 @@ Bytes conteudo(std::size_t n, unsigned semente = 1) {
   return b;
 }
 
-class PastaTemp {
- public:
-  PastaTemp() {
-    std::string modelo = (fs::temp_directory_path() / "cofre-container-XXXXXX").string();
-    caminho_ = ::mkdtemp(modelo.data());
-  }
-  ~PastaTemp() { fs::remove_all(caminho_); }
-  const fs::path& operator*() const { return caminho_; }
-
- private:
-  fs::path caminho_;
-};
+using PastaTemp = teste::PastaTemporaria;
 
 Bytes ler_arquivo(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
