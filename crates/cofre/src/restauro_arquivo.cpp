@@ -12,6 +12,7 @@
 #include "cofre/container.h"
 #include "cofre/restauro.h"
 #include "nucleo/idioma.h"
+#include "pasta.h"
 #include "plataforma/arquivos.h"
 #include "restauro_interno.h"
 
@@ -116,13 +117,6 @@ struct LeitorComHash {
   }
 };
 
-void sincronizar_pasta(const fs::path& pasta) {
-  int fd = ::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 void definir_modificacao(int fd, __int128 modificado) {
@@ -185,7 +179,7 @@ std::expected<void, ErroIo> restaurar_arquivo(const Repo& repo, const fs::path& 
   if (::rename(caminho_temporario(destino).c_str(), destino.c_str()) != 0)
     return std::unexpected(do_errno());
   temp.entregar();
-  sincronizar_pasta(pasta);
+  (void)sincronizar_pasta(pasta);
   return {};
 }
 
