@@ -8,8 +8,6 @@
 #include <cstring>
 #include <limits>
 
-#include "utf8.h"
-
 namespace cofre::json {
 
 // ---------------------------------------------------------------- errors
@@ -87,7 +85,13 @@ void anexar_utf8(std::string& s, unsigned long cp) {
 
 }  // namespace
 
-bool utf8_valido(std::string_view v) { return cofre::utf8_valido(v); }
+bool utf8_valido(std::string_view v) {
+  std::size_t i = 0;
+  while (i < v.size()) {
+    if (decodificar_utf8(v, i) < 0) return false;
+  }
+  return true;
+}
 
 // ---------------------------------------------------------------- texts
 
