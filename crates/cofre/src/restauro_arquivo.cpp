@@ -11,6 +11,7 @@
 #include "cofre/arquivo.h"
 #include "cofre/container.h"
 #include "cofre/restauro.h"
+#include "copia.h"
 #include "nucleo/idioma.h"
 #include "pasta.h"
 #include "plataforma/arquivos.h"
@@ -27,21 +28,6 @@ constexpr std::size_t TAMANHO_BUFFER = 1048576;
 constexpr std::size_t MINIMO_LIVRE = 8192;
 
 ErroIo do_errno() { return ErroIo::do_sistema(errno); }
-
-std::expected<void, ErroIo> escrever_tudo(int fd, const std::uint8_t* dados, std::size_t n) {
-  auto& sistema = plataforma::sistema_arquivos();
-  while (n > 0) {
-    ssize_t w = sistema.escrever(fd, dados, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(do_errno());
-    }
-    if (w == 0) return std::unexpected(ErroIo::do_sistema(EIO));
-    dados += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return {};
-}
 
 // The temporary file from its creation to its rename: closed and deleted
 // unless it was handed over to its final name.
