@@ -83,9 +83,11 @@ class SaidaArquivo final : public json::Saida {
 }  // namespace
 
 std::string juntar_caminho(std::string_view pasta, std::string_view nome) {
-  std::string r(pasta);
+  std::string r;
+  r.reserve(pasta.size() + 1 + nome.size());
+  r.append(pasta);
   if (!r.empty() && r.back() != '/') r += '/';
-  r += nome;
+  r.append(nome);
   return r;
 }
 

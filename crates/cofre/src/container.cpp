@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -390,12 +391,24 @@ std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> abrir_guardado(
     const std::optional<Chave>& chave, const std::filesystem::path& caminho) {
   int fd;
   do {
-    fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking so that a FIFO planted in the repository cannot hold the
+    // open; only a regular file is read, then in blocking mode.
+    fd = ::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::unexpected(ErroIo::do_sistema(errno));
-  if (!chave) return std::make_unique<LeitorSimples>(fd);
-
   Descritor guarda(fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  if (!S_ISREG(st.st_mode))
+    return std::unexpected(ErroIo::do_sistema(S_ISDIR(st.st_mode) ? EISDIR : ENXIO));
+  const int estado = ::fcntl(fd, F_GETFL);
+  if (estado < 0 || ::fcntl(fd, F_SETFL, estado & ~O_NONBLOCK) != 0)
+    return std::unexpected(ErroIo::do_sistema(errno));
+  if (!chave) {
+    guarda.fd = -1;  // now owned by the reader
+    return std::make_unique<LeitorSimples>(fd);
+  }
+
   std::array<std::uint8_t, TAMANHO_CABECALHO> cabecalho{};
   auto n = ler_ate_encher(fd, cabecalho.data(), cabecalho.size());
   if (!n || *n < cabecalho.size())

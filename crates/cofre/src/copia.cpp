@@ -70,6 +70,8 @@ std::expected<void, ErroIo> renomear(const fs::path& de, const fs::path& para) {
   return {};
 }
 
+}  // namespace
+
 std::expected<void, ErroIo> escrever_tudo(int fd, const std::uint8_t* dados, std::size_t n) {
   auto& sistema = plataforma::sistema_arquivos();
   while (n > 0) {
@@ -84,8 +86,6 @@ std::expected<void, ErroIo> escrever_tudo(int fd, const std::uint8_t* dados, std
   }
   return {};
 }
-
-}  // namespace
 
 __int128 nanossegundos(const struct timespec& t) {
   __int128 ns = static_cast<__int128>(t.tv_sec) * 1000000000 + t.tv_nsec;

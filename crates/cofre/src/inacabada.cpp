@@ -18,6 +18,7 @@
 #include "cofre/indice.h"
 #include "cofre/versoes.h"
 #include "copia.h"
+#include "pasta.h"
 
 namespace cofre {
 
@@ -33,16 +34,6 @@ constexpr const char* MARCADOR = ".inacabada";
 constexpr __int128 FOLGA_NS = static_cast<__int128>(10) * 1000000000;
 
 ErroIo do_errno() { return ErroIo::do_sistema(errno); }
-
-std::expected<void, ErroIo> sincronizar_pasta(const fs::path& pasta) {
-  int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(do_errno());
-  int r = ::fsync(fd);
-  int e = errno;
-  ::close(fd);
-  if (r != 0 && e != EINVAL) return std::unexpected(ErroIo::do_sistema(e));
-  return {};
-}
 
 __int128 mtime(const fs::path& p) {
   struct stat st;

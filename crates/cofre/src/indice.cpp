@@ -1,6 +1,7 @@
 #include "cofre/indice.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "cofre/arquivo.h"
 #include "cofre/json.h"
@@ -11,6 +12,8 @@
 #include "utf8.h"
 
 namespace cofre {
+
+namespace ch = std::chrono;
 
 namespace {
 
@@ -99,22 +102,41 @@ class FonteGzip final : public json::Fonte {
 
 }  // namespace
 
-bool carimbo_valido(std::string_view nome) {
-  if (nome.size() < 19) return false;
+std::optional<Instante> ler_carimbo(std::string_view nome) {
+  if (nome.size() < 19) return std::nullopt;
   if (nome.size() > 19) {
     auto c = static_cast<unsigned char>(nome[19]);
-    if (c >= 0x80 && c <= 0xBF) return false;
+    if (c >= 0x80 && c <= 0xBF) return std::nullopt;
   }
   int ano, mes, dia, hora, minuto, segundo;
   if (!digitos(nome, 0, 4, ano) || nome[4] != '-' || !digitos(nome, 5, 2, mes) ||
       nome[7] != '-' || !digitos(nome, 8, 2, dia) || nome[10] != 'T' ||
       !digitos(nome, 11, 2, hora) || nome[13] != '-' || !digitos(nome, 14, 2, minuto) ||
       nome[16] != '-' || !digitos(nome, 17, 2, segundo)) {
-    return false;
+    return std::nullopt;
   }
-  if (mes < 1 || mes > 12 || dia < 1 || dia > dias_do_mes(ano, mes)) return false;
-  return hora <= 23 && minuto <= 59 && segundo <= 59;
+  if (mes < 1 || mes > 12 || dia < 1 || dia > dias_do_mes(ano, mes)) return std::nullopt;
+  if (hora > 23 || minuto > 59 || segundo > 59) return std::nullopt;
+
+  // The fields as if they were UTC; each offset in force within a day and a
+  // half of that gives a candidate, which counts when that same offset is in
+  // force at the candidate instant. No candidate: the local time was
+  // skipped; two: it occurred twice, the earlier wins.
+  const ch::sys_seconds como_utc =
+      ch::sys_days{ch::year{ano} / mes / dia} + ch::hours{hora} + ch::minutes{minuto} +
+      ch::seconds{segundo};
+  std::optional<ch::sys_seconds> melhor;
+  for (ch::hours passo : {ch::hours{-36}, ch::hours{0}, ch::hours{36}}) {
+    const ch::seconds deslocamento = hora_local(como_utc + passo).deslocamento;
+    const ch::sys_seconds candidato = como_utc - deslocamento;
+    if (hora_local(candidato).deslocamento != deslocamento) continue;
+    if (!melhor || candidato < *melhor) melhor = candidato;
+  }
+  if (!melhor) return std::nullopt;
+  return Instante{*melhor};
 }
+
+bool carimbo_valido(std::string_view nome) { return ler_carimbo(nome).has_value(); }
 
 std::vector<std::string> listar_indices(const std::filesystem::path& repo) {
   std::vector<std::string> r;

@@ -1,7 +1,9 @@
 #include "pasta.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -30,7 +32,17 @@ bool e_pasta(const std::filesystem::path& caminho) {
 
 bool e_arquivo(const std::filesystem::path& caminho) {
   struct stat st;
-  return ::stat(caminho.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return ::stat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::expected<void, ErroIo> sincronizar_pasta(const std::filesystem::path& pasta) {
+  int fd = ::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(ErroIo::do_sistema(errno));
+  int r = ::fsync(fd);
+  int e = errno;
+  ::close(fd);
+  if (r != 0 && e != EINVAL) return std::unexpected(ErroIo::do_sistema(e));
+  return {};
 }
 
 }  // namespace cofre

@@ -6,14 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <tuple>
 
 #include "cofre/arquivo.h"
 #include "cofre/chaves.h"
 #include "cofre/cripto_json.h"
+#include "cofre/hora.h"
 #include "cofre/json.h"
 #include "cofre/nome_seguro.h"
 #include "nucleo/idioma.h"
@@ -29,37 +27,6 @@ constexpr std::string_view APP = "Tavori Backup 0.1.1";
 
 // A folder path as message text; bytes that are not UTF-8 become U+FFFD.
 std::string como_texto(const std::filesystem::path& p) { return utf8_substituir(p.native()); }
-
-// Local time in RFC 3339: a fraction only when not zero (3, 6 or 9 digits),
-// the offset always as +HH:MM / -HH:MM.
-std::string agora_rfc3339() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm local{};
-  ::localtime_r(&ts.tv_sec, &local);
-  char base[32];
-  std::strftime(base, sizeof base, "%Y-%m-%dT%H:%M:%S", &local);
-  std::string r = base;
-  long ns = ts.tv_nsec;
-  char frac[32];
-  if (ns != 0) {
-    if (ns % 1000000 == 0) {
-      std::snprintf(frac, sizeof frac, ".%03ld", ns / 1000000);
-    } else if (ns % 1000 == 0) {
-      std::snprintf(frac, sizeof frac, ".%06ld", ns / 1000);
-    } else {
-      std::snprintf(frac, sizeof frac, ".%09ld", ns);
-    }
-    r += frac;
-  }
-  long deslocamento = local.tm_gmtoff;
-  char sinal = deslocamento < 0 ? '-' : '+';
-  if (deslocamento < 0) deslocamento = -deslocamento;
-  char fuso[48];
-  std::snprintf(fuso, sizeof fuso, "%c%02ld:%02ld", sinal, deslocamento / 3600,
-                (deslocamento % 3600) / 60);
-  return r + fuso;
-}
 
 void escrever_info_repo(json::Escritor& e, const InfoRepo& info) {
   e.inicio_objeto();
@@ -261,7 +228,7 @@ std::expected<Repo, ErroCofre> preparar_repo(std::string_view computador, const 
   info.computador = std::string(computador);
   info.plano = plano.id;
   info.nome_plano = plano.nome;
-  info.criado = agora_rfc3339();
+  info.criado = rfc3339_local(relogio_do_sistema().agora());
   std::optional<Chave> chave;
   if (guardada) {
     info.cripto = guardada->info;

@@ -11,7 +11,9 @@
 #include "cofre/arquivo.h"
 #include "cofre/container.h"
 #include "cofre/restauro.h"
+#include "copia.h"
 #include "nucleo/idioma.h"
+#include "pasta.h"
 #include "plataforma/arquivos.h"
 #include "restauro_interno.h"
 
@@ -26,21 +28,6 @@ constexpr std::size_t TAMANHO_BUFFER = 1048576;
 constexpr std::size_t MINIMO_LIVRE = 8192;
 
 ErroIo do_errno() { return ErroIo::do_sistema(errno); }
-
-std::expected<void, ErroIo> escrever_tudo(int fd, const std::uint8_t* dados, std::size_t n) {
-  auto& sistema = plataforma::sistema_arquivos();
-  while (n > 0) {
-    ssize_t w = sistema.escrever(fd, dados, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(do_errno());
-    }
-    if (w == 0) return std::unexpected(ErroIo::do_sistema(EIO));
-    dados += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return {};
-}
 
 // The temporary file from its creation to its rename: closed and deleted
 // unless it was handed over to its final name.
@@ -116,13 +103,6 @@ struct LeitorComHash {
   }
 };
 
-void sincronizar_pasta(const fs::path& pasta) {
-  int fd = ::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 void definir_modificacao(int fd, __int128 modificado) {
@@ -147,11 +127,6 @@ std::expected<void, ErroIo> restaurar_arquivo(const Repo& repo, const fs::path& 
   Temporario temp(caminho_temporario(destino));
   if (auto r = temp.criar(); !r) return r;
 
-  // Opening a FIFO planted in the repository would block for ever.
-  struct stat st;
-  if (::stat(guardado.c_str(), &st) != 0) return std::unexpected(do_errno());
-  if (!S_ISREG(st.st_mode))
-    return std::unexpected(ErroIo::do_sistema(S_ISDIR(st.st_mode) ? EISDIR : ENXIO));
   auto aberto = abrir_guardado(repo, guardado);
   if (!aberto) return std::unexpected(aberto.error());
   LeitorComHash leitor{std::move(*aberto)};
@@ -190,7 +165,7 @@ std::expected<void, ErroIo> restaurar_arquivo(const Repo& repo, const fs::path& 
   if (::rename(caminho_temporario(destino).c_str(), destino.c_str()) != 0)
     return std::unexpected(do_errno());
   temp.entregar();
-  sincronizar_pasta(pasta);
+  (void)sincronizar_pasta(pasta);
   return {};
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "cofre/json.h"
+
 namespace cofre {
 
 namespace {
@@ -37,14 +39,7 @@ long sequencia(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-bool utf8_valido(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    long n = sequencia(s, i);
-    if (n < 0) return false;
-    i += static_cast<std::size_t>(n);
-  }
-  return true;
-}
+bool utf8_valido(std::string_view s) { return json::utf8_valido(s); }
 
 std::string utf8_substituir(std::string_view s) {
   std::string r;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cofre/arquivo.h"
 #include "cofre/chave.h"
 #include "cofre/erro_io.h"
 #include "nucleo/idioma.h"
@@ -160,15 +161,6 @@ bool abaixo_de(std::string_view caminho, std::string_view base) {
   if (caminho.size() < base.size() || caminho.substr(0, base.size()) != base) return false;
   if (caminho.size() == base.size()) return true;
   return base.ends_with('/') || caminho[base.size()] == '/';
-}
-
-std::string juntar(std::string_view pasta, std::string_view nome) {
-  std::string s;
-  s.reserve(pasta.size() + 1 + nome.size());
-  s.append(pasta);
-  if (!s.empty() && !s.ends_with('/')) s.push_back('/');
-  s.append(nome);
-  return s;
 }
 
 std::string juntar_chave(std::string_view chave, std::string_view nome) {
@@ -346,7 +338,7 @@ class Varredor {
           struct stat st;
           if (::fstatat(::dirfd(dir), n, &st, AT_SYMLINK_NOFOLLOW) != 0) l.erro = errno;
           if (l.erro == 0 && gancho_ && gancho_->ao_ler_status)
-            l.erro = gancho_->ao_ler_status(juntar(caminho, l.nome), st);
+            l.erro = gancho_->ao_ler_status(juntar_caminho(caminho, l.nome), st);
           if (l.erro == 0) {
             l.modo = st.st_mode;
             l.dispositivo = st.st_dev;
@@ -373,14 +365,14 @@ class Varredor {
       if (excluido(l.nome)) continue;
       std::string canonico;
       if (pasta.raiz_dentro) {
-        canonico = juntar(pasta.canonico, l.nome);
+        canonico = juntar_caminho(pasta.canonico, l.nome);
         if (abaixo_de(canonico, raiz_)) continue;
       }
       if (parar()) return false;
       bool link_ou_especial = l.tipo == DT_LNK || l.tipo == DT_FIFO || l.tipo == DT_SOCK ||
                               l.tipo == DT_CHR || l.tipo == DT_BLK;
       if (link_ou_especial) continue;
-      std::string caminho = juntar(pasta.caminho, l.nome);
+      std::string caminho = juntar_caminho(pasta.caminho, l.nome);
       bool nome_valido = utf8_valido(l.nome);
       std::string nome_texto = utf8_substituir(l.nome);
       std::string chave = juntar_chave(pasta.chave, nome_texto);

@@ -12,6 +12,7 @@
 #include "cofre/nome_seguro.h"
 #include "nucleo/idioma.h"
 #include "plataforma/processo.h"
+#include "teste_util.h"
 
 namespace {
 
@@ -255,45 +256,7 @@ TEST(NomeTarefa, PastaEFormaSegura) {
 
 // --- agendar and desagendar against a recording fake tool -----------------
 
-class PastaTemp {
- public:
-  PastaTemp() {
-    std::string modelo = (fs::temp_directory_path() / "agenda-teste-XXXXXX").string();
-    caminho_ = ::mkdtemp(modelo.data());
-  }
-  ~PastaTemp() {
-    std::error_code ec;
-    fs::remove_all(caminho_, ec);
-  }
-  const fs::path& caminho() const { return caminho_; }
-
- private:
-  fs::path caminho_;
-};
-
-// Sets an environment variable for one test and puts back the old value.
-class Variavel {
- public:
-  Variavel(const char* nome, const char* valor) : nome_(nome) {
-    if (const char* v = std::getenv(nome)) antigo_ = v;
-    if (valor) {
-      ::setenv(nome, valor, 1);
-    } else {
-      ::unsetenv(nome);
-    }
-  }
-  ~Variavel() {
-    if (antigo_) {
-      ::setenv(nome_, antigo_->c_str(), 1);
-    } else {
-      ::unsetenv(nome_);
-    }
-  }
-
- private:
-  const char* nome_;
-  std::optional<std::string> antigo_;
-};
+using cofre::teste::Variavel;
 
 cofre::RelogioFixo relogio_fixo() {
   std::tm tm{};
@@ -310,10 +273,10 @@ cofre::RelogioFixo relogio_fixo() {
 class Agendar : public ::testing::Test {
  protected:
   void SetUp() override {
-    runtime_ = tmp_.caminho() / "run";
+    runtime_ = tmp_ / "run";
     fs::create_directory(runtime_);
     fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
-    falsa_ = tmp_.caminho() / "schtasks-falso";
+    falsa_ = tmp_ / "schtasks-falso";
     // Records each argument on its own line, keeps a copy of the definition
     // file with its mode, and ends as the test asks.
     escrever(falsa_,
@@ -330,17 +293,17 @@ class Agendar : public ::testing::Test {
 
   std::vector<std::string> argumentos() const {
     std::vector<std::string> linhas;
-    std::istringstream s(ler(tmp_.caminho() / "argumentos"));
+    std::istringstream s(ler(tmp_ / "argumentos"));
     for (std::string l; std::getline(s, l);) linhas.push_back(l);
     return linhas;
   }
 
   fs::path definicao(const std::string& id) const { return runtime_ / ("tavori-backup-" + cofre::nome_seguro(id) + ".xml"); }
 
-  PastaTemp tmp_;
+  cofre::teste::PastaTemporaria tmp_;
   fs::path runtime_, falsa_;
-  Variavel ferramenta_{"TAVORI_SCHTASKS", nullptr};
-  Variavel xdg_{"XDG_RUNTIME_DIR", nullptr};
+  Variavel ferramenta_{"TAVORI_SCHTASKS", std::nullopt};
+  Variavel xdg_{"XDG_RUNTIME_DIR", std::nullopt};
   void usar_falsa() {
     ::setenv("TAVORI_SCHTASKS", falsa_.c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
@@ -349,10 +312,10 @@ class Agendar : public ::testing::Test {
 
 TEST_F(Agendar, ManualSoApaga) {
   usar_falsa();
-  escrever(tmp_.caminho() / "status", "1");  // a task that never existed
+  escrever(tmp_ / "status", "1");  // a task that never existed
   ASSERT_TRUE(cofre::agendar("/x/tavori-backup", plano(Agenda{Agenda::Manual{}}, "p1"), relogio_fixo()));
   EXPECT_EQ(argumentos(), (std::vector<std::string>{"/Delete", "/F", "/TN", "Tavori Backup\\p1", "--"}));
-  EXPECT_FALSE(fs::exists(tmp_.caminho() / "copia.xml"));
+  EXPECT_FALSE(fs::exists(tmp_ / "copia.xml"));
   EXPECT_TRUE(fs::is_empty(runtime_));
 }
 
@@ -366,17 +329,17 @@ TEST_F(Agendar, CriaComIdQueNomeSeguroMuda) {
   EXPECT_EQ(argumentos(), (std::vector<std::string>{"/Create", "/F", "/TN", "Tavori Backup\\meu plano_1", "/XML",
                                                      arquivo.string(), "--"}));
   // The tool saw the exact bytes, in a file closed to others; now it is gone.
-  EXPECT_EQ(ler(tmp_.caminho() / "copia.xml"), cofre::definicao_tarefa("/opt/t b/tavori-backup", p, AGORA));
-  EXPECT_EQ(ler(tmp_.caminho() / "modo"), "600\n");
+  EXPECT_EQ(ler(tmp_ / "copia.xml"), cofre::definicao_tarefa("/opt/t b/tavori-backup", p, AGORA));
+  EXPECT_EQ(ler(tmp_ / "modo"), "600\n");
   EXPECT_FALSE(fs::exists(arquivo));
-  EXPECT_NE(de_utf16le(ler(tmp_.caminho() / "copia.xml")).find("<Arguments>--agendado meu plano/1</Arguments>"),
+  EXPECT_NE(de_utf16le(ler(tmp_ / "copia.xml")).find("<Arguments>--agendado meu plano/1</Arguments>"),
             std::string::npos);
 }
 
 TEST_F(Agendar, RecusaLevaErroAparado) {
   usar_falsa();
-  escrever(tmp_.caminho() / "status", "1");
-  escrever(tmp_.caminho() / "erro", " \n\tERROR: bad \xFF task.\r\n  \n");
+  escrever(tmp_ / "status", "1");
+  escrever(tmp_ / "erro", " \n\tERROR: bad \xFF task.\r\n  \n");
   const auto r = cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().tipo, cofre::TipoErroIo::Outro);
@@ -388,12 +351,12 @@ TEST_F(Agendar, SubstituiArquivoAntigoDeMesmoNome) {
   usar_falsa();
   escrever(definicao("p1"), std::string(100000, 'x'));
   ASSERT_TRUE(cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo()));
-  EXPECT_EQ(ler(tmp_.caminho() / "copia.xml"), cofre::definicao_tarefa("/x", plano(Agenda{Agenda::Horas{3}}), AGORA));
+  EXPECT_EQ(ler(tmp_ / "copia.xml"), cofre::definicao_tarefa("/x", plano(Agenda{Agenda::Horas{3}}), AGORA));
 }
 
 TEST_F(Agendar, FerramentaQueNaoIniciaDeixaODefinicao) {
   usar_falsa();
-  ::setenv("TAVORI_SCHTASKS", (tmp_.caminho() / "nao-existe").c_str(), 1);
+  ::setenv("TAVORI_SCHTASKS", (tmp_ / "nao-existe").c_str(), 1);
   const auto r = cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().tipo, cofre::TipoErroIo::NaoEncontrado);
@@ -407,21 +370,21 @@ TEST_F(Agendar, FerramentaQueNaoIniciaDeixaODefinicao) {
 
 TEST_F(Agendar, DesagendarIgnoraCodigoDeSaida) {
   usar_falsa();
-  escrever(tmp_.caminho() / "status", "1");
-  escrever(tmp_.caminho() / "erro", "ERROR: The system cannot find the file specified.");
+  escrever(tmp_ / "status", "1");
+  escrever(tmp_ / "erro", "ERROR: The system cannot find the file specified.");
   EXPECT_TRUE(cofre::desagendar("a:b"));
   EXPECT_EQ(argumentos(), (std::vector<std::string>{"/Delete", "/F", "/TN", "Tavori Backup\\a_b", "--"}));
 }
 
 TEST_F(Agendar, NaoSegueLinkSimbolico) {
   usar_falsa();
-  const auto alvo = tmp_.caminho() / "alvo";
+  const auto alvo = tmp_ / "alvo";
   escrever(alvo, "intocado");
   fs::create_symlink(alvo, definicao("p1"));
   const auto r = cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo());
   ASSERT_FALSE(r);
   EXPECT_EQ(ler(alvo), "intocado");
-  EXPECT_FALSE(fs::exists(tmp_.caminho() / "argumentos"));  // the tool never ran
+  EXPECT_FALSE(fs::exists(tmp_ / "argumentos"));  // the tool never ran
 }
 
 // Without a usable XDG_RUNTIME_DIR the file goes to a private folder of ours
@@ -430,7 +393,7 @@ TEST_F(Agendar, PastaPrivadaSobTmpdir) {
   usar_falsa();
   fs::permissions(runtime_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec,
                   fs::perm_options::replace);  // open to others: not usable
-  const auto tmpdir = tmp_.caminho() / "tmp";
+  const auto tmpdir = tmp_ / "tmp";
   fs::create_directory(tmpdir);
   Variavel t("TMPDIR", tmpdir.c_str());
 
@@ -451,7 +414,7 @@ TEST_F(Agendar, PastaPrivadaSobTmpdir) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
   fs::remove_all(*pasta);
-  const auto outra = tmp_.caminho() / "outra";
+  const auto outra = tmp_ / "outra";
   fs::create_directory(outra);
   fs::create_directory_symlink(outra, *pasta);
   EXPECT_FALSE(cofre::plataforma::pasta_privada());

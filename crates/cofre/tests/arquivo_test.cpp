@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "teste_util.h"
+
 using namespace cofre;
 namespace fs = std::filesystem;
 
@@ -22,16 +24,8 @@ std::string ler_bytes(const fs::path& p) {
 
 class Arquivo : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char modelo[] = "/tmp/tavori-arquivo-XXXXXX";
-    ASSERT_NE(::mkdtemp(modelo), nullptr);
-    raiz_ = modelo;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(raiz_, ec);
-  }
-  fs::path raiz_;
+  teste::PastaTemporaria pasta_;
+  fs::path raiz_ = *pasta_;
 };
 
 TEST(Caminhos, TemporarioEJuncao) {

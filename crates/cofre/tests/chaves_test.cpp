@@ -12,6 +12,7 @@
 #include <string>
 
 #include "aleatorio.h"
+#include "teste_util.h"
 #include "cofre/cripto_json.h"
 #include "cofre/json.h"
 #include "plataforma/protecao.h"
@@ -58,8 +59,6 @@ class Chaves : public testing::Test {
   }
 
   void SetUp() override {
-    std::string modelo = (fs::temp_directory_path() / "cofre-chaves-XXXXXX").string();
-    raiz_ = ::mkdtemp(modelo.data());
     config_ = raiz_ / "config";
     if (const char* v = ::getenv("TAVORI_BACKUP_CONFIG")) config_antigo_ = v;
     ::setenv("TAVORI_BACKUP_CONFIG", config_.c_str(), 1);
@@ -72,11 +71,11 @@ class Chaves : public testing::Test {
     plataforma::substituir_ambiente(std::nullopt);
     if (config_antigo_) ::setenv("TAVORI_BACKUP_CONFIG", config_antigo_->c_str(), 1);
     else ::unsetenv("TAVORI_BACKUP_CONFIG");
-    fs::remove_all(raiz_);
   }
 
   static inline ChaveGuardada um_, dois_;
-  fs::path raiz_, config_;
+  teste::PastaTemporaria pasta_;
+  fs::path raiz_ = *pasta_, config_;
   std::optional<std::string> config_antigo_;
   AmbienteProtecao amb_;
 };

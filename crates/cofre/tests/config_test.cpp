@@ -16,6 +16,8 @@
 #include <optional>
 #include <sstream>
 
+#include "teste_util.h"
+
 using namespace cofre;
 namespace fs = std::filesystem;
 
@@ -66,21 +68,18 @@ class Ambiente {
 class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char modelo[] = "/tmp/tavori-config-XXXXXX";
-    ASSERT_NE(::mkdtemp(modelo), nullptr);
-    raiz_ = modelo;
     pasta_ = raiz_ / "cfg";
     amb_.definir("TAVORI_BACKUP_CONFIG", pasta_.string());
   }
   void TearDown() override {
     std::error_code ec;
     fs::permissions(pasta_, fs::perms::owner_all, ec);
-    fs::remove_all(raiz_, ec);
   }
   fs::path arquivo() const { return pasta_ / "config.json"; }
 
   Ambiente amb_;
-  fs::path raiz_;
+  cofre::teste::PastaTemporaria pasta_temp_;
+  fs::path raiz_ = *pasta_temp_;
   fs::path pasta_;
 };
 

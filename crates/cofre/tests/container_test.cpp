@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "aleatorio.h"
 #include "nucleo/idioma.h"
+#include "teste_util.h"
 
 namespace cofre {
 namespace {
@@ -34,18 +36,7 @@ Bytes conteudo(std::size_t n, unsigned semente = 1) {
   return b;
 }
 
-class PastaTemp {
- public:
-  PastaTemp() {
-    std::string modelo = (fs::temp_directory_path() / "cofre-container-XXXXXX").string();
-    caminho_ = ::mkdtemp(modelo.data());
-  }
-  ~PastaTemp() { fs::remove_all(caminho_); }
-  const fs::path& operator*() const { return caminho_; }
-
- private:
-  fs::path caminho_;
-};
+using PastaTemp = teste::PastaTemporaria;
 
 Bytes ler_arquivo(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
@@ -439,6 +430,26 @@ TEST(Container, ArquivoSimplesNumRepositorioCifrado) {
   auto c = abrir_guardado(chave_teste(1), *pasta / "nao-existe");
   ASSERT_FALSE(c);
   EXPECT_EQ(c.error().codigo_os, ENOENT);
+}
+
+TEST(Container, SoArquivoComumEAbertoSemTravar) {
+  PastaTemp pasta;
+  ASSERT_EQ(::mkfifo((*pasta / "fifo").c_str(), 0600), 0);
+  fs::create_directory(*pasta / "pasta");
+  gravar_arquivo(*pasta / "comum", Bytes(5, 'a'));
+  fs::create_symlink(*pasta / "comum", *pasta / "link");
+  for (const std::optional<Chave>& chave : {std::optional<Chave>{}, std::optional{chave_teste(2)}}) {
+    auto fifo = sha256_guardado(chave, *pasta / "fifo");
+    ASSERT_FALSE(fifo);
+    EXPECT_EQ(fifo.error().codigo_os, ENXIO);
+    auto dir = sha256_guardado(chave, *pasta / "pasta");
+    ASSERT_FALSE(dir);
+    EXPECT_EQ(dir.error().codigo_os, EISDIR);
+  }
+  // A link is followed, and the reader blocks again as usual.
+  auto lido = sha256_guardado(std::nullopt, *pasta / "link");
+  ASSERT_TRUE(lido) << lido.error().texto();
+  EXPECT_EQ(lido->second, 5u);
 }
 
 TEST(Container, FalhasDoEscritor) {

@@ -1,5 +1,5 @@
 // Test helpers: a fixed time zone for the duration of a test, local stamps
-// and instants, and a fresh temporary folder.
+// and instants, and (from teste_util.h) a fresh temporary folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "teste_util.h"
 
 namespace fuso_teste {
 
@@ -58,26 +60,7 @@ inline std::string carimbo(Instante instante) {
   return buf;
 }
 
-// A new empty folder under the test temporary folder, removed at the end.
-class PastaTemp {
- public:
-  PastaTemp() {
-    std::string modelo = (std::filesystem::path(::testing::TempDir()) / "tavori-XXXXXX").string();
-    caminho_ = ::mkdtemp(modelo.data());
-  }
-  ~PastaTemp() {
-    std::error_code ec;
-    std::filesystem::permissions(caminho_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(caminho_, ec);
-  }
-  PastaTemp(const PastaTemp&) = delete;
-  PastaTemp& operator=(const PastaTemp&) = delete;
-  const std::filesystem::path& operator*() const { return caminho_; }
-  std::filesystem::path operator/(const std::string& nome) const { return caminho_ / nome; }
-
- private:
-  std::filesystem::path caminho_;
-};
+// A new empty folder, removed at the end.
+using PastaTemp = cofre::teste::PastaTemporaria;
 
 }  // namespace fuso_teste

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fuso_teste.h"
 #include "gzip.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
@@ -199,6 +200,45 @@ TEST(CarimboValido, Tabela) {
       {"2024-05-01T10-00-00\xA9", false},
   };
   for (const auto& c : casos) EXPECT_EQ(carimbo_valido(c.nome), c.valido) << c.nome;
+}
+
+TEST(LerCarimbo, HorariosDeVeraoEmBerlim) {
+  fuso_teste::FusoFixo fuso("Europe/Berlin");
+  using namespace std::chrono;
+  struct Caso {
+    std::string nome;
+    std::optional<Instante> instante;
+  };
+  const Caso casos[] = {
+      {"2024-01-15T12-00-00", sys_days{2024y / January / 15} + hours{11}},
+      {"2024-07-15T12-00-00 copia", sys_days{2024y / July / 15} + hours{10}},
+      // Clocks went from 02:00 to 03:00 on 2024-03-31: 02:xx never existed.
+      {"2024-03-31T01-59-59", sys_days{2024y / March / 31} + seconds{59 * 60 + 59}},
+      {"2024-03-31T02-00-00", std::nullopt},
+      {"2024-03-31T02-30-00b", std::nullopt},
+      {"2024-03-31T02-59-59", std::nullopt},
+      {"2024-03-31T03-00-00", sys_days{2024y / March / 31} + hours{1}},
+      // Back from 03:00 to 02:00 on 2024-10-27: 02:30 came at 00:30 and at
+      // 01:30 UTC; the first one counts.
+      {"2024-10-27T02-30-00", sys_days{2024y / October / 27} + minutes{30}},
+      {"2024-10-27T03-00-00", sys_days{2024y / October / 27} + hours{2}},
+      {"2024-10-27T01-59-59", sys_days{2024y / October / 26} + hours{23} + seconds{59 * 60 + 59}},
+      {"2024-05-32T00-00-00", std::nullopt},
+      {"2024-05-01T10-00-00\xA9", std::nullopt},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(ler_carimbo(c.nome), c.instante) << c.nome;
+    EXPECT_EQ(carimbo_valido(c.nome), c.instante.has_value()) << c.nome;
+  }
+}
+
+TEST_F(Indices, ListarPulaHoraQueNaoExistiu) {
+  fuso_teste::FusoFixo fuso("Europe/Berlin");
+  for (const char* nome : {"2024-03-31T02-30-00.json.gz", "2024-03-31T03-30-00.json.gz",
+                           "2024-10-27T02-30-00.json.gz"})
+    teste::escrever_arquivo(repo / "indices" / nome, "");
+  EXPECT_EQ(listar_indices(*repo),
+            (std::vector<std::string>{"2024-03-31T03-30-00", "2024-10-27T02-30-00"}));
 }
 
 TEST_F(Indices, ListarFiltraEOrdena) {

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "teste_util.h"
+
 namespace cofre::plataforma {
 namespace {
 
@@ -16,16 +18,14 @@ using Bytes = std::vector<std::uint8_t>;
 class Protecao : public testing::Test {
  protected:
   void SetUp() override {
-    std::string modelo = (fs::temp_directory_path() / "cofre-protecao-XXXXXX").string();
-    raiz_ = ::mkdtemp(modelo.data());
     amb_ = {raiz_ / "dados" / "tavori-backup", "0123456789abcdef0123456789abcdef", 1000};
     substituir_ambiente(amb_);
   }
   void TearDown() override {
     substituir_ambiente(std::nullopt);
-    fs::remove_all(raiz_);
   }
-  fs::path raiz_;
+  teste::PastaTemporaria pasta_;
+  fs::path raiz_ = *pasta_;
   AmbienteProtecao amb_;
   const Bytes entropia_ = {'e', 'n', 't'};
   const Bytes dados_ = Bytes(32, 0x5A);

@@ -35,22 +35,7 @@ using teste::escrever_arquivo;
 using teste::ler_arquivo;
 using teste::sha_hex;
 
-// Sets an environment variable for the life of the object.
-class Variavel {
- public:
-  Variavel(const char* nome, const std::string& valor) : nome_(nome) {
-    if (const char* v = std::getenv(nome)) antigo_ = v;
-    ::setenv(nome, valor.c_str(), 1);
-  }
-  ~Variavel() {
-    if (antigo_) ::setenv(nome_, antigo_->c_str(), 1);
-    else ::unsetenv(nome_);
-  }
-
- private:
-  const char* nome_;
-  std::optional<std::string> antigo_;
-};
+using teste::Variavel;
 
 __int128 mtime_ns(const fs::path& p) {
   struct stat st;

@@ -1,5 +1,5 @@
-// Helpers shared by the repository tests: a temporary folder per test and
-// whole-file reads and writes.
+// Helpers shared by the repository tests: a temporary folder per test, an
+// environment variable set for one test, whole-file reads and writes.
 #pragma once
 
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,27 @@ class PastaTemporaria {
 
  private:
   std::filesystem::path caminho_;
+};
+
+// Sets an environment variable (removes it for nullopt) for the life of the
+// object, then puts back the value it had.
+class Variavel {
+ public:
+  Variavel(const char* nome, const std::optional<std::string>& valor) : nome_(nome) {
+    if (const char* v = std::getenv(nome)) antigo_ = v;
+    if (valor) ::setenv(nome, valor->c_str(), 1);
+    else ::unsetenv(nome);
+  }
+  ~Variavel() {
+    if (antigo_) ::setenv(nome_, antigo_->c_str(), 1);
+    else ::unsetenv(nome_);
+  }
+  Variavel(const Variavel&) = delete;
+  Variavel& operator=(const Variavel&) = delete;
+
+ private:
+  const char* nome_;
+  std::optional<std::string> antigo_;
 };
 
 inline std::string ler_arquivo(const std::filesystem::path& p) {

@@ -1,7 +1,9 @@
 #include "cofre/versoes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "fuso_teste.h"
 #include "teste_util.h"
 
 namespace cofre {
@@ -60,6 +62,15 @@ TEST(ListarVersoes, FiltraEOrdena) {
   EXPECT_EQ(listar_versoes(*repo),
             (std::vector<std::string>{"2024-04-30T23-59-59 copia", "2024-05-01T10-00-00",
                                       "2024-05-01T10-00-00b", "2024-06-01T00-00-00"}));
+}
+
+TEST(ListarVersoes, PulaHoraQueNaoExistiu) {
+  fuso_teste::FusoFixo fuso("Europe/Berlin");
+  PastaTemporaria repo;
+  for (const char* pasta : {"2024-03-31T02-30-00", "2024-03-31T03-30-00", "2024-10-27T02-30-00"})
+    std::filesystem::create_directories(repo / "versoes" / pasta);
+  EXPECT_EQ(listar_versoes(*repo),
+            (std::vector<std::string>{"2024-03-31T03-30-00", "2024-10-27T02-30-00"}));
 }
 
 TEST(ListarVersoes, SemPastaEVazio) {
@@ -152,6 +163,20 @@ TEST_F(Localizar, HashDiferenteListaDanificadaOuCopiaAusenteSaoPuladas) {
   EXPECT_EQ(localizar_guardado(loc, K, H, "2024-05-01T00-00-00"),
             caminho_versao(repo, "2024-05-05T00-00-00", K));
   EXPECT_TRUE(loc.cache.at("2024-05-03T00-00-00").empty());
+}
+
+TEST_F(Localizar, FifoNoLugarDaCopiaEPulado) {
+  const auto atual = caminho_atual(repo, K);
+  std::filesystem::create_directories(atual.parent_path());
+  ASSERT_EQ(::mkfifo(atual.c_str(), 0600), 0);
+  versao("2024-05-02T00-00-00", {{K, H}}, false);
+  const auto na_versao = caminho_versao(repo, "2024-05-02T00-00-00", K);
+  std::filesystem::create_directories(na_versao.parent_path());
+  ASSERT_EQ(::mkfifo(na_versao.c_str(), 0600), 0);
+  versao("2024-05-03T00-00-00", {{K, H}});
+  auto loc = localizador({{K, {5, 1, H}}});
+  EXPECT_EQ(localizar_guardado(loc, K, H, "2024-05-01T00-00-00"),
+            caminho_versao(repo, "2024-05-03T00-00-00", K));
 }
 
 TEST_F(Localizar, DataZeroProcuraTudoEHashEExato) {

@@ -79,7 +79,9 @@ class LeitorGuardado {
 // Opens a stored copy: the plain file when `chave` is empty, else the
 // container reader (header checked: "erro-cifrado-incompleto",
 // "erro-nao-e-tbk"; the first block is read ahead but not opened, so a wrong
-// key shows at the first read as "erro-cifrado-danificado").
+// key shows at the first read as "erro-cifrado-danificado"). Anything but a
+// regular file (links followed) fails at once, never blocks: EISDIR for a
+// folder, ENXIO for a FIFO, socket or device.
 std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> abrir_guardado(
     const std::optional<Chave>& chave, const std::filesystem::path& caminho);
 

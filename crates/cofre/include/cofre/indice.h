@@ -13,6 +13,7 @@
 #include "cofre/erro.h"
 #include "cofre/erro_io.h"
 #include "cofre/estado.h"
+#include "cofre/hora.h"
 #include "cofre/repo.h"
 
 namespace cofre {
@@ -35,9 +36,15 @@ std::expected<void, ErroIo> salvar_indice(const std::filesystem::path& repo,
 // The compact JSON text that salvar_indice compresses.
 std::string texto_indice(const Indice& indice);
 
-// Yes when the first 19 bytes of `nome` are a real local date and time in
-// the form "%Y-%m-%dT%H-%M-%S" ending on a character boundary; what follows
-// is not looked at.
+// The instant of a run stamp: the first 19 bytes of `nome` read as
+// "%Y-%m-%dT%H-%M-%S", a local time of the computer's time zone (TZ). None
+// when the name is shorter, the 19th byte does not end a character, the text
+// is no real date and time, or that local time was skipped (the hour lost
+// when daylight-saving time starts); a local time that occurred twice gives
+// the earlier instant. What follows the 19th byte is not looked at.
+std::optional<Instante> ler_carimbo(std::string_view nome);
+
+// ler_carimbo(nome) has a value.
 bool carimbo_valido(std::string_view nome);
 
 // The stems of the "*.json.gz" names under indices that begin with a run
