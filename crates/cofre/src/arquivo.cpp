@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "descritor.h"
+
 namespace cofre {
 
 namespace {
@@ -21,22 +23,6 @@ std::string_view pasta_de(std::string_view caminho) {
   if (p == 0) return "/";
   return caminho.substr(0, p);
 }
-
-// A descriptor closed on every path out.
-struct Fd {
-  int fd = -1;
-  Fd() = default;
-  explicit Fd(int f) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { fechar(); }
-  int fechar() {
-    if (fd < 0) return 0;
-    const int r = ::close(fd);
-    fd = -1;
-    return r;
-  }
-};
 
 std::expected<void, ErroIo> escrever_tudo(int fd, const char* dados, std::size_t n) {
   while (n > 0) {
@@ -155,21 +141,21 @@ std::expected<void, ErroIo> substituir_arquivo(
   if (auto r = criar_pastas(pasta, opcoes.modo_pastas); !r) return r;
 
   // The folder: locked when asked, and fsynced after the rename.
-  Fd dir(::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descritor dir(::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (opcoes.travar_pasta) {
-    if (dir.fd < 0) return std::unexpected(ErroIo::do_sistema(errno));
-    while (::flock(dir.fd, LOCK_EX) != 0) {
+    if (dir.get() < 0) return std::unexpected(ErroIo::do_sistema(errno));
+    while (::flock(dir.get(), LOCK_EX) != 0) {
       if (errno != EINTR) return std::unexpected(ErroIo::do_sistema(errno));
     }
   }
 
   const std::string temporario =
       opcoes.temporario.empty() ? caminho_temporario(caminho) : opcoes.temporario;
-  Fd arquivo(::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+  Descritor arquivo(::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
                     opcoes.modo_arquivo));
-  if (arquivo.fd < 0) return std::unexpected(ErroIo::do_sistema(errno));
+  if (arquivo.get() < 0) return std::unexpected(ErroIo::do_sistema(errno));
 
-  SaidaArquivo saida(arquivo.fd);
+  SaidaArquivo saida(arquivo.get());
   if (auto r = escrever(saida); !r) {
     (void)saida.esvaziar();
     arquivo.fechar();
@@ -178,14 +164,14 @@ std::expected<void, ErroIo> substituir_arquivo(
     return std::unexpected(e);
   }
   if (auto r = saida.esvaziar(); !r) return r;
-  if (::fsync(arquivo.fd) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  if (::fsync(arquivo.get()) != 0) return std::unexpected(ErroIo::do_sistema(errno));
   if (arquivo.fechar() != 0 && errno != EINTR) return std::unexpected(ErroIo::do_sistema(errno));
   if (::rename(temporario.c_str(), caminho.c_str()) != 0) {
     return std::unexpected(ErroIo::do_sistema(errno));
   }
   // The rename is done; a failed fsync of the folder changes nothing for
   // the caller, whose file is in place.
-  if (dir.fd >= 0) (void)::fsync(dir.fd);
+  if (dir.get() >= 0) (void)::fsync(dir.get());
   return {};
 }
 

@@ -14,6 +14,7 @@
 
 #include "gcm.h"
 #include "nucleo/idioma.h"
+#include "descritor.h"
 
 namespace cofre {
 
@@ -109,16 +110,6 @@ Buffer obter_buffer() {
   r.livres.pop_back();
   return b;
 }
-
-struct Descritor {
-  int fd = -1;
-  explicit Descritor(int f) : fd(f) {}
-  Descritor(const Descritor&) = delete;
-  Descritor& operator=(const Descritor&) = delete;
-  ~Descritor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 }  // namespace
 
@@ -279,7 +270,7 @@ class LeitorSimples final : public LeitorGuardado {
  private:
   std::expected<std::size_t, ErroIo> ler_bruto(std::uint8_t* destino, std::size_t tamanho) {
     for (;;) {
-      ssize_t n = ::read(arquivo_.fd, destino, tamanho);
+      ssize_t n = ::read(arquivo_.get(), destino, tamanho);
       if (n >= 0) return static_cast<std::size_t>(n);
       if (errno != EINTR) return std::unexpected(ErroIo::do_sistema(errno));
     }
@@ -313,7 +304,7 @@ class LeitorCifrado final : public LeitorGuardado {
       : arquivo_(fd), gcm_(chave), prefixo_(prefixo), texto_(obter_buffer()) {}
   ~LeitorCifrado() override { OPENSSL_cleanse(texto_.get(), alto_); }
 
-  int fd() const { return arquivo_.fd; }
+  int fd() const { return arquivo_.get(); }
   Bloco& adiante() { return adiante_; }
 
   std::expected<std::size_t, ErroIo> ler(std::span<std::uint8_t> destino) override {
@@ -331,7 +322,7 @@ class LeitorCifrado final : public LeitorGuardado {
       // stays the taken block's storage until it has been opened.
       Bloco& atual = adiante_;
       auto soltar = [&] { atual.tamanho = 0; };
-      if (auto r = ler_bloco(arquivo_.fd, proximo_); !r) {
+      if (auto r = ler_bloco(arquivo_.get(), proximo_); !r) {
         soltar();
         return std::unexpected(r.error());
       }
@@ -405,7 +396,7 @@ std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> abrir_guardado(
   if (estado < 0 || ::fcntl(fd, F_SETFL, estado & ~O_NONBLOCK) != 0)
     return std::unexpected(ErroIo::do_sistema(errno));
   if (!chave) {
-    guarda.fd = -1;  // now owned by the reader
+    (void)guarda.soltar();  // now owned by the reader
     return std::make_unique<LeitorSimples>(fd);
   }
 
@@ -418,7 +409,7 @@ std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> abrir_guardado(
   Prefixo prefixo{};
   std::memcpy(prefixo.data(), cabecalho.data() + sizeof MAGICA, prefixo.size());
 
-  guarda.fd = -1;  // now owned by the reader
+  (void)guarda.soltar();  // now owned by the reader
   auto leitor = std::make_unique<LeitorCifrado>(fd, *chave, prefixo);
   if (auto r = ler_bloco(leitor->fd(), leitor->adiante()); !r) return std::unexpected(r.error());
   return leitor;

@@ -11,35 +11,13 @@
 #include "cofre/container.h"
 #include "nucleo/idioma.h"
 #include "plataforma/arquivos.h"
+#include "descritor.h"
 
 namespace cofre {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Owns a descriptor; close errors matter only where they are checked.
-class Descritor {
- public:
-  explicit Descritor(int fd) : fd_(fd) {}
-  Descritor(const Descritor&) = delete;
-  Descritor& operator=(const Descritor&) = delete;
-  ~Descritor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int soltar() {
-    int f = fd_;
-    fd_ = -1;
-    return f;
-  }
-  void fechar() {
-    if (fd_ >= 0) ::close(soltar());
-  }
-
- private:
-  int fd_;
-};
 
 ErroIo do_errno() { return ErroIo::do_sistema(errno); }
 

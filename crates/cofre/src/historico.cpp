@@ -13,6 +13,7 @@
 #include "cofre/config.h"
 #include "cofre/json.h"
 #include "cofre/nome_seguro.h"
+#include "descritor.h"
 
 namespace cofre {
 
@@ -127,21 +128,6 @@ std::pair<std::vector<Execucao>, std::pair<FimLeitura, int>> ler_entradas(int fd
                                 std::make_move_iterator(entradas.end())),
           fim};
 }
-
-class Descritor {
- public:
-  explicit Descritor(int fd) : fd_(fd) {}
-  Descritor(const Descritor&) = delete;
-  Descritor& operator=(const Descritor&) = delete;
-  ~Descritor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 int abrir(const std::filesystem::path& caminho, int flags, mode_t modo = 0666) {
   for (;;) {

@@ -12,24 +12,13 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "descritor.h"
+
 extern char** environ;
 
 namespace cofre::plataforma {
 
 namespace {
-
-struct Fd {
-  int fd = -1;
-  Fd() = default;
-  explicit Fd(int f) : fd(f) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { fechar(); }
-  void fechar() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-};
 
 struct Acoes {
   posix_spawn_file_actions_t a;
@@ -49,14 +38,14 @@ std::expected<ResultadoProcesso, ErroIo> executar(const std::filesystem::path& p
                                                   const std::vector<std::string>& argumentos) {
   int tubo_saida[2], tubo_erro[2];
   if (::pipe2(tubo_saida, O_CLOEXEC) != 0) return std::unexpected(ErroIo::do_sistema(errno));
-  Fd saida_le(tubo_saida[0]), saida_escreve(tubo_saida[1]);
+  Descritor saida_le(tubo_saida[0]), saida_escreve(tubo_saida[1]);
   if (::pipe2(tubo_erro, O_CLOEXEC) != 0) return std::unexpected(ErroIo::do_sistema(errno));
-  Fd erro_le(tubo_erro[0]), erro_escreve(tubo_erro[1]);
+  Descritor erro_le(tubo_erro[0]), erro_escreve(tubo_erro[1]);
 
   Acoes acoes;
   posix_spawn_file_actions_addopen(&acoes.a, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&acoes.a, saida_escreve.fd, 1);
-  posix_spawn_file_actions_adddup2(&acoes.a, erro_escreve.fd, 2);
+  posix_spawn_file_actions_adddup2(&acoes.a, saida_escreve.get(), 1);
+  posix_spawn_file_actions_adddup2(&acoes.a, erro_escreve.get(), 2);
 
   // The child starts with default signal handling and nothing blocked,
   // whatever this process ignores or masks.
@@ -84,7 +73,7 @@ std::expected<ResultadoProcesso, ErroIo> executar(const std::filesystem::path& p
 
   // Drain both pipes together so a chatty child never blocks on a full one.
   ResultadoProcesso resultado;
-  pollfd fds[2] = {{saida_le.fd, POLLIN, 0}, {erro_le.fd, POLLIN, 0}};
+  pollfd fds[2] = {{saida_le.get(), POLLIN, 0}, {erro_le.get(), POLLIN, 0}};
   std::string* destinos[2] = {&resultado.saida, &resultado.erro};
   int abertos = 2;
   char buffer[8192];
@@ -134,14 +123,14 @@ namespace {
 
 // A real directory (not a link), owned by us, closed to everyone else.
 std::expected<void, ErroIo> conferir_privada(const std::filesystem::path& pasta, bool corrigir_modo) {
-  Fd fd(::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (fd.fd < 0) return std::unexpected(ErroIo::do_sistema(errno));
+  Descritor fd(::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(ErroIo::do_sistema(errno));
   struct stat st {};
-  if (::fstat(fd.fd, &st) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  if (::fstat(fd.get(), &st) != 0) return std::unexpected(ErroIo::do_sistema(errno));
   if (st.st_uid != ::geteuid()) return std::unexpected(ErroIo::do_sistema(EACCES));
   if ((st.st_mode & 077) != 0) {
     if (!corrigir_modo) return std::unexpected(ErroIo::do_sistema(EACCES));
-    if (::fchmod(fd.fd, 0700) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+    if (::fchmod(fd.get(), 0700) != 0) return std::unexpected(ErroIo::do_sistema(errno));
   }
   return {};
 }
@@ -164,18 +153,17 @@ std::expected<std::filesystem::path, ErroIo> pasta_privada() {
 
 std::expected<void, ErroIo> gravar_arquivo_privado(const std::filesystem::path& caminho,
                                                    std::string_view bytes) {
-  Fd fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (fd.fd < 0) return std::unexpected(ErroIo::do_sistema(errno));
+  Descritor fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return std::unexpected(ErroIo::do_sistema(errno));
   while (!bytes.empty()) {
-    const ssize_t n = ::write(fd.fd, bytes.data(), bytes.size());
+    const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(ErroIo::do_sistema(errno));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
-  const int f = fd.fd;
-  fd.fd = -1;
+  const int f = fd.soltar();
   if (::close(f) != 0) return std::unexpected(ErroIo::do_sistema(errno));
   return {};
 }
