@@ -1,6 +1,8 @@
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <map>
 
@@ -13,6 +15,7 @@
 #include "cofre/varredura.h"
 #include "cofre/versoes.h"
 #include "copia.h"
+#include "descritor.h"
 #include "inacabada.h"
 #include "nucleo/idioma.h"
 #include "plataforma/arquivos.h"
@@ -34,7 +37,18 @@ void remover_vazias_abaixo(const fs::path& pasta) {
   }
 }
 
+// Copies and versions are moved into place by renames in many folders; the
+// state may only name them once those renames are on disk, or a destination
+// pulled out right after the run (FAT, exFAT) keeps old copies under new
+// hashes. One flush of the whole file system before each save of the state.
+std::expected<void, ErroIo> gravar_renomeacoes(const fs::path& repo) {
+  Descritor pasta(::open(repo.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!pasta.ok() || plataforma::sistema_arquivos().sincronizar(pasta.get()) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  return {};
+}
+
 std::expected<void, ErroCofre> salvar(const Repo& repo, const TrabalhoCopia& t) {
+  if (auto s = gravar_renomeacoes(repo.caminho); !s) return std::unexpected(ErroCofre(s.error()));
   if (auto s = salvar_estado(repo.caminho, t.estado); !s) return std::unexpected(ErroCofre(s.error()));
   if (auto s = salvar_conteudo_versao(repo.caminho, t.carimbo, t.conteudo); !s)
     return std::unexpected(ErroCofre(s.error()));
@@ -114,6 +128,7 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
   }
 
   t.checkpoint = [&]() -> std::expected<void, ErroIo> {
+    if (auto s = gravar_renomeacoes(repo.caminho); !s) return s;
     if (auto s = salvar_estado(repo.caminho, t.estado); !s) return s;
     return salvar_conteudo_versao(repo.caminho, t.carimbo, t.conteudo);
   };

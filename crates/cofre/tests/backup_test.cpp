@@ -487,6 +487,30 @@ TEST(ExecutarPlano, HistoricoAparadoMesmoQuandoTudoFalha) {
   EXPECT_EQ(linhas, 500u);
 }
 
+TEST(ExecutarBackupDestino, EstadoSoDepoisDeAsRenomeacoesIremAoDisco) {
+  Cenario c;
+  c.escrever("muda.txt", "primeira versao");
+  ASSERT_TRUE(c.rodar(em(14, 10))[0].ok);
+  const std::string estado_antes = ler_arquivo(c.repo() / "estado.json");
+
+  c.escrever("muda.txt", "segunda versao, maior");
+  {
+    teste::SistemaComFalhas falhas;
+    falhas.falhas_ao_sincronizar = 1;
+    auto r = c.rodar(em(15, 10));
+    EXPECT_FALSE(r[0].ok);
+    EXPECT_GE(falhas.sincronizacoes, 1);
+  }
+  // The renames could not be made durable, so the state still names the old copy.
+  EXPECT_EQ(ler_arquivo(c.repo() / "estado.json"), estado_antes);
+
+  auto r = c.rodar(em(16, 10));
+  ASSERT_TRUE(r[0].ok) << r[0].mensagem;
+  Repo repo = c.aberto();
+  EXPECT_EQ(ler_arquivo(caminho_atual(repo, c.chave("muda.txt"))), "segunda versao, maior");
+  confere_todas_as_datas(repo);
+}
+
 TEST(ExecutarBackupDestino, NomesQueSoDiferemNaCaixaNaoSeSobrepoem) {
   Cenario c;
   c.escrever("Foto.jpg", "maiuscula");

@@ -46,7 +46,19 @@ class SistemaComFalhas : public plataforma::SistemaArquivos {
   std::string matar_ao_abrir;   // SIGKILL this process when this source is opened
   int matar_na_leitura = 0;     // SIGKILL this process at this read of a source (from 1)
 
+  int falhas_ao_sincronizar = 0;  // this many syncfs calls fail with EIO
+  int sincronizacoes = 0;
+
   bool ignora_caixa(const char*) override { return caixa; }
+  int sincronizar(int fd) override {
+    ++sincronizacoes;
+    if (falhas_ao_sincronizar > 0) {
+      --falhas_ao_sincronizar;
+      errno = EIO;
+      return -1;
+    }
+    return SistemaArquivos::sincronizar(fd);
+  }
   int abrir_origem(const char* caminho) override {
     if (!matar_ao_abrir.empty() && matar_ao_abrir == caminho) ::raise(SIGKILL);
     if (auto it = erro_ao_abrir.find(caminho); it != erro_ao_abrir.end()) {

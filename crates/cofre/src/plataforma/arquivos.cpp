@@ -17,6 +17,8 @@ ssize_t SistemaArquivos::escrever(int fd, const void* buffer, std::size_t n) {
   return ::write(fd, buffer, n);
 }
 
+int SistemaArquivos::sincronizar(int fd) { return ::syncfs(fd); }
+
 bool SistemaArquivos::ignora_caixa(const char* pasta) { return pasta_ignora_caixa(pasta); }
 
 namespace {

@@ -19,6 +19,8 @@ class SistemaArquivos {
   // read(2) from a source; write(2) of a plain copy's bytes.
   virtual ssize_t ler(int fd, void* buffer, std::size_t n);
   virtual ssize_t escrever(int fd, const void* buffer, std::size_t n);
+  // syncfs(2) of the file system that holds `fd`: 0, or -1 with errno set.
+  virtual int sincronizar(int fd);
   // Whether the repository folder ignores letter case (pasta_ignora_caixa).
   virtual bool ignora_caixa(const char* pasta);
 };
