@@ -291,6 +291,7 @@ struct Leitor::Estado {
   std::size_t linha = 1;
   std::size_t coluna = 0;
   int profundidade = PROFUNDIDADE_MAXIMA;
+  std::string rascunho;  // string bodies are read here, so its room is reused
 
   // Takes one byte from the source and counts it into the position.
   Resultado<std::optional<unsigned char>> puxar() {
@@ -557,6 +558,13 @@ struct Bytes {
   // skipped strings, as the reader only checks their escapes.
   Resultado<std::string> corpo(bool validar_utf8) {
     std::string s;
+    TRY(corpo_em(s, validar_utf8));
+    return s;
+  }
+
+  // The same into `s` (emptied first), keeping its room.
+  Resultado<void> corpo_em(std::string& s, bool validar_utf8) {
+    s.clear();
     for (;;) {
       // Plain bytes straight from the buffer (no line feed can be among
       // them: control characters end the run).
@@ -621,7 +629,7 @@ struct Bytes {
       }
     }
     if (validar_utf8 && !utf8_valido(s)) return std::unexpected(l.erro("invalid unicode code point"));
-    return s;
+    return {};
   }
 };
 
@@ -769,8 +777,8 @@ Resultado<void> Leitor::ler_texto(std::string& destino, std::string_view esperad
     if (!p) return std::unexpected(erro("EOF while parsing a value"));
     if (*p != '"') return std::unexpected(tipo_invalido_aqui(esperado));
     consumir();
-    TRY_ASSIGN(s, ler_corpo_texto());
-    destino = std::move(s);
+    TRY((Bytes{*e_, *this}.corpo_em(e_->rascunho, true)));
+    destino.assign(e_->rascunho);
     return {};
   }();
   POSICIONAR(r);
@@ -806,38 +814,35 @@ Resultado<void> ler_inteiro(Leitor& l, Leitor::Estado& e, T& destino) {
   return {};
 }
 
-// Digits of a 128-bit integer (after an optional "-" was taken).
-Resultado<std::string> digitos_128(Bytes b, const Leitor& l) {
-  std::string s;
+// The digits of a 128-bit integer (after an optional "-" was taken), all of
+// them taken; their value goes to `v`, or false when it is beyond `limite`.
+Resultado<bool> digitos_128(Bytes b, const Leitor& l, unsigned __int128 limite,
+                            unsigned __int128& v) {
+  v = 0;
+  bool cabe = true;
+  auto somar = [&](char ch) {
+    const unsigned d = static_cast<unsigned char>(ch) - '0';
+    if (!cabe) return;
+    if (v > (limite - d) / 10) cabe = false;
+    else v = v * 10 + d;
+  };
   TRY_ASSIGN(c, b.next());
   if (!c) return std::unexpected(l.erro("invalid number"));
   if (*c == '0') {
-    s = "0";
     TRY_ASSIGN(p, b.peek());
     if (p && Bytes::digito(*p)) return std::unexpected(l.erro("invalid number"));
-    return s;
+    return true;
   }
   if (*c < '1' || *c > '9') return std::unexpected(l.erro("invalid number"));
-  s += static_cast<char>(*c);
+  somar(static_cast<char>(*c));
   for (;;) {
-    b.digitos_em_bloco([&](char d) { s += d; });
+    b.digitos_em_bloco(somar);
     TRY_ASSIGN(p, b.peek());
     if (!p || !Bytes::digito(*p)) break;
     b.eat();
-    s += static_cast<char>(*p);
+    somar(static_cast<char>(*p));
   }
-  return s;
-}
-
-// Parses decimal digits into magnitude; false when beyond `limite`.
-bool magnitude(std::string_view s, unsigned __int128 limite, unsigned __int128& v) {
-  v = 0;
-  for (char c : s) {
-    const unsigned d = c - '0';
-    if (v > (limite - d) / 10) return false;
-    v = v * 10 + d;
-  }
-  return true;
+  return cabe;
 }
 
 }  // namespace
@@ -855,10 +860,10 @@ Resultado<void> Leitor::ler_i128(__int128& destino) {
     if (!p) return std::unexpected(erro("EOF while parsing a value"));
     const bool menos = *p == '-';
     if (menos) consumir();
-    TRY_ASSIGN(s, digitos_128(Bytes{*e_, *this}, *this));
     const unsigned __int128 maximo = (static_cast<unsigned __int128>(1) << 127) - (menos ? 0 : 1);
     unsigned __int128 v;
-    if (!magnitude(s, maximo, v)) return std::unexpected(erro("number out of range"));
+    TRY_ASSIGN(cabe, digitos_128(Bytes{*e_, *this}, *this, maximo, v));
+    if (!cabe) return std::unexpected(erro("number out of range"));
     destino = menos ? static_cast<__int128>(-v) : static_cast<__int128>(v);
     return {};
   }();
@@ -870,11 +875,9 @@ Resultado<void> Leitor::ler_u128(unsigned __int128& destino) {
     TRY_ASSIGN(p, espiar());
     if (!p) return std::unexpected(erro("EOF while parsing a value"));
     if (*p == '-') return std::unexpected(erro("number out of range"));
-    TRY_ASSIGN(s, digitos_128(Bytes{*e_, *this}, *this));
     unsigned __int128 v;
-    if (!magnitude(s, ~static_cast<unsigned __int128>(0), v)) {
-      return std::unexpected(erro("number out of range"));
-    }
+    TRY_ASSIGN(cabe, digitos_128(Bytes{*e_, *this}, *this, ~static_cast<unsigned __int128>(0), v));
+    if (!cabe) return std::unexpected(erro("number out of range"));
     destino = v;
     return {};
   }();
@@ -910,7 +913,16 @@ Resultado<void> Leitor::ler_registro(std::string_view nome, const std::vector<Ca
       TRY(entrar());
       consumir();
       auto visita = [&]() -> Resultado<void> {
-        std::vector<bool> vistos(campos.size(), false);
+        // Records rarely have more than 64 fields: no allocation for those.
+        std::uint64_t vistos_bits = 0;
+        std::vector<bool> vistos_muitos(campos.size() > 64 ? campos.size() : 0, false);
+        auto visto = [&](std::size_t i) -> bool {
+          return campos.size() > 64 ? vistos_muitos[i] : ((vistos_bits >> i) & 1) != 0;
+        };
+        auto marcar = [&](std::size_t i) {
+          if (campos.size() > 64) vistos_muitos[i] = true;
+          else vistos_bits |= std::uint64_t{1} << i;
+        };
         bool primeiro = true;
         for (;;) {
           TRY_ASSIGN(chave, proxima_chave(primeiro));
@@ -922,13 +934,13 @@ Resultado<void> Leitor::ler_registro(std::string_view nome, const std::vector<Ca
             TRY(pular_valor());
             continue;
           }
-          if (vistos[i]) return std::unexpected(sem_posicao(campo_duplicado(campos[i].nome)));
+          if (visto(i)) return std::unexpected(sem_posicao(campo_duplicado(campos[i].nome)));
           TRY(dois_pontos());
           TRY(campos[i].ler(*this));
-          vistos[i] = true;
+          marcar(i);
         }
         for (std::size_t i = 0; i < campos.size(); ++i) {
-          if (!vistos[i] && campos[i].ausente == Ausente::Obrigatorio) {
+          if (!visto(i) && campos[i].ausente == Ausente::Obrigatorio) {
             return std::unexpected(sem_posicao(campo_ausente(campos[i].nome)));
           }
         }

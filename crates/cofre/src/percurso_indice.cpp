@@ -156,13 +156,20 @@ std::expected<Passo, ErroCofre> percorrer_em_fluxo(const std::filesystem::path& 
   bool primeiro = true;
   bool fora_de_ordem = false;
   Entrada entrada;
+  // Built once: ler_entrada would build the three fields for every file.
+  const std::vector<json::Leitor::Campo> campos_entrada{
+      {"tamanho", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_u64(entrada.tamanho); }},
+      {"modificado", json::OBRIGATORIO,
+       [&](json::Leitor& l) { return l.ler_i128(entrada.modificado); }},
+      {"sha256", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_texto(entrada.sha256); }},
+  };
   auto arquivos = [&](json::Leitor& l) {
     return l.ler_mapa([&](std::string chave, json::Leitor& l) -> json::Resultado<void> {
       if (!primeiro && chave <= anterior) {
         fora_de_ordem = true;
         return std::unexpected(json::ErroJson{"keys out of order"});
       }
-      if (auto r = ler_entrada(l, entrada); !r) return r;
+      if (auto r = l.ler_registro("struct Entrada", campos_entrada); !r) return r;
       visitar(chave, entrada);
       anterior = std::move(chave);
       primeiro = false;
