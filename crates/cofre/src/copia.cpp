@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <optional>
 #include <span>
 
@@ -81,7 +82,16 @@ TrabalhoCopia::TrabalhoCopia(const Repo& repo_, std::string carimbo_, MapaEstado
       sha(EVP_MD_CTX_new(), EVP_MD_CTX_free) {}
 
 fs::path caminho_temporario(const fs::path& caminho) {
-  return caminho.parent_path() / ("." + caminho.filename().string() + ".tbk-tmp");
+  const std::string nome = caminho.filename().string();
+  if (1 + nome.size() + 8 <= NAME_MAX)
+    return caminho.parent_path() / ("." + nome + ".tbk-tmp");
+  // The long form would not fit in a name: a short one in the same folder,
+  // still ending in ".tbk-tmp" so the cleanup of unfinished runs finds it.
+  std::uint8_t digest[32];
+  unsigned int tamanho = 0;
+  EVP_Digest(nome.data(), nome.size(), digest, &tamanho, EVP_sha256(), nullptr);
+  return caminho.parent_path() /
+         ("." + sha256_hex(std::span<const std::uint8_t, 32>(digest, 32)).substr(0, 16) + ".tbk-tmp");
 }
 
 std::string classificar_problema(const ErroIo& erro) {
