@@ -269,10 +269,15 @@ std::expected<void, ErroIo> concluir_sucesso(TrabalhoCopia& t, const std::string
   return contar_feito(t);
 }
 
-// True when the source still has the size and write time of the copy.
-std::expected<bool, ErroIo> origem_igual(const std::string& origem, std::uint64_t n, __int128 t0) {
+// True when the source still has the size and write time of the copy. A
+// plan's own source is looked at through a link, as abrir_fonte opened it.
+std::expected<bool, ErroIo> origem_igual(const TrabalhoCopia& t, const std::string& origem,
+                                         std::uint64_t n, __int128 t0) {
+  bool do_plano = false;
+  for (const auto& o : t.origens_do_plano) do_plano = do_plano || o == origem;
   struct stat depois;
-  if (::lstat(origem.c_str(), &depois) != 0) return std::unexpected(do_errno());
+  const int r = do_plano ? ::stat(origem.c_str(), &depois) : ::lstat(origem.c_str(), &depois);
+  if (r != 0) return std::unexpected(do_errno());
   return S_ISREG(depois.st_mode) && static_cast<std::uint64_t>(depois.st_size) == n &&
          nanossegundos(depois.st_mtim) == t0;
 }
@@ -331,7 +336,7 @@ std::expected<void, ErroIo> tentativas(TrabalhoCopia& t, const std::string& k,
       hash = std::move(copia->first);
       n = copia->second;
       fonte.fechar();
-      auto mesma = origem_igual(origem, n, t0);
+      auto mesma = origem_igual(t, origem, n, t0);
       if (!mesma) {
         falha = mesma.error();
         break;
@@ -480,7 +485,7 @@ std::expected<void, ErroIo> Lote::concluir() {
       fatal = falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, false, *falha);
       continue;
     }
-    auto mesma = origem_igual(p.origem, p.n, p.t0);
+    auto mesma = origem_igual(t_, p.origem, p.n, p.t0);
     if (!mesma) {
       fatal = falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, true, mesma.error());
     } else if (*mesma) {

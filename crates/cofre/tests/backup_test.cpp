@@ -250,6 +250,14 @@ TEST(ExecutarPlano, OrigemQueELinkParaArquivoESeguidaLinksAbaixoNao) {
   EXPECT_EQ(estado->size(), 2u);
   EXPECT_EQ(estado->at(chave_relativa(*c.pasta / "origem-link.txt")).sha256, sha_hex("alvo"));
   EXPECT_FALSE(estado->contains(c.chave("dentro/link.txt")));
+
+  // Unchanged: the linked source is neither copied nor versioned again.
+  auto r2 = c.rodar(em(15, 10));
+  ASSERT_TRUE(r2[0].ok) << r2[0].mensagem;
+  EXPECT_EQ(r2[0].resultado->copiados, 0u);
+  EXPECT_EQ(r2[0].resultado->versionados, 0u);
+  EXPECT_FALSE(fs::exists(c.repo() / "versoes"));
+  EXPECT_EQ(listar_indices(c.repo()).size(), 1u);
 }
 
 TEST(CaminhoTemporario, NomeLongoGanhaNomeCurtoQueAindaTerminaEmTbkTmp) {
