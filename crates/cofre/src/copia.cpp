@@ -223,8 +223,13 @@ std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std:
     return std::optional<bool>();
   }
   std::optional<std::string> anterior;
-  if (auto it = t.estado.find(k); it != t.estado.end() && arquivo_simples(cur))
+  if (auto it = t.estado.find(k); it != t.estado.end() && arquivo_simples(cur)) {
     anterior = it->second.sha256;
+  } else if (it == t.estado.end() && arquivo_simples(cur)) {
+    // A copy the state does not know (the state was lost): older indices
+    // may name it, so it is kept as a version like any previous copy.
+    if (auto lido = ler_guardado(t.repo, cur, t.buffer, t.sha.get())) anterior = lido->first;
+  }
   if (!anterior) return std::optional<bool>(false);
   if (auto m = t.antes_de_mudar(); !m) return std::unexpected(m.error());
   std::error_code ec;

@@ -292,6 +292,19 @@ TEST(ExecutarPlano, NomeDe250BytesEGuardadoERestaurado) {
   EXPECT_EQ(std::distance(fs::directory_iterator(para.parent_path()), fs::directory_iterator()), 1);
 }
 
+TEST(ExecutarPlano, SemEstadoACopiaAtualAindaViraVersao) {
+  Cenario c;
+  c.escrever("a.txt", "primeira");
+  auto r1 = c.rodar(em(14, 10));
+  ASSERT_TRUE(r1[0].ok) << r1[0].mensagem;
+  fs::remove(c.repo() / "estado.json");
+  c.escrever("a.txt", "segunda, outra");
+  auto r2 = c.rodar(em(15, 10));
+  ASSERT_TRUE(r2[0].ok) << r2[0].mensagem;
+  EXPECT_EQ(r2[0].resultado->versionados, 1u);
+  confere_todas_as_datas(c.aberto());
+}
+
 TEST(ExecutarPlano, MesmoSegundoGanhaSufixoB) {
   Cenario c;
   c.escrever("a", "1");
