@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <optional>
 #include <span>
 
@@ -81,7 +82,16 @@ TrabalhoCopia::TrabalhoCopia(const Repo& repo_, std::string carimbo_, MapaEstado
       sha(EVP_MD_CTX_new(), EVP_MD_CTX_free) {}
 
 fs::path caminho_temporario(const fs::path& caminho) {
-  return caminho.parent_path() / ("." + caminho.filename().string() + ".tbk-tmp");
+  const std::string nome = caminho.filename().string();
+  if (1 + nome.size() + 8 <= NAME_MAX)
+    return caminho.parent_path() / ("." + nome + ".tbk-tmp");
+  // The long form would not fit in a name: a short one in the same folder,
+  // still ending in ".tbk-tmp" so the cleanup of unfinished runs finds it.
+  std::uint8_t digest[32];
+  unsigned int tamanho = 0;
+  EVP_Digest(nome.data(), nome.size(), digest, &tamanho, EVP_sha256(), nullptr);
+  return caminho.parent_path() /
+         ("." + sha256_hex(std::span<const std::uint8_t, 32>(digest, 32)).substr(0, 16) + ".tbk-tmp");
 }
 
 std::string classificar_problema(const ErroIo& erro) {
@@ -213,8 +223,13 @@ std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std:
     return std::optional<bool>();
   }
   std::optional<std::string> anterior;
-  if (auto it = t.estado.find(k); it != t.estado.end() && arquivo_simples(cur))
+  if (auto it = t.estado.find(k); it != t.estado.end() && arquivo_simples(cur)) {
     anterior = it->second.sha256;
+  } else if (it == t.estado.end() && arquivo_simples(cur)) {
+    // A copy the state does not know (the state was lost): older indices
+    // may name it, so it is kept as a version like any previous copy.
+    if (auto lido = ler_guardado(t.repo, cur, t.buffer, t.sha.get())) anterior = lido->first;
+  }
   if (!anterior) return std::optional<bool>(false);
   if (auto m = t.antes_de_mudar(); !m) return std::unexpected(m.error());
   std::error_code ec;
@@ -259,10 +274,15 @@ std::expected<void, ErroIo> concluir_sucesso(TrabalhoCopia& t, const std::string
   return contar_feito(t);
 }
 
-// True when the source still has the size and write time of the copy.
-std::expected<bool, ErroIo> origem_igual(const std::string& origem, std::uint64_t n, __int128 t0) {
+// True when the source still has the size and write time of the copy. A
+// plan's own source is looked at through a link, as abrir_fonte opened it.
+std::expected<bool, ErroIo> origem_igual(const TrabalhoCopia& t, const std::string& origem,
+                                         std::uint64_t n, __int128 t0) {
+  bool do_plano = false;
+  for (const auto& o : t.origens_do_plano) do_plano = do_plano || o == origem;
   struct stat depois;
-  if (::lstat(origem.c_str(), &depois) != 0) return std::unexpected(do_errno());
+  const int r = do_plano ? ::stat(origem.c_str(), &depois) : ::lstat(origem.c_str(), &depois);
+  if (r != 0) return std::unexpected(do_errno());
   return S_ISREG(depois.st_mode) && static_cast<std::uint64_t>(depois.st_size) == n &&
          nanossegundos(depois.st_mtim) == t0;
 }
@@ -321,7 +341,7 @@ std::expected<void, ErroIo> tentativas(TrabalhoCopia& t, const std::string& k,
       hash = std::move(copia->first);
       n = copia->second;
       fonte.fechar();
-      auto mesma = origem_igual(origem, n, t0);
+      auto mesma = origem_igual(t, origem, n, t0);
       if (!mesma) {
         falha = mesma.error();
         break;
@@ -470,7 +490,7 @@ std::expected<void, ErroIo> Lote::concluir() {
       fatal = falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, false, *falha);
       continue;
     }
-    auto mesma = origem_igual(p.origem, p.n, p.t0);
+    auto mesma = origem_igual(t_, p.origem, p.n, p.t0);
     if (!mesma) {
       fatal = falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, true, mesma.error());
     } else if (*mesma) {

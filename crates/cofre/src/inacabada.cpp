@@ -149,7 +149,11 @@ std::expected<bool, ErroCofre> reconciliar(const Repo& repo) {
       auto chave = chave_de(repo, atual, p);
       if (!chave) continue;
       auto lido = ler_guardado(repo, p, buffer, sha.get());
-      if (!lido) return std::unexpected(ErroCofre(lido.error()));
+      if (!lido) {
+        // Unreadable: forget it, so the next copy pass stores it again.
+        if (estado->erase(*chave) > 0) estado_mudou = true;
+        continue;
+      }
       auto e = estado->find(*chave);
       if (e != estado->end() && e->second.sha256 == lido->first) continue;
       (*estado)[*chave] = Entrada{lido->second, 0, lido->first};
@@ -176,7 +180,7 @@ std::expected<bool, ErroCofre> reconciliar(const Repo& repo) {
       auto chave = chave_de(repo, pasta, p);
       if (!chave || conteudo.contains(*chave)) continue;
       auto lido = ler_guardado(repo, p, buffer, sha.get());
-      if (!lido) return std::unexpected(ErroCofre(lido.error()));
+      if (!lido) continue;  // unreadable: nothing to list it under
       conteudo[*chave] = lido->first;
       mudou = true;
     }

@@ -17,6 +17,7 @@
 #include "cofre/estado.h"
 #include "cofre/historico.h"
 #include "cofre/indice.h"
+#include "cofre/restauro.h"
 #include "cofre/trava.h"
 #include "cofre/versoes.h"
 #include "copia.h"
@@ -249,6 +250,59 @@ TEST(ExecutarPlano, OrigemQueELinkParaArquivoESeguidaLinksAbaixoNao) {
   EXPECT_EQ(estado->size(), 2u);
   EXPECT_EQ(estado->at(chave_relativa(*c.pasta / "origem-link.txt")).sha256, sha_hex("alvo"));
   EXPECT_FALSE(estado->contains(c.chave("dentro/link.txt")));
+
+  // Unchanged: the linked source is neither copied nor versioned again.
+  auto r2 = c.rodar(em(15, 10));
+  ASSERT_TRUE(r2[0].ok) << r2[0].mensagem;
+  EXPECT_EQ(r2[0].resultado->copiados, 0u);
+  EXPECT_EQ(r2[0].resultado->versionados, 0u);
+  EXPECT_FALSE(fs::exists(c.repo() / "versoes"));
+  EXPECT_EQ(listar_indices(c.repo()).size(), 1u);
+}
+
+TEST(CaminhoTemporario, NomeLongoGanhaNomeCurtoQueAindaTerminaEmTbkTmp) {
+  const std::string cabe(246, 'a'), nao_cabe(247, 'b');
+  EXPECT_EQ(caminho_temporario("/x/" + cabe), "/x/." + cabe + ".tbk-tmp");
+  const fs::path curto = caminho_temporario("/x/" + nao_cabe);
+  EXPECT_EQ(curto.parent_path(), "/x");
+  EXPECT_EQ(curto.filename().string().size(), 1u + 16u + 8u);
+  EXPECT_TRUE(curto.filename().string().ends_with(".tbk-tmp"));
+  EXPECT_NE(curto, caminho_temporario("/x/" + std::string(247, 'c')));
+}
+
+TEST(ExecutarPlano, NomeDe250BytesEGuardadoERestaurado) {
+  Cenario c;
+  const std::string nome(250, 'n');
+  c.escrever(nome, "nome comprido");
+  auto r = c.rodar(em(14, 10));
+  ASSERT_TRUE(r[0].ok) << r[0].mensagem;
+  ASSERT_TRUE(r[0].resultado);
+  EXPECT_TRUE(r[0].resultado->problemas.empty());
+  EXPECT_EQ(r[0].resultado->copiados, 1u);
+  Repo repo = c.aberto();
+  auto estado = ler_estado(repo.caminho);
+  ASSERT_TRUE(estado.has_value());
+  const Entrada e = estado->at(c.chave(nome));
+  EXPECT_EQ(e.sha256, sha_hex("nome comprido"));
+  const fs::path para = *c.pasta / "restaurado" / nome;
+  fs::create_directories(para.parent_path());
+  auto feito = restaurar_arquivo(repo, caminho_atual(repo, c.chave(nome)), e, para);
+  ASSERT_TRUE(feito.has_value()) << feito.error().texto();
+  EXPECT_EQ(ler_arquivo(para), "nome comprido");
+  EXPECT_EQ(std::distance(fs::directory_iterator(para.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST(ExecutarPlano, SemEstadoACopiaAtualAindaViraVersao) {
+  Cenario c;
+  c.escrever("a.txt", "primeira");
+  auto r1 = c.rodar(em(14, 10));
+  ASSERT_TRUE(r1[0].ok) << r1[0].mensagem;
+  fs::remove(c.repo() / "estado.json");
+  c.escrever("a.txt", "segunda, outra");
+  auto r2 = c.rodar(em(15, 10));
+  ASSERT_TRUE(r2[0].ok) << r2[0].mensagem;
+  EXPECT_EQ(r2[0].resultado->versionados, 1u);
+  confere_todas_as_datas(c.aberto());
 }
 
 TEST(ExecutarPlano, MesmoSegundoGanhaSufixoB) {

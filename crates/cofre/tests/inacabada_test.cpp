@@ -4,6 +4,7 @@
 
 #include "backup_util.h"
 #include "cofre/backup.h"
+#include "cofre/chave.h"
 #include "cofre/estado.h"
 #include "cofre/versoes.h"
 #include "teste_util.h"
@@ -65,6 +66,28 @@ TEST(Reconciliar, ListaCopiasSoltasECorrigeOEstado) {
   auto texto = teste::ler_arquivo(*pasta / "estado.json");
   ASSERT_TRUE(reconciliar(repo).has_value());
   EXPECT_EQ(teste::ler_arquivo(*pasta / "estado.json"), texto);
+}
+
+// A stored copy that cannot be read does not block the repair: a current
+// one leaves the state (to be copied again), a version one is skipped.
+TEST(Reconciliar, CopiaIlegivelNaoImpedeOReparo) {
+  teste::PastaTemporaria pasta;
+  Chave k{};
+  k.fill(0x5a);
+  Repo repo{*pasta, {}, k};
+  const std::string carimbo = "2026-03-15T10-00-00";
+  MapaEstado estado{{"a/estragado.txt", Entrada{5, 111, sha_hex("velho")}}};
+  ASSERT_TRUE(salvar_estado(*pasta, estado));
+  ASSERT_TRUE(escrever_marcador(*pasta, carimbo));
+  escrever_arquivo(caminho_atual(repo, "a/estragado.txt"), "nao e um conteiner");
+  escrever_arquivo(caminho_versao(repo, carimbo, "a/outro.txt"), "tambem nao");
+
+  auto r = reconciliar(repo);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_TRUE(*r);
+  auto depois = ler_estado(*pasta);
+  ASSERT_TRUE(depois.has_value());
+  EXPECT_FALSE(depois->contains("a/estragado.txt"));
 }
 
 }  // namespace

@@ -84,7 +84,9 @@ std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& 
                                              const Relogio& relogio = relogio_do_sistema());
 
 // The temporary sibling through which a stored copy or a restored file is
-// written: the same folder, "." + file name + ".tbk-tmp".
+// written: the same folder, "." + file name + ".tbk-tmp"; when that would
+// pass NAME_MAX, "." + the first 16 hex digits of the name's SHA-256 +
+// ".tbk-tmp".
 std::filesystem::path caminho_temporario(const std::filesystem::path& caminho);
 
 // Removes every empty folder below `pasta` (never `pasta` itself), deepest
