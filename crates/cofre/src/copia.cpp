@@ -205,6 +205,29 @@ int abrir_fonte(const TrabalhoCopia& t, const std::string& origem) {
   return fd;
 }
 
+// Opens a source for copying and checks it is still a regular file (not
+// replaced by a folder, link or device since the scan); `st` gets its status.
+// A descriptor, or -1 with `falha` set.
+int abrir_fonte_regular(const TrabalhoCopia& t, const std::string& origem, struct stat& st,
+                        std::optional<ErroIo>& falha) {
+  const int fd = abrir_fonte(t, origem);
+  if (fd < 0) {
+    falha = do_errno();
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0) {
+    falha = do_errno();
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    falha = ErroIo::do_sistema(ENOENT);
+    return -1;
+  }
+  return fd;
+}
+
 std::expected<void, ErroIo> contar_feito(TrabalhoCopia& t) {
   ++t.feitos;
   if (t.feitos % 500 == 0 && t.checkpoint) return t.checkpoint();
@@ -299,20 +322,9 @@ std::expected<void, ErroIo> tentativas(TrabalhoCopia& t, const std::string& k,
     std::optional<ErroIo> falha;
     bool igual = false;
     do {
-      Descritor fonte(abrir_fonte(t, origem));
-      if (fonte.get() < 0) {
-        falha = do_errno();
-        break;
-      }
       struct stat antes;
-      if (::fstat(fonte.get(), &antes) != 0) {
-        falha = do_errno();
-        break;
-      }
-      if (!S_ISREG(antes.st_mode)) {  // replaced by something that is not a file
-        falha = ErroIo::do_sistema(ENOENT);
-        break;
-      }
+      Descritor fonte(abrir_fonte_regular(t, origem, antes, falha));
+      if (!fonte.ok()) break;
       const __int128 t0 = nanossegundos(antes.st_mtim);
       if (auto p = criar_pasta_de(t, cur); !p) {
         falha = p.error();
@@ -402,20 +414,9 @@ std::expected<void, ErroIo> Lote::iniciar(std::string_view chave, const std::str
 
   std::optional<ErroIo> falha;
   do {
-    Descritor fonte(abrir_fonte(t_, origem));
-    if (fonte.get() < 0) {
-      falha = do_errno();
-      break;
-    }
     struct stat antes;
-    if (::fstat(fonte.get(), &antes) != 0) {
-      falha = do_errno();
-      break;
-    }
-    if (!S_ISREG(antes.st_mode)) {
-      falha = ErroIo::do_sistema(ENOENT);
-      break;
-    }
+    Descritor fonte(abrir_fonte_regular(t_, origem, antes, falha));
+    if (!fonte.ok()) break;
     p.t0 = nanossegundos(antes.st_mtim);
     if (auto c = criar_pasta_de(t_, p.cur); !c) {
       falha = c.error();
