@@ -20,17 +20,8 @@ namespace fs = std::filesystem;
 using cofre::Agenda;
 using cofre::Plano;
 
-std::string ler(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void escrever(const fs::path& p, std::string_view conteudo) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << conteudo;
-}
+using cofre::teste::escrever_arquivo;
+using cofre::teste::ler_arquivo;
 
 // UTF-16LE (after the byte-order mark) back to UTF-8, for comparing texts.
 std::string de_utf16le(std::string_view b) {
@@ -279,7 +270,7 @@ class Agendar : public ::testing::Test {
     falsa_ = tmp_ / "schtasks-falso";
     // Records each argument on its own line, keeps a copy of the definition
     // file with its mode, and ends as the test asks.
-    escrever(falsa_,
+    escrever_arquivo(falsa_,
              "#!/bin/sh\n"
              "d=$(dirname \"$0\")\n"
              "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$d/argumentos\"; done\n"
@@ -293,7 +284,7 @@ class Agendar : public ::testing::Test {
 
   std::vector<std::string> argumentos() const {
     std::vector<std::string> linhas;
-    std::istringstream s(ler(tmp_ / "argumentos"));
+    std::istringstream s(ler_arquivo(tmp_ / "argumentos"));
     for (std::string l; std::getline(s, l);) linhas.push_back(l);
     return linhas;
   }
@@ -312,7 +303,7 @@ class Agendar : public ::testing::Test {
 
 TEST_F(Agendar, ManualSoApaga) {
   usar_falsa();
-  escrever(tmp_ / "status", "1");  // a task that never existed
+  escrever_arquivo(tmp_ / "status", "1");  // a task that never existed
   ASSERT_TRUE(cofre::agendar("/x/tavori-backup", plano(Agenda{Agenda::Manual{}}, "p1"), relogio_fixo()));
   EXPECT_EQ(argumentos(), (std::vector<std::string>{"/Delete", "/F", "/TN", "Tavori Backup\\p1", "--"}));
   EXPECT_FALSE(fs::exists(tmp_ / "copia.xml"));
@@ -329,17 +320,17 @@ TEST_F(Agendar, CriaComIdQueNomeSeguroMuda) {
   EXPECT_EQ(argumentos(), (std::vector<std::string>{"/Create", "/F", "/TN", "Tavori Backup\\meu plano_1", "/XML",
                                                      arquivo.string(), "--"}));
   // The tool saw the exact bytes, in a file closed to others; now it is gone.
-  EXPECT_EQ(ler(tmp_ / "copia.xml"), cofre::definicao_tarefa("/opt/t b/tavori-backup", p, AGORA));
-  EXPECT_EQ(ler(tmp_ / "modo"), "600\n");
+  EXPECT_EQ(ler_arquivo(tmp_ / "copia.xml"), cofre::definicao_tarefa("/opt/t b/tavori-backup", p, AGORA));
+  EXPECT_EQ(ler_arquivo(tmp_ / "modo"), "600\n");
   EXPECT_FALSE(fs::exists(arquivo));
-  EXPECT_NE(de_utf16le(ler(tmp_ / "copia.xml")).find("<Arguments>--agendado meu plano/1</Arguments>"),
+  EXPECT_NE(de_utf16le(ler_arquivo(tmp_ / "copia.xml")).find("<Arguments>--agendado meu plano/1</Arguments>"),
             std::string::npos);
 }
 
 TEST_F(Agendar, RecusaLevaErroAparado) {
   usar_falsa();
-  escrever(tmp_ / "status", "1");
-  escrever(tmp_ / "erro", " \n\tERROR: bad \xFF task.\r\n  \n");
+  escrever_arquivo(tmp_ / "status", "1");
+  escrever_arquivo(tmp_ / "erro", " \n\tERROR: bad \xFF task.\r\n  \n");
   const auto r = cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().tipo, cofre::TipoErroIo::Outro);
@@ -349,9 +340,9 @@ TEST_F(Agendar, RecusaLevaErroAparado) {
 
 TEST_F(Agendar, SubstituiArquivoAntigoDeMesmoNome) {
   usar_falsa();
-  escrever(definicao("p1"), std::string(100000, 'x'));
+  escrever_arquivo(definicao("p1"), std::string(100000, 'x'));
   ASSERT_TRUE(cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo()));
-  EXPECT_EQ(ler(tmp_ / "copia.xml"), cofre::definicao_tarefa("/x", plano(Agenda{Agenda::Horas{3}}), AGORA));
+  EXPECT_EQ(ler_arquivo(tmp_ / "copia.xml"), cofre::definicao_tarefa("/x", plano(Agenda{Agenda::Horas{3}}), AGORA));
 }
 
 TEST_F(Agendar, FerramentaQueNaoIniciaDeixaODefinicao) {
@@ -370,8 +361,8 @@ TEST_F(Agendar, FerramentaQueNaoIniciaDeixaODefinicao) {
 
 TEST_F(Agendar, DesagendarIgnoraCodigoDeSaida) {
   usar_falsa();
-  escrever(tmp_ / "status", "1");
-  escrever(tmp_ / "erro", "ERROR: The system cannot find the file specified.");
+  escrever_arquivo(tmp_ / "status", "1");
+  escrever_arquivo(tmp_ / "erro", "ERROR: The system cannot find the file specified.");
   EXPECT_TRUE(cofre::desagendar("a:b"));
   EXPECT_EQ(argumentos(), (std::vector<std::string>{"/Delete", "/F", "/TN", "Tavori Backup\\a_b", "--"}));
 }
@@ -379,11 +370,11 @@ TEST_F(Agendar, DesagendarIgnoraCodigoDeSaida) {
 TEST_F(Agendar, NaoSegueLinkSimbolico) {
   usar_falsa();
   const auto alvo = tmp_ / "alvo";
-  escrever(alvo, "intocado");
+  escrever_arquivo(alvo, "intocado");
   fs::create_symlink(alvo, definicao("p1"));
   const auto r = cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo());
   ASSERT_FALSE(r);
-  EXPECT_EQ(ler(alvo), "intocado");
+  EXPECT_EQ(ler_arquivo(alvo), "intocado");
   EXPECT_FALSE(fs::exists(tmp_ / "argumentos"));  // the tool never ran
 }
 
