@@ -1,7 +1,9 @@
 // Browsing one date of an index of 1,000,000 files: a folder listing, a
-// search and the date list, beside a plain gunzip of the same index file
-// (the floor any reader of it pays), measured in the same run.
+// search and the date list, beside inflating the same index file alone with
+// zlib and with ISA-L (the floor of any reader of it), measured in the same
+// run.
 #include <benchmark/benchmark.h>
+#include <isa-l/igzip_lib.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -90,6 +92,33 @@ void BM_gunzip(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_gunzip)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_inflar_isal(benchmark::State& state) {
+  const std::string caminho = base().arquivo().string();
+  static std::uint8_t entrada[1 << 16], saida[1 << 18];
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(caminho.c_str(), "rb");
+    inflate_state z;
+    isal_inflate_init(&z);
+    z.crc_flag = ISAL_GZIP;
+    std::size_t total = 0;
+    while (z.block_state != ISAL_BLOCK_FINISH) {
+      if (z.avail_in == 0) {
+        z.next_in = entrada;
+        z.avail_in = static_cast<std::uint32_t>(std::fread(entrada, 1, sizeof entrada, f));
+        if (z.avail_in == 0) break;
+      }
+      z.next_out = saida;
+      z.avail_out = sizeof saida;
+      if (isal_inflate(&z) < 0) break;
+      total += sizeof saida - z.avail_out;
+    }
+    std::fclose(f);
+    benchmark::DoNotOptimize(total);
+    state.counters["MB_json"] = static_cast<double>(total) / 1e6;
+  }
+}
+BENCHMARK(BM_inflar_isal)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_listar_pasta(benchmark::State& state, const char* pasta) {
   const auto& b = base();

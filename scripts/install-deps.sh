@@ -5,7 +5,7 @@ pacotes=(
   g++ cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libicu-dev nlohmann-json3-dev
-  libssl-dev libargon2-dev zlib1g-dev
+  libssl-dev libargon2-dev zlib1g-dev libisal-dev
   tzdata
   libxml2-dev
   libnotify-dev libglib2.0-dev dbus-daemon

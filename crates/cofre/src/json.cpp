@@ -983,6 +983,12 @@ Resultado<void> Leitor::ler_lista(const std::function<Resultado<void>(Leitor&)>&
 Resultado<void> Leitor::ler_mapa(
     const std::function<Resultado<void>(std::string chave, Leitor&)>& membro,
     std::string_view esperado) {
+  return ler_mapa_rapido(membro, nullptr, esperado);
+}
+
+Resultado<void> Leitor::ler_mapa_rapido(
+    const std::function<Resultado<void>(std::string chave, Leitor&)>& membro,
+    const MembroRapido& rapido, std::string_view esperado) {
   auto r = [&]() -> Resultado<void> {
     TRY_ASSIGN(p, espiar());
     if (!p) return std::unexpected(erro("EOF while parsing a value"));
@@ -992,6 +998,15 @@ Resultado<void> Leitor::ler_mapa(
     auto visita = [&]() -> Resultado<void> {
       bool primeiro = true;
       for (;;) {
+        if (rapido && !e_->olhado && e_->pos < e_->fim) {
+          const std::string_view texto(e_->buffer.data() + e_->pos, e_->fim - e_->pos);
+          if (const std::size_t n = rapido(texto, primeiro)) {
+            e_->pos += n;
+            e_->coluna += n;
+            primeiro = false;
+            continue;
+          }
+        }
         TRY_ASSIGN(chave, proxima_chave(primeiro));
         if (!chave) return {};
         TRY(dois_pontos());

@@ -178,6 +178,17 @@ class Leitor {
       const std::function<Resultado<void>(std::string chave, Leitor&)>& membro,
       std::string_view esperado = "a map");
 
+  // As ler_mapa, with a shortcut for large maps whose members share one
+  // plain form: before each member, `rapido` gets the bytes the reader holds
+  // from there on (starting with the "," before the member unless
+  // `primeiro`) and returns how many of them it took as one whole member, or
+  // 0 to leave that member to `membro`. What it takes must hold no line feed
+  // and be valid JSON read exactly as `membro` would read it.
+  using MembroRapido = std::function<std::size_t(std::string_view texto, bool primeiro)>;
+  Resultado<void> ler_mapa_rapido(
+      const std::function<Resultado<void>(std::string chave, Leitor&)>& membro,
+      const MembroRapido& rapido, std::string_view esperado = "a map");
+
   // true when the value is null (then consumed); false and nothing read
   // otherwise.
   Resultado<bool> ler_nulo();

@@ -1,0 +1,134 @@
+#include "cofre/percurso_indice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cofre/erro.h"
+#include "cofre/indice.h"
+#include "gzip.h"
+#include "nucleo/idioma.h"
+#include "teste_util.h"
+
+namespace cofre {
+namespace {
+
+const std::string DATA = "2024-03-01T10-00-00";
+
+std::string gzip(std::string_view texto) {
+  std::string gz;
+  CompressorGzip c([&](const char* p, std::size_t n) -> std::expected<void, ErroIo> {
+    gz.append(p, n);
+    return {};
+  });
+  EXPECT_TRUE(c.escrever(texto).has_value());
+  EXPECT_TRUE(c.terminar().has_value());
+  return gz;
+}
+
+// A member as the index writer lays it out.
+std::string membro(int i) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf,
+                R"("casa/fotos/%05d.jpg":{"tamanho":%d,"modificado":%d000000000,"sha256":"%064d"})",
+                i, i * 37, 1700000000 + i, i);
+  return buf;
+}
+
+// An index of `n` members in key order, with `outro` in place of member k.
+std::string texto_com(int n, int k, const std::string& outro) {
+  std::string t = R"({"carimbo":"x","computador":"PC","plano":"p","origens":["/casa"],"arquivos":{)";
+  for (int i = 0; i < n; ++i) {
+    if (i) t += ',';
+    t += i == k ? outro : membro(i);
+  }
+  return t + "}}";
+}
+
+using Visto = std::pair<std::string, Entrada>;
+
+class Percurso : public ::testing::Test {
+ protected:
+  void SetUp() override { nucleo::usar_idioma("pt-BR"); }
+
+  void gravar(const std::string& texto) {
+    teste::escrever_arquivo(*pasta_ / "indices" / (DATA + ".json.gz"), gzip(texto));
+  }
+
+  std::expected<std::vector<Visto>, std::string> percorrer() {
+    std::vector<Visto> vistos;
+    auto r = percorrer_indice(
+        *pasta_, DATA, [&](std::string_view k, const Entrada& e) { vistos.emplace_back(k, e); },
+        [&] { vistos.clear(); });
+    if (!r) return std::unexpected(mostrar_erro(r.error()));
+    return vistos;
+  }
+
+  // What the whole-file reader makes of the same file.
+  std::expected<std::vector<Visto>, std::string> ler_inteiro() {
+    auto i = ler_indice(*pasta_, DATA);
+    if (!i) return std::unexpected(mostrar_erro(i.error()));
+    return std::vector<Visto>(i->arquivos.begin(), i->arquivos.end());
+  }
+
+  teste::PastaTemporaria pasta_;
+};
+
+// Members of every shape, placed first, in the middle, across the reader's
+// 8192-byte pieces and last, give exactly what the whole-file reader gives:
+// the same files and values, or the same error text.
+TEST_F(Percurso, QualquerFormaDeMembroComoOLeitorInteiro) {
+  const std::string h(64, 'f');
+  const std::string formas[] = {
+      // Taken on the short path.
+      R"("casa/fotos/00050.jpg":{"tamanho":0,"modificado":0,"sha256":"h"})",
+      R"("casa/fotos/00050.jpg":{"tamanho":9999999999999999999,"modificado":-1,"sha256":""})",
+      R"("casa/fotos/00050 ação 😀.jpg":{"tamanho":1,"modificado":99999999999999999999999999999999999999,"sha256":")" + h + R"("})",
+      // Left to the full reader.
+      R"("casa/fotos/00050.jpg":{"tamanho":18446744073709551615,"modificado":-170141183460469231731687303715884105728,"sha256":"h"})",
+      R"("casa/fotos/00050\"x\\.jpg":{"tamanho":1,"modificado":2,"sha256":"h"})",
+      R"("casa/fotos/00050\u00e9.jpg":{"tamanho":1,"modificado":2,"sha256":"\u0041é"})",
+      R"("casa/fotos/00050.jpg" : { "tamanho" : 1 , "modificado" : 2 , "sha256" : "h" })",
+      R"("casa/fotos/00050.jpg":{"sha256":"h","modificado":2,"tamanho":1,"extra":[1,{"a":null}]})",
+      R"("casa/fotos/00050.jpg":[1,2,"h"])",
+      // Faults: the same text either way.
+      R"("casa/fotos/00050.jpg":{"tamanho":18446744073709551616,"modificado":2,"sha256":"h"})",
+      R"("casa/fotos/00050.jpg":{"tamanho":01,"modificado":2,"sha256":"h"})",
+      R"("casa/fotos/00050.jpg":{"tamanho":1,"modificado":-0,"sha256":"h"})",
+      R"("casa/fotos/00050.jpg":{"tamanho":1,"modificado":2.5,"sha256":"h"})",
+      R"("casa/fotos/00050.jpg":{"tamanho":1,"modificado":2,"sha256":"h)" "\x01" R"("})",
+      R"("casa/fotos/00050.jpg":{"tamanho":1,"modificado":2})",
+      R"("casa/fotos/00050.jpg":{"tamanho":1,"modificado":2,"sha256":"h",})",
+      R"("casa/fotos/00050)" "\xff" R"(.jpg":{"tamanho":1,"modificado":2,"sha256":"h"})",
+      R"("casa/fotos/00050.jpg":{"tamanho":1,"modificado":2,"sha256":"h")",
+  };
+  for (const auto& forma : formas) {
+    for (int k : {0, 50, 399}) {
+      SCOPED_TRACE(forma + " at " + std::to_string(k));
+      // 400 members of about 130 bytes: several pieces, with members cut
+      // at their ends; the odd member is renamed to keep key order.
+      std::string outro = forma;
+      char nome[16];
+      std::snprintf(nome, sizeof nome, "%05d", k);
+      outro.replace(outro.find("00050"), 5, nome);
+      gravar(texto_com(400, k, outro));
+      const auto esperado = ler_inteiro();
+      EXPECT_EQ(percorrer(), esperado);
+    }
+  }
+}
+
+// A key not above the one before, met on the short path, sends the walk
+// to the whole-file reader, which starts the visits over.
+TEST_F(Percurso, ChaveForaDeOrdemNoCaminhoCurto) {
+  gravar(texto_com(300, 200, membro(10)));
+  const auto esperado = ler_inteiro();
+  ASSERT_TRUE(esperado.has_value()) << esperado.error();
+  EXPECT_EQ(esperado->size(), 299u);
+  EXPECT_EQ(percorrer(), esperado);
+}
+
+}  // namespace
+}  // namespace cofre
