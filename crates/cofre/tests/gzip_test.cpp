@@ -9,37 +9,16 @@
 #include <random>
 #include <string>
 
+#include "gzip_util.h"
+
 namespace cofre {
 namespace {
 
-std::string comprimir(std::string_view texto) {
-  std::string saida;
-  CompressorGzip c([&](const char* p, std::size_t n) -> std::expected<void, ErroIo> {
-    saida.append(p, n);
-    return {};
-  });
-  EXPECT_TRUE(c.escrever(texto).has_value());
-  EXPECT_TRUE(c.terminar().has_value());
-  return saida;
-}
+std::string comprimir(std::string_view texto) { return teste::gzip(texto); }
 
 // Reads the whole text, handing the compressed bytes over in small pieces.
 std::expected<std::string, ErroIo> descomprimir(const std::string& gz, std::size_t pedaco = 7) {
-  std::size_t pos = 0;
-  DescompressorGzip d([&](char* p, std::size_t n) -> std::expected<std::size_t, ErroIo> {
-    n = std::min({n, pedaco, gz.size() - pos});
-    gz.copy(p, n, pos);
-    pos += n;
-    return n;
-  });
-  std::string texto;
-  char buf[100];
-  for (;;) {
-    auto r = d.ler(buf, sizeof buf);
-    if (!r) return std::unexpected(r.error());
-    if (*r == 0) return texto;
-    texto.append(buf, *r);
-  }
+  return teste::desgzip(gz, pedaco);
 }
 
 TEST(Gzip, CabecalhoFixo) {

@@ -4,6 +4,7 @@
 
 #include "fuso_teste.h"
 #include "gzip.h"
+#include "gzip_util.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
 
@@ -29,33 +30,9 @@ Indice indice_exemplo() {
   return i;
 }
 
-std::string comprimir(std::string_view texto) {
-  std::string saida;
-  CompressorGzip c([&](const char* p, std::size_t n) -> std::expected<void, ErroIo> {
-    saida.append(p, n);
-    return {};
-  });
-  (void)c.escrever(texto);
-  (void)c.terminar();
-  return saida;
-}
+std::string comprimir(std::string_view texto) { return teste::gzip(texto); }
 
-std::string descomprimir(const std::string& gz) {
-  std::size_t pos = 0;
-  DescompressorGzip d([&](char* p, std::size_t n) -> std::expected<std::size_t, ErroIo> {
-    n = std::min(n, gz.size() - pos);
-    gz.copy(p, n, pos);
-    pos += n;
-    return n;
-  });
-  std::string texto;
-  char buf[4096];
-  for (;;) {
-    auto r = d.ler(buf, sizeof buf);
-    if (!r || *r == 0) return texto;
-    texto.append(buf, *r);
-  }
-}
+std::string descomprimir(const std::string& gz) { return teste::desgzip(gz).value_or(""); }
 
 const std::string CABECALHO("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
 

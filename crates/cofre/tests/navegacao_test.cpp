@@ -9,7 +9,7 @@
 #include "cofre/erro.h"
 #include "cofre/indice.h"
 #include "cofre/percurso_indice.h"
-#include "gzip.h"
+#include "gzip_util.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
 
@@ -198,16 +198,7 @@ TEST_F(Navegacao, ErrosDoIndice) {
             nucleo::frase("erro-data-sumiu", {{"data", "2024-03-09T10-00-00"}}));
 }
 
-std::string gzip(std::string_view texto) {
-  std::string gz;
-  CompressorGzip c([&](const char* p, std::size_t n) -> std::expected<void, ErroIo> {
-    gz.append(p, n);
-    return {};
-  });
-  EXPECT_TRUE(c.escrever(texto).has_value());
-  EXPECT_TRUE(c.terminar().has_value());
-  return gz;
-}
+using teste::gzip;
 
 // Indices of several MiB go through the inflating helper in many pieces;
 // faults near the end, and faults found by the parser while the helper is

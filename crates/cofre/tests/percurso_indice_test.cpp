@@ -8,7 +8,7 @@
 
 #include "cofre/erro.h"
 #include "cofre/indice.h"
-#include "gzip.h"
+#include "gzip_util.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
 
@@ -17,16 +17,7 @@ namespace {
 
 const std::string DATA = "2024-03-01T10-00-00";
 
-std::string gzip(std::string_view texto) {
-  std::string gz;
-  CompressorGzip c([&](const char* p, std::size_t n) -> std::expected<void, ErroIo> {
-    gz.append(p, n);
-    return {};
-  });
-  EXPECT_TRUE(c.escrever(texto).has_value());
-  EXPECT_TRUE(c.terminar().has_value());
-  return gz;
-}
+using teste::gzip;
 
 // A member as the index writer lays it out.
 std::string membro(int i) {
