@@ -27,9 +27,10 @@ std::vector<std::size_t> sortear_amostra(std::span<const std::uint64_t> tamanhos
 // temporary folder (TMPDIR, else /tmp), never an existing one.
 std::expected<std::filesystem::path, ErroIo> criar_pasta_teste();
 
-// The path with links and ".." resolved as far as it exists
-// (realpath of the longest existing leading part, the rest appended and
-// normalised). Never fails: what cannot be resolved stays as written.
+// The path as creating and opening it would walk it: component by
+// component, each link replaced by its real target and each ".." taken
+// from the folder reached so far (a name still to be made is cancelled by
+// a ".." after it). Never fails: what cannot be resolved stays as written.
 std::filesystem::path resolver_existente(const std::filesystem::path& caminho);
 
 // Whether `caminho` is `pasta` or lies below it, component by component

@@ -135,20 +135,30 @@ std::vector<fs::path> componentes(const fs::path& p) {
 
 fs::path resolver_existente(const fs::path& caminho) {
   std::error_code ec;
-  fs::path existente = fs::absolute(caminho, ec);
-  if (ec) existente = caminho;
-  std::vector<fs::path> resto;
-  for (;;) {
-    if (char* real = ::realpath(existente.c_str(), nullptr)) {
-      fs::path r(real);
-      std::free(real);
-      for (auto it = resto.rbegin(); it != resto.rend(); ++it) r /= *it;
-      return r.lexically_normal();
+  fs::path completo = fs::absolute(caminho, ec);
+  if (ec) completo = caminho;
+  // One component at a time, as the kernel and criar_pastas will walk it: a
+  // link met on the way is replaced by its target, ".." after an existing
+  // folder goes to its real parent, and ".." after a name still to be made
+  // cancels that name (criar_pastas makes it, then climbs back out), so a
+  // link that comes after such a pair is still seen.
+  fs::path r = completo.root_path();
+  for (const auto& parte : completo.relative_path()) {
+    if (parte.empty() || parte == ".") continue;
+    if (parte == "..") {
+      r = r.parent_path();
+      continue;
     }
-    if (!existente.has_relative_path()) return caminho.lexically_normal();
-    resto.push_back(existente.filename());
-    existente = existente.parent_path();
+    r /= parte;
+    struct stat st;
+    if (::lstat(r.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      if (char* real = ::realpath(r.c_str(), nullptr)) {
+        r = real;
+        std::free(real);
+      }
+    }
   }
+  return r;
 }
 
 bool dentro_de(const fs::path& caminho, const fs::path& pasta) {

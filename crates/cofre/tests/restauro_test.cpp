@@ -295,6 +295,8 @@ TEST_F(DuasDatas, ParaDentroDoRepositorioRecusado) {
       (*base / "nao" / "existe" / ".." / ".." / "destino" / "Tavori Backup" / "pc" / "p1").string(),
       (*base / "atalho").string(),
       (*base / "atalho" / "sub" / "mais").string(),
+      // A folder still to be made, undone by "..", then the link.
+      (*base / "falta" / ".." / "atalho" / "sub").string(),
   };
   for (const auto& para : casos) {
     Pedido p = pedido(primeira);
@@ -305,6 +307,8 @@ TEST_F(DuasDatas, ParaDentroDoRepositorioRecusado) {
   }
   EXPECT_FALSE(fs::exists(repo_dir() / "atual" / "novo"));
   EXPECT_FALSE(fs::exists(*base / "nao"));
+  EXPECT_FALSE(fs::exists(*base / "falta"));
+  EXPECT_FALSE(fs::exists(repo_dir() / "sub"));
   EXPECT_EQ(historico().size(), antes);
 
   // A relative folder means nothing to the page's user.
