@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -326,6 +329,47 @@ TEST_F(DuasDatas, ParaDentroDoRepositorioRecusado) {
     ASSERT_TRUE(r2.has_value()) << ok << ": " << r2.error();
     EXPECT_EQ(r2->restaurados, 4u);
   }
+}
+
+// Whether this process may make a mount namespace of its own (root, or
+// unprivileged user namespaces); asked in a child that does nothing else.
+bool pode_montar() {
+  const pid_t pid = ::fork();
+  if (pid == 0) _exit(::unshare(CLONE_NEWNS) == 0 ? 0 : 1);
+  int st = 0;
+  return pid > 0 && ::waitpid(pid, &st, 0) == pid && WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
+
+TEST_F(DuasDatas, RepositorioPorOutraMontagemRecusado) {
+  // The same folder under a second path (a bind mount here; a disk that
+  // ignores letter case does the same with "tavori backup"): no link to
+  // follow, the text differs, yet it is the repository.
+  if (!pode_montar()) GTEST_SKIP() << "no mount namespace here";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const fs::path ponte = *base / "ponte";
+        int rc = 8;  // 8: no mount; 1: not refused; 2: written into the repository
+        fs::create_directory(ponte);
+        if (::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount(destino.c_str(), ponte.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+          const fs::path outro = caminho_repo(ponte.string(), "pc", "p1");
+          rc = 0;
+          for (const fs::path& para : {outro, outro / "atual" / "novo"}) {
+            Pedido p = pedido(primeira);
+            p.para = para.string();
+            auto r = restaurar(p);
+            if (r || r.error() != nucleo::frase("erro-restaurar-dentro")) rc |= 1;
+          }
+          if (fs::exists(repo_dir() / "atual" / "novo")) rc |= 2;
+          if (::umount2(ponte.c_str(), MNT_DETACH) != 0) std::_Exit(4);
+        }
+        std::error_code ec;
+        fs::remove_all(*base, ec);
+        std::_Exit(rc);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DuasDatas, LinkNoCaminhoParaORepositorioFalhaOArquivo) {

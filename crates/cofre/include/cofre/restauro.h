@@ -128,7 +128,9 @@ bool filtro_selecao(const std::vector<std::string>& itens, std::string_view chav
 // the index errors, "erro-nada-restaurar", "app-pasta-inexistente" for a
 // `para` that is not an absolute path, "erro-restaurar-dentro" for a `para`
 // that resolves (links and ".." followed) to the repository folder or below
-// it, the I/O text of creating `para`, the state error. Per-file failures are
+// it, also through a second mount of it, the I/O text of creating `para`,
+// the state error. A target whose folder is in the repository that way is a
+// per-file failure with the same text. Per-file failures are
 // collected in `falhas`. Reads the cancel flag before each file. Writes a
 // journal line at the start and at the end and appends one "restauro" entry
 // to the plan's history.
