@@ -119,6 +119,13 @@ void definir_modificacao(int fd, __int128 modificado) {
 
 std::expected<void, ErroIo> restaurar_arquivo(const Repo& repo, const fs::path& guardado,
                                               const Entrada& esperado, const fs::path& destino) {
+  return restaurar_arquivo_como(repo, guardado, esperado, destino, destino);
+}
+
+std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo, const fs::path& guardado,
+                                                   const Entrada& esperado,
+                                                   const fs::path& destino,
+                                                   const fs::path& modelo) {
   const fs::path pasta = destino.parent_path();
   if (!pasta.empty()) {
     if (auto r = criar_pastas(pasta.string()); !r) return r;
@@ -157,6 +164,12 @@ std::expected<void, ErroIo> restaurar_arquivo(const Repo& repo, const fs::path& 
   // Set before the flush, so the time reaches the disk with the content; a
   // rename keeps it.
   definir_modificacao(temp.fd(), esperado.modificado);
+  // No access rights are stored: the new file takes those of the user's
+  // file it replaces or is written beside (never the set-id bits), so a
+  // private file does not come back readable by others.
+  struct stat st;
+  if (::lstat(modelo.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    (void)::fchmod(temp.fd(), st.st_mode & 0777);
   if (::fsync(temp.fd()) != 0) return std::unexpected(do_errno());
   if (auto c = temp.fechar_verificado(); !c) return c;
 

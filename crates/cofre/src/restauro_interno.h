@@ -10,8 +10,19 @@
 #include <vector>
 
 #include "cofre/erro_io.h"
+#include "cofre/estado.h"
+#include "cofre/repo.h"
 
 namespace cofre {
+
+// restaurar_arquivo, with the access rights of the regular file `modelo`
+// (when there is one) given to the restored file; restaurar_arquivo itself
+// takes them from `destino`.
+std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo,
+                                                   const std::filesystem::path& guardado,
+                                                   const Entrada& esperado,
+                                                   const std::filesystem::path& destino,
+                                                   const std::filesystem::path& modelo);
 
 // Sets the last-write time of an open file to `modificado` nanoseconds since
 // 1970 (nothing for 0 or less); failures are ignored.

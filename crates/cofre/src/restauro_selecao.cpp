@@ -280,7 +280,7 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
       }
       if (!pedido.substituir) escrito = nome_livre(alvo);
     }
-    if (auto w = restaurar_arquivo(repo, *guardado, entrada, escrito); !w) {
+    if (auto w = restaurar_arquivo_como(repo, *guardado, entrada, escrito, alvo); !w) {
       falhar(w.error().texto());
       continue;
     }

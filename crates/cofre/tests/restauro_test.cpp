@@ -235,6 +235,31 @@ TEST_F(DuasDatas, LugarOriginalIguaisFicamDiferentesVaoAoLado) {
   EXPECT_EQ(mtime_ns(origem / "a.txt"), static_cast<__int128>(1700000000) * 1000000000 + 123456789);
 }
 
+TEST_F(DuasDatas, ArquivoPrivadoContinuaPrivado) {
+  // Nothing of the file's access is stored, so a replaced file keeps the
+  // permissions it had, and a version written beside it takes them too:
+  // restoring must not open a private file to other users.
+  ::chmod((origem / "a.txt").c_str(), 0600);
+  ::chmod((origem / "c.txt").c_str(), 0640);
+  const auto modo = [](const fs::path& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  auto r = restaurar(pedido(primeira));
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(modo(origem / "a (restaurado).txt"), 0600u);
+
+  escrever_arquivo(origem / "c.txt", "mudou");
+  Pedido p = pedido(primeira);
+  p.substituir = true;
+  r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(ler_arquivo(origem / "a.txt"), "primeiro a");
+  EXPECT_EQ(modo(origem / "a.txt"), 0600u);
+  EXPECT_EQ(ler_arquivo(origem / "c.txt"), "c nunca muda");
+  EXPECT_EQ(modo(origem / "c.txt"), 0640u);
+}
+
 TEST_F(DuasDatas, SufixoNaLinguaAtualESemExtensao) {
   nucleo::usar_idioma("en");
   escrever_arquivo(origem / "vazio", "agora tem algo");

@@ -38,7 +38,8 @@ struct Config;
 // target, so a copy that does not match never reaches it; the rename replaces
 // an existing file atomically and leaves it as it was when it fails. Missing
 // folders above `destino` are created. A `modificado` above 0 becomes the
-// file's modification time (failures there are ignored).
+// file's modification time, and a file replaced passes its access rights
+// on (failures of either are ignored).
 // Fails with the first failing step's I/O error; a mismatch is invalid data
 // with the "erro-guardado-nao-confere" text. On every failure the temporary
 // file is removed and `destino` is untouched.
