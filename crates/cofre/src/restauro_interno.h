@@ -16,13 +16,16 @@
 namespace cofre {
 
 // restaurar_arquivo, with the access rights of the regular file `modelo`
-// (when there is one) given to the restored file; restaurar_arquivo itself
-// takes them from `destino`.
+// (when there is one) given to the restored file, and, when `substituir` is
+// false, for a name that was free when it was chosen: a file that took the
+// name while the content was written is left alone and the restore fails
+// (EEXIST). restaurar_arquivo itself is (destino, destino, true).
 std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo,
                                                    const std::filesystem::path& guardado,
                                                    const Entrada& esperado,
                                                    const std::filesystem::path& destino,
-                                                   const std::filesystem::path& modelo);
+                                                   const std::filesystem::path& modelo,
+                                                   bool substituir);
 
 // Sets the last-write time of an open file to `modificado` nanoseconds since
 // 1970 (nothing for 0 or less); failures are ignored.

@@ -267,6 +267,7 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
     }
 
     fs::path escrito = alvo;
+    bool substituir = false;  // only a differing file the user asked to replace
     struct stat st;
     if (::lstat(alvo.c_str(), &st) == 0) {
       auto atual = sha256_alvo(alvo, st);
@@ -278,9 +279,10 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
         ++r.iguais;
         continue;
       }
-      if (!pedido.substituir) escrito = nome_livre(alvo);
+      if (pedido.substituir) substituir = true;
+      else escrito = nome_livre(alvo);
     }
-    if (auto w = restaurar_arquivo_como(repo, *guardado, entrada, escrito, alvo); !w) {
+    if (auto w = restaurar_arquivo_como(repo, *guardado, entrada, escrito, alvo, substituir); !w) {
       falhar(w.error().texto());
       continue;
     }

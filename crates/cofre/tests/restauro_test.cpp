@@ -260,6 +260,41 @@ TEST_F(DuasDatas, ArquivoPrivadoContinuaPrivado) {
   EXPECT_EQ(modo(origem / "c.txt"), 0640u);
 }
 
+// At each write of restored content, creates the next file of `gravar`:
+// another program saving there while the restore runs.
+class OutroProgramaGrava : public teste::SistemaComFalhas {
+ public:
+  std::vector<std::pair<fs::path, std::string>> gravar;
+  ssize_t escrever(int fd, const void* buffer, std::size_t n) override {
+    if (feitos < gravar.size()) escrever_arquivo(gravar[feitos].first, gravar[feitos].second);
+    ++feitos;
+    return SistemaComFalhas::escrever(fd, buffer, n);
+  }
+  std::size_t feitos = 0;
+};
+
+TEST_F(DuasDatas, NomeOcupadoDuranteARestauracaoNaoESobrescrito) {
+  // sub/b.txt is not there when the restore looks, a.txt differs and its
+  // new name is free; both names are taken while the content is written.
+  Pedido p = pedido(primeira);
+  p.itens = {chave(origem / "a.txt"), chave(origem / "sub" / "b.txt")};
+  auto r = [&] {
+    OutroProgramaGrava outro;
+    outro.gravar = {{origem / "a (restaurado).txt", "tambem salvo agora"},
+                    {origem / "sub" / "b.txt", "salvo agora"}};
+    return restaurar(p);
+  }();
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(ler_arquivo(origem / "sub" / "b.txt"), "salvo agora");
+  EXPECT_EQ(ler_arquivo(origem / "a (restaurado).txt"), "tambem salvo agora");
+  EXPECT_EQ(r->restaurados, 0u);
+  ASSERT_EQ(r->falhas.size(), 2u);
+  EXPECT_EQ(r->falhas[0].first, chave(origem / "a.txt"));
+  EXPECT_EQ(r->falhas[1].first, chave(origem / "sub" / "b.txt"));
+  EXPECT_EQ(conteudo_de(origem).count("sub/.b.txt.tbk-tmp"), 0u);
+  EXPECT_EQ(conteudo_de(origem).count(".a (restaurado).txt.tbk-tmp"), 0u);
+}
+
 TEST_F(DuasDatas, SufixoNaLinguaAtualESemExtensao) {
   nucleo::usar_idioma("en");
   escrever_arquivo(origem / "vazio", "agora tem algo");

@@ -132,7 +132,10 @@ bool filtro_selecao(const std::vector<std::string>& itens, std::string_view chav
 // it, also through a second mount of it, the I/O text of creating `para`,
 // the state error. A target whose folder is in the repository that way is a
 // per-file failure with the same text. Per-file failures are
-// collected in `falhas`. Reads the cancel flag before each file. Writes a
+// collected in `falhas`; only a differing file with `substituir` is ever
+// replaced: a name that was free when looked at and is taken by the time
+// the restored file is in place stays as the other program left it, and
+// that file fails. Reads the cancel flag before each file. Writes a
 // journal line at the start and at the end and appends one "restauro" entry
 // to the plan's history.
 std::expected<ResultadoRestauro, std::string> restaurar_selecao(
