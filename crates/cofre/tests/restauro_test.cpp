@@ -873,6 +873,24 @@ class Sorteios {
   bool falha_;
 };
 
+TEST_F(Restauro, TesteRestauraOMaiorEMaisVinteENove) {
+  // Draws 0..28 pick the files of 1..29 bytes; the 500-byte file comes on
+  // top of them, so the bytes prove which files were restored.
+  auto repo = preparar_repo("pc", plano, 0);
+  ASSERT_TRUE(repo.has_value());
+  repositorio_grande(*repo, 1000, 537);
+  std::vector<std::uint64_t> valores;
+  for (std::uint64_t i = 0; i < 29; ++i) valores.push_back(i);
+  Sorteios s(valores);
+  auto t = executar_teste(config, plano, diario);
+  ASSERT_EQ(t.size(), 1u);
+  ASSERT_TRUE(t[0].desfecho.has_value()) << t[0].desfecho.error();
+  EXPECT_EQ(t[0].desfecho->conferidos, 30u);
+  EXPECT_EQ(t[0].desfecho->bytes, 500u + 29u * 30u / 2u);
+  EXPECT_EQ(s.feitos, 29u);
+  EXPECT_TRUE(conteudo_de(tmp).empty());
+}
+
 TEST(SortearAmostra, Casos) {
   {  // one entry: no draw at all
     Sorteios s({5});
