@@ -516,6 +516,39 @@ TEST_F(DuasDatas, CancelarAntesDoPrimeiroArquivo) {
   EXPECT_FALSE(fs::exists(juntar_relativo(*base / "volta", chave(origem / "a.txt"))));
 }
 
+TEST_F(DuasDatas, CancelarNoMeioParaEntreArquivos) {
+  // The flag is set while the second file is written: that file is still
+  // finished, the third is never started.
+  class CancelaNaSegunda : public teste::SistemaComFalhas {
+   public:
+    explicit CancelaNaSegunda(std::atomic<bool>& c) : cancelar(c) {}
+    ssize_t escrever(int fd, const void* buffer, std::size_t n) override {
+      if (++escritas == 2) cancelar = true;
+      return SistemaComFalhas::escrever(fd, buffer, n);
+    }
+    std::atomic<bool>& cancelar;
+    int escritas = 0;
+  };
+  Pedido p = pedido(primeira);
+  p.para = (*base / "volta").string();
+  std::vector<ProgressoRestauro> eventos;
+  auto r = [&] {
+    CancelaNaSegunda seam(cancelar);
+    return restaurar(p, &eventos);
+  }();
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_TRUE(r->cancelado);
+  EXPECT_EQ(r->restaurados, 2u);
+  const fs::path volta = juntar_relativo(*base / "volta", chave(origem));
+  EXPECT_EQ(conteudo_de(volta), (std::set<std::string>{"a.txt", "c.txt"}));
+  ASSERT_FALSE(eventos.empty());
+  EXPECT_EQ(eventos.back(), (ProgressoRestauro{4, 4, ""}));
+  EXPECT_EQ(diario.linhas.back().mensagem,
+            nucleo::frase("diario-restaurados", {{"n", 2.0}, {"iguais", 0.0}}));
+  EXPECT_TRUE(historico().back().ok);
+  EXPECT_EQ(historico().back().arquivos, 2u);
+}
+
 TEST_F(DuasDatas, ProgressoLimitadoEFinalSempre) {
   Pedido p = pedido(primeira);
   p.para = (*base / "volta").string();
