@@ -134,6 +134,12 @@ std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo, const fs::p
 
   Temporario temp(caminho_temporario(destino));
   if (auto r = temp.criar(); !r) return r;
+  // No access rights are stored: the new file takes those of the user's
+  // file it replaces or is written beside (never the set-id bits), from
+  // before the first byte, so a private file is never readable by others.
+  struct stat st;
+  if (::lstat(modelo.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    (void)::fchmod(temp.fd(), st.st_mode & 0777);
 
   auto aberto = abrir_guardado(repo, guardado);
   if (!aberto) return std::unexpected(aberto.error());
@@ -165,12 +171,6 @@ std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo, const fs::p
   // Set before the flush, so the time reaches the disk with the content; a
   // rename keeps it.
   definir_modificacao(temp.fd(), esperado.modificado);
-  // No access rights are stored: the new file takes those of the user's
-  // file it replaces or is written beside (never the set-id bits), so a
-  // private file does not come back readable by others.
-  struct stat st;
-  if (::lstat(modelo.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    (void)::fchmod(temp.fd(), st.st_mode & 0777);
   if (::fsync(temp.fd()) != 0) return std::unexpected(do_errno());
   if (auto c = temp.fechar_verificado(); !c) return c;
 
