@@ -107,18 +107,28 @@ std::expected<void, ErroIo> criar_pastas(const std::string& pasta, mode_t modo) 
 }
 
 FonteArquivo::FonteArquivo(const std::string& caminho) {
-  fd_ = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never
+  // come; only a plain file is read.
+  fd_ = ::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
     erro_ = ErroIo::do_sistema(errno);
     return;
   }
-  // A folder opens on Linux; refuse it here as the open of a file would.
+  // A folder opens on Linux; refuse it here as the open of a file would,
+  // and anything else that is not a plain file with it.
   struct stat st;
-  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+  int erro = 0;
+  if (::fstat(fd_, &st) != 0) erro = errno;
+  else if (S_ISDIR(st.st_mode)) erro = EISDIR;
+  else if (!S_ISREG(st.st_mode)) erro = ENXIO;
+  if (erro != 0) {
     ::close(fd_);
     fd_ = -1;
-    erro_ = ErroIo::do_sistema(EISDIR);
+    erro_ = ErroIo::do_sistema(erro);
+    return;
   }
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 FonteArquivo::~FonteArquivo() {

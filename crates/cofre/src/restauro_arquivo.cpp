@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <span>
@@ -119,6 +120,13 @@ void definir_modificacao(int fd, __int128 modificado) {
 
 std::expected<void, ErroIo> restaurar_arquivo(const Repo& repo, const fs::path& guardado,
                                               const Entrada& esperado, const fs::path& destino) {
+  return restaurar_arquivo_como(repo, guardado, esperado, destino, destino, true);
+}
+
+std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo, const fs::path& guardado,
+                                                   const Entrada& esperado,
+                                                   const fs::path& destino,
+                                                   const fs::path& modelo, bool substituir) {
   const fs::path pasta = destino.parent_path();
   if (!pasta.empty()) {
     if (auto r = criar_pastas(pasta.string()); !r) return r;
@@ -126,6 +134,12 @@ std::expected<void, ErroIo> restaurar_arquivo(const Repo& repo, const fs::path& 
 
   Temporario temp(caminho_temporario(destino));
   if (auto r = temp.criar(); !r) return r;
+  // No access rights are stored: the new file takes those of the user's
+  // file it replaces or is written beside (never the set-id bits), from
+  // before the first byte, so a private file is never readable by others.
+  struct stat st;
+  if (::lstat(modelo.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    (void)::fchmod(temp.fd(), st.st_mode & 0777);
 
   auto aberto = abrir_guardado(repo, guardado);
   if (!aberto) return std::unexpected(aberto.error());
@@ -162,9 +176,25 @@ std::expected<void, ErroIo> restaurar_arquivo(const Repo& repo, const fs::path& 
 
   // rename(2) replaces an existing file in one step; when it fails the
   // user's file is still there, untouched, and the temporary file goes.
-  if (::rename(caminho_temporario(destino).c_str(), destino.c_str()) != 0)
+  const fs::path origem = caminho_temporario(destino);
+  if (substituir) {
+    if (::rename(origem.c_str(), destino.c_str()) != 0) return std::unexpected(do_errno());
+    temp.entregar();
+  } else if (::renameat2(AT_FDCWD, origem.c_str(), AT_FDCWD, destino.c_str(), RENAME_NOREPLACE) ==
+             0) {
+    temp.entregar();
+  } else if (errno != EINVAL && errno != ENOSYS) {
+    return std::unexpected(do_errno());  // EEXIST: the name was taken meanwhile
+  } else if (::link(origem.c_str(), destino.c_str()) == 0) {
+    // A file system without that rename: a new hard link refuses a taken
+    // name too; the temporary name goes with the Temporario.
+  } else if (errno == EEXIST) {
     return std::unexpected(do_errno());
-  temp.entregar();
+  } else {
+    // Neither (FAT, some network shares): the name was free when chosen.
+    if (::rename(origem.c_str(), destino.c_str()) != 0) return std::unexpected(do_errno());
+    temp.entregar();
+  }
   (void)sincronizar_pasta(pasta);
   return {};
 }

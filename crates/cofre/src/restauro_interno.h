@@ -10,8 +10,22 @@
 #include <vector>
 
 #include "cofre/erro_io.h"
+#include "cofre/estado.h"
+#include "cofre/repo.h"
 
 namespace cofre {
+
+// restaurar_arquivo, with the access rights of the regular file `modelo`
+// (when there is one) given to the restored file, and, when `substituir` is
+// false, for a name that was free when it was chosen: a file that took the
+// name while the content was written is left alone and the restore fails
+// (EEXIST). restaurar_arquivo itself is (destino, destino, true).
+std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo,
+                                                   const std::filesystem::path& guardado,
+                                                   const Entrada& esperado,
+                                                   const std::filesystem::path& destino,
+                                                   const std::filesystem::path& modelo,
+                                                   bool substituir);
 
 // Sets the last-write time of an open file to `modificado` nanoseconds since
 // 1970 (nothing for 0 or less); failures are ignored.
@@ -27,9 +41,10 @@ std::vector<std::size_t> sortear_amostra(std::span<const std::uint64_t> tamanhos
 // temporary folder (TMPDIR, else /tmp), never an existing one.
 std::expected<std::filesystem::path, ErroIo> criar_pasta_teste();
 
-// The path with links and ".." resolved as far as it exists
-// (realpath of the longest existing leading part, the rest appended and
-// normalised). Never fails: what cannot be resolved stays as written.
+// The path as creating and opening it would walk it: component by
+// component, each link replaced by its real target and each ".." taken
+// from the folder reached so far (a name still to be made is cancelled by
+// a ".." after it). Never fails: what cannot be resolved stays as written.
 std::filesystem::path resolver_existente(const std::filesystem::path& caminho);
 
 // Whether `caminho` is `pasta` or lies below it, component by component

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "cofre/arquivo.h"
 #include "cofre/chave.h"
@@ -106,21 +108,47 @@ fs::path nome_livre(const fs::path& alvo) {
   }
 }
 
-// Whether targets in the folder of `alvo` would land in the repository
-// (through a link met on the way); remembered per folder.
+// Whether folders lie in the repository. A folder is resolved first (links
+// and ".." followed), then compared by path and also by identity: the
+// repository folder's device and inode among the resolved folder's existing
+// ancestors catch a second path to it that no link explains (a bind mount,
+// a disk that ignores letter case). Answers are remembered per folder.
 class GuardaRepo {
  public:
-  explicit GuardaRepo(fs::path repo_real) : repo_real_(std::move(repo_real)) {}
-  bool proibido(const fs::path& alvo) {
-    const fs::path pasta = alvo.parent_path();
-    auto it = cache_.find(pasta);
-    if (it == cache_.end()) it = cache_.emplace(pasta, dentro_de(resolver_existente(pasta), repo_real_)).first;
+  explicit GuardaRepo(const fs::path& repo) : repo_real_(resolver_existente(repo)) {
+    struct stat st;
+    if (::stat(repo_real_.c_str(), &st) == 0) id_ = std::pair(st.st_dev, st.st_ino);
+  }
+
+  bool proibida(const fs::path& pasta) {
+    auto it = pastas_.find(pasta);
+    if (it == pastas_.end()) {
+      const fs::path real = resolver_existente(pasta);
+      it = pastas_.emplace(pasta, dentro_de(real, repo_real_) || abaixo_do_repo(real)).first;
+    }
     return it->second;
   }
 
  private:
+  // `real` or one of its ancestors is the repository folder itself.
+  bool abaixo_do_repo(const fs::path& real) {
+    if (!id_) return false;
+    auto it = ancestrais_.find(real);
+    if (it != ancestrais_.end()) return it->second;
+    bool r = false;
+    struct stat st;
+    if (::stat(real.c_str(), &st) == 0 && st.st_dev == id_->first && st.st_ino == id_->second)
+      r = true;
+    else if (real.has_relative_path())
+      r = abaixo_do_repo(real.parent_path());
+    ancestrais_.emplace(real, r);
+    return r;
+  }
+
   fs::path repo_real_;
-  std::map<fs::path, bool> cache_;
+  std::optional<std::pair<dev_t, ino_t>> id_;
+  std::map<fs::path, bool> pastas_;
+  std::map<fs::path, bool> ancestrais_;
 };
 
 // Components without the empty ones a trailing "/" leaves.
@@ -135,20 +163,30 @@ std::vector<fs::path> componentes(const fs::path& p) {
 
 fs::path resolver_existente(const fs::path& caminho) {
   std::error_code ec;
-  fs::path existente = fs::absolute(caminho, ec);
-  if (ec) existente = caminho;
-  std::vector<fs::path> resto;
-  for (;;) {
-    if (char* real = ::realpath(existente.c_str(), nullptr)) {
-      fs::path r(real);
-      std::free(real);
-      for (auto it = resto.rbegin(); it != resto.rend(); ++it) r /= *it;
-      return r.lexically_normal();
+  fs::path completo = fs::absolute(caminho, ec);
+  if (ec) completo = caminho;
+  // One component at a time, as the kernel and criar_pastas will walk it: a
+  // link met on the way is replaced by its target, ".." after an existing
+  // folder goes to its real parent, and ".." after a name still to be made
+  // cancels that name (criar_pastas makes it, then climbs back out), so a
+  // link that comes after such a pair is still seen.
+  fs::path r = completo.root_path();
+  for (const auto& parte : completo.relative_path()) {
+    if (parte.empty() || parte == ".") continue;
+    if (parte == "..") {
+      r = r.parent_path();
+      continue;
     }
-    if (!existente.has_relative_path()) return caminho.lexically_normal();
-    resto.push_back(existente.filename());
-    existente = existente.parent_path();
+    r /= parte;
+    struct stat st;
+    if (::lstat(r.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      if (char* real = ::realpath(r.c_str(), nullptr)) {
+        r = real;
+        std::free(real);
+      }
+    }
   }
+  return r;
 }
 
 bool dentro_de(const fs::path& caminho, const fs::path& pasta) {
@@ -186,21 +224,19 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
   if (selecao.empty()) return std::unexpected(nucleo::frase("erro-nada-restaurar"));
 
   // Targets that resolve into the repository would overwrite stored copies
-  // the state still vouches for; text prefixes miss "..", links and
-  // relative paths, so both sides are resolved first.
-  const fs::path repo_real = resolver_existente(repo.caminho);
+  // the state still vouches for; text prefixes miss "..", links, relative
+  // paths and second mounts, so GuardaRepo resolves and compares identities.
+  GuardaRepo guarda(repo.caminho);
   if (pedido.para) {
     const fs::path para(*pedido.para);
     if (!para.is_absolute()) return std::unexpected(nucleo::frase("app-pasta-inexistente"));
-    if (dentro_de(resolver_existente(para), repo_real))
-      return std::unexpected(nucleo::frase("erro-restaurar-dentro"));
+    if (guarda.proibida(para)) return std::unexpected(nucleo::frase("erro-restaurar-dentro"));
     if (auto r = criar_pastas(para.string()); !r) return std::unexpected(r.error().texto());
   }
 
   auto estado = ler_estado(repo.caminho);
   if (!estado) return std::unexpected(mostrar_erro(estado.error()));
   Localizador loc{listar_versoes(repo.caminho), repo, std::move(*estado), {}};
-  GuardaRepo guarda(repo_real);
 
   const std::uint64_t n = selecao.size();
   registrar_diario(diario, NivelDiario::Info, "restaurar",
@@ -220,7 +256,7 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
                                       : juntar_relativo(fs::path("/"), chave);
     auto falhar = [&](std::string texto) { r.falhas.emplace_back(chave, std::move(texto)); };
 
-    if (guarda.proibido(alvo)) {
+    if (guarda.proibida(alvo.parent_path())) {
       falhar(nucleo::frase("erro-restaurar-dentro"));
       continue;
     }
@@ -231,6 +267,7 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
     }
 
     fs::path escrito = alvo;
+    bool substituir = false;  // only a differing file the user asked to replace
     struct stat st;
     if (::lstat(alvo.c_str(), &st) == 0) {
       auto atual = sha256_alvo(alvo, st);
@@ -242,9 +279,10 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
         ++r.iguais;
         continue;
       }
-      if (!pedido.substituir) escrito = nome_livre(alvo);
+      if (pedido.substituir) substituir = true;
+      else escrito = nome_livre(alvo);
     }
-    if (auto w = restaurar_arquivo(repo, *guardado, entrada, escrito); !w) {
+    if (auto w = restaurar_arquivo_como(repo, *guardado, entrada, escrito, alvo, substituir); !w) {
       falhar(w.error().texto());
       continue;
     }

@@ -2,6 +2,7 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <memory>
@@ -41,50 +42,62 @@ ConsultaDestino consultar_agora(const std::filesystem::path& caminho) {
 
 std::vector<ConsultaDestino> consultar_com_limite(const std::vector<std::filesystem::path>& caminhos,
                                                   std::chrono::milliseconds limite,
-                                                  const ConsultaFs& consulta) {
-  // Shared with the helpers, which may outlive this call when a file system
-  // hangs; the last owner frees it.
-  struct Compartilhado {
-    std::mutex m;
-    std::condition_variable cv;
-    std::vector<std::optional<ConsultaDestino>> respostas;
-    std::size_t faltam = 0;
-  };
-  auto estado = std::make_shared<Compartilhado>();
-  estado->respostas.resize(caminhos.size());
-  estado->faltam = caminhos.size();
+                                                  const ConsultaFs& consulta,
+                                                  const std::shared_ptr<ConsultasEmCurso>& em_curso) {
+  using Pendente = ConsultasEmCurso::Pendente;
   const auto prazo = std::chrono::steady_clock::now() + limite;
+  std::vector<std::shared_ptr<Pendente>> minhas(caminhos.size());
+  std::unique_lock trava(em_curso->m);
   for (std::size_t i = 0; i < caminhos.size(); ++i) {
+    if (auto it = em_curso->pendentes.find(caminhos[i]); it != em_curso->pendentes.end()) {
+      minhas[i] = it->second;  // still asking from an earlier call
+      continue;
+    }
+    auto p = std::make_shared<Pendente>();
+    minhas[i] = p;
     try {
-      std::thread([estado, i, caminho = caminhos[i], consulta] {
+      std::thread([em_curso, p, caminho = caminhos[i], consulta] {
         ConsultaDestino r = consulta(caminho);
-        std::lock_guard trava(estado->m);
-        estado->respostas[i] = r;
-        --estado->faltam;
-        estado->cv.notify_one();
+        std::lock_guard t(em_curso->m);
+        p->resposta = r;
+        p->pronta = true;
+        if (auto it = em_curso->pendentes.find(caminho);
+            it != em_curso->pendentes.end() && it->second == p)
+          em_curso->pendentes.erase(it);
+        em_curso->cv.notify_all();
       }).detach();
+      em_curso->pendentes.emplace(caminhos[i], p);
     } catch (const std::system_error&) {
-      // No helper: this one stays unanswered, hence absent.
-      std::lock_guard trava(estado->m);
-      --estado->faltam;
+      p->pronta = true;  // no helper: this one stays unanswered, hence absent
     }
   }
+  em_curso->cv.wait_until(trava, prazo, [&] {
+    return std::ranges::all_of(minhas, [](const auto& p) { return p->pronta; });
+  });
   std::vector<ConsultaDestino> r(caminhos.size());
-  std::unique_lock trava(estado->m);
-  estado->cv.wait_until(trava, prazo, [&] { return estado->faltam == 0; });
   for (std::size_t i = 0; i < caminhos.size(); ++i)
-    if (estado->respostas[i]) r[i] = *estado->respostas[i];
+    if (minhas[i]->resposta) r[i] = *minhas[i]->resposta;
   return r;
 }
 
+namespace {
+
+// The queries of the real file system, for the life of the process.
+const std::shared_ptr<ConsultasEmCurso>& em_curso_do_sistema() {
+  static const auto em_curso = std::make_shared<ConsultasEmCurso>();
+  return em_curso;
+}
+
+}  // namespace
+
 ConsultaDestino consultar_destino(const std::filesystem::path& caminho,
                                   std::chrono::milliseconds limite) {
-  return consultar_com_limite({caminho}, limite, consultar_agora).front();
+  return consultar_com_limite({caminho}, limite, consultar_agora, em_curso_do_sistema()).front();
 }
 
 std::vector<ConsultaDestino> consultar_destinos(const std::vector<std::filesystem::path>& caminhos,
                                                 std::chrono::milliseconds limite) {
-  return consultar_com_limite(caminhos, limite, consultar_agora);
+  return consultar_com_limite(caminhos, limite, consultar_agora, em_curso_do_sistema());
 }
 
 }  // namespace cofre

@@ -1,6 +1,7 @@
 #include "cofre/navegacao.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <utility>
@@ -196,6 +197,20 @@ TEST_F(Navegacao, ErrosDoIndice) {
   }
   EXPECT_EQ(listar_pasta(repo_, "2024-03-09T10-00-00", "", std::nullopt).error(),
             nucleo::frase("erro-data-sumiu", {{"data", "2024-03-09T10-00-00"}}));
+}
+
+TEST_F(Navegacao, FifoNoLugarDeUmIndiceNaoTrava) {
+  // Opening a FIFO for reading waits for a writer that never comes; it is
+  // an index that cannot be opened instead.
+  indice("2024-03-01T10-00-00", {{"C/a", ent(1)}});
+  ASSERT_EQ(::mkfifo((repo_.caminho / "indices" / "2024-03-02T10-00-00.json.gz").c_str(), 0600), 0);
+  EXPECT_EQ(listar_datas(repo_), (std::vector<DataBackup>{{"2024-03-01T10-00-00", 1, 1}}));
+  auto r = listar_pasta(repo_, "2024-03-02T10-00-00", "", std::nullopt);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), nucleo::frase("erro-data-sumiu", {{"data", "2024-03-02T10-00-00"}}));
+  auto i = ler_indice(repo_.caminho, "2024-03-02T10-00-00");
+  ASSERT_FALSE(i.has_value());
+  EXPECT_EQ(mostrar_erro(i.error()), r.error());
 }
 
 using teste::gzip;

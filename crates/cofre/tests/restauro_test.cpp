@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -232,6 +235,66 @@ TEST_F(DuasDatas, LugarOriginalIguaisFicamDiferentesVaoAoLado) {
   EXPECT_EQ(mtime_ns(origem / "a.txt"), static_cast<__int128>(1700000000) * 1000000000 + 123456789);
 }
 
+TEST_F(DuasDatas, ArquivoPrivadoContinuaPrivado) {
+  // Nothing of the file's access is stored, so a replaced file keeps the
+  // permissions it had, and a version written beside it takes them too:
+  // restoring must not open a private file to other users.
+  ::chmod((origem / "a.txt").c_str(), 0600);
+  ::chmod((origem / "c.txt").c_str(), 0640);
+  const auto modo = [](const fs::path& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+  };
+  auto r = restaurar(pedido(primeira));
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(modo(origem / "a (restaurado).txt"), 0600u);
+
+  escrever_arquivo(origem / "c.txt", "mudou");
+  Pedido p = pedido(primeira);
+  p.substituir = true;
+  r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(ler_arquivo(origem / "a.txt"), "primeiro a");
+  EXPECT_EQ(modo(origem / "a.txt"), 0600u);
+  EXPECT_EQ(ler_arquivo(origem / "c.txt"), "c nunca muda");
+  EXPECT_EQ(modo(origem / "c.txt"), 0640u);
+}
+
+// At each write of restored content, creates the next file of `gravar`:
+// another program saving there while the restore runs.
+class OutroProgramaGrava : public teste::SistemaComFalhas {
+ public:
+  std::vector<std::pair<fs::path, std::string>> gravar;
+  ssize_t escrever(int fd, const void* buffer, std::size_t n) override {
+    if (feitos < gravar.size()) escrever_arquivo(gravar[feitos].first, gravar[feitos].second);
+    ++feitos;
+    return SistemaComFalhas::escrever(fd, buffer, n);
+  }
+  std::size_t feitos = 0;
+};
+
+TEST_F(DuasDatas, NomeOcupadoDuranteARestauracaoNaoESobrescrito) {
+  // sub/b.txt is not there when the restore looks, a.txt differs and its
+  // new name is free; both names are taken while the content is written.
+  Pedido p = pedido(primeira);
+  p.itens = {chave(origem / "a.txt"), chave(origem / "sub" / "b.txt")};
+  auto r = [&] {
+    OutroProgramaGrava outro;
+    outro.gravar = {{origem / "a (restaurado).txt", "tambem salvo agora"},
+                    {origem / "sub" / "b.txt", "salvo agora"}};
+    return restaurar(p);
+  }();
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(ler_arquivo(origem / "sub" / "b.txt"), "salvo agora");
+  EXPECT_EQ(ler_arquivo(origem / "a (restaurado).txt"), "tambem salvo agora");
+  EXPECT_EQ(r->restaurados, 0u);
+  ASSERT_EQ(r->falhas.size(), 2u);
+  EXPECT_EQ(r->falhas[0].first, chave(origem / "a.txt"));
+  EXPECT_EQ(r->falhas[1].first, chave(origem / "sub" / "b.txt"));
+  EXPECT_EQ(conteudo_de(origem).count("sub/.b.txt.tbk-tmp"), 0u);
+  EXPECT_EQ(conteudo_de(origem).count(".a (restaurado).txt.tbk-tmp"), 0u);
+}
+
 TEST_F(DuasDatas, SufixoNaLinguaAtualESemExtensao) {
   nucleo::usar_idioma("en");
   escrever_arquivo(origem / "vazio", "agora tem algo");
@@ -295,6 +358,8 @@ TEST_F(DuasDatas, ParaDentroDoRepositorioRecusado) {
       (*base / "nao" / "existe" / ".." / ".." / "destino" / "Tavori Backup" / "pc" / "p1").string(),
       (*base / "atalho").string(),
       (*base / "atalho" / "sub" / "mais").string(),
+      // A folder still to be made, undone by "..", then the link.
+      (*base / "falta" / ".." / "atalho" / "sub").string(),
   };
   for (const auto& para : casos) {
     Pedido p = pedido(primeira);
@@ -305,6 +370,8 @@ TEST_F(DuasDatas, ParaDentroDoRepositorioRecusado) {
   }
   EXPECT_FALSE(fs::exists(repo_dir() / "atual" / "novo"));
   EXPECT_FALSE(fs::exists(*base / "nao"));
+  EXPECT_FALSE(fs::exists(*base / "falta"));
+  EXPECT_FALSE(fs::exists(repo_dir() / "sub"));
   EXPECT_EQ(historico().size(), antes);
 
   // A relative folder means nothing to the page's user.
@@ -322,6 +389,47 @@ TEST_F(DuasDatas, ParaDentroDoRepositorioRecusado) {
     ASSERT_TRUE(r2.has_value()) << ok << ": " << r2.error();
     EXPECT_EQ(r2->restaurados, 4u);
   }
+}
+
+// Whether this process may make a mount namespace of its own (root, or
+// unprivileged user namespaces); asked in a child that does nothing else.
+bool pode_montar() {
+  const pid_t pid = ::fork();
+  if (pid == 0) _exit(::unshare(CLONE_NEWNS) == 0 ? 0 : 1);
+  int st = 0;
+  return pid > 0 && ::waitpid(pid, &st, 0) == pid && WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
+
+TEST_F(DuasDatas, RepositorioPorOutraMontagemRecusado) {
+  // The same folder under a second path (a bind mount here; a disk that
+  // ignores letter case does the same with "tavori backup"): no link to
+  // follow, the text differs, yet it is the repository.
+  if (!pode_montar()) GTEST_SKIP() << "no mount namespace here";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const fs::path ponte = *base / "ponte";
+        int rc = 8;  // 8: no mount; 1: not refused; 2: written into the repository
+        fs::create_directory(ponte);
+        if (::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount(destino.c_str(), ponte.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+          const fs::path outro = caminho_repo(ponte.string(), "pc", "p1");
+          rc = 0;
+          for (const fs::path& para : {outro, outro / "atual" / "novo"}) {
+            Pedido p = pedido(primeira);
+            p.para = para.string();
+            auto r = restaurar(p);
+            if (r || r.error() != nucleo::frase("erro-restaurar-dentro")) rc |= 1;
+          }
+          if (fs::exists(repo_dir() / "atual" / "novo")) rc |= 2;
+          if (::umount2(ponte.c_str(), MNT_DETACH) != 0) std::_Exit(4);
+        }
+        std::error_code ec;
+        fs::remove_all(*base, ec);
+        std::_Exit(rc);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DuasDatas, LinkNoCaminhoParaORepositorioFalhaOArquivo) {
@@ -406,6 +514,39 @@ TEST_F(DuasDatas, CancelarAntesDoPrimeiroArquivo) {
             nucleo::frase("diario-restaurados", {{"n", 0.0}, {"iguais", 0.0}}));
   EXPECT_TRUE(historico().back().ok);
   EXPECT_FALSE(fs::exists(juntar_relativo(*base / "volta", chave(origem / "a.txt"))));
+}
+
+TEST_F(DuasDatas, CancelarNoMeioParaEntreArquivos) {
+  // The flag is set while the second file is written: that file is still
+  // finished, the third is never started.
+  class CancelaNaSegunda : public teste::SistemaComFalhas {
+   public:
+    explicit CancelaNaSegunda(std::atomic<bool>& c) : cancelar(c) {}
+    ssize_t escrever(int fd, const void* buffer, std::size_t n) override {
+      if (++escritas == 2) cancelar = true;
+      return SistemaComFalhas::escrever(fd, buffer, n);
+    }
+    std::atomic<bool>& cancelar;
+    int escritas = 0;
+  };
+  Pedido p = pedido(primeira);
+  p.para = (*base / "volta").string();
+  std::vector<ProgressoRestauro> eventos;
+  auto r = [&] {
+    CancelaNaSegunda seam(cancelar);
+    return restaurar(p, &eventos);
+  }();
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_TRUE(r->cancelado);
+  EXPECT_EQ(r->restaurados, 2u);
+  const fs::path volta = juntar_relativo(*base / "volta", chave(origem));
+  EXPECT_EQ(conteudo_de(volta), (std::set<std::string>{"a.txt", "c.txt"}));
+  ASSERT_FALSE(eventos.empty());
+  EXPECT_EQ(eventos.back(), (ProgressoRestauro{4, 4, ""}));
+  EXPECT_EQ(diario.linhas.back().mensagem,
+            nucleo::frase("diario-restaurados", {{"n", 2.0}, {"iguais", 0.0}}));
+  EXPECT_TRUE(historico().back().ok);
+  EXPECT_EQ(historico().back().arquivos, 2u);
 }
 
 TEST_F(DuasDatas, ProgressoLimitadoEFinalSempre) {
@@ -764,6 +905,24 @@ class Sorteios {
   std::vector<std::uint64_t> valores_;
   bool falha_;
 };
+
+TEST_F(Restauro, TesteRestauraOMaiorEMaisVinteENove) {
+  // Draws 0..28 pick the files of 1..29 bytes; the 500-byte file comes on
+  // top of them, so the bytes prove which files were restored.
+  auto repo = preparar_repo("pc", plano, 0);
+  ASSERT_TRUE(repo.has_value());
+  repositorio_grande(*repo, 1000, 537);
+  std::vector<std::uint64_t> valores;
+  for (std::uint64_t i = 0; i < 29; ++i) valores.push_back(i);
+  Sorteios s(valores);
+  auto t = executar_teste(config, plano, diario);
+  ASSERT_EQ(t.size(), 1u);
+  ASSERT_TRUE(t[0].desfecho.has_value()) << t[0].desfecho.error();
+  EXPECT_EQ(t[0].desfecho->conferidos, 30u);
+  EXPECT_EQ(t[0].desfecho->bytes, 500u + 29u * 30u / 2u);
+  EXPECT_EQ(s.feitos, 29u);
+  EXPECT_TRUE(conteudo_de(tmp).empty());
+}
 
 TEST(SortearAmostra, Casos) {
   {  // one entry: no draw at all

@@ -340,7 +340,8 @@ TEST(Volume, ConsultaQueNaoRespondeContaComoAusente) {
     return ConsultaDestino{true, EspacoVolume{1, 2}};
   };
   const auto inicio = ch::steady_clock::now();
-  auto r = consultar_com_limite({"/a", "/trava", "/b"}, ch::milliseconds(1000), consulta);
+  auto r = consultar_com_limite({"/a", "/trava", "/b"}, ch::milliseconds(1000), consulta,
+                                std::make_shared<ConsultasEmCurso>());
   const auto gasto = ch::steady_clock::now() - inicio;
   ASSERT_EQ(r.size(), 3u);
   EXPECT_TRUE(r[0].presente);
@@ -351,6 +352,36 @@ TEST(Volume, ConsultaQueNaoRespondeContaComoAusente) {
   // The helper finishes later on its own, after the caller went away.
   liberar->store(true);
   while (!terminou->load()) std::this_thread::sleep_for(ch::milliseconds(5));
+}
+
+TEST(Volume, ConsultaPenduradaNaoSeRepete) {
+  // The dashboard asks every 60 s: a mount that stopped answering must not
+  // gain one more blocked helper each time, only the one already waiting.
+  auto liberar = std::make_shared<std::atomic<bool>>(false);
+  auto chamadas = std::make_shared<std::atomic<int>>(0);
+  auto terminadas = std::make_shared<std::atomic<int>>(0);
+  ConsultaFs consulta = [liberar, chamadas, terminadas](const fs::path& p) {
+    if (p == "/pendurada") {
+      ++*chamadas;
+      while (!liberar->load()) std::this_thread::sleep_for(ch::milliseconds(5));
+      ++*terminadas;
+    }
+    return ConsultaDestino{true, EspacoVolume{1, 2}};
+  };
+  auto em_curso = std::make_shared<ConsultasEmCurso>();
+  for (int i = 0; i < 3; ++i) {
+    auto r = consultar_com_limite({"/pendurada", "/a"}, ch::milliseconds(50), consulta, em_curso);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_FALSE(r[0].presente);
+    EXPECT_TRUE(r[1].presente);
+  }
+  EXPECT_EQ(chamadas->load(), 1);
+  // Once it answers, the next call asks again and gets a fresh answer.
+  liberar->store(true);
+  while (terminadas->load() < 1) std::this_thread::sleep_for(ch::milliseconds(5));
+  auto r = consultar_com_limite({"/pendurada"}, ch::milliseconds(1000), consulta, em_curso);
+  EXPECT_TRUE(r[0].presente);
+  EXPECT_EQ(chamadas->load(), 2);
 }
 
 // ---------------------------------------------------------------- whole dashboard

@@ -30,7 +30,9 @@ std::string caminho_temporario(std::string_view caminho);
 std::expected<void, ErroIo> criar_pastas(const std::string& pasta, mode_t modo = 0777);
 
 // A file opened for reading; reads go straight to the file (the Leitor holds
-// the 8192-byte buffer). A failed open keeps errno's error in erro_abertura().
+// the 8192-byte buffer). A failed open keeps errno's error in erro_abertura();
+// only a plain file opens (a folder gives EISDIR, a FIFO or device ENXIO at
+// once instead of waiting).
 class FonteArquivo final : public json::Fonte {
  public:
   explicit FonteArquivo(const std::string& caminho);

@@ -38,7 +38,8 @@ struct Config;
 // target, so a copy that does not match never reaches it; the rename replaces
 // an existing file atomically and leaves it as it was when it fails. Missing
 // folders above `destino` are created. A `modificado` above 0 becomes the
-// file's modification time (failures there are ignored).
+// file's modification time, and a file replaced passes its access rights
+// on (failures of either are ignored).
 // Fails with the first failing step's I/O error; a mismatch is invalid data
 // with the "erro-guardado-nao-confere" text. On every failure the temporary
 // file is removed and `destino` is untouched.
@@ -128,8 +129,13 @@ bool filtro_selecao(const std::vector<std::string>& itens, std::string_view chav
 // the index errors, "erro-nada-restaurar", "app-pasta-inexistente" for a
 // `para` that is not an absolute path, "erro-restaurar-dentro" for a `para`
 // that resolves (links and ".." followed) to the repository folder or below
-// it, the I/O text of creating `para`, the state error. Per-file failures are
-// collected in `falhas`. Reads the cancel flag before each file. Writes a
+// it, also through a second mount of it, the I/O text of creating `para`,
+// the state error. A target whose folder is in the repository that way is a
+// per-file failure with the same text. Per-file failures are
+// collected in `falhas`; only a differing file with `substituir` is ever
+// replaced: a name that was free when looked at and is taken by the time
+// the restored file is in place stays as the other program left it, and
+// that file fails. Reads the cancel flag before each file. Writes a
 // journal line at the start and at the end and appends one "restauro" entry
 // to the plan's history.
 std::expected<ResultadoRestauro, std::string> restaurar_selecao(

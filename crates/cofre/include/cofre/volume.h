@@ -40,7 +40,9 @@ struct ConsultaDestino {
 // Both questions about `caminho`, asked on a detached helper thread; when
 // the answer does not come within `limite`, the folder counts as absent and
 // its space as unknown (the helper finishes, or stays blocked, on its own
-// and then frees what it holds).
+// and then frees what it holds). While a helper for a path is still
+// blocked, later queries of that path wait for it instead of starting
+// another, so a dead mount costs one thread, not one per query.
 ConsultaDestino consultar_destino(const std::filesystem::path& caminho,
                                   std::chrono::milliseconds limite = LIMITE_CONSULTA);
 
