@@ -75,6 +75,12 @@ std::optional<HoraLocal> ler_rfc3339(std::string_view t) {
   if (t[10] != 'T' && t[10] != 't' && t[10] != ' ') return std::nullopt;
   const ch::year_month_day ymd{ch::year{*ano}, ch::month{unsigned(*mes)}, ch::day{unsigned(*dia)}};
   if (!ymd.ok() || *hora > 23 || *min > 59 || *seg > 60) return std::nullopt;
+  // Instants are 64-bit nanoseconds, about 1677-09-21 to 2262-04-11: a date
+  // outside (only a damaged file holds one) would overflow below.
+  constexpr auto limite =
+      ch::floor<ch::days>(Instante::max().time_since_epoch()) - ch::days{2};
+  const auto dias = ch::sys_days{ymd}.time_since_epoch();
+  if (dias > limite || dias < -limite) return std::nullopt;
 
   std::size_t pos = 19;
   long long nanos = 0;

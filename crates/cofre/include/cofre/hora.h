@@ -37,7 +37,8 @@ std::string rfc3339_local(Instante instante);
 
 // Reads an RFC 3339 date and time with any offset ("Z" included, "T"/"t",
 // "Z"/"z", any number of fraction digits, nanoseconds kept). None when the
-// text is not exactly one such time or names a date that does not exist.
+// text is not exactly one such time, names a date that does not exist, or one
+// outside what an Instante holds (about 1677 to 2262).
 std::optional<HoraLocal> ler_rfc3339(std::string_view texto);
 
 // Where "now" comes from; the engine asks it instead of the system clock so
