@@ -12,6 +12,7 @@
 #include "cofre/nome_seguro.h"
 #include "nucleo/idioma.h"
 #include "plataforma/processo.h"
+#include "fuso_teste.h"
 #include "teste_util.h"
 
 namespace {
@@ -249,17 +250,7 @@ TEST(NomeTarefa, PastaEFormaSegura) {
 
 using cofre::teste::Variavel;
 
-cofre::RelogioFixo relogio_fixo() {
-  std::tm tm{};
-  tm.tm_year = AGORA.ano - 1900;
-  tm.tm_mon = AGORA.mes - 1;
-  tm.tm_mday = AGORA.dia;
-  tm.tm_hour = AGORA.hora;
-  tm.tm_min = AGORA.minuto;
-  tm.tm_sec = AGORA.segundo;
-  tm.tm_isdst = -1;
-  return cofre::RelogioFixo(std::chrono::system_clock::from_time_t(std::mktime(&tm)));
-}
+cofre::RelogioFixo relogio_fixo() { return cofre::RelogioFixo(fuso_teste::local(AGORA)); }
 
 class Agendar : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "cofre/agenda.h"
 #include "teste_util.h"
 
 namespace fuso_teste {
@@ -47,6 +48,19 @@ inline Instante local(const std::string& carimbo, int fracao_ms = 0) {
   tm.tm_isdst = -1;
   const std::time_t t = std::mktime(&tm);
   return std::chrono::system_clock::from_time_t(t) + std::chrono::milliseconds(fracao_ms);
+}
+
+// The instant of an unambiguous local date and time, in the current TZ.
+inline Instante local(const cofre::DataHoraLocal& d) {
+  std::tm tm{};
+  tm.tm_year = d.ano - 1900;
+  tm.tm_mon = d.mes - 1;
+  tm.tm_mday = d.dia;
+  tm.tm_hour = d.hora;
+  tm.tm_min = d.minuto;
+  tm.tm_sec = d.segundo;
+  tm.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&tm));
 }
 
 // The stamp text of an instant's local time.

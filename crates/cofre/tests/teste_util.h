@@ -67,8 +67,10 @@ inline void escrever_arquivo(const std::filesystem::path& p, std::string_view co
   f.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
 }
 
+#ifdef COFRE_FIXTURES_DIR
 inline std::string fixture(std::string_view nome) {
   return ler_arquivo(std::filesystem::path(COFRE_FIXTURES_DIR) / nome);
 }
+#endif
 
 }  // namespace cofre::teste

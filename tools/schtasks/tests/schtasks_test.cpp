@@ -10,7 +10,9 @@
 
 #include "cofre/agenda.h"
 #include "plataforma/processo.h"
+#include "fuso_teste.h"
 #include "tarefa.h"
+#include "teste_util.h"
 
 namespace {
 
@@ -18,17 +20,9 @@ namespace fs = std::filesystem;
 using cofre::Agenda;
 using cofre::Plano;
 
-std::string ler(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void escrever(const fs::path& p, std::string_view conteudo) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << conteudo;
-}
+using cofre::teste::ler_arquivo;
+using cofre::teste::escrever_arquivo;
+using cofre::teste::Variavel;
 
 // --- systemd's reading of a command line, as the test's own model ---------
 
@@ -238,80 +232,31 @@ TEST(TextoTimer, Gatilhos) {
 
 // --- the program itself, against a unit folder and a fake systemctl ------
 
-class PastaTemp {
- public:
-  PastaTemp() {
-    std::string modelo = (fs::temp_directory_path() / "schtasks-teste-XXXXXX").string();
-    caminho_ = ::mkdtemp(modelo.data());
-  }
-  ~PastaTemp() {
-    std::error_code ec;
-    fs::remove_all(caminho_, ec);
-  }
-  const fs::path& caminho() const { return caminho_; }
-
- private:
-  fs::path caminho_;
-};
-
-class Variavel {
- public:
-  Variavel(const char* nome, const char* valor) : nome_(nome) {
-    if (const char* v = std::getenv(nome)) antigo_ = v;
-    if (valor) {
-      ::setenv(nome, valor, 1);
-    } else {
-      ::unsetenv(nome);
-    }
-  }
-  ~Variavel() {
-    if (antigo_) {
-      ::setenv(nome_, antigo_->c_str(), 1);
-    } else {
-      ::unsetenv(nome_);
-    }
-  }
-
- private:
-  const char* nome_;
-  std::optional<std::string> antigo_;
-};
-
-cofre::RelogioFixo relogio() {
-  std::tm tm{};
-  tm.tm_year = AGORA.ano - 1900;
-  tm.tm_mon = AGORA.mes - 1;
-  tm.tm_mday = AGORA.dia;
-  tm.tm_hour = AGORA.hora;
-  tm.tm_min = AGORA.minuto;
-  tm.tm_sec = AGORA.segundo;
-  tm.tm_isdst = -1;
-  return cofre::RelogioFixo(std::chrono::system_clock::from_time_t(std::mktime(&tm)));
-}
+cofre::RelogioFixo relogio() { return cofre::RelogioFixo(fuso_teste::local(AGORA)); }
 
 class Substituto : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directory(tmp_.caminho() / "run");
-    fs::permissions(tmp_.caminho() / "run", fs::perms::owner_all, fs::perm_options::replace);
-    const auto falso = tmp_.caminho() / "systemctl";
-    escrever(falso,
+    fs::create_directory(*tmp_ / "run");
+    fs::permissions(*tmp_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+    const auto falso = *tmp_ / "systemctl";
+    escrever_arquivo(falso,
              "#!/bin/sh\n"
              "d=$(dirname \"$0\")\n"
              "echo \"$*\" >> \"$d/chamadas\"\n"
              "[ -f \"$d/erro\" ] && cat \"$d/erro\" >&2\n"
              "exit $(cat \"$d/status\" 2>/dev/null || echo 0)\n");
     fs::permissions(falso, fs::perms::owner_all);
-    ::setenv("XDG_CONFIG_HOME", (tmp_.caminho() / "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", (tmp_.caminho() / "run").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (*tmp_ / "config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (*tmp_ / "run").c_str(), 1);
     ::setenv("TAVORI_SYSTEMCTL", falso.c_str(), 1);
     ::setenv("TAVORI_SCHTASKS", SCHTASKS_BIN, 1);
   }
 
-  fs::path unidades() const { return tmp_.caminho() / "config" / "systemd" / "user"; }
+  fs::path unidades() const { return *tmp_ / "config" / "systemd" / "user"; }
   std::vector<std::string> chamadas() const {
     std::vector<std::string> linhas;
-    std::istringstream in(ler(tmp_.caminho() / "chamadas"));
+    std::istringstream in(ler_arquivo(*tmp_ / "chamadas"));
     for (std::string l; std::getline(in, l);) linhas.push_back(l);
     return linhas;
   }
@@ -321,16 +266,16 @@ class Substituto : public ::testing::Test {
     return r.value_or(cofre::plataforma::ResultadoProcesso{});
   }
 
-  PastaTemp tmp_;
-  Variavel v1_{"XDG_CONFIG_HOME", nullptr}, v2_{"XDG_RUNTIME_DIR", nullptr}, v3_{"TAVORI_SYSTEMCTL", nullptr},
-      v4_{"TAVORI_SCHTASKS", nullptr}, v5_{"TAVORI_BACKUP_CONFIG", nullptr};
+  cofre::teste::PastaTemporaria tmp_;
+  Variavel v1_{"XDG_CONFIG_HOME", std::nullopt}, v2_{"XDG_RUNTIME_DIR", std::nullopt}, v3_{"TAVORI_SYSTEMCTL", std::nullopt},
+      v4_{"TAVORI_SCHTASKS", std::nullopt}, v5_{"TAVORI_BACKUP_CONFIG", std::nullopt};
 };
 
 TEST_F(Substituto, CriaServicoETimer) {
   ASSERT_TRUE(cofre::agendar("/opt/tavori/tavori-backup", plano(Agenda{Agenda::Diaria{7, 5}}), relogio()));
   const auto base = unidades() / "tavori-backup-p1";
-  const auto servico = ler(base.string() + ".service");
-  const auto timer = ler(base.string() + ".timer");
+  const auto servico = ler_arquivo(base.string() + ".service");
+  const auto timer = ler_arquivo(base.string() + ".timer");
   EXPECT_EQ(valor_de(servico, "Type"), "exec");
   EXPECT_EQ(valor_de(servico, "ExecStart"), "\"/opt/tavori/tavori-backup\" \"--agendado\" \"p1\"");
   EXPECT_EQ(valor_de(servico, "RuntimeMaxSec"), "12h");
@@ -341,13 +286,13 @@ TEST_F(Substituto, CriaServicoETimer) {
   EXPECT_EQ(valor_de(timer, "WantedBy"), "timers.target");
   EXPECT_EQ(chamadas(), (std::vector<std::string>{"--user daemon-reload", "--user enable tavori-backup-p1.timer",
                                                    "--user restart tavori-backup-p1.timer"}));
-  EXPECT_TRUE(fs::is_empty(tmp_.caminho() / "run"));  // definition file gone
+  EXPECT_TRUE(fs::is_empty(*tmp_ / "run"));  // definition file gone
 }
 
 TEST_F(Substituto, BarraFSubstitui) {
   ASSERT_TRUE(cofre::agendar("/opt/t", plano(Agenda{Agenda::Diaria{7, 5}}), relogio()));
   ASSERT_TRUE(cofre::agendar("/opt/t", plano(Agenda{Agenda::Horas{5}}), relogio()));
-  const auto timer = ler(unidades() / "tavori-backup-p1.timer");
+  const auto timer = ler_arquivo(unidades() / "tavori-backup-p1.timer");
   EXPECT_EQ(valor_de(timer, "OnCalendar"), "<absent>");
   EXPECT_EQ(valor_de(timer, "OnUnitActiveSec"), "5h");
   EXPECT_EQ(fs::directory_iterator(unidades()) == fs::directory_iterator(), false);
@@ -356,17 +301,17 @@ TEST_F(Substituto, BarraFSubstitui) {
   EXPECT_EQ(n, 2u);  // no temporary files left behind
 
   // Without /F an existing task is refused.
-  escrever(tmp_.caminho() / "def.xml", cofre::definicao_tarefa("/opt/t", plano(Agenda{Agenda::Horas{2}}), AGORA));
-  const auto r = rodar({"/Create", "/TN", "Tavori Backup\\p1", "/XML", (tmp_.caminho() / "def.xml").string()});
+  escrever_arquivo(*tmp_ / "def.xml", cofre::definicao_tarefa("/opt/t", plano(Agenda{Agenda::Horas{2}}), AGORA));
+  const auto r = rodar({"/Create", "/TN", "Tavori Backup\\p1", "/XML", (*tmp_ / "def.xml").string()});
   EXPECT_NE(r.codigo_saida, 0);
-  EXPECT_EQ(valor_de(ler(unidades() / "tavori-backup-p1.timer"), "OnUnitActiveSec"), "5h");
+  EXPECT_EQ(valor_de(ler_arquivo(unidades() / "tavori-backup-p1.timer"), "OnUnitActiveSec"), "5h");
 }
 
 TEST_F(Substituto, IdChegaComoUmSoArgumento) {
   for (const std::string id : {"meu plano", "x;$(id)%h", "a\"b\\c $HOME ${X} 'q' %%"}) {
     ASSERT_TRUE(cofre::agendar("/opt/Tavori Backup/tavori-backup", plano(Agenda{Agenda::Horas{3}}, id), relogio()));
     const auto arquivo = unidades() / (*schtasks::nome_unidade(cofre::nome_tarefa(id)) + ".service");
-    const auto linha = valor_de(ler(arquivo), "ExecStart");
+    const auto linha = valor_de(ler_arquivo(arquivo), "ExecStart");
     const auto palavras = palavras_systemd(linha, true);
     ASSERT_TRUE(palavras) << linha;
     EXPECT_EQ(*palavras, (std::vector<std::string>{"/opt/Tavori Backup/tavori-backup", "--agendado", id})) << linha;
@@ -375,9 +320,9 @@ TEST_F(Substituto, IdChegaComoUmSoArgumento) {
 
 TEST_F(Substituto, LevaAPastaDeConfiguracao) {
   const std::string pasta = "/home/ana/minha config/%h \"$x\"";
-  Variavel c("TAVORI_BACKUP_CONFIG", pasta.c_str());
+  Variavel c("TAVORI_BACKUP_CONFIG", pasta);
   ASSERT_TRUE(cofre::agendar("/opt/t", plano(Agenda{Agenda::Horas{3}}), relogio()));
-  const auto linha = valor_de(ler(unidades() / "tavori-backup-p1.service"), "Environment");
+  const auto linha = valor_de(ler_arquivo(unidades() / "tavori-backup-p1.service"), "Environment");
   const auto palavras = palavras_systemd(linha, false);
   ASSERT_TRUE(palavras) << linha;
   EXPECT_EQ(*palavras, std::vector<std::string>{"TAVORI_BACKUP_CONFIG=" + pasta}) << linha;
@@ -387,7 +332,7 @@ TEST_F(Substituto, ApagaTarefa) {
   ASSERT_TRUE(cofre::agendar("/opt/t", plano(Agenda{Agenda::Horas{3}}), relogio()));
   fs::create_directories(unidades() / "timers.target.wants");
   fs::create_symlink(unidades() / "tavori-backup-p1.timer", unidades() / "timers.target.wants" / "tavori-backup-p1.timer");
-  fs::remove(tmp_.caminho() / "chamadas");
+  fs::remove(*tmp_ / "chamadas");
 
   // A manual plan deletes its task.
   ASSERT_TRUE(cofre::agendar("/opt/t", plano(Agenda{Agenda::Manual{}}), relogio()));
@@ -399,22 +344,22 @@ TEST_F(Substituto, ApagaTarefa) {
 }
 
 TEST_F(Substituto, ApagarTarefaQueNaoExisteDaCerto) {
-  escrever(tmp_.caminho() / "status", "1");  // not even asked
+  escrever_arquivo(*tmp_ / "status", "1");  // not even asked
   const auto r = rodar({"/Delete", "/F", "/TN", "Tavori Backup\\nunca"});
   EXPECT_EQ(r.codigo_saida, 0) << r.erro;
-  EXPECT_FALSE(fs::exists(tmp_.caminho() / "chamadas"));
+  EXPECT_FALSE(fs::exists(*tmp_ / "chamadas"));
 }
 
 TEST_F(Substituto, SemGerenteSystemd) {
-  escrever(tmp_.caminho() / "status", "1");
-  escrever(tmp_.caminho() / "erro", "Failed to connect to bus: No medium found\nmore\n");
+  escrever_arquivo(*tmp_ / "status", "1");
+  escrever_arquivo(*tmp_ / "erro", "Failed to connect to bus: No medium found\nmore\n");
   const auto r = cofre::agendar("/opt/t", plano(Agenda{Agenda::Horas{3}}), relogio());
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().texto().find("Failed to connect to bus: No medium found"), std::string::npos) << r.error().texto();
   EXPECT_EQ(r.error().texto().find("more"), std::string::npos);
 
-  escrever(tmp_.caminho() / "def.xml", cofre::definicao_tarefa("/opt/t", plano(Agenda{Agenda::Horas{2}}), AGORA));
-  const auto s = rodar({"/Create", "/F", "/TN", "Tavori Backup\\p1", "/XML", (tmp_.caminho() / "def.xml").string()});
+  escrever_arquivo(*tmp_ / "def.xml", cofre::definicao_tarefa("/opt/t", plano(Agenda{Agenda::Horas{2}}), AGORA));
+  const auto s = rodar({"/Create", "/F", "/TN", "Tavori Backup\\p1", "/XML", (*tmp_ / "def.xml").string()});
   EXPECT_NE(s.codigo_saida, 0);
   EXPECT_EQ(std::count(s.erro.begin(), s.erro.end(), '\n'), 1) << s.erro;
 
@@ -434,7 +379,7 @@ TEST_F(Substituto, LinhasDeComandoErradas) {
     EXPECT_TRUE(r.erro.starts_with("ERROR: ")) << r.erro;
     EXPECT_EQ(std::count(r.erro.begin(), r.erro.end(), '\n'), 1) << r.erro;
   }
-  EXPECT_FALSE(fs::exists(tmp_.caminho() / "chamadas"));
+  EXPECT_FALSE(fs::exists(*tmp_ / "chamadas"));
 }
 
 }  // namespace
