@@ -46,10 +46,9 @@ struct Registro {
   bool c = false;
 };
 
-// Reads `texto` as a record {a: u32 required, b: string required, c: bool
-// default}, then requires the end; gives the error text or "ok".
-std::string ler_registro(std::string_view texto, Registro* saida = nullptr) {
-  FonteMemoria f(texto);
+// Reads the source as a record {a: u32 required, b: string required, c:
+// bool default}, then requires the end; gives the error text or "ok".
+std::string ler_registro_de(Fonte& f, Registro* saida = nullptr) {
   Leitor l(f);
   Registro r;
   auto res = l.ler_registro("struct R", {
@@ -61,6 +60,12 @@ std::string ler_registro(std::string_view texto, Registro* saida = nullptr) {
   if (!res) return res.error().texto();
   if (saida) *saida = r;
   return "ok";
+}
+
+// The same over `texto` in memory.
+std::string ler_registro(std::string_view texto, Registro* saida = nullptr) {
+  FonteMemoria f(texto);
+  return ler_registro_de(f, saida);
 }
 
 TEST(Leitor, RegistroEmTodasAsFormas) {
@@ -132,16 +137,7 @@ TEST(Leitor, TextosEPosicoes) {
   for (const auto& c : casos) {
     EXPECT_EQ(ler_registro(c.texto), c.erro) << c.texto;
     FonteGotas g(c.texto);
-    Leitor l(g);
-    Registro r;
-    auto res = l.ler_registro("struct R", {
-                                              {"a", OBRIGATORIO, [&](Leitor& x) { return x.ler_u32(r.a); }},
-                                              {"b", OBRIGATORIO, [&](Leitor& x) { return x.ler_texto(r.b); }},
-                                              {"c", PADRAO, [&](Leitor& x) { return x.ler_booleano(r.c); }},
-                                          });
-    if (res) res = l.fim();
-    ASSERT_FALSE(res) << c.texto;
-    EXPECT_EQ(res.error().texto(), c.erro) << "byte by byte: " << c.texto;
+    EXPECT_EQ(ler_registro_de(g), c.erro) << "byte by byte: " << c.texto;
   }
 }
 
