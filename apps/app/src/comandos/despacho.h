@@ -1,0 +1,49 @@
+// The page's commands: one dispatcher that knows nothing of the window. The
+// shell hands it each call (name, argument object, a way to answer once) and
+// gives it somewhere to send events; everything below runs without GTK.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace app {
+
+// The one answer of a call: a compact JSON text on success, or the error text
+// the page shows unchanged.
+struct Resposta {
+  bool ok = false;
+  std::string texto;
+};
+
+// Called exactly once per handled call: on the calling thread for a short
+// command, on a worker thread for a long one.
+using Responder = std::function<void(Resposta)>;
+
+// Where events leave: the name ("progresso", "diario", "restauro") and the
+// compact JSON payload. Called from worker threads; the shell moves them to
+// its own thread before they touch the page.
+class SaidaEventos {
+ public:
+  virtual ~SaidaEventos() = default;
+  virtual void emitir(std::string_view nome, std::string payload) = 0;
+};
+
+class Despachante {
+ public:
+  virtual ~Despachante() = default;
+  // False, with nothing answered, when no command has that exact name.
+  // Otherwise a short command has answered before this returns, or a long
+  // one's work has started on a worker thread and will answer from there.
+  virtual bool despachar_comando(std::string_view nome, const nlohmann::json& args,
+                                 Responder responder) = 0;
+};
+
+// The dispatcher over the real system, sending its events to `eventos`, which
+// must outlive it.
+std::unique_ptr<Despachante> criar_despachante(SaidaEventos& eventos);
+
+}  // namespace app
