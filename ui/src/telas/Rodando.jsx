@@ -42,7 +42,14 @@ export function CartaoResultado({ r }) {
         {res && res.origens_ausentes?.length > 0 && (
           <p class="pequeno">{traduzir('resumo-ausentes', { pastas: formatar_lista(res.origens_ausentes) })}</p>
         )}
-        {res && res.problemas?.length > 0 && <ListaProblemas id="resumo-problemas" problemas={res.problemas} />}
+        {res && res.problemas?.length > 0 && (
+          <ListaProblemas
+            problemas={res.problemas}
+            resumo={traduzir('resumo-problemas', {
+              n: res.problemas.length, num: formatar_numero(res.problemas.length),
+            })}
+          />
+        )}
       </div>
     </div>
   );

@@ -1,7 +1,5 @@
 // Small pieces shared by the wizard, the running screen and the restore screen.
 import { Info, LoaderCircle } from 'lucide-preact';
-import { traduzir } from '../servicos/idioma.js';
-import { formatar_numero } from '../servicos/formatos.js';
 
 export const MAX_PROBLEMAS = 300;
 
@@ -31,14 +29,13 @@ export function tecla_alternar(acao) {
 }
 
 /**
- * A folded list of per-file problems: the summary counts all of them, the list shows
+ * A folded list of per-file problems: the summary (given) counts all of them, the list shows
  * the first 300 so that a run with thousands of failures keeps the page light.
  */
-export function ListaProblemas({ id, problemas }) {
-  const n = problemas.length;
+export function ListaProblemas({ resumo, problemas }) {
   return (
     <details class="problemas">
-      <summary>{traduzir(id, { n, num: formatar_numero(n) })}</summary>
+      <summary>{resumo}</summary>
       <ul>
         {problemas.slice(0, MAX_PROBLEMAS).map(([chave, mensagem], i) => (
           <li key={i}>
