@@ -49,7 +49,7 @@ export function cripto_nova(plano, original) {
 
 /** The password warnings under the two fields. */
 export function avisos_senha(senha, repetida) {
-  const n = [...senha].length;
+  const n = senha.length;
   return {
     curta: n >= 1 && n < MIN_SENHA,
     diferente: repetida !== '' && repetida !== senha,
@@ -62,7 +62,7 @@ export function pode_continuar(passo, plano, original, senha = { senha: '', repe
   if (passo === 2) return plano.destinos.length > 0;
   if (passo === 3) {
     if (!cripto_nova(plano, original)) return true;
-    return [...senha.senha].length >= MIN_SENHA && senha.repetida === senha.senha && senha.aceite === true;
+    return senha.senha.length >= MIN_SENHA && senha.repetida === senha.senha && senha.aceite === true;
   }
   return false;
 }
