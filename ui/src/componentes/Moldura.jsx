@@ -1,5 +1,5 @@
 // The frame of the page: title bar, side rail and the window's resize edges.
-import { Languages, Sun, Moon, ShieldCheck, RotateCcw, Plus } from 'lucide-preact';
+import { Languages, ChevronDown, Sun, Moon, ShieldCheck, RotateCcw, Plus } from 'lucide-preact';
 import { IDIOMAS, traduzir } from '../servicos/idioma.js';
 import { nivel_de } from '../servicos/niveis.js';
 import { controlar_janela, usar_janela } from '../ponte.js';
@@ -45,6 +45,7 @@ export function BarraTitulo({ nivel, idioma, mudarIdioma, escuro, alternarTema }
               </option>
             ))}
           </select>
+          <ChevronDown size={13} aria-hidden="true" />
         </label>
         <button
           type="button"

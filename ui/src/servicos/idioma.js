@@ -49,12 +49,24 @@ export function catalogos(codigo) {
   ].filter(([, texto]) => typeof texto === 'string');
 }
 
+let fonte = catalogos;
 let atual = 'pt-BR';
 const pacotes = new Map();
 
+/** Tests build the bundles from texts of their own; null goes back to the real catalogues. */
+export function usar_catalogos(outra) {
+  fonte = outra ?? catalogos;
+  pacotes.clear();
+}
+
+/** How many bundles have been parsed so far (they are built once per language). */
+export function pacotes_montados() {
+  return pacotes.size;
+}
+
 function montar_pacote(codigo) {
   const pacote = new FluentBundle(LOCALIDADES[codigo], { useIsolating: true });
-  for (const [nome, texto] of catalogos(codigo)) {
+  for (const [nome, texto] of fonte(codigo)) {
     const erros = pacote.addResource(new FluentResource(texto));
     for (const e of erros) console.warn(`locales/${codigo}/${nome}: ${e.message}`);
   }
