@@ -170,7 +170,7 @@ export function Rodando({ tipo, id, plano, ir }) {
       )}
 
       <footer class="pe-fluxo">
-        <Nota classe="nota-protegido" icone={<ShieldCheck size={16} aria-hidden="true" />}>
+        <Nota classe="sem-caixa nota-protegido" icone={<ShieldCheck size={16} aria-hidden="true" />}>
           {traduzir('rodando-nota')}
         </Nota>
         <div class="pe-acoes">
