@@ -112,6 +112,7 @@ export function Rodando({ tipo, id, plano, ir }) {
   const copiando = tipo === 'backup' && andamento?.etapa === 'copiando';
 
   const parar = () => {
+    if (parado) return;
     setParado(true);
     chamar('cancelar').catch(() => {});
   };
