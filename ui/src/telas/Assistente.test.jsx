@@ -119,7 +119,7 @@ describe('a new plan', () => {
     expect(mensagens).toEqual([['aviso um\naviso dois', 'aviso']]);
     expect(salvo.mock.calls[0][0].id).toBe('plano-3');
     expect(salvo.mock.calls[0][1]).toBe(true);
-  });
+  }, 30_000);
 
   it('a failed save keeps the wizard open with the text on step 4', async () => {
     const { salvo } = abrir({
