@@ -205,9 +205,9 @@ function PassoQuando({ plano, original, sobre, mudar, senha, setSenha }) {
           titulo={traduzir('quando-manual-t')} texto={traduzir('quando-manual')} />
       </div>
       {agenda.tipo === 'diaria' && (
-        <label class="campo curto">
+        <label class="rotulo-campo curto">
           <span>{traduzir('quando-horario')}</span>
-          <input
+          <input class="campo"
             type="time"
             value={hora_minuto(agenda.hora, agenda.minuto)}
             onChange={(e) => mudar((p) => ({ ...p, agenda: agenda_do_horario(p.agenda, e.currentTarget.value) }))}
@@ -215,9 +215,9 @@ function PassoQuando({ plano, original, sobre, mudar, senha, setSenha }) {
         </label>
       )}
       {agenda.tipo === 'horas' && (
-        <label class="campo curto">
+        <label class="rotulo-campo curto">
           <span>{traduzir('quando-intervalo')}</span>
-          <select
+          <select class="campo"
             value={String(agenda.horas)}
             onChange={(e) => mudar((p) => ({ ...p, agenda: { tipo: 'horas', horas: Number(e.currentTarget.value) } }))}
           >
@@ -263,18 +263,18 @@ function PassoQuando({ plano, original, sobre, mudar, senha, setSenha }) {
         {nova && (
           <div class="cartao-senha">
             <div class="campos-senha">
-              <label class="campo">
+              <label class="rotulo-campo">
                 <span>{traduzir('senha-campo')}</span>
-                <input
+                <input class="campo"
                   type="password"
                   autocomplete="new-password"
                   value={senha.senha}
                   onInput={(e) => setSenha((s) => ({ ...s, senha: e.currentTarget.value }))}
                 />
               </label>
-              <label class="campo">
+              <label class="rotulo-campo">
                 <span>{traduzir('senha-repita')}</span>
-                <input
+                <input class="campo"
                   type="password"
                   autocomplete="new-password"
                   value={senha.repetida}
@@ -312,9 +312,9 @@ function PassoRevisar({ plano, mudar, erro }) {
   return (
     <div class="conteudo-passo">
       <h1>{traduzir('revisar-titulo')}</h1>
-      <label class="campo nome-plano">
+      <label class="rotulo-campo nome-plano">
         <span>{traduzir('revisar-nome')}</span>
-        <input
+        <input class="campo"
           type="text"
           maxLength={MAX_NOME}
           value={plano.nome}
@@ -431,7 +431,7 @@ export function Assistente({ plano: original = null, sobre, cancelar, salvo }) {
           ) : (
             <button type="button" class="btn primary grande" disabled={!pode_salvar(plano, salvando)} onClick={salvar}>
               {salvando
-                ? <LoaderCircle size={18} aria-hidden="true" class="gira" />
+                ? <LoaderCircle size={18} aria-hidden="true" class="girando" />
                 : <ShieldCheck size={18} aria-hidden="true" />}
               {traduzir(original ? 'salvar-alteracoes' : 'salvar-primeiro')}
             </button>

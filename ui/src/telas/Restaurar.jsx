@@ -241,17 +241,17 @@ export function Restaurar({ painel, id: idDado = null }) {
       <div class="colunas">
         <aside class="coluna-lado">
           {planos.length > 1 && (
-            <label class="campo">
+            <label class="rotulo-campo">
               <span>{traduzir('restaurar-plano')}</span>
-              <select value={planoId} onChange={(e) => mudarPlano(e.currentTarget.value)}>
+              <select class="campo" value={planoId} onChange={(e) => mudarPlano(e.currentTarget.value)}>
                 {planos.map((r) => <option key={r.plano.id} value={r.plano.id}>{r.plano.nome}</option>)}
               </select>
             </label>
           )}
           {destinos.length > 1 && (
-            <label class="campo">
+            <label class="rotulo-campo">
               <span>{traduzir('restaurar-destino')}</span>
-              <select value={String(destino)} onChange={(e) => mudarDestino(Number(e.currentTarget.value))}>
+              <select class="campo" value={String(destino)} onChange={(e) => mudarDestino(Number(e.currentTarget.value))}>
                 {destinos.map((d, i) => (
                   <option key={i} value={String(i)} disabled={d.ligado === false}>
                     {d.rotulo || d.caminho}{d.ligado === false ? ` ${traduzir('nao-conectado')}` : ''}
@@ -312,7 +312,7 @@ export function Restaurar({ painel, id: idDado = null }) {
       </div>
 
       <footer class="pe-fluxo">
-        <Nota>{traduzir('restaurar-nota')}</Nota>
+        <Nota classe="sem-caixa">{traduzir('restaurar-nota')}</Nota>
         <div class="pe-acoes">
           {selecao.length > 0 && (
             <button type="button" class="btn" onClick={() => setSelecao([])}>{traduzir('desmarcar')}</button>

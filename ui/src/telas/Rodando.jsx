@@ -112,6 +112,7 @@ export function Rodando({ tipo, id, plano, ir }) {
   const copiando = tipo === 'backup' && andamento?.etapa === 'copiando';
 
   const parar = () => {
+    if (parado) return;
     setParado(true);
     chamar('cancelar').catch(() => {});
   };
@@ -170,7 +171,7 @@ export function Rodando({ tipo, id, plano, ir }) {
       )}
 
       <footer class="pe-fluxo">
-        <Nota classe="nota-protegido" icone={<ShieldCheck size={16} aria-hidden="true" />}>
+        <Nota classe="sem-caixa nota-protegido" icone={<ShieldCheck size={16} aria-hidden="true" />}>
           {traduzir('rodando-nota')}
         </Nota>
         <div class="pe-acoes">

@@ -5,7 +5,7 @@ export const MAX_PROBLEMAS = 300;
 
 /** A turning progress icon. */
 export function Girando({ tamanho = 18 }) {
-  return <LoaderCircle class="gira" size={tamanho} aria-hidden="true" />;
+  return <LoaderCircle class="girando" size={tamanho} aria-hidden="true" />;
 }
 
 /** A quiet information note with its icon. */
