@@ -1,6 +1,7 @@
 #include "cofre/config.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -147,6 +148,26 @@ std::expected<void, ErroIo> salvar_config(const Config& config) {
         return escrever_config(config, e);
       },
       opcoes);
+}
+
+TravaConfig::~TravaConfig() {
+  if (fd_ >= 0) ::close(fd_);  // closing drops the flock
+}
+
+std::expected<TravaConfig, ErroIo> travar_config() {
+  const std::string pasta = pasta_config();
+  if (auto r = criar_pastas(pasta, 0700); !r) return std::unexpected(r.error());
+  const std::string caminho = juntar_caminho(pasta, ".config.trava");
+  int fd;
+  do {
+    fd = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(ErroIo::do_sistema(errno));
+  TravaConfig trava(fd);
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return std::unexpected(ErroIo::do_sistema(errno));
+  }
+  return trava;
 }
 
 }  // namespace cofre

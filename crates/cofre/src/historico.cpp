@@ -208,6 +208,12 @@ std::expected<std::string, ErroIo> escrever_execucao(const Execucao& e) {
   }
   json::SaidaTexto saida;
   json::Escritor escritor(saida, json::Forma::Compacta);
+  escrever_execucao(escritor, e);
+  if (auto r = escritor.resultado(); !r) return std::unexpected(r.error());
+  return std::move(saida.texto);
+}
+
+void escrever_execucao(json::Escritor& escritor, const Execucao& e) {
   escritor.inicio_objeto();
   escritor.campo_texto("tipo", texto_tipo_execucao(e.tipo));
   escritor.campo_texto("destino", e.destino);
@@ -221,8 +227,6 @@ std::expected<std::string, ErroIo> escrever_execucao(const Execucao& e) {
   escritor.campo_numero("problemas", e.problemas);
   escritor.campo_texto("mensagem", e.mensagem);
   escritor.fim_objeto();
-  if (auto r = escritor.resultado(); !r) return std::unexpected(r.error());
-  return std::move(saida.texto);
 }
 
 std::optional<Execucao> ler_execucao(std::string_view linha) {
