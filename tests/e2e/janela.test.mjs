@@ -86,7 +86,9 @@ test('an error answer rejects with exactly its text', async () => {
   await assert.rejects(app.invoke('sobre', [1, 2]),
     { message: 'os argumentos do comando sobre não são um objeto' });
 
-  // A real command's translated error: config.json unreadable.
+  // A real command's translated error: config.json unreadable. The page sets the
+  // back-end's language from its own choice at start-up; this check reads pt-BR.
+  await app.invoke('definir_idioma', { codigo: 'pt-BR' });
   const arquivo = path.join(app.mundo.config, 'config.json');
   const original = fs.readFileSync(arquivo);
   const catalogo = fs.readFileSync(new URL('../../crates/nucleo/locales/pt-BR.ftl', import.meta.url), 'utf8');

@@ -56,18 +56,6 @@ const script = (app, corpo, ...args) => app.driver.executeScript(corpo, ...args)
 const esperar = (app, fn, msg) => app.driver.wait(fn, ESPERA, msg);
 const semMarcas = (t) => t.replace(/[\u2068\u2069]/g, '');
 
-// The web process may still be writing its caches as the window goes.
-async function limpar(mundo) {
-  for (let i = 0; i < 20; i += 1) {
-    try {
-      apagarMundo(mundo);
-      return;
-    } catch {
-      await new Promise((r) => setTimeout(r, 250));
-    }
-  }
-}
-
 async function raiz(app) {
   return script(app, `const h = document.documentElement;
     return { lang: h.lang, dir: h.dir, escuro: h.classList.contains('dark'), claro: h.classList.contains('light') };`);
@@ -195,7 +183,7 @@ test('a plan that never ran is unprotected; a backup from the page protects it; 
     }
   } finally {
     await app.encerrar();
-    await limpar(mundo);
+    apagarMundo(mundo);
   }
 });
 
@@ -238,6 +226,6 @@ test('the password box of an encrypted plan refuses a wrong password and accepts
     assert.ok(fs.existsSync(path.join(mundo.config, 'chaves')), 'no key was stored');
   } finally {
     await app.encerrar();
-    await limpar(mundo);
+    apagarMundo(mundo);
   }
 });

@@ -84,7 +84,8 @@ export function criarMundo() {
 }
 
 export function apagarMundo(mundo) {
-  fs.rmSync(mundo.raiz, { recursive: true, force: true });
+  // The web process may still be writing its caches as the window goes.
+  fs.rmSync(mundo.raiz, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
 }
 
 // Starts the program in `mundo` (a fresh one by default) and waits until its
