@@ -396,7 +396,7 @@ function FaseRodando({ progresso }) {
   return (
     <>
       <h1>{traduzir('restaurar-rodando')}</h1>
-      <div class="painel-andamento" role="status">
+      <div class="painel-andamento">
         <div class="linha-andamento">
           <Girando tamanho={22} />
           <strong class="texto-andamento">

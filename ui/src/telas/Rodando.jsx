@@ -120,10 +120,10 @@ export function Rodando({ tipo, id, plano, ir }) {
   return (
     <section class="tela fluxo rodando" aria-busy={rodando ? 'true' : 'false'}>
       <p class="eyebrow">{plano?.nome ?? ''}</p>
-      <h1>{traduzir(titulo_rodando(tipo, resultado, erro))}</h1>
+      <h1 aria-live="polite">{traduzir(titulo_rodando(tipo, resultado, erro))}</h1>
 
       {rodando && (
-        <div class="painel-andamento" role="status">
+        <div class="painel-andamento">
           <div class="linha-andamento">
             <Girando tamanho={22} />
             <strong class="texto-andamento">
