@@ -13,6 +13,8 @@ export default defineConfig({
     // Vite's preload polyfill is not needed by WebKitGTK and would add code to the entry.
     modulePreload: { polyfill: false },
     chunkSizeWarningLimit: 800,
+    // The logo stays a file of its own under /assets/.
+    assetsInlineLimit: (arquivo) => (arquivo.endsWith('.svg') ? false : undefined),
   },
   server: {
     // The engine's message catalogues are read from crates/nucleo/locales.

@@ -10,7 +10,7 @@ export function Marca() {
     <div class="marca" data-arrastar>
       <img src={logo} alt="" height="20" width="20" />
       <span class="wordmark">
-        TAVORI <b>BACKUP</b>
+        Tavori <b>Backup</b>
       </span>
     </div>
   );
