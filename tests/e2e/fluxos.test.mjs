@@ -228,6 +228,11 @@ test('a plan from the wizard: first backup, a stopped backup, restores and searc
   for (let i = 0; i < 4000; i += 1) escrever(path.join(docs, 'muitos', `${String(i).padStart(4, '0')}.txt`), `arquivo ${i}\n`);
   await clicar(app, '.pe-acoes .btn.primary', 'Voltar ao painel');
   await clicar(app, '.btn', 'Fazer backup agora');
+  await app.driver.wait(async () => {
+    const l = await app.driver.findElements(By.css('.texto-andamento'));
+    return l.length > 0 && /Procurando|Copiando/.test(await l[0].getText());
+  }, ESPERA, 'the second backup showed no progress');
+  await app.captura('fluxos-rodando-meio-claro');
   await clicar(app, '.pe-acoes .btn', 'Parar');
   await achar(app, '.pe-acoes .btn', 'Parando');
   await app.captura('fluxos-rodando-parando-claro');
