@@ -175,7 +175,11 @@ test('a plan from the wizard: first backup, a stopped backup, restores and searc
   escrever(path.join(docs, 'sub', 'fundo', 'b.txt'), 'b\n');
   escrever(path.join(docs, 'notas', 'relatorio-final.txt'), 'relatório\n');
   fs.mkdirSync(nuvem, { recursive: true });
-  const app = await abrir({ mundo });
+  // GTK's folder picker starts in its "recent" view, where a typed path is not
+  // accepted; start it in a folder instead, as a user's settings may.
+  escrever(path.join(mundo.home, '.config', 'glib-2.0', 'settings', 'keyfile'),
+    "[org/gtk/settings/file-chooser]\nstartup-mode='cwd'\n");
+  const app = await abrir({ mundo, ambiente: { GSETTINGS_BACKEND: 'keyfile' } });
 
   // Wizard, step 1: the suggested Documents folder.
   await clicar(app, '[data-nav="plano"]');
