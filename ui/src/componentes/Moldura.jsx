@@ -34,17 +34,22 @@ export function BarraTitulo({ nivel, idioma, mudarIdioma, escuro, alternarTema }
       <div class="tb-acoes" data-arrastar>
         <label class="tb-idioma" title={traduzir('tb-idioma')}>
           <Languages size={15} aria-hidden="true" />
-          <select
-            aria-label={traduzir('tb-idioma')}
-            value={idioma}
-            onChange={(e) => mudarIdioma(e.currentTarget.value)}
-          >
-            {IDIOMAS.map((i) => (
-              <option key={i.codigo} value={i.codigo} lang={i.codigo}>
-                {i.nome}
-              </option>
-            ))}
-          </select>
+          <span class="tb-idioma-caixa">
+            <span class="tb-idioma-nome" aria-hidden="true">
+              {IDIOMAS.find((i) => i.codigo === idioma)?.nome}
+            </span>
+            <select
+              aria-label={traduzir('tb-idioma')}
+              value={idioma}
+              onChange={(e) => mudarIdioma(e.currentTarget.value)}
+            >
+              {IDIOMAS.map((i) => (
+                <option key={i.codigo} value={i.codigo} lang={i.codigo}>
+                  {i.nome}
+                </option>
+              ))}
+            </select>
+          </span>
           <ChevronDown size={13} aria-hidden="true" />
         </label>
         <button

@@ -41,10 +41,23 @@ export function formatar_lista(textos) {
   return formato('ListFormat', { style: 'long', type: 'conjunction' }).format(textos);
 }
 
+const RFC3339 = /^(\d{4})-(\d{2})-(\d{2})[Tt ](\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(?:([Zz])|([+-])(\d{2}):(\d{2}))$/;
+
+/** Milliseconds since 1970 of an RFC 3339 time (any offset, up to 9 fraction digits); NaN when it is not one. */
+export function ler_rfc3339(texto) {
+  const m = RFC3339.exec(String(texto).trim());
+  if (!m) return NaN;
+  const [, a, me, d, h, mi, se, fracao = '', z, sinal, oh, om] = m;
+  const ms = Number(fracao.padEnd(3, '0').slice(0, 3));
+  let t = Date.UTC(+a, +me - 1, +d, +h, +mi, +se, ms);
+  if (!z) t -= (sinal === '-' ? -1 : 1) * (+oh * 60 + +om) * 60_000;
+  return t;
+}
+
 /** "How long ago" for an RFC 3339 time; `agora` in milliseconds, for tests. */
 export function tempo_relativo(quando, agora = Date.now()) {
   if (quando == null || quando === '') return traduzir('tempo-nunca');
-  const instante = new Date(quando).getTime();
+  const instante = ler_rfc3339(quando);
   if (Number.isNaN(instante)) return String(quando);
   const s = (agora - instante) / 1000;
   if (s < 90) return traduzir('tempo-agora');

@@ -4,7 +4,7 @@ import {
 } from './idioma.js';
 import {
   formatar_bytes, formatar_numero, contar_arquivos, formatar_lista, tempo_relativo, data_do_carimbo,
-  formatar_data, nome_base, hora_minuto, texto_agenda, texto_prazo,
+  formatar_data, nome_base, hora_minuto, texto_agenda, texto_prazo, ler_rfc3339,
 } from './formatos.js';
 
 const FSI = '\u2068';
@@ -174,8 +174,24 @@ describe('tempo_relativo', () => {
     expect(tempo_relativo(antes(48 * 3600), agora)).toBe('2 days ago');
   });
 
-  it('reads any offset', () => {
+  it('reads any offset and up to nine fraction digits', () => {
     expect(tempo_relativo('2026-03-10T09:00:00-03:00', agora)).toBe('agora há pouco');
+    expect(tempo_relativo('2026-03-10T13:58:00.123456789+02:00', agora)).toBe('há 2 minutos');
+    expect(tempo_relativo('2026-03-10T11:58:00.5+00:00', agora)).toBe('há 2 minutos');
+  });
+
+  it.each([
+    ['2026-03-10T12:00:00+00:00', Date.parse('2026-03-10T12:00:00Z')],
+    ['2026-03-10T09:00:00.250-03:00', Date.parse('2026-03-10T12:00:00.250Z')],
+    ['2026-03-10T13:30:00.123456789+01:30', Date.parse('2026-03-10T12:00:00.123Z')],
+    ['2026-03-10T12:00:00Z', Date.parse('2026-03-10T12:00:00Z')],
+  ])('ler_rfc3339 %s', (texto, ms) => {
+    expect(ler_rfc3339(texto)).toBe(ms);
+  });
+
+  it('a time that does not parse is shown as it came', () => {
+    expect(ler_rfc3339('ontem')).toBeNaN();
+    expect(tempo_relativo('ontem', agora)).toBe('ontem');
   });
 });
 

@@ -1,4 +1,5 @@
 // The route `painel`: the welcome screen while there is no plan, else the dashboard.
+import { useEffect } from 'preact/hooks';
 import { BoasVindas } from './BoasVindas.jsx';
 import { CartaoPlano } from './CartaoPlano.jsx';
 import { traduzir } from '../servicos/idioma.js';
@@ -36,7 +37,16 @@ function CartaoStatus({ painel }) {
   );
 }
 
+// Marks the first time a dashboard answer is on screen, for start-up timing.
+function marcar_primeiro_desenho() {
+  if (typeof performance === 'undefined' || !performance.mark) return;
+  if (performance.getEntriesByName('tavori-painel-desenhado').length === 0) {
+    performance.mark('tavori-painel-desenhado');
+  }
+}
+
 export function Painel({ painel, ir, recarregar }) {
+  useEffect(marcar_primeiro_desenho, []);
   if (!painel.planos || painel.planos.length === 0) return <BoasVindas ir={ir} />;
   const ocupado = painel.ocupado != null;
   return (
