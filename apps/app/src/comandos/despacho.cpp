@@ -141,7 +141,7 @@ class DespachanteReal final : public Despachante {
  public:
   DespachanteReal(SaidaEventos& eventos, OpcoesDespacho opcoes)
       : eventos_(eventos), opcoes_(std::move(opcoes)) {
-    if (!opcoes_.relogio) opcoes_.relogio = &cofre::relogio_do_sistema();
+    if (!opcoes_.relogio) opcoes_.relogio = opcoes_.contexto.sistema;
     if (!opcoes_.monotonico) opcoes_.monotonico = relogio_monotonico();
     if (opcoes_.executavel.empty()) opcoes_.executavel = executavel_atual();
   }
