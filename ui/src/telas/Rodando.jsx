@@ -172,7 +172,13 @@ export function Rodando({ tipo, id, plano, ir }) {
       )}
 
       {diario.length > 0 && (
-        <details class="diario">
+        <details
+          class="diario"
+          onToggle={() => {
+            noFim.current = true;
+            if (lista.current) lista.current.scrollTop = lista.current.scrollHeight;
+          }}
+        >
           <summary>{traduzir('passo-a-passo', { n: diario.length })}</summary>
           <ol ref={lista} onScroll={aoRolar}>
             {diario.map((l, i) => (
