@@ -9,11 +9,16 @@ pacotes=(
   tzdata
   libxml2-dev
   libnotify-dev libglib2.0-dev dbus-daemon
+  libgtk-3-dev libwebkit2gtk-4.1-dev
+  xvfb xauth webkit2gtk-driver
+  nodejs
 )
 faltam=()
 for p in "${pacotes[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltam+=("$p")
 done
+# npm comes with some nodejs builds and as its own package with Debian's.
+command -v npm >/dev/null 2>&1 || faltam+=(npm)
 if ((${#faltam[@]})); then
   sudo_cmd=()
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
