@@ -20,9 +20,24 @@ after(async () => {
   for (const app of abertos) await app.encerrar().catch(() => {});
 });
 
+/** A test whose open windows leave a screenshot behind when it fails. */
+function testar(nome, corpo) {
+  test(nome, async () => {
+    try {
+      await corpo();
+    } catch (e) {
+      for (const [i, app] of abertos.entries()) await app.captura(`fluxos-falha-${i}`).catch(() => {});
+      throw e;
+    }
+  });
+}
+
+/** Starts the program and puts its page in pt-BR (the page follows the web view's language otherwise). */
 async function abrir(opcoes) {
   const app = await iniciarApp(opcoes);
   abertos.push(app);
+  await app.driver.wait(() => app.driver.executeScript("return !!document.querySelector('.tb-idioma select')"), ESPERA);
+  await trocarIdioma(app, 'pt-BR');
   return app;
 }
 
@@ -49,24 +64,18 @@ function resumo_arvore(raiz) {
 
 const semMarcas = (t) => t.replace(/[\u2068\u2069]/g, '');
 
+/** An element's text as the page holds it (WebDriver's rendered text is not reliable here). */
+async function textoDe(app, elemento) {
+  return semMarcas(await app.driver.executeScript('return arguments[0].textContent', elemento));
+}
+
 /** The first element matching `css` whose text contains `texto`, waiting for it. */
 async function achar(app, css, texto = '') {
   const d = app.driver;
-  let achado = null;
-  await d.wait(async () => {
-    for (const e of await d.findElements(By.css(css))) {
-      try {
-        if (semMarcas(await e.getText()).includes(texto)) {
-          achado = e;
-          return true;
-        }
-      } catch {
-        // redrawn meanwhile
-      }
-    }
-    return false;
-  }, ESPERA, `no ${css} with "${texto}"`);
-  return achado;
+  return d.wait(() => d.executeScript(`
+    const limpo = (t) => t.replace(/[\\u2068\\u2069]/g, '');
+    return [...document.querySelectorAll(arguments[0])].find((e) => limpo(e.textContent).includes(arguments[1])) || null;`,
+  css, texto), ESPERA, `no ${css} with "${texto}"`);
 }
 
 async function clicar(app, css, texto = '') {
@@ -76,7 +85,7 @@ async function clicar(app, css, texto = '') {
 }
 
 async function titulo(app) {
-  return semMarcas(await (await app.driver.findElement(By.css('.stage h1'))).getText());
+  return textoDe(app, await app.driver.findElement(By.css('.stage h1')));
 }
 
 async function esperarTitulo(app, texto, ms = ESPERA) {
@@ -154,7 +163,7 @@ async function abrirCaminho(app, partes) {
     await clicar(app, '.item .nome-item', parte);
     await app.driver.wait(async () => {
       const m = await app.driver.findElements(By.css('.migalha-parte .migalha'));
-      return m.length > 0 && semMarcas(await m.at(-1).getText()) === parte;
+      return m.length > 0 && (await textoDe(app, m.at(-1))) === parte;
     }, ESPERA);
   }
 }
@@ -166,7 +175,7 @@ async function marcarItem(app, nome) {
 
 // ---------- tests ----------
 
-test('a plan from the wizard: first backup, a stopped backup, restores and search', async () => {
+testar('a plan from the wizard: first backup, a stopped backup, restores and search', async () => {
   const mundo = criarMundo();
   const docs = path.join(mundo.home, 'Documents');
   const nuvem = path.join(mundo.home, 'Dropbox');
@@ -212,7 +221,7 @@ test('a plan from the wizard: first backup, a stopped backup, restores and searc
   await clicar(app, '.pe-acoes .btn.primary', 'Salvar e fazer o primeiro backup');
 
   await esperarTitulo(app, 'Backup concluído');
-  const cartao = semMarcas(await (await achar(app, '.cartao-resultado.ok')).getText());
+  const cartao = await textoDe(app, await achar(app, '.cartao-resultado.ok'));
   assert.match(cartao, /4 arquivos protegidos/);
   await clicar(app, '.diario summary', 'Passo a passo');
   const linhas = await app.driver.findElements(By.css('.diario li'));
@@ -234,14 +243,14 @@ test('a plan from the wizard: first backup, a stopped backup, restores and searc
   await clicar(app, '.btn', 'Fazer backup agora');
   await app.driver.wait(async () => {
     const l = await app.driver.findElements(By.css('.texto-andamento'));
-    return l.length > 0 && /Procurando|Copiando/.test(await l[0].getText());
+    return l.length > 0 && /Procurando|Copiando/.test(await textoDe(app, l[0]));
   }, ESPERA, 'the second backup showed no progress');
   await app.captura('fluxos-rodando-meio-claro');
   await clicar(app, '.pe-acoes .btn', 'Parar');
   await achar(app, '.pe-acoes .btn', 'Parando');
   await app.captura('fluxos-rodando-parando-claro');
   await app.driver.wait(async () => (await titulo(app)) !== 'Fazendo o backup…', ESPERA * 2);
-  assert.match(semMarcas(await (await achar(app, '.cartao-resultado')).getText()), /interrompido/);
+  assert.match(await textoDe(app, await achar(app, '.cartao-resultado')), /interrompido/);
   await clicar(app, '.pe-acoes .btn.primary', 'Voltar ao painel');
 
   // Restore the folder "sub" of the first date into a new folder, picked in the shell's dialog.
@@ -267,7 +276,7 @@ test('a plan from the wizard: first backup, a stopped backup, restores and searc
   await achar(app, '.opcao[aria-checked=true]', alvo);
   await clicar(app, '.pe-acoes .btn.primary', 'Restaurar');
   await esperarTitulo(app, 'Arquivos restaurados');
-  assert.match(semMarcas(await (await achar(app, '.cartao-resultado.ok')).getText()), /3 arquivos restaurados/);
+  assert.match(await textoDe(app, await achar(app, '.cartao-resultado.ok')), /3 arquivos restaurados/);
   await fotos(app, 'restaurar-fim');
   assert.deepEqual(
     resumo_arvore(path.join(alvo, ...partes, 'sub')),
@@ -284,7 +293,7 @@ test('a plan from the wizard: first backup, a stopped backup, restores and searc
   await clicar(app, '.opcao[role=radio]', 'No lugar de origem');
   await clicar(app, '.pe-acoes .btn.primary', 'Restaurar');
   await esperarTitulo(app, 'Arquivos restaurados');
-  const fim = semMarcas(await (await achar(app, '.cartao-resultado')).getText());
+  const fim = await textoDe(app, await achar(app, '.cartao-resultado'));
   assert.match(fim, /2 arquivos foram gravados com "\(restaurado\)"/);
   assert.equal(fs.readFileSync(path.join(docs, 'sub', 'a (restaurado).txt'), 'utf8'), 'primeira versão\n');
   assert.equal(fs.readFileSync(path.join(docs, 'sub', 'fundo', 'b (restaurado).txt'), 'utf8'), 'b\n');
@@ -294,7 +303,7 @@ test('a plan from the wizard: first backup, a stopped backup, restores and searc
   await clicar(app, '.pe-acoes .btn.primary', 'Restaurar mais arquivos');
   await (await app.driver.findElement(By.css('.busca input'))).sendKeys('latorio-fi');
   const achado = await achar(app, '.item', 'relatorio-final.txt');
-  assert.match(semMarcas(await achado.getText()), /notas\/relatorio-final\.txt/);
+  assert.match(await textoDe(app, achado), /notas\/relatorio-final\.txt/);
   await fotos(app, 'restaurar-busca');
   await fechar(app);
   apagarMundo(mundo);
@@ -319,7 +328,7 @@ async function criarPlano(app, { cripto = null } = {}) {
   await clicar(app, '.pe-acoes .btn.primary', 'Salvar e fazer o primeiro backup');
 }
 
-test('an encrypted plan: the wizard refuses a weak password; another configuration asks for it', async () => {
+testar('an encrypted plan: the wizard refuses a weak password; another configuration asks for it', async () => {
   const mundo = criarMundo();
   const docs = path.join(mundo.home, 'Documents');
   escrever(path.join(docs, 'contrato.txt'), 'segredo\n');
@@ -371,7 +380,7 @@ test('an encrypted plan: the wizard refuses a weak password; another configurati
   apagarMundo(mundo);
 });
 
-test('a backup of 20,000 files: the running screen keeps redrawing and the journal stays bounded', async () => {
+testar('a backup of 20,000 files: the running screen keeps redrawing and the journal stays bounded', async () => {
   const mundo = criarMundo();
   const docs = path.join(mundo.home, 'Documents');
   for (let i = 0; i < 20_000; i += 1) {
@@ -403,7 +412,7 @@ test('a backup of 20,000 files: the running screen keeps redrawing and the journ
   const gaps = medida.mudancas.slice(1).map((t, i) => t - medida.mudancas[i]);
   fs.mkdirSync(path.dirname(await app.captura('fluxos-rodando-20000-fim')), { recursive: true });
   console.log(`20,000 files: ${medida.mudancas.length} redraws of the progress line, longest gap ${Math.round(Math.max(...gaps))} ms`);
-  assert.match(semMarcas(await (await achar(app, '.cartao-resultado.ok')).getText()), /20\.000 arquivos protegidos/);
+  assert.match(await textoDe(app, await achar(app, '.cartao-resultado.ok')), /20\.000 arquivos protegidos/);
   await fechar(app);
   apagarMundo(mundo);
 });
