@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
-import { apagarMundo, criarMundo, iniciarApp } from './lib/app.mjs';
+import { criarMundo, iniciarApp } from './lib/app.mjs';
 
 const ESPERA = 60_000;
 const dormir = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -39,6 +39,11 @@ async function abrir(opcoes) {
   await app.driver.wait(() => app.driver.executeScript("return !!document.querySelector('.tb-idioma select')"), ESPERA);
   await trocarIdioma(app, 'pt-BR');
   return app;
+}
+
+/** Removes a test's folders; the web process may still be writing its caches for a moment. */
+function limpar(mundo) {
+  fs.rmSync(mundo.raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 }
 
 function escrever(arquivo, conteudo) {
@@ -306,7 +311,7 @@ testar('a plan from the wizard: first backup, a stopped backup, restores and sea
   assert.match(await textoDe(app, achado), /notas\/relatorio-final\.txt/);
   await fotos(app, 'restaurar-busca');
   await fechar(app);
-  apagarMundo(mundo);
+  limpar(mundo);
 });
 
 async function fechar(app) {
@@ -376,8 +381,8 @@ testar('an encrypted plan: the wizard refuses a weak password; another configura
   await app2.driver.wait(async () => (await app2.driver.findElements(By.css('.caixa-senha'))).length === 0, ESPERA,
     'the password box stayed');
   await fechar(app2);
-  apagarMundo(outro);
-  apagarMundo(mundo);
+  limpar(outro);
+  limpar(mundo);
 });
 
 testar('a backup of 20,000 files: the running screen keeps redrawing and the journal stays bounded', async () => {
@@ -401,18 +406,25 @@ testar('a backup of 20,000 files: the running screen keeps redrawing and the jou
       const s = document.querySelector('.diario summary');
       if (s) m.maxDiario = Math.max(m.maxDiario, Number((s.textContent.match(/\\d+/) || ['0'])[0]));
     };
-    new MutationObserver(ver).observe(document.body, { subtree: true, childList: true, characterData: true });`);
+    new MutationObserver(ver).observe(document.body, { subtree: true, childList: true, characterData: true });
+    m.eventos = [];
+    window.__TAVORI__.listen('progresso', () => m.eventos.push(performance.now()));`);
   await esperarTitulo(app, 'Backup concluído', 10 * ESPERA);
   const medida = await app.driver.executeScript('return window.__medida');
   const linhas = await app.driver.findElements(By.css('.diario li'));
   assert.ok(linhas.length <= 201, `journal of ${linhas.length} lines`);
   assert.ok(medida.maxDiario <= 201, `journal summary said ${medida.maxDiario}`);
   assert.ok(medida.mudancas.length > 3, 'the progress line hardly changed');
-  // The gap is recorded, not asserted: it depends on the machine.
-  const gaps = medida.mudancas.slice(1).map((t, i) => t - medida.mudancas[i]);
-  fs.mkdirSync(path.dirname(await app.captura('fluxos-rodando-20000-fim')), { recursive: true });
-  console.log(`20,000 files: ${medida.mudancas.length} redraws of the progress line, longest gap ${Math.round(Math.max(...gaps))} ms`);
+  // Timings are recorded, not asserted: they depend on the machine. For each
+  // progress event, how long until the progress line was next redrawn.
+  const atrasos = medida.eventos.map((t) => {
+    const depois = medida.mudancas.find((m) => m >= t);
+    return depois === undefined ? 0 : depois - t;
+  });
+  await app.captura('fluxos-rodando-20000-fim');
+  console.log(`20,000 files: ${medida.eventos.length} progress events, ${medida.mudancas.length} redraws of the`
+    + ` progress line, longest wait from an event to a redraw ${Math.round(Math.max(0, ...atrasos))} ms`);
   assert.match(await textoDe(app, await achar(app, '.cartao-resultado.ok')), /20\.000 arquivos protegidos/);
   await fechar(app);
-  apagarMundo(mundo);
+  limpar(mundo);
 });
