@@ -14,7 +14,7 @@ export default defineConfig({
     modulePreload: { polyfill: false },
     chunkSizeWarningLimit: 800,
     // The logo stays a file of its own under /assets/.
-    assetsInlineLimit: (arquivo) => (arquivo.endsWith('.svg') ? false : undefined),
+    assetsInlineLimit: (arquivo) => (/[\/]logo.png$/.test(arquivo) ? false : undefined),
   },
   server: {
     // The engine's message catalogues are read from crates/nucleo/locales.

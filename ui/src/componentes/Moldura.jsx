@@ -3,12 +3,12 @@ import { Languages, ChevronDown, Sun, Moon, ShieldCheck, RotateCcw, Plus } from 
 import { IDIOMAS, traduzir } from '../servicos/idioma.js';
 import { nivel_de } from '../servicos/niveis.js';
 import { controlar_janela, usar_janela } from '../ponte.js';
-import logo from '../imagens/logo.svg';
+import logo from '../imagens/logo.png';
 
 export function Marca() {
   return (
     <div class="marca" data-arrastar>
-      <img src={logo} alt="" height="20" width="20" />
+      <img class="logo" src={logo} alt="" height="20" width="20" />
       <span class="wordmark">
         Tavori <b>Backup</b>
       </span>
