@@ -148,3 +148,11 @@ test('navigation leaves tavori://app/ for nothing', async () => {
   assert.ok(r.ok, r.erro);
   assert.deepEqual(r.valor, { aberta: true, saiu: false, marca: 'ainda aqui', href: 'tavori://app/', sobre: '0.1.1' });
 });
+
+test('the message box and alert() do not block the page', async () => {
+  const r = await app.noPagina(`
+    t.mensagem('Aviso de teste', { titulo: 'Tavori Backup', tipo: 'aviso' });
+    alert('Outro aviso');
+    return (await t.invoke('sobre')).versao;`);
+  assert.deepEqual(r, { ok: true, valor: '0.1.1' });
+});

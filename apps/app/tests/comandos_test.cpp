@@ -226,6 +226,33 @@ TEST_F(Comandos, BackupDeDestinoAusenteEResultadosEmOrdem) {
   EXPECT_EQ(t[1]["mensagem"], "");
 }
 
+TEST_F(Comandos, TesteAutomaticoSegueOBackupSoQuandoUmDestinoDeuCerto) {
+  const fs::path o = origem("o", 3);
+  auto p = plano("p1", "P", {o}, {pasta("d")});
+  p.teste_automatico = true;
+  auto falho = plano("p2", "Q", {o}, {raiz / "ausente"});
+  falho.teste_automatico = true;
+  salvar({p, falho});
+  auto etapas = [&] {
+    std::vector<std::string> r;
+    for (const auto& e : gravador.eventos("diario")) r.push_back(e.json()["etapa"]);
+    gravador.limpar();
+    return r;
+  };
+  const auto r = ok("fazer_backup", {{"id", "p1"}});
+  ASSERT_EQ(r.size(), 1u);  // only the backup's results
+  auto e = etapas();
+  ASSERT_FALSE(e.empty());
+  EXPECT_EQ(e.back(), "teste");
+  EXPECT_NE(e.front(), "teste");
+  ASSERT_EQ(ok("fazer_backup", {{"id", "p1"}})[0]["ok"], true);
+  e = etapas();
+  EXPECT_EQ(std::ranges::count(e, std::string("teste")), 0);  // done this week already
+  ASSERT_EQ(ok("fazer_backup", {{"id", "p2"}})[0]["ok"], false);
+  e = etapas();
+  EXPECT_EQ(std::ranges::count(e, std::string("teste")), 0);
+}
+
 // ------------------------------------------------------------------ events
 
 TEST_F(Comandos, ProgressoDeCopiaNoMaximoUmPor100msEFeitosCresce) {

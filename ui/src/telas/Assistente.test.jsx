@@ -1,8 +1,13 @@
 import { describe, it, expect, beforeEach, afterEach, vi } from 'vitest';
-import { render, screen, fireEvent, cleanup, waitFor } from '@testing-library/preact';
+import {
+  configure, render, screen, fireEvent, cleanup, waitFor,
+} from '@testing-library/preact';
 import { Assistente } from './Assistente.jsx';
 import { aplicar_idioma } from '../servicos/idioma.js';
 import { instalar_ponte, remover_ponte } from '../teste/ponte_falsa.js';
+
+// Slow, shared CI machines: give found-later elements time.
+configure({ asyncUtilTimeout: 5000 });
 
 const SOBRE = { versao: '0.1.1', computador: 'PC', agenda_automatica: true, pasta_config: '/tmp/c' };
 const PASTAS = [

@@ -89,7 +89,7 @@ function LinhaItem({ item, marcado, alternar, abrir, buscando }) {
         {buscando && <small class="rel mono" title={item.rel}>{item.rel}</small>}
       </button>
       <span class="qtd suave">{item.pasta ? contar_arquivos(item.arquivos) : ''}</span>
-      <span class="tamanho suave">{formatar_bytes(item.tamanho)}</span>
+      <span class="tamanho suave"><bdi>{formatar_bytes(item.tamanho)}</bdi></span>
     </li>
   );
 }
@@ -396,7 +396,7 @@ function FaseRodando({ progresso }) {
   return (
     <>
       <h1>{traduzir('restaurar-rodando')}</h1>
-      <div class="painel-andamento" role="status">
+      <div class="painel-andamento">
         <div class="linha-andamento">
           <Girando tamanho={22} />
           <strong class="texto-andamento">

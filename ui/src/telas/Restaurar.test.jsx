@@ -1,8 +1,13 @@
 import { describe, it, expect, beforeEach, afterEach, vi } from 'vitest';
-import { render, screen, fireEvent, cleanup, waitFor, act } from '@testing-library/preact';
+import {
+  configure, render, screen, fireEvent, cleanup, waitFor, act,
+} from '@testing-library/preact';
 import { Restaurar } from './Restaurar.jsx';
 import { aplicar_idioma } from '../servicos/idioma.js';
 import { instalar_ponte, remover_ponte, resumo } from '../teste/ponte_falsa.js';
+
+// Slow, shared CI machines: give found-later elements time.
+configure({ asyncUtilTimeout: 5000 });
 
 const sem = (t) => t.replace(/[\u2068\u2069]/g, '');
 const DATAS = [

@@ -1,5 +1,5 @@
 // Running screen: one backup or restore test of one plan, live until it ends.
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { ArrowRight, CircleCheck, OctagonAlert, ShieldCheck, Square, TriangleAlert } from 'lucide-preact';
 import { chamar, ouvir, texto_do_erro } from '../ponte.js';
 import { traduzir } from '../servicos/idioma.js';
@@ -107,6 +107,18 @@ export function Rodando({ tipo, id, plano, ir }) {
     };
   }, []);
 
+  // An open journal follows its newest line unless the user scrolled up to read.
+  const lista = useRef(null);
+  const noFim = useRef(true);
+  useLayoutEffect(() => {
+    const ol = lista.current;
+    if (ol && noFim.current) ol.scrollTop = ol.scrollHeight;
+  }, [diario]);
+  const aoRolar = (e) => {
+    const ol = e.currentTarget;
+    noFim.current = ol.scrollHeight - ol.scrollTop - ol.clientHeight < 24;
+  };
+
   const rodando = resultado == null && erro == null;
   const pct = porcentagem(andamento);
   const copiando = tipo === 'backup' && andamento?.etapa === 'copiando';
@@ -120,10 +132,10 @@ export function Rodando({ tipo, id, plano, ir }) {
   return (
     <section class="tela fluxo rodando" aria-busy={rodando ? 'true' : 'false'}>
       <p class="eyebrow">{plano?.nome ?? ''}</p>
-      <h1>{traduzir(titulo_rodando(tipo, resultado, erro))}</h1>
+      <h1 aria-live="polite">{traduzir(titulo_rodando(tipo, resultado, erro))}</h1>
 
       {rodando && (
-        <div class="painel-andamento" role="status">
+        <div class="painel-andamento">
           <div class="linha-andamento">
             <Girando tamanho={22} />
             <strong class="texto-andamento">
@@ -160,9 +172,15 @@ export function Rodando({ tipo, id, plano, ir }) {
       )}
 
       {diario.length > 0 && (
-        <details class="diario">
+        <details
+          class="diario"
+          onToggle={() => {
+            noFim.current = true;
+            if (lista.current) lista.current.scrollTop = lista.current.scrollHeight;
+          }}
+        >
           <summary>{traduzir('passo-a-passo', { n: diario.length })}</summary>
-          <ol>
+          <ol ref={lista} onScroll={aoRolar}>
             {diario.map((l, i) => (
               <li key={i} class={COR_NIVEL[l.nivel] ?? ''}>{l.mensagem}</li>
             ))}

@@ -1,8 +1,13 @@
 import { describe, it, expect, beforeEach, afterEach } from 'vitest';
-import { render, screen, fireEvent, cleanup, waitFor } from '@testing-library/preact';
+import {
+  configure, render, screen, fireEvent, cleanup, waitFor,
+} from '@testing-library/preact';
 import { Rodando } from './Rodando.jsx';
 import { aplicar_idioma } from '../servicos/idioma.js';
 import { instalar_ponte, remover_ponte } from '../teste/ponte_falsa.js';
+
+// Slow, shared CI machines: give found-later elements time.
+configure({ asyncUtilTimeout: 5000 });
 
 const sem_marcas = (t) => t.replace(/[\u2068\u2069]/g, '');
 const texto = (el) => sem_marcas(el.textContent);

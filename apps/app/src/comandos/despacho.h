@@ -47,7 +47,8 @@ class Despachante {
 };
 
 // The dispatcher over the real system, sending its events to `eventos`, which
-// must outlive it.
+// must outlive it. Destroying it asks a running backup or restore to stop
+// and waits until every long command has answered.
 std::unique_ptr<Despachante> criar_despachante(SaidaEventos& eventos);
 
 // What the commands take from outside besides the files; the defaults are

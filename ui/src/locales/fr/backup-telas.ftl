@@ -1,4 +1,4 @@
-# Tavori Backup : textes des écrans (backup-telas.ftl)
+# Tavori Backup : textes des écrans (backup-telas.ftl)
 # Textes en français (fr).
 
 ## Barre de titre
@@ -49,8 +49,8 @@ nav-novo = Nouveau plan
 sobre-versao = Version { $versao } · { $computador }
 
 ## Tableau de bord
-painel-pergunta = Êtes-vous protégé ?
-painel-protegido = { $arquivos } ({ $tamanho }) avec une copie vérifiée. Aucune sauvegarde n’est une garantie absolue : gardez aussi une deuxième copie ailleurs.
+painel-pergunta = Êtes-vous protégé ?
+painel-protegido = { $arquivos } ({ $tamanho }) avec une copie vérifiée. Aucune sauvegarde n’est une garantie absolue : gardez aussi une deuxième copie ailleurs.
 painel-atencao = Les sauvegardes existent, mais un point ci-dessous a besoin de vous pour qu’elles restent utiles.
 painel-desprotegido = Sans sauvegarde récente et vérifiée, une panne de disque ou un rançongiciel emporte vos fichiers.
 
@@ -92,7 +92,7 @@ metrica-versoes-dica = Jusqu’où remonter dans le temps
 destino-livres = { $tamanho } libres
 destino-conectado = Connecté
 destino-nao-conectado = Non connecté
-plano-tirar-pergunta = Retirer ce plan ? Les sauvegardes déjà faites restent sur la destination.
+plano-tirar-pergunta = Retirer ce plan ? Les sauvegardes déjà faites restent sur la destination.
 plano-manter = Garder
 plano-tirar-sim = Oui, retirer
 plano-tirar = Retirer le plan
@@ -104,20 +104,20 @@ passo-2 = Où
 passo-3 = Quand et comment
 passo-4 = Vérifier
 plano-padrao = Mes fichiers
-origem-titulo = Que voulez-vous protéger ?
+origem-titulo = Que voulez-vous protéger ?
 origem-lead = Choisissez les dossiers qui contiennent les fichiers que vous ne pouvez pas perdre. Tout ce qu’ils contiennent entre dans la sauvegarde.
 origem-outra = Autre dossier
 origem-outra-dica = Choisir sur l’ordinateur
 origem-dialogo = Choisissez les dossiers à protéger
 origem-onedrive = Les fichiers présents uniquement dans le cloud (OneDrive et autres) restent en dehors tant qu’ils ne sont pas téléchargés sur cet ordinateur.
-destino-titulo = Où ranger la copie ?
+destino-titulo = Où ranger la copie ?
 destino-lead = Utilisez un disque externe, un dossier réseau ou un dossier synchronisé avec le cloud. Une copie sur le même disque que les originaux ne survit pas à une panne de ce disque.
 destino-livres-de = { $livre } libres sur { $total }
 destino-outra = Autre emplacement
 destino-outra-dica = Un disque, un dossier réseau ou un NAS
 destino-dialogo = Choisissez où ranger la sauvegarde
-quando-titulo = Quand sauvegarder ?
-quando-lead = Chaque sauvegarde ne copie que ce qui a changé : elle peut donc tourner souvent sans vous gêner.
+quando-titulo = Quand sauvegarder ?
+quando-lead = Chaque sauvegarde ne copie que ce qui a changé : elle peut donc tourner souvent sans vous gêner.
 quando-diaria-t = Tous les jours
 quando-diaria = Une fois par jour, à l’heure de votre choix.
 quando-horas-t = Plusieurs fois par jour
@@ -126,8 +126,8 @@ quando-manual-t = Seulement quand je le demande
 quando-manual = Vous lancez la sauvegarde avec le bouton, quand vous voulez.
 quando-horario = Heure
 quando-intervalo = Intervalle
-quando-sem-agenda = La planification automatique n’est pas disponible sur cet ordinateur : ouvrez Tavori Backup et lancez la sauvegarde avec le bouton.
-versoes-titulo = Combien de temps garder les versions précédentes ?
+quando-sem-agenda = La planification automatique n’est pas disponible sur cet ordinateur : ouvrez Tavori Backup et lancez la sauvegarde avec le bouton.
+versoes-titulo = Combien de temps garder les versions précédentes ?
 versoes-texto = Quand un fichier est modifié ou supprimé, sa version précédente reste dans la sauvegarde pendant cette durée.
 versoes-aria = Durée de conservation des versions précédentes
 extra-titulo = Sécurité
@@ -143,7 +143,7 @@ senha-aceite-t = J’ai compris que sans le mot de passe, les fichiers sont irr�
 senha-aceite = Même Tavori Backup ne peut pas ouvrir la sauvegarde si le mot de passe est oublié. Conservez-le en lieu sûr.
 teste-t = Tester la restauration chaque semaine.
 teste = Une fois par semaine, après la sauvegarde, un échantillon de fichiers est restauré et vérifié.
-revisar-titulo = Tout est bon ?
+revisar-titulo = Tout est bon ?
 revisar-nome = Nom du plan
 revisar-pastas = Dossiers
 revisar-destino = Destination
@@ -175,11 +175,11 @@ rodando-ok-teste = Restauration testée et validée
 rodando-avisos = Terminé avec des avertissements
 rodando-amostra = Restauration d’un échantillon de fichiers et vérification de chacun…
 preparando = Préparation…
-rodando-lendo = Recherche des changements : { $arquivos } lus
+rodando-lendo = Recherche des changements : { $arquivos } lus
 rodando-copiando = Copie de { $feitos } sur { $arquivos } · { $bytes } sur { $total }
 rodando-limpando = Suppression des versions arrivées à échéance
 rodando-continue = Vous pouvez continuer à utiliser l’ordinateur normalement.
-teste-ok = Restaurés et vérifiés : { $arquivos } ({ $tamanho }).
+teste-ok = Restaurés et vérifiés : { $arquivos } ({ $tamanho }).
 teste-falhou = Refaites une sauvegarde vers cette destination et testez à nouveau.
 passo-a-passo = Étape par étape ({ $n })
 rodando-nota = Chaque fichier copié est relu et comparé à l’original.
@@ -190,9 +190,9 @@ resumo-protegidos = { $n ->
     [one] { $num } fichier protégé ({ $tamanho }).
    *[other] { $num } fichiers protégés ({ $tamanho }).
 }
-resumo-agora = Cette fois : { $copiados } copiés ({ $tamanho }), { $versoes } versions précédentes conservées, { $apagados } supprimés.
+resumo-agora = Cette fois : { $copiados } copiés ({ $tamanho }), { $versoes } versions précédentes conservées, { $apagados } supprimés.
 resumo-interrompido = La sauvegarde a été arrêtée avant la fin.
-resumo-ausentes = Dossiers introuvables : { $pastas }
+resumo-ausentes = Dossiers introuvables : { $pastas }
 resumo-problemas = { $n ->
     [one] { $num } fichier avec un problème
    *[other] { $num } fichiers avec un problème
@@ -203,8 +203,8 @@ restaurar-eyebrow = Restaurer · { $data }
 restaurar-fim = Fichiers restaurés
 restaurar-rodando = Restauration…
 restaurar-onde = { $n ->
-    [one] Où placer l’élément choisi ?
-   *[other] Où placer les { $n } éléments choisis ?
+    [one] Où placer l’élément choisi ?
+   *[other] Où placer les { $n } éléments choisis ?
 }
 restaurar-dialogo = Choisissez où placer les fichiers restaurés
 restaurar-pasta-t = Dans un dossier de votre choix
@@ -213,7 +213,7 @@ recomendado = Recommandé
 restaurar-original-t = À leur emplacement d’origine
 restaurar-original = Chaque fichier retourne dans le dossier d’où il vient.
 restaurar-subst-t = Remplacer les fichiers différents.
-restaurar-subst = Si un fichier du même nom mais au contenu différent existe déjà, il est remplacé. Sans cette option, le fichier restauré est placé à côté, avec « (restauré) » dans son nom.
+restaurar-subst = Si un fichier du même nom mais au contenu différent existe déjà, il est remplacé. Sans cette option, le fichier restauré est placé à côté, avec « (restauré) » dans son nom.
 restaurar-andamento = { $feitos } sur { $arquivos }
 restaurar-ok = { $n ->
     [one] { $num } fichier restauré ({ $tamanho }).
@@ -224,8 +224,8 @@ restaurar-iguais = { $n ->
    *[other] { $num } étaient déjà identiques et n’ont pas été touchés.
 }
 restaurar-renomeados = { $n ->
-    [one] { $num } fichier a été enregistré avec « (restauré) » dans son nom pour ne pas remplacer celui qui existait.
-   *[other] { $num } fichiers ont été enregistrés avec « (restauré) » dans leur nom pour ne pas remplacer ceux qui existaient.
+    [one] { $num } fichier a été enregistré avec « (restauré) » dans son nom pour ne pas remplacer celui qui existait.
+   *[other] { $num } fichiers ont été enregistrés avec « (restauré) » dans leur nom pour ne pas remplacer ceux qui existaient.
 }
 restaurar-falhas = { $n ->
     [one] { $num } fichier n’a pas pu être restauré
