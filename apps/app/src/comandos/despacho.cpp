@@ -63,12 +63,17 @@ using Corpo = std::move_only_function<Resposta()>;
 class Trabalhadores {
  public:
   ~Trabalhadores() {
-    std::list<Fio> todos;
-    {
-      std::lock_guard t(m_);
-      todos.swap(fios_);
+    // An answer may start another job while the earlier ones are joined:
+    // join until none is left.
+    for (;;) {
+      std::list<Fio> todos;
+      {
+        std::lock_guard t(m_);
+        if (fios_.empty()) return;
+        todos.swap(fios_);
+      }
+      for (auto& f : todos) f.fio.join();
     }
-    for (auto& f : todos) f.fio.join();
   }
 
   // Starts `corpo` and answers its result through `responder`; a thread
