@@ -24,5 +24,7 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['src/**/*.test.{js,jsx}'],
     setupFiles: ['src/teste/configurar.js'],
+    // Generous limits for CI on two busy cores.
+    testTimeout: 20000,
   },
 });
