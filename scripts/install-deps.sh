@@ -10,7 +10,7 @@ pacotes=(
   libxml2-dev
   libnotify-dev libglib2.0-dev dbus-daemon
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  xvfb xauth webkit2gtk-driver libgl1-mesa-dri
+  xvfb xauth webkit2gtk-driver libgl1-mesa-dri xdotool
   nodejs
 )
 faltam=()

@@ -34,7 +34,7 @@ test('the page comes from the embedded files, with its policy and lookup order',
       assetFaltando: await pedir('/assets/index-nao-existe.js'),
       evalBloqueado,
       inlineRodou: window.__inline === true,
-      estiloAplicado: getComputedStyle(document.querySelector('.barra')).display === 'flex',
+      estiloAplicado: getComputedStyle(document.querySelector('.titlebar')).display === 'flex',
     };`);
   assert.ok(r.ok, r.erro);
   const v = r.valor;
@@ -54,9 +54,12 @@ test('the page comes from the embedded files, with its policy and lookup order',
   assert.ok(v.evalBloqueado, 'eval runs under the policy');
   assert.equal(v.inlineRodou, false, 'an inline script ran');
   assert.ok(v.estiloAplicado, 'the style sheet did not apply');
-  // The stand-in page shows the answer of its own first command.
-  const texto = await app.driver.executeScript("return document.getElementById('sobre').textContent");
-  assert.match(texto, /"versao": "0\.1\.1"/);
+  // The page shows the answer of its start-up command `sobre` in the rail.
+  await app.driver.wait(
+    () => app.driver.executeScript("return document.querySelector('[data-testid=\"sobre\"]')?.textContent ?? ''"),
+    30000, 'no version card');
+  const texto = await app.driver.executeScript("return document.querySelector('[data-testid=\"sobre\"]').textContent");
+  assert.match(texto, /0\.1\.1/);
   const arquivo = await app.captura('janela');
   assert.ok(fs.statSync(arquivo).size > 1000);
 });
@@ -83,7 +86,9 @@ test('an error answer rejects with exactly its text', async () => {
   await assert.rejects(app.invoke('sobre', [1, 2]),
     { message: 'os argumentos do comando sobre não são um objeto' });
 
-  // A real command's translated error: config.json unreadable.
+  // A real command's translated error: config.json unreadable. The page sets the
+  // back-end's language from its own choice at start-up; this check reads pt-BR.
+  await app.invoke('definir_idioma', { codigo: 'pt-BR' });
   const arquivo = path.join(app.mundo.config, 'config.json');
   const original = fs.readFileSync(arquivo);
   const catalogo = fs.readFileSync(new URL('../../crates/nucleo/locales/pt-BR.ftl', import.meta.url), 'utf8');

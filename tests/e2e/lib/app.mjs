@@ -84,7 +84,13 @@ export function criarMundo() {
 }
 
 export function apagarMundo(mundo) {
-  fs.rmSync(mundo.raiz, { recursive: true, force: true });
+  // A web process that outlives its window may still be writing there; what it
+  // leaves in the temporary folder is not worth failing a test for.
+  try {
+    fs.rmSync(mundo.raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  } catch (e) {
+    console.warn(`could not remove ${mundo.raiz}: ${e.message}`);
+  }
 }
 
 // Starts the program in `mundo` (a fresh one by default) and waits until its
@@ -106,6 +112,8 @@ export async function iniciarApp({ mundo, ambiente = {}, idioma = 'pt-BR' } = {}
     TAVORI_BACKUP_AUTOMACAO: '1',
     // No accessibility bus in tests.
     NO_AT_BRIDGE: '1',
+    // Mesa's shader cache would be written under the temporary home after the window goes.
+    MESA_SHADER_CACHE_DISABLE: 'true',
     ...ambiente,
   };
   for (const [k, v] of Object.entries(env)) if (v === undefined) delete env[k];

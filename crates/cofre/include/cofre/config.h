@@ -47,6 +47,27 @@ std::expected<Config, std::string> ler_config();
 // (threads or processes) are serialised by a lock on the folder.
 std::expected<void, ErroIo> salvar_config(const Config& config);
 
+// The lock that one change of config.json holds from its load to its save,
+// so two commands (threads or processes) changing different plans at once
+// never lose one: an exclusive flock on ".config.trava" in the configuration
+// folder (created, mode 0700, when missing), waited for. Released when
+// destroyed. A different file from the one salvar_config locks, so a holder
+// may save.
+class TravaConfig {
+ public:
+  TravaConfig(TravaConfig&& outra) noexcept : fd_(outra.fd_) { outra.fd_ = -1; }
+  TravaConfig& operator=(TravaConfig&&) = delete;
+  TravaConfig(const TravaConfig&) = delete;
+  ~TravaConfig();
+
+ private:
+  friend std::expected<TravaConfig, ErroIo> travar_config();
+  explicit TravaConfig(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+std::expected<TravaConfig, ErroIo> travar_config();
+
 // ---- parts, for tests and tools
 
 // Reads a Config from a reader standing at the top value (without the check

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cofre/erro_io.h"
+#include "cofre/json.h"
 
 namespace cofre {
 
@@ -54,6 +55,8 @@ nlohmann::ordered_json json_execucao(const Execucao& execucao);
 // The compact JSON line of the entry, without line end. Fails when a text is
 // not valid UTF-8 (an I/O error of kind invalid data).
 std::expected<std::string, ErroIo> escrever_execucao(const Execucao& execucao);
+// The same object written into `escritor` (texts passed through unchecked).
+void escrever_execucao(json::Escritor& escritor, const Execucao& execucao);
 
 // One line of a history file (its line end already removed) read as an
 // entry: an object (keys in any order, unknown keys skipped with their value,

@@ -1,0 +1,218 @@
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <map>
+
+#include "cofre/backup.h"
+#include "cofre/comparacao.h"
+#include "cofre/estado.h"
+#include "cofre/indice.h"
+#include "cofre/prazo.h"
+#include "cofre/trava.h"
+#include "cofre/varredura.h"
+#include "cofre/versoes.h"
+#include "backup/copia.h"
+#include "plataforma/descritor.h"
+#include "repositorio/inacabada.h"
+#include "nucleo/idioma.h"
+#include "plataforma/arquivos.h"
+#include "util/utf8.h"
+
+namespace cofre {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void remover_vazias_abaixo(const fs::path& pasta) {
+  std::error_code ec;
+  for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+    std::error_code ec2;
+    if (it->symlink_status(ec2).type() != fs::file_type::directory) continue;
+    remover_vazias_abaixo(it->path());
+    ::rmdir(it->path().c_str());  // fails, as it should, when not empty
+  }
+}
+
+// Copies and versions are moved into place by renames in many folders; the
+// state may only name them once those renames are on disk, or a destination
+// pulled out right after the run (FAT, exFAT) keeps old copies under new
+// hashes. One flush of the whole file system before each save of the state.
+std::expected<void, ErroIo> gravar_renomeacoes(const fs::path& repo) {
+  Descritor pasta(::open(repo.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!pasta.ok() || plataforma::sistema_arquivos().sincronizar(pasta.get()) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  return {};
+}
+
+std::expected<void, ErroCofre> salvar(const Repo& repo, const TrabalhoCopia& t) {
+  if (auto s = gravar_renomeacoes(repo.caminho); !s) return std::unexpected(ErroCofre(s.error()));
+  if (auto s = salvar_estado(repo.caminho, t.estado); !s) return std::unexpected(ErroCofre(s.error()));
+  if (auto s = salvar_conteudo_versao(repo.caminho, t.carimbo, t.conteudo); !s)
+    return std::unexpected(ErroCofre(s.error()));
+  return {};
+}
+
+}  // namespace
+
+void remover_pastas_vazias(const fs::path& pasta) { remover_vazias_abaixo(pasta); }
+
+std::vector<std::string> origens_como_texto(const std::vector<std::string>& origens) {
+  std::vector<std::string> r;
+  r.reserve(origens.size());
+  for (const auto& o : origens) r.push_back(utf8_substituir(o));
+  return r;
+}
+
+std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
+    const Repo& repo, const ParametrosBackup& parametros, Diario& diario,
+    const ProgressoDestino& progresso, const std::atomic<bool>& cancelar, const Relogio& relogio) {
+  auto trava = travar_repo(repo.caminho);
+  if (!trava) return std::unexpected(trava.error());
+
+  const auto inicio_monotonico = std::chrono::steady_clock::now();
+  const Instante inicio = relogio.agora();
+
+  // A run that died part-way leaves copies its saved lists do not describe;
+  // set that right before anything reads them. Such a run owes an index.
+  auto reparo = reconciliar(repo);
+  if (!reparo) return std::unexpected(reparo.error());
+  const bool indice_devido = *reparo;
+
+  ResultadoBackup r;
+  r.carimbo = carimbo_da_execucao(repo.caminho, inicio);
+
+  static const OuvinteProgresso sem_ouvinte;
+  const OuvinteProgresso& ouvinte = progresso.ouvinte ? *progresso.ouvinte : sem_ouvinte;
+  auto varredura = varrer_origens(repo.caminho, parametros.origens, parametros.excluir, diario,
+                                  ouvinte, progresso.destino, cancelar, r.problemas,
+                                  r.origens_ausentes);
+  if (!varredura) {
+    r.cancelado = true;
+    return r;
+  }
+
+  auto estado = ler_estado(repo.caminho);
+  if (!estado) return std::unexpected(estado.error());
+
+  const Comparacao comparacao = comparar_estado(varredura->varredura, *estado, parametros.origens,
+                                                varredura->chaves_ausentes, repo, diario);
+
+  TrabalhoCopia t(repo, r.carimbo, *estado, r, progresso);
+  t.origens_do_plano = parametros.origens;
+  t.total = comparacao.novos.size();
+  t.bytes_total = comparacao.bytes_total;
+
+  bool marcado = false;
+  t.antes_de_mudar = [&]() -> std::expected<void, ErroIo> {
+    if (marcado) return {};
+    if (auto e = escrever_marcador(repo.caminho, r.carimbo); !e) return e;
+    marcado = true;
+    return {};
+  };
+
+  // On a destination that ignores letter case, names that differ only in
+  // case share one stored copy: the key already stored keeps it, else the
+  // first in key order; the others are reported, never written over it.
+  std::map<std::string, std::string> dono;
+  if ((!comparacao.novos.empty() || !comparacao.sumidos.empty()) &&
+      plataforma::sistema_arquivos().ignora_caixa(repo.caminho.c_str())) {
+    for (const auto& [k, e] : *estado) dono.try_emplace(minusculas(k), k);
+    for (const auto& item : varredura->varredura) dono.try_emplace(minusculas(item.chave), item.chave);
+    t.colide = [&dono](std::string_view k) {
+      auto it = dono.find(minusculas(k));
+      return it != dono.end() && it->second != k;
+    };
+  }
+
+  t.checkpoint = [&]() -> std::expected<void, ErroIo> {
+    if (auto s = gravar_renomeacoes(repo.caminho); !s) return s;
+    if (auto s = salvar_estado(repo.caminho, t.estado); !s) return s;
+    return salvar_conteudo_versao(repo.caminho, t.carimbo, t.conteudo);
+  };
+
+  // Small files go in groups that share one flush; a larger one goes alone.
+  Lote lote(t);
+  for (const auto& k : comparacao.novos) {
+    if (cancelar.load(std::memory_order_relaxed)) {
+      r.cancelado = true;
+      break;
+    }
+    const ArquivoVisto* visto = procurar_visto(varredura->varredura, k);
+    if (visto == nullptr) continue;
+    std::expected<void, ErroIo> c;
+    if (visto->tamanho <= LIMITE_LOTE) {
+      c = lote.iniciar(k, visto->caminho, visto->tamanho);
+      if (c && lote.cheio()) c = lote.concluir();
+    } else {
+      c = lote.concluir();
+      if (c) c = copiar_novo(t, k, visto->caminho);
+    }
+    if (!c) return std::unexpected(ErroCofre(c.error()));
+  }
+  if (auto c = lote.concluir(); !c) return std::unexpected(ErroCofre(c.error()));
+
+  if (!r.cancelado) {
+    for (const auto& k : comparacao.sumidos) {
+      if (auto s = tratar_sumido(t, k); !s) return std::unexpected(ErroCofre(s.error()));
+    }
+  }
+
+  if (auto s = salvar(repo, t); !s) return std::unexpected(s.error());
+  remover_pastas_vazias(repo.caminho / "atual");
+  r.arquivos = estado->size();
+  for (const auto& [k, e] : *estado) r.bytes += e.tamanho;
+
+  if (!r.cancelado) {
+    bool escrever = r.copiados + r.apagados > 0 || indice_devido ||
+                    listar_indices(repo.caminho).empty();
+    if (escrever) {
+      Indice indice{r.carimbo, repo.info.computador, repo.info.plano,
+                    origens_como_texto(parametros.origens), *estado};
+      if (auto s = salvar_indice(repo.caminho, indice); !s)
+        return std::unexpected(ErroCofre(s.error()));
+    }
+  }
+  // Everything this run changed is now described on disk. A stopped run
+  // that repaired an earlier one leaves the marker: the index is still owed.
+  if ((marcado || indice_devido) && !(r.cancelado && indice_devido)) apagar_marcador(repo.caminho);
+
+  if (parametros.prazo && !r.cancelado) {
+    progresso(Andamento{Andamento::Limpando{}});
+    auto prazo = aplicar_prazo(repo.caminho, inicio, *parametros.prazo);
+    if (!prazo) return std::unexpected(ErroCofre(prazo.error()));
+    if (prazo->versoes + prazo->listas > 0) {
+      registrar_diario(diario, NivelDiario::Info, "limpar",
+                       nucleo::frase("diario-prazo",
+                                     {{"dias", static_cast<double>(*parametros.prazo)},
+                                      {"versoes", static_cast<double>(prazo->versoes)},
+                                      {"listas", static_cast<double>(prazo->listas)}}));
+    }
+  }
+
+  const auto decorrido = std::chrono::steady_clock::now() - inicio_monotonico;
+  r.segundos = decorrido.count() > 0
+                   ? static_cast<std::uint64_t>(
+                         std::chrono::duration_cast<std::chrono::seconds>(decorrido).count())
+                   : 0;
+
+  if (r.cancelado) {
+    registrar_diario(diario, NivelDiario::Aviso, "fim",
+                     nucleo::frase("diario-interrompido", {{"n", static_cast<double>(r.copiados)}}));
+  } else if (!r.problemas.empty()) {
+    registrar_diario(
+        diario, NivelDiario::Aviso, "fim",
+        nucleo::frase("diario-concluido-problemas", {{"n", static_cast<double>(r.problemas.size())}}));
+  } else {
+    registrar_diario(diario, NivelDiario::Ok, "fim",
+                     nucleo::frase("diario-concluido",
+                                   {{"arquivos", static_cast<double>(r.arquivos)},
+                                    {"copiados", static_cast<double>(r.copiados)},
+                                    {"tamanho", nucleo::formatar_tamanho(r.bytes_copiados)}}));
+  }
+  return r;
+}
+
+}  // namespace cofre

@@ -1,0 +1,534 @@
+#include "backup/copia.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <optional>
+#include <span>
+
+#include "cofre/container.h"
+#include "nucleo/idioma.h"
+#include "plataforma/arquivos.h"
+#include "plataforma/descritor.h"
+
+namespace cofre {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ErroIo do_errno() { return ErroIo::do_sistema(errno); }
+
+ErroIo de_ec(const std::error_code& ec) {
+  return ec.value() != 0 ? ErroIo::do_sistema(ec.value()) : ErroIo::outro(ec.message());
+}
+
+// mkdir -p of the folder of `arquivo`, skipped when it is the folder made or
+// found last (keys arrive sorted, so neighbours share folders).
+std::expected<void, ErroIo> criar_pasta_de(TrabalhoCopia& t, const fs::path& arquivo) {
+  fs::path pasta = arquivo.parent_path();
+  if (pasta == t.ultima_pasta) return {};
+  std::error_code ec;
+  fs::create_directories(pasta, ec);
+  if (ec) return std::unexpected(de_ec(ec));
+  t.ultima_pasta = std::move(pasta);
+  return {};
+}
+
+// A plain file at `caminho`, not a link, not a folder.
+bool arquivo_simples(const fs::path& caminho) {
+  struct stat st;
+  return ::lstat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::expected<void, ErroIo> renomear(const fs::path& de, const fs::path& para) {
+  if (::rename(de.c_str(), para.c_str()) != 0) return std::unexpected(do_errno());
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, ErroIo> escrever_tudo(int fd, const std::uint8_t* dados, std::size_t n) {
+  auto& sistema = plataforma::sistema_arquivos();
+  while (n > 0) {
+    ssize_t w = sistema.escrever(fd, dados, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(do_errno());
+    }
+    if (w == 0) return std::unexpected(ErroIo::do_sistema(EIO));
+    dados += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return {};
+}
+
+__int128 nanossegundos(const struct timespec& t) {
+  __int128 ns = static_cast<__int128>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  return ns < 0 ? 0 : ns;
+}
+
+TrabalhoCopia::TrabalhoCopia(const Repo& repo_, std::string carimbo_, MapaEstado& estado_,
+                             ResultadoBackup& resultado_, ProgressoDestino progresso_)
+    : repo(repo_),
+      carimbo(std::move(carimbo_)),
+      estado(estado_),
+      resultado(resultado_),
+      progresso(progresso_),
+      buffer(TAMANHO_BUFFER_COPIA),
+      sha(EVP_MD_CTX_new(), EVP_MD_CTX_free) {}
+
+fs::path caminho_temporario(const fs::path& caminho) {
+  const std::string nome = caminho.filename().string();
+  if (1 + nome.size() + 8 <= NAME_MAX)
+    return caminho.parent_path() / ("." + nome + ".tbk-tmp");
+  // The long form would not fit in a name: a short one in the same folder,
+  // still ending in ".tbk-tmp" so the cleanup of unfinished runs finds it.
+  std::uint8_t digest[32];
+  unsigned int tamanho = 0;
+  EVP_Digest(nome.data(), nome.size(), digest, &tamanho, EVP_sha256(), nullptr);
+  return caminho.parent_path() /
+         ("." + sha256_hex(std::span<const std::uint8_t, 32>(digest, 32)).substr(0, 16) + ".tbk-tmp");
+}
+
+std::string classificar_problema(const ErroIo& erro) {
+  switch (erro.codigo_os) {
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:  // a mandatory lock met by a non-blocking open or read
+      return nucleo::frase("prob-aberto");
+    case EACCES:
+    case EPERM:
+      return nucleo::frase("prob-sem-permissao");
+    case ENOSPC:
+    case EDQUOT:
+      return nucleo::frase("prob-sem-espaco");
+    default:
+      break;
+  }
+  switch (erro.tipo) {
+    case TipoErroIo::NaoEncontrado: return nucleo::frase("prob-sumiu");
+    case TipoErroIo::SemPermissao: return nucleo::frase("prob-sem-permissao");
+    case TipoErroIo::SemEspaco: return nucleo::frase("prob-sem-espaco");
+    case TipoErroIo::DadosInvalidos:
+      return nucleo::frase("prob-nao-conferiu", {{"erro", erro.texto()}});
+    default: break;
+  }
+  return erro.texto();
+}
+
+std::expected<std::pair<std::string, std::uint64_t>, ErroIo> ler_guardado(
+    const Repo& repo, const fs::path& caminho, std::vector<std::uint8_t>& buffer, EVP_MD_CTX* sha) {
+  auto leitor = abrir_guardado(repo.chave, caminho);
+  if (!leitor) return std::unexpected(leitor.error());
+  EVP_DigestInit_ex(sha, EVP_sha256(), nullptr);
+  std::uint64_t lidos = 0;
+  for (;;) {
+    auto k = (*leitor)->ler(std::span<std::uint8_t>(buffer));
+    if (!k) return std::unexpected(k.error());
+    if (*k == 0) break;
+    EVP_DigestUpdate(sha, buffer.data(), *k);
+    lidos += *k;
+  }
+  std::uint8_t digest[32];
+  unsigned int tamanho_digest = 0;
+  EVP_DigestFinal_ex(sha, digest, &tamanho_digest);
+  return std::pair{sha256_hex(std::span<const std::uint8_t, 32>(digest, 32)), lidos};
+}
+
+namespace {
+
+// Source bytes into the temporary file (hashing them on the way), finished
+// but not flushed. Leaves `saida` open.
+std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario(
+    TrabalhoCopia& t, int origem, int saida) {
+  std::optional<EscritorCifrado> cifra;
+  if (t.repo.chave) {
+    auto e = EscritorCifrado::novo(saida, *t.repo.chave);
+    if (!e) return std::unexpected(e.error());
+    cifra.emplace(std::move(*e));
+  }
+  auto& sistema = plataforma::sistema_arquivos();
+  EVP_DigestInit_ex(t.sha.get(), EVP_sha256(), nullptr);
+  std::uint64_t n = 0;
+  for (;;) {
+    ssize_t r = sistema.ler(origem, t.buffer.data(), t.buffer.size());
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(do_errno());
+    }
+    if (r == 0) break;
+    const auto lidos = static_cast<std::size_t>(r);
+    EVP_DigestUpdate(t.sha.get(), t.buffer.data(), lidos);
+    if (cifra) {
+      auto w = cifra->escrever(std::span<const std::uint8_t>(t.buffer.data(), lidos));
+      if (!w) return std::unexpected(w.error());
+    } else if (auto w = escrever_tudo(saida, t.buffer.data(), lidos); !w) {
+      return std::unexpected(w.error());
+    }
+    n += lidos;
+  }
+  if (cifra) {
+    if (auto f = cifra->terminar(); !f) return std::unexpected(f.error());
+  }
+  std::uint8_t digest[32];
+  unsigned int tamanho_digest = 0;
+  EVP_DigestFinal_ex(t.sha.get(), digest, &tamanho_digest);
+  return std::pair{sha256_hex(std::span<const std::uint8_t, 32>(digest, 32)), n};
+}
+
+// After the flush: drops the cached pages (the read-back must come from the
+// disk), closes, and reads the copy back.
+std::expected<void, ErroIo> fechar_e_conferir(TrabalhoCopia& t, int saida, const fs::path& temp,
+                                              const std::string& hash, std::uint64_t n) {
+  ::posix_fadvise(saida, 0, 0, POSIX_FADV_DONTNEED);
+  if (::close(saida) != 0) return std::unexpected(do_errno());
+  auto lido = ler_guardado(t.repo, temp, t.buffer, t.sha.get());
+  if (!lido) return std::unexpected(lido.error());
+  if (lido->second != n || lido->first != hash)
+    return std::unexpected(ErroIo::dados_invalidos(nucleo::frase("erro-copia-nao-confere")));
+  return {};
+}
+
+// Opens a source without following a link, except a plan's source that is
+// itself a link to a file: that one is followed, as the scan did.
+int abrir_fonte(const TrabalhoCopia& t, const std::string& origem) {
+  int fd = plataforma::sistema_arquivos().abrir_origem(origem.c_str());
+  if (fd < 0 && errno == ELOOP) {
+    for (const auto& o : t.origens_do_plano)
+      if (o == origem) return ::open(origem.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    errno = ELOOP;
+  }
+  return fd;
+}
+
+// Opens a source for copying and checks it is still a regular file (not
+// replaced by a folder, link or device since the scan); `st` gets its status.
+// A descriptor, or -1 with `falha` set.
+int abrir_fonte_regular(const TrabalhoCopia& t, const std::string& origem, struct stat& st,
+                        std::optional<ErroIo>& falha) {
+  const int fd = abrir_fonte(t, origem);
+  if (fd < 0) {
+    falha = do_errno();
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0) {
+    falha = do_errno();
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    falha = ErroIo::do_sistema(ENOENT);
+    return -1;
+  }
+  return fd;
+}
+
+std::expected<void, ErroIo> contar_feito(TrabalhoCopia& t) {
+  ++t.feitos;
+  if (t.feitos % 500 == 0 && t.checkpoint) return t.checkpoint();
+  return {};
+}
+
+// Progress, the letter-case check and the previous copy into the version
+// folder. None: the key is done with (a problem was noted); else whether a
+// previous copy was moved. The error is fatal.
+std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std::string& k,
+                                                    const fs::path& cur, const fs::path& ver) {
+  t.progresso(Andamento{Andamento::Copiando{t.feitos, t.total, t.bytes_feitos, t.bytes_total, k}});
+  if (t.colide && t.colide(k)) {
+    // Another key owns this copy on a destination that ignores case.
+    t.resultado.problemas.emplace_back(k, classificar_problema(ErroIo::do_sistema(EEXIST)));
+    return std::optional<bool>();
+  }
+  std::optional<std::string> anterior;
+  if (auto it = t.estado.find(k); it != t.estado.end() && arquivo_simples(cur)) {
+    anterior = it->second.sha256;
+  } else if (it == t.estado.end() && arquivo_simples(cur)) {
+    // A copy the state does not know (the state was lost): older indices
+    // may name it, so it is kept as a version like any previous copy.
+    if (auto lido = ler_guardado(t.repo, cur, t.buffer, t.sha.get())) anterior = lido->first;
+  }
+  if (!anterior) return std::optional<bool>(false);
+  if (auto m = t.antes_de_mudar(); !m) return std::unexpected(m.error());
+  std::error_code ec;
+  fs::create_directories(ver.parent_path(), ec);
+  auto r = ec ? std::expected<void, ErroIo>(std::unexpected(de_ec(ec))) : renomear(cur, ver);
+  if (!r) {
+    t.resultado.problemas.emplace_back(
+        k, nucleo::frase("prob-versao-anterior", {{"erro", r.error().texto()}}));
+    return std::optional<bool>();
+  }
+  t.conteudo[k] = *anterior;
+  return std::optional<bool>(true);
+}
+
+std::expected<void, ErroIo> falhar(TrabalhoCopia& t, const std::string& k, const fs::path& cur,
+                                   const fs::path& ver, const fs::path& temp, bool movido,
+                                   bool colocado, const ErroIo& erro) {
+  ::unlink(temp.c_str());
+  if (movido) {
+    // Put the previous copy back; while it cannot be, it stays listed where
+    // it lies.
+    std::error_code ec;
+    fs::create_directories(cur.parent_path(), ec);
+    if (!ec && renomear(ver, cur)) t.conteudo.erase(k);
+  } else if (colocado) {
+    // The state does not describe this copy; leave nothing it would mistake
+    // for the copy it lists.
+    ::unlink(cur.c_str());
+  }
+  t.resultado.problemas.emplace_back(k, classificar_problema(erro));
+  return contar_feito(t);
+}
+
+std::expected<void, ErroIo> concluir_sucesso(TrabalhoCopia& t, const std::string& k,
+                                             std::string hash, std::uint64_t n,
+                                             __int128 modificado, bool movido) {
+  t.estado[k] = Entrada{n, modificado, std::move(hash)};
+  ++t.resultado.copiados;
+  t.resultado.bytes_copiados += n;
+  if (movido) ++t.resultado.versionados;
+  t.bytes_feitos += n;
+  return contar_feito(t);
+}
+
+// True when the source still has the size and write time of the copy. A
+// plan's own source is looked at through a link, as abrir_fonte opened it.
+std::expected<bool, ErroIo> origem_igual(const TrabalhoCopia& t, const std::string& origem,
+                                         std::uint64_t n, __int128 t0) {
+  bool do_plano = false;
+  for (const auto& o : t.origens_do_plano) do_plano = do_plano || o == origem;
+  struct stat depois;
+  const int r = do_plano ? ::stat(origem.c_str(), &depois) : ::lstat(origem.c_str(), &depois);
+  if (r != 0) return std::unexpected(do_errno());
+  return S_ISREG(depois.st_mode) && static_cast<std::uint64_t>(depois.st_size) == n &&
+         nanossegundos(depois.st_mtim) == t0;
+}
+
+// The attempts from `primeira` on (one flush each); `colocado` when an
+// earlier attempt's copy already lies at cur.
+std::expected<void, ErroIo> tentativas(TrabalhoCopia& t, const std::string& k,
+                                       const std::string& origem, const fs::path& cur,
+                                       const fs::path& ver, bool movido, int primeira,
+                                       bool colocado, std::string hash, std::uint64_t n) {
+  const fs::path temp = caminho_temporario(cur);
+  __int128 modificado = 0;
+  for (int tentativa = primeira; tentativa < 3; ++tentativa) {
+    std::optional<ErroIo> falha;
+    bool igual = false;
+    do {
+      struct stat antes;
+      Descritor fonte(abrir_fonte_regular(t, origem, antes, falha));
+      if (!fonte.ok()) break;
+      const __int128 t0 = nanossegundos(antes.st_mtim);
+      if (auto p = criar_pasta_de(t, cur); !p) {
+        falha = p.error();
+        break;
+      }
+      auto copia = guardar_copia(t, fonte.get(), temp);
+      if (!copia && copia.error().codigo_os == ENOENT) {
+        // The folder went away since it was made; make it again once.
+        t.ultima_pasta.clear();
+        if (auto p = criar_pasta_de(t, cur); p && ::lseek(fonte.get(), 0, SEEK_SET) == 0)
+          copia = guardar_copia(t, fonte.get(), temp);
+      }
+      if (!copia) {
+        falha = copia.error();
+        break;
+      }
+      if (auto m = t.antes_de_mudar(); !m) {
+        ::unlink(temp.c_str());
+        return m;
+      }
+      if (auto r = renomear(temp, cur); !r) {
+        falha = r.error();
+        break;
+      }
+      colocado = true;
+      hash = std::move(copia->first);
+      n = copia->second;
+      fonte.fechar();
+      auto mesma = origem_igual(t, origem, n, t0);
+      if (!mesma) {
+        falha = mesma.error();
+        break;
+      }
+      igual = *mesma;
+      modificado = igual ? t0 : 0;
+    } while (false);
+    if (falha) return falhar(t, k, cur, ver, temp, movido, colocado, *falha);
+    if (igual) break;
+    // Changed while it was read: try again; the third copy stays, marked so
+    // that the next run copies it once more.
+  }
+  return concluir_sucesso(t, k, std::move(hash), n, modificado, movido);
+}
+
+}  // namespace
+
+std::expected<std::pair<std::string, std::uint64_t>, ErroIo> guardar_copia(
+    TrabalhoCopia& t, int origem, const fs::path& temp) {
+  Descritor saida(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (saida.get() < 0) return std::unexpected(do_errno());
+  auto escrito = escrever_temporario(t, origem, saida.get());
+  if (!escrito) return std::unexpected(escrito.error());
+  if (::fsync(saida.get()) != 0) return std::unexpected(do_errno());
+  if (auto c = fechar_e_conferir(t, saida.soltar(), temp, escrito->first, escrito->second); !c)
+    return std::unexpected(c.error());
+  return escrito;
+}
+
+std::expected<void, ErroIo> copiar_novo(TrabalhoCopia& t, std::string_view chave,
+                                        const std::string& origem) {
+  const std::string k(chave);
+  const fs::path cur = caminho_atual(t.repo, chave);
+  const fs::path ver = caminho_versao(t.repo, t.carimbo, chave);
+  auto movido = preparar(t, k, cur, ver);
+  if (!movido) return std::unexpected(movido.error());
+  if (!*movido) return {};
+  return tentativas(t, k, origem, cur, ver, **movido, 0, false, {}, 0);
+}
+
+Lote::~Lote() {
+  for (auto& p : pendentes_)
+    if (p.fd >= 0) ::close(p.fd);
+}
+
+std::expected<void, ErroIo> Lote::iniciar(std::string_view chave, const std::string& origem,
+                                          std::uint64_t tamanho) {
+  Pendente p;
+  p.chave = std::string(chave);
+  p.origem = origem;
+  p.cur = caminho_atual(t_.repo, chave);
+  p.ver = caminho_versao(t_.repo, t_.carimbo, chave);
+  p.temp = caminho_temporario(p.cur);
+  auto movido = preparar(t_, p.chave, p.cur, p.ver);
+  if (!movido) return std::unexpected(movido.error());
+  if (!*movido) return {};
+  p.movido = **movido;
+
+  std::optional<ErroIo> falha;
+  do {
+    struct stat antes;
+    Descritor fonte(abrir_fonte_regular(t_, origem, antes, falha));
+    if (!fonte.ok()) break;
+    p.t0 = nanossegundos(antes.st_mtim);
+    if (auto c = criar_pasta_de(t_, p.cur); !c) {
+      falha = c.error();
+      break;
+    }
+    const int modo = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW;
+    int fd_saida = ::open(p.temp.c_str(), modo, 0600);
+    if (fd_saida < 0 && errno == ENOENT) {
+      // The folder went away since it was made; make it again once.
+      t_.ultima_pasta.clear();
+      if (criar_pasta_de(t_, p.cur)) fd_saida = ::open(p.temp.c_str(), modo, 0600);
+    }
+    Descritor saida(fd_saida);
+    if (saida.get() < 0) {
+      falha = do_errno();
+      break;
+    }
+    auto escrito = escrever_temporario(t_, fonte.get(), saida.get());
+    if (!escrito) {
+      falha = escrito.error();
+      break;
+    }
+    p.hash = std::move(escrito->first);
+    p.n = escrito->second;
+    p.fd = saida.soltar();
+  } while (false);
+  if (falha) return falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, false, *falha);
+  bytes_ += std::max<std::uint64_t>(tamanho, p.n);
+  pendentes_.push_back(std::move(p));
+  return {};
+}
+
+std::expected<void, ErroIo> Lote::concluir() {
+  std::vector<Pendente> lote = std::move(pendentes_);
+  pendentes_.clear();
+  bytes_ = 0;
+  if (lote.empty()) return {};
+
+  // One flush for the whole group; when it reports a failure, each file is
+  // flushed alone to learn which one it was.
+  std::vector<std::optional<ErroIo>> falhas(lote.size());
+  if (::syncfs(lote.front().fd) != 0) {
+    for (std::size_t i = 0; i < lote.size(); ++i)
+      if (::fsync(lote[i].fd) != 0) falhas[i] = do_errno();
+  }
+
+  std::expected<void, ErroIo> fatal;  // holds an error once the run must end
+  for (std::size_t i = 0; i < lote.size(); ++i) {
+    Pendente& p = lote[i];
+    if (!fatal) {  // the run ends: only close what is left
+      if (p.fd >= 0) ::close(p.fd);
+      ::unlink(p.temp.c_str());
+      continue;
+    }
+    const int fd = p.fd;
+    p.fd = -1;
+    std::optional<ErroIo> falha = falhas[i];
+    if (falha) {
+      ::close(fd);
+    } else if (auto c = fechar_e_conferir(t_, fd, p.temp, p.hash, p.n); !c) {
+      falha = c.error();
+    }
+    if (!falha) {
+      if (auto m = t_.antes_de_mudar(); !m) {
+        fatal = m;
+        ::unlink(p.temp.c_str());
+        continue;
+      }
+      if (auto r = renomear(p.temp, p.cur); !r) falha = r.error();
+    }
+    if (falha) {
+      fatal = falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, false, *falha);
+      continue;
+    }
+    auto mesma = origem_igual(t_, p.origem, p.n, p.t0);
+    if (!mesma) {
+      fatal = falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, true, mesma.error());
+    } else if (*mesma) {
+      fatal = concluir_sucesso(t_, p.chave, std::move(p.hash), p.n, p.t0, p.movido);
+    } else {
+      // Changed while it was read: the next attempts go one by one.
+      fatal = tentativas(t_, p.chave, p.origem, p.cur, p.ver, p.movido, 1, true,
+                         std::move(p.hash), p.n);
+    }
+  }
+  return fatal;
+}
+
+std::expected<void, ErroIo> tratar_sumido(TrabalhoCopia& t, std::string_view chave) {
+  const std::string k(chave);
+  auto it = t.estado.find(k);
+  if (it == t.estado.end()) return {};
+  const fs::path cur = caminho_atual(t.repo, chave);
+  // On a destination that ignores case, a key that does not own its copy
+  // (another key's name reaches the same file) only leaves the state.
+  const bool alheia = t.colide && t.colide(chave);
+  if (!alheia && arquivo_simples(cur)) {
+    if (auto m = t.antes_de_mudar(); !m) return m;
+    const fs::path ver = caminho_versao(t.repo, t.carimbo, chave);
+    std::error_code ec;
+    fs::create_directories(ver.parent_path(), ec);
+    auto r = ec ? std::expected<void, ErroIo>(std::unexpected(de_ec(ec))) : renomear(cur, ver);
+    if (!r) {
+      t.resultado.problemas.emplace_back(
+          k, nucleo::frase("prob-apagado", {{"erro", r.error().texto()}}));
+      return {};
+    }
+    t.conteudo[k] = it->second.sha256;
+  }
+  t.estado.erase(it);
+  ++t.resultado.apagados;
+  return {};
+}
+
+}  // namespace cofre

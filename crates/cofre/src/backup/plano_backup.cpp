@@ -1,0 +1,94 @@
+#include <algorithm>
+
+#include "cofre/backup.h"
+#include "cofre/config.h"
+#include "cofre/historico.h"
+#include "nucleo/idioma.h"
+#include "plataforma/montagem.h"
+#include "util/utf8.h"
+
+namespace cofre {
+
+namespace {
+
+constexpr std::size_t MAX_DESTINOS = 8;
+
+}  // namespace
+
+std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& plano,
+                                             Diario& diario, OuvinteProgresso& progresso,
+                                             const std::atomic<bool>& cancelar,
+                                             const Relogio& relogio) {
+  const std::uint32_t dias = std::clamp<std::uint32_t>(plano.retencao_dias, 1, 3650);
+  const ParametrosBackup parametros{plano.origens, plano.excluir, dias};
+
+  std::vector<ResultadoDestino> lista;
+  const std::size_t n = std::min(plano.destinos.size(), MAX_DESTINOS);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Destino& destino = plano.destinos[i];
+    const Instante inicio = relogio.agora();
+    const std::string pasta = utf8_substituir(destino.caminho);
+    const std::string rotulo = destino.rotulo.empty() ? pasta : destino.rotulo;
+    registrar_diario(diario, NivelDiario::Info, "destino",
+                     nucleo::frase("diario-destino", {{"destino", rotulo}}));
+
+    auto resultado = [&]() -> std::expected<ResultadoBackup, ErroCofre> {
+      // An unmounted disk leaves its empty mount point behind; never let a
+      // repository be created there on the system disk.
+      if (plataforma::destino_desmontado(destino.caminho))
+        return std::unexpected(ErroCofre(ErroCofre::DestinoAusente{destino.caminho}));
+      auto repo = preparar_repo(config.computador, plano, i);
+      if (!repo) return std::unexpected(repo.error());
+      return executar_backup_destino(*repo, parametros, diario, ProgressoDestino{&progresso, i},
+                                     cancelar, relogio);
+    }();
+
+    ResultadoDestino rd;
+    rd.destino = pasta;
+    bool parcial = false;
+    bool historico = true;
+    if (!resultado) {
+      rd.mensagem = mostrar_erro(resultado.error());
+      if (resultado.error().e<ErroCofre::EmAndamento>())
+        historico = false;
+      else
+        registrar_diario(diario, NivelDiario::Erro, "destino", rd.mensagem);
+    } else if (resultado->cancelado) {
+      rd.mensagem = nucleo::frase("execucao-interrompido");
+    } else if (!resultado->problemas.empty()) {
+      parcial = true;
+      rd.mensagem = nucleo::frase("execucao-parcial",
+                                  {{"n", static_cast<double>(resultado->problemas.size())}});
+    } else {
+      rd.ok = true;
+    }
+
+    if (historico) {
+      Execucao e;
+      e.tipo = TipoExecucao::Backup;
+      e.destino = pasta;
+      e.inicio = rfc3339_local(inicio);
+      e.fim = rfc3339_local(relogio.agora());
+      e.ok = rd.ok;
+      e.parcial = parcial;
+      if (resultado) {
+        e.arquivos = resultado->arquivos;
+        e.bytes = resultado->bytes;
+        e.copiados = resultado->copiados;
+        e.problemas = resultado->problemas.size();
+      }
+      e.mensagem = rd.mensagem;
+      (void)anexar_historico(plano.id, e);  // a history that cannot be written changes nothing
+    }
+
+    const bool parar = resultado && resultado->cancelado;
+    if (resultado) rd.resultado = std::move(*resultado);
+    lista.push_back(std::move(rd));
+    if (parar) break;
+  }
+
+  (void)aparar_historico(plano.id);
+  return lista;
+}
+
+}  // namespace cofre

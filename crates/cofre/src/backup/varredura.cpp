@@ -1,0 +1,500 @@
+#include "cofre/varredura.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "cofre/arquivo.h"
+#include "cofre/chave.h"
+#include "cofre/erro_io.h"
+#include "nucleo/idioma.h"
+#include "util/utf8.h"
+#include "backup/varredura_interno.h"
+
+namespace cofre {
+
+
+namespace {
+
+bool so_ascii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+void ascii_minusculo(std::string& s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+}  // namespace
+
+std::string minusculas(std::string_view texto) {
+  if (so_ascii(texto)) {
+    std::string s(texto);
+    ascii_minusculo(s);
+    return s;
+  }
+  std::string valido = utf8_substituir(texto);
+  UErrorCode erro = U_ZERO_ERROR;
+  int32_t n16 = 0;
+  u_strFromUTF8(nullptr, 0, &n16, valido.data(), static_cast<int32_t>(valido.size()), &erro);
+  erro = U_ZERO_ERROR;
+  std::u16string u16(static_cast<std::size_t>(n16), u'\0');
+  u_strFromUTF8(u16.data(), n16, nullptr, valido.data(), static_cast<int32_t>(valido.size()),
+                &erro);
+  if (U_FAILURE(erro)) return valido;
+  // Full lower-casing can grow the text (one İ gives two code units).
+  std::u16string baixo(u16.size() + 8, u'\0');
+  erro = U_ZERO_ERROR;
+  int32_t nb = u_strToLower(baixo.data(), static_cast<int32_t>(baixo.size()), u16.data(), n16,
+                            "", &erro);
+  if (erro == U_BUFFER_OVERFLOW_ERROR) {
+    baixo.assign(static_cast<std::size_t>(nb), u'\0');
+    erro = U_ZERO_ERROR;
+    nb = u_strToLower(baixo.data(), nb, u16.data(), n16, "", &erro);
+  }
+  if (U_FAILURE(erro)) return valido;
+  std::string saida(static_cast<std::size_t>(nb) * 3 + 1, '\0');
+  int32_t n8 = 0;
+  erro = U_ZERO_ERROR;
+  u_strToUTF8(saida.data(), static_cast<int32_t>(saida.size()), &n8, baixo.data(), nb, &erro);
+  if (U_FAILURE(erro)) return valido;
+  saida.resize(static_cast<std::size_t>(n8));
+  return saida;
+}
+
+bool casa_padrao(std::string_view padrao, std::string_view nome) {
+  std::size_t i = 0, j = 0;
+  bool estrela = false;
+  std::size_t s = 0, t = 0;
+  while (j < nome.size()) {
+    if (i < padrao.size() && (padrao[i] == '?' || padrao[i] == nome[j])) {
+      ++i;
+      ++j;
+    } else if (i < padrao.size() && padrao[i] == '*') {
+      estrela = true;
+      s = i;
+      t = j;
+      ++i;
+    } else if (estrela) {
+      i = s + 1;
+      j = t + 1;
+      ++t;
+    } else {
+      return false;
+    }
+  }
+  while (i < padrao.size() && padrao[i] == '*') ++i;
+  return i == padrao.size();
+}
+
+std::vector<std::string> padroes_exclusao(const std::vector<std::string>& excluir) {
+  std::vector<std::string> lista;
+  lista.reserve(PADROES_EXCLUSAO.size() + excluir.size());
+  for (std::string_view p : PADROES_EXCLUSAO) lista.push_back(minusculas(p));
+  for (const std::string& p : excluir) {
+    // White space as Unicode defines it, as the plan's text may hold any.
+    std::string texto = utf8_substituir(p);
+    std::size_t ini = 0, fim = texto.size();
+    auto espaco_em = [&](std::size_t pos, std::size_t* tam) {
+      UChar32 c;
+      int32_t k = static_cast<int32_t>(pos);
+      U8_NEXT(texto.data(), k, static_cast<int32_t>(texto.size()), c);
+      *tam = static_cast<std::size_t>(k) - pos;
+      return c >= 0 && u_isUWhiteSpace(c);
+    };
+    while (ini < fim) {
+      std::size_t tam;
+      if (!espaco_em(ini, &tam)) break;
+      ini += tam;
+    }
+    while (fim > ini) {
+      std::size_t inicio = fim - 1;
+      while (inicio > ini && (static_cast<unsigned char>(texto[inicio]) & 0xC0) == 0x80) --inicio;
+      std::size_t tam;
+      if (!espaco_em(inicio, &tam)) break;
+      fim = inicio;
+    }
+    if (ini == fim) continue;
+    lista.push_back(minusculas(std::string_view(texto).substr(ini, fim - ini)));
+  }
+  return lista;
+}
+
+const ArquivoVisto* procurar_visto(const Varredura& varredura, std::string_view chave) {
+  auto it = std::lower_bound(
+      varredura.begin(), varredura.end(), chave,
+      [](const ItemVarredura& item, std::string_view k) { return item.chave < k; });
+  if (it == varredura.end() || it->chave != chave) return nullptr;
+  return &it->arquivo;
+}
+
+std::filesystem::path raiz_ignorada(const std::filesystem::path& pasta_repo) {
+  std::filesystem::path repo = pasta_repo;
+  if (repo.has_relative_path() && !repo.has_filename()) repo = repo.parent_path();
+  std::filesystem::path a1 = repo.parent_path();
+  std::filesystem::path a2 = a1.parent_path();
+  std::filesystem::path raiz = (a1 == repo || a1.empty() || a2 == a1) ? repo : a2;
+  if (char* real = ::realpath(raiz.c_str(), nullptr)) {
+    std::filesystem::path canonico(real);
+    std::free(real);
+    return canonico;
+  }
+  return raiz;
+}
+
+namespace {
+
+// True when `caminho` is `base` or lies below it, component by component.
+bool abaixo_de(std::string_view caminho, std::string_view base) {
+  if (caminho.size() < base.size() || caminho.substr(0, base.size()) != base) return false;
+  if (caminho.size() == base.size()) return true;
+  return base.ends_with('/') || caminho[base.size()] == '/';
+}
+
+std::string juntar_chave(std::string_view chave, std::string_view nome) {
+  std::string s;
+  s.reserve(chave.size() + 1 + nome.size());
+  s.append(chave);
+  if (!s.empty()) s.push_back('/');
+  s.append(nome);
+  return s;
+}
+
+__int128 nanos_de(const struct stat& st) {
+  __int128 ns = static_cast<__int128>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return ns < 0 ? 0 : ns;
+}
+
+// The last component of a source path as written, or the whole path when it
+// has none (the root, or a path ending in "..").
+std::string_view nome_da_origem(std::string_view caminho) {
+  std::string_view ultimo;
+  std::size_t i = 0;
+  while (i < caminho.size()) {
+    std::size_t fim = caminho.find('/', i);
+    if (fim == std::string_view::npos) fim = caminho.size();
+    std::string_view comp = caminho.substr(i, fim - i);
+    if (!comp.empty() && comp != ".") ultimo = comp;
+    i = fim + 1;
+  }
+  if (ultimo.empty() || ultimo == "..") return caminho;
+  return ultimo;
+}
+
+constexpr const char* NOME_INVALIDO = "the name is not valid UTF-8 text";
+
+// One listed entry with the little of its status the walk needs (a folder
+// of a million files is held whole while it is walked).
+struct Listado {
+  std::string nome;
+  unsigned char tipo = DT_UNKNOWN;
+  int erro = 0;  // errno of the status query
+  mode_t modo = 0;
+  dev_t dispositivo = 0;
+  std::uint64_t tamanho = 0;
+  __int128 modificado = 0;
+};
+
+class Varredor {
+ public:
+  Varredor(const std::vector<std::string>& padroes, std::string raiz,
+           const OuvinteProgresso& progresso, std::uint64_t destino,
+           const std::atomic<bool>& cancelar, ProblemasVarredura& problemas,
+           const detalhe::GanchoVarredura* gancho)
+      : padroes_(padroes),
+        raiz_(std::move(raiz)),
+        progresso_(progresso),
+        destino_(destino),
+        cancelar_(cancelar),
+        problemas_(problemas),
+        gancho_(gancho) {}
+
+  // False when the cancel flag was seen.
+  bool varrer(const std::string& origem, const std::string& chave_origem,
+              const struct stat& st_origem, bool sobreposta) {
+    sobreposta_ = sobreposta;
+    inicio_ = itens_.size();
+    if (excluido(nome_da_origem(origem))) return true;
+    std::string canonico;
+    bool tem_canonico = false;
+    if (char* real = ::realpath(origem.c_str(), nullptr)) {
+      canonico = real;
+      std::free(real);
+      tem_canonico = true;
+      if (abaixo_de(canonico, raiz_)) return true;
+    }
+    if (parar()) return false;
+    if (S_ISREG(st_origem.st_mode)) {
+      registrar(chave_origem, origem, static_cast<std::uint64_t>(st_origem.st_size),
+                nanos_de(st_origem));
+    } else if (S_ISDIR(st_origem.st_mode)) {
+      Pasta pasta{origem, chave_origem, canonico,
+                  tem_canonico && raiz_dentro(canonico), st_origem.st_dev};
+      if (!varrer_pasta(pasta, /*origem=*/true)) return false;
+    }
+    juntar_segmento();
+    return true;
+  }
+
+  std::uint64_t distintas() const { return distintas_; }
+  Varredura tomar() { return std::move(itens_); }
+
+ private:
+  struct Pasta {
+    std::string caminho;
+    std::string chave;
+    std::string canonico;  // valid only when raiz_dentro
+    bool raiz_dentro;      // the skipped tree lies strictly below this folder
+    dev_t dispositivo;
+  };
+
+  bool parar() const { return cancelar_.load(std::memory_order_relaxed); }
+
+  bool raiz_dentro(const std::string& canonico) const {
+    return canonico != raiz_ && abaixo_de(raiz_, canonico);
+  }
+
+  bool excluido(std::string_view nome) const {
+    std::string baixo = minusculas(nome);
+    for (const std::string& p : padroes_)
+      if (casa_padrao(p, baixo)) return true;
+    return false;
+  }
+
+  void problema(const std::string& chave, const std::string& caminho, int erro) {
+    problema(chave, caminho, ErroIo::do_sistema(erro).texto());
+  }
+  void problema(const std::string& chave, const std::string& caminho, std::string_view motivo) {
+    std::string texto = "IO error for operation on " + utf8_substituir(caminho) + ": ";
+    texto += motivo;
+    problemas_.emplace_back(chave, nucleo::frase("prob-nao-leu", {{"erro", texto}}));
+  }
+
+  void registrar(std::string chave, std::string caminho, std::uint64_t tamanho,
+                 __int128 modificado) {
+    bool nova = true;
+    if (sobreposta_) {
+      auto fim = itens_.begin() + static_cast<std::ptrdiff_t>(inicio_);
+      auto it = std::lower_bound(
+          itens_.begin(), fim, chave,
+          [](const ItemVarredura& item, const std::string& k) { return item.chave < k; });
+      nova = it == fim || it->chave != chave;
+    }
+    itens_.push_back(ItemVarredura{
+        std::move(chave),
+        ArquivoVisto{std::move(caminho), modificado, tamanho}});
+    if (nova) ++distintas_;
+    if (distintas_ % 500 == 0 && progresso_)
+      progresso_(destino_, Andamento{Andamento::Lendo{distintas_}});
+  }
+
+  int abrir(const std::string& caminho, bool origem) {
+    if (!origem && gancho_ && gancho_->ao_abrir_pasta) {
+      if (int e = gancho_->ao_abrir_pasta(caminho)) return -e;
+    }
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (origem ? 0 : O_NOFOLLOW);
+    int fd = ::open(caminho.c_str(), flags);
+    return fd < 0 ? -errno : fd;
+  }
+
+  // Reads the whole listing with each entry's status, so that only one
+  // folder handle is open however deep the tree goes.
+  int listar(const std::string& caminho, int fd, std::vector<Listado>& saida) {
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+      int e = errno;
+      ::close(fd);
+      return e;
+    }
+    int erro = 0;
+    for (;;) {
+      errno = 0;
+      struct dirent* d = ::readdir(dir);
+      if (!d) {
+        erro = errno;
+        break;
+      }
+      const char* n = d->d_name;
+      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+      Listado l;
+      l.nome = n;
+      l.tipo = d->d_type;
+      switch (l.tipo) {
+        case DT_LNK: case DT_FIFO: case DT_SOCK: case DT_CHR: case DT_BLK:
+          break;  // never scanned: no status needed
+        default:
+          struct stat st;
+          if (::fstatat(::dirfd(dir), n, &st, AT_SYMLINK_NOFOLLOW) != 0) l.erro = errno;
+          if (l.erro == 0 && gancho_ && gancho_->ao_ler_status)
+            l.erro = gancho_->ao_ler_status(juntar_caminho(caminho, l.nome), st);
+          if (l.erro == 0) {
+            l.modo = st.st_mode;
+            l.dispositivo = st.st_dev;
+            l.tamanho = static_cast<std::uint64_t>(st.st_size);
+            l.modificado = nanos_de(st);
+          }
+      }
+      saida.push_back(std::move(l));
+    }
+    ::closedir(dir);
+    return erro;
+  }
+
+  bool varrer_pasta(const Pasta& pasta, bool origem) {
+    int fd = abrir(pasta.caminho, origem);
+    if (fd < 0) {
+      if (parar()) return false;
+      problema(pasta.chave, pasta.caminho, -fd);
+      return true;
+    }
+    std::vector<Listado> lista;
+    int erro_lista = listar(pasta.caminho, fd, lista);
+    for (Listado& l : lista) {
+      if (excluido(l.nome)) continue;
+      std::string canonico;
+      if (pasta.raiz_dentro) {
+        canonico = juntar_caminho(pasta.canonico, l.nome);
+        if (abaixo_de(canonico, raiz_)) continue;
+      }
+      if (parar()) return false;
+      bool link_ou_especial = l.tipo == DT_LNK || l.tipo == DT_FIFO || l.tipo == DT_SOCK ||
+                              l.tipo == DT_CHR || l.tipo == DT_BLK;
+      if (link_ou_especial) continue;
+      std::string caminho = juntar_caminho(pasta.caminho, l.nome);
+      bool nome_valido = utf8_valido(l.nome);
+      std::string nome_texto = utf8_substituir(l.nome);
+      std::string chave = juntar_chave(pasta.chave, nome_texto);
+      if (l.erro != 0) {
+        problema(chave, caminho, l.erro);
+        continue;
+      }
+      bool e_pasta = S_ISDIR(l.modo), e_arquivo = S_ISREG(l.modo);
+      if (!(e_pasta || e_arquivo)) continue;             // link, FIFO, socket, device
+      if (l.dispositivo != pasta.dispositivo) continue;  // another mounted file system
+      if (!nome_valido) {
+        // Its key would be shared with any name that differs only in the
+        // invalid bytes, so the file (or the whole folder) is left out.
+        problema(chave, caminho, std::string_view(NOME_INVALIDO));
+        continue;
+      }
+      // No file is only in the cloud here: every listed file has its data.
+      if (e_arquivo) {
+        registrar(std::move(chave), std::move(caminho), l.tamanho, l.modificado);
+      } else {
+        bool dentro = pasta.raiz_dentro && raiz_dentro(canonico);
+        Pasta filha{std::move(caminho), std::move(chave), dentro ? std::move(canonico) : "",
+                    dentro, pasta.dispositivo};
+        if (!varrer_pasta(filha, false)) return false;
+      }
+    }
+    if (erro_lista != 0) {
+      if (parar()) return false;
+      problema(pasta.chave, pasta.caminho, erro_lista);
+    }
+    return true;
+  }
+
+  // Sorts this source's files and merges them into the earlier ones; a key
+  // seen again keeps the later entry.
+  void juntar_segmento() {
+    auto meio = itens_.begin() + static_cast<std::ptrdiff_t>(inicio_);
+    auto menor = [](const ItemVarredura& a, const ItemVarredura& b) { return a.chave < b.chave; };
+    std::sort(meio, itens_.end(), menor);
+    if (inicio_ == 0) return;
+    std::inplace_merge(itens_.begin(), meio, itens_.end(), menor);
+    if (!sobreposta_) return;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < itens_.size(); ++r) {
+      if (w > 0 && itens_[w - 1].chave == itens_[r].chave) {
+        itens_[w - 1] = std::move(itens_[r]);
+      } else {
+        if (w != r) itens_[w] = std::move(itens_[r]);
+        ++w;
+      }
+    }
+    itens_.resize(w);
+  }
+
+  const std::vector<std::string>& padroes_;
+  std::string raiz_;
+  const OuvinteProgresso& progresso_;
+  std::uint64_t destino_;
+  const std::atomic<bool>& cancelar_;
+  ProblemasVarredura& problemas_;
+  const detalhe::GanchoVarredura* gancho_;
+
+  Varredura itens_;
+  std::size_t inicio_ = 0;
+  bool sobreposta_ = false;
+  std::uint64_t distintas_ = 0;
+};
+
+// Whether two keys are the same or one lies below the other.
+bool sobrepoe(std::string_view a, std::string_view b) {
+  auto dentro = [](std::string_view k, std::string_view o) {
+    return o.empty() || k == o || (k.size() > o.size() && k.starts_with(o) && k[o.size()] == '/');
+  };
+  return dentro(a, b) || dentro(b, a);
+}
+
+}  // namespace
+
+namespace detalhe {
+
+std::optional<ResultadoVarredura> varrer_origens_com(
+    const std::filesystem::path& pasta_repo, const std::vector<std::string>& origens,
+    const std::vector<std::string>& excluir, Diario& diario, const OuvinteProgresso& progresso,
+    std::uint64_t destino, const std::atomic<bool>& cancelar, ProblemasVarredura& problemas,
+    std::vector<std::string>& origens_ausentes, const GanchoVarredura* gancho) {
+  std::vector<std::string> padroes = padroes_exclusao(excluir);
+  std::string raiz = raiz_ignorada(pasta_repo).string();
+  registrar_diario(diario, NivelDiario::Info, "ler",
+                   nucleo::frase("diario-lendo", {{"n", static_cast<double>(origens.size())}}));
+
+  Varredor varredor(padroes, raiz, progresso, destino, cancelar, problemas, gancho);
+  ResultadoVarredura resultado;
+  std::vector<std::string> chaves_varridas;
+  for (const std::string& origem : origens) {
+    std::string chave = chave_relativa(origem);
+    struct stat st{};
+    if (::stat(origem.c_str(), &st) != 0) {
+      registrar_diario(diario, NivelDiario::Aviso, "ler",
+                       nucleo::frase("diario-origem-sumiu", {{"pasta", origem}}));
+      origens_ausentes.push_back(origem);
+      resultado.chaves_ausentes.push_back(std::move(chave));
+      continue;
+    }
+    bool sobreposta = std::any_of(chaves_varridas.begin(), chaves_varridas.end(),
+                                  [&](const std::string& k) { return sobrepoe(k, chave); });
+    if (!varredor.varrer(origem, chave, st, sobreposta)) return std::nullopt;
+    chaves_varridas.push_back(std::move(chave));
+  }
+  if (progresso) progresso(destino, Andamento{Andamento::Lendo{varredor.distintas()}});
+  resultado.varredura = varredor.tomar();
+  return resultado;
+}
+
+}  // namespace detalhe
+
+std::optional<ResultadoVarredura> varrer_origens(
+    const std::filesystem::path& pasta_repo, const std::vector<std::string>& origens,
+    const std::vector<std::string>& excluir, Diario& diario, const OuvinteProgresso& progresso,
+    std::uint64_t destino, const std::atomic<bool>& cancelar, ProblemasVarredura& problemas,
+    std::vector<std::string>& origens_ausentes) {
+  return detalhe::varrer_origens_com(pasta_repo, origens, excluir, diario, progresso, destino,
+                                     cancelar, problemas, origens_ausentes, nullptr);
+}
+
+}  // namespace cofre

@@ -1,0 +1,220 @@
+#include "cofre/indice.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "cofre/arquivo.h"
+#include "cofre/json.h"
+#include "formatos/entrada_json.h"
+#include "formatos/gzip.h"
+#include "nucleo/idioma.h"
+#include "plataforma/pasta.h"
+#include "util/utf8.h"
+
+namespace cofre {
+
+namespace ch = std::chrono;
+
+namespace {
+
+bool digitos(std::string_view s, std::size_t pos, std::size_t n, int& valor) {
+  valor = 0;
+  for (std::size_t i = pos; i < pos + n; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    valor = valor * 10 + (s[i] - '0');
+  }
+  return true;
+}
+
+int dias_do_mes(int ano, int mes) {
+  static constexpr int DIAS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
+  return mes == 2 && bissexto ? 29 : DIAS[mes - 1];
+}
+
+constexpr std::string_view SUFIXO_INDICE = ".json.gz";
+
+void escrever_indice(json::Escritor& e, const Indice& indice) {
+  e.inicio_objeto();
+  e.campo_texto("carimbo", indice.carimbo);
+  e.campo_texto("computador", indice.computador);
+  e.campo_texto("plano", indice.plano);
+  e.chave("origens");
+  e.inicio_lista();
+  for (const auto& origem : indice.origens) e.texto(origem);
+  e.fim_lista();
+  // escrever_arquivos
+  e.chave("arquivos");
+  escrever_mapa_estado(e, indice.arquivos);
+  e.fim_objeto();
+}
+
+json::Resultado<void> ler_indice_json(json::Leitor& l, Indice& x) {
+  return l.ler_registro(
+      "struct Indice",
+      {
+          {"carimbo", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_texto(x.carimbo); }},
+          {"computador", json::OBRIGATORIO,
+           [&](json::Leitor& l) { return l.ler_texto(x.computador); }},
+          {"plano", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_texto(x.plano); }},
+          {"origens", json::OBRIGATORIO,
+           [&](json::Leitor& l) {
+             x.origens.clear();
+             return l.ler_lista([&](json::Leitor& l) -> json::Resultado<void> {
+               std::string origem;
+               if (auto r = l.ler_texto(origem); !r) return r;
+               x.origens.push_back(std::move(origem));
+               return {};
+             });
+           }},
+          // ler_arquivos
+          {"arquivos", json::OBRIGATORIO,
+           [&](json::Leitor& l) {
+             x.arquivos.clear();
+             return ler_mapa_estado(l, x.arquivos);
+           }},
+      });
+}
+
+// The JSON writer's text goes straight into the compressor.
+class SaidaGzip final : public json::Saida {
+ public:
+  explicit SaidaGzip(CompressorGzip& c) : c_(c) {}
+  std::expected<void, ErroIo> escrever(std::string_view bytes) override {
+    return c_.escrever(bytes);
+  }
+
+ private:
+  CompressorGzip& c_;
+};
+
+// The decompressed text as the JSON reader's source.
+class FonteGzip final : public json::Fonte {
+ public:
+  explicit FonteGzip(DescompressorGzip& d) : d_(d) {}
+  std::expected<std::size_t, ErroIo> ler(char* destino, std::size_t n) override {
+    return d_.ler(destino, n);
+  }
+
+ private:
+  DescompressorGzip& d_;
+};
+
+}  // namespace
+
+std::optional<Instante> ler_carimbo(std::string_view nome) {
+  if (nome.size() < 19) return std::nullopt;
+  if (nome.size() > 19) {
+    auto c = static_cast<unsigned char>(nome[19]);
+    if (c >= 0x80 && c <= 0xBF) return std::nullopt;
+  }
+  int ano, mes, dia, hora, minuto, segundo;
+  if (!digitos(nome, 0, 4, ano) || nome[4] != '-' || !digitos(nome, 5, 2, mes) ||
+      nome[7] != '-' || !digitos(nome, 8, 2, dia) || nome[10] != 'T' ||
+      !digitos(nome, 11, 2, hora) || nome[13] != '-' || !digitos(nome, 14, 2, minuto) ||
+      nome[16] != '-' || !digitos(nome, 17, 2, segundo)) {
+    return std::nullopt;
+  }
+  if (mes < 1 || mes > 12 || dia < 1 || dia > dias_do_mes(ano, mes)) return std::nullopt;
+  if (hora > 23 || minuto > 59 || segundo > 59) return std::nullopt;
+
+  // The fields as if they were UTC; each offset in force within a day and a
+  // half of that gives a candidate, which counts when that same offset is in
+  // force at the candidate instant. No candidate: the local time was
+  // skipped; two: it occurred twice, the earlier wins.
+  const ch::sys_seconds como_utc =
+      ch::sys_days{ch::year{ano} / mes / dia} + ch::hours{hora} + ch::minutes{minuto} +
+      ch::seconds{segundo};
+  std::optional<ch::sys_seconds> melhor;
+  for (ch::hours passo : {ch::hours{-36}, ch::hours{0}, ch::hours{36}}) {
+    const ch::seconds deslocamento = hora_local(como_utc + passo).deslocamento;
+    const ch::sys_seconds candidato = como_utc - deslocamento;
+    if (hora_local(candidato).deslocamento != deslocamento) continue;
+    if (!melhor || candidato < *melhor) melhor = candidato;
+  }
+  if (!melhor) return std::nullopt;
+  return Instante{*melhor};
+}
+
+bool carimbo_valido(std::string_view nome) { return ler_carimbo(nome).has_value(); }
+
+std::vector<std::string> listar_indices(const std::filesystem::path& repo) {
+  std::vector<std::string> r;
+  auto nomes = listar_nomes(repo / "indices");
+  if (!nomes) return r;
+  for (auto& nome : *nomes) {
+    if (!utf8_valido(nome)) continue;
+    if (nome.size() < SUFIXO_INDICE.size() || !nome.ends_with(SUFIXO_INDICE)) continue;
+    std::string tronco = nome.substr(0, nome.size() - SUFIXO_INDICE.size());
+    if (!carimbo_valido(tronco)) continue;
+    r.push_back(std::move(tronco));
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+std::string texto_indice(const Indice& indice) {
+  json::SaidaTexto saida;
+  json::Escritor e(saida, json::Forma::Compacta);
+  escrever_indice(e, indice);
+  return saida.texto;
+}
+
+std::expected<void, ErroIo> salvar_indice(const std::filesystem::path& repo,
+                                          const Indice& indice) {
+  const auto pasta = repo / "indices";
+  OpcoesSubstituir opcoes;
+  opcoes.temporario = (pasta / (indice.carimbo + ".tmp")).string();
+  return substituir_arquivo(
+      (pasta / (indice.carimbo + std::string(SUFIXO_INDICE))).string(),
+      [&](json::Saida& arquivo) -> std::expected<void, ErroIo> {
+        CompressorGzip compressor([&](const char* p, std::size_t n) {
+          return arquivo.escrever(std::string_view(p, n));
+        });
+        SaidaGzip saida(compressor);
+        json::Escritor e(saida, json::Forma::Compacta);
+        escrever_indice(e, indice);
+        if (auto r = e.resultado(); !r) return r;
+        return compressor.terminar();
+      },
+      opcoes);
+}
+
+std::expected<Indice, ErroCofre> ler_indice(const std::filesystem::path& repo,
+                                            std::string_view data) {
+  auto sumiu = [&] {
+    return std::unexpected(ErroCofre::Mensagem{
+        nucleo::frase("erro-data-sumiu", {{"data", std::string(data)}})});
+  };
+  // A bare stem only: anything that could name another file names none.
+  if (data.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos) return sumiu();
+  const auto caminho = repo / "indices" / (std::string(data) + std::string(SUFIXO_INDICE));
+  FonteArquivo arquivo(caminho.string());
+  if (!arquivo.aberto() || e_pasta(caminho)) return sumiu();
+
+  DescompressorGzip descompressor(
+      [&](char* p, std::size_t n) { return arquivo.ler(p, n); });
+  FonteGzip fonte(descompressor);
+  json::Leitor leitor(fonte);
+  Indice indice;
+  auto r = ler_indice_json(leitor, indice);
+  // Reading on to the end also makes the decompressor check the trailer.
+  if (r) r = leitor.fim();
+  if (!r) {
+    return std::unexpected(ErroCofre::Mensagem{nucleo::frase(
+        "erro-lista-data-danificada", {{"data", std::string(data)}, {"erro", r.error().texto()}})});
+  }
+  return indice;
+}
+
+std::expected<Indice, ErroCofre> carregar_indice(const Repo& repo,
+                                                 std::optional<std::string_view> data) {
+  if (data) return ler_indice(repo.caminho, *data);
+  const auto datas = listar_indices(repo.caminho);
+  if (!datas.empty()) return ler_indice(repo.caminho, datas.back());
+  auto estado = ler_estado(repo.caminho);
+  if (!estado) return std::unexpected(estado.error());
+  return Indice{"0000", repo.info.computador, repo.info.plano, {}, std::move(*estado)};
+}
+
+}  // namespace cofre

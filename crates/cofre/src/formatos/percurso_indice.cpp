@@ -1,0 +1,291 @@
+#include "cofre/percurso_indice.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "cofre/arquivo.h"
+#include "cofre/indice.h"
+#include "cofre/json.h"
+#include "formatos/entrada_json.h"
+#include "formatos/gzip.h"
+#include "nucleo/idioma.h"
+#include "plataforma/pasta.h"
+#include "util/utf8.h"
+
+namespace cofre {
+
+namespace {
+
+// Inflates on a helper thread while the caller parses: the two halves of
+// the work take about as long as each other, so the walk costs about the
+// larger one instead of their sum. At most FILA pieces wait; the helper is
+// stopped and joined when the source is dropped, whatever the parser did.
+class FonteInflada final : public json::Fonte {
+ public:
+  explicit FonteInflada(const std::filesystem::path& caminho) : arquivo_(caminho.string()) {}
+  ~FonteInflada() override {
+    {
+      std::lock_guard t(m_);
+      parar_ = true;
+    }
+    cv_.notify_all();
+    if (ajudante_.joinable()) ajudante_.join();
+  }
+  FonteInflada(const FonteInflada&) = delete;
+  FonteInflada& operator=(const FonteInflada&) = delete;
+
+  bool aberto() const { return arquivo_.aberto(); }
+
+  std::expected<std::size_t, ErroIo> ler(char* destino, std::size_t n) override {
+    if (!iniciado_) iniciar();
+    while (pos_ == atual_.size()) {
+      std::unique_lock t(m_);
+      if (!atual_.empty()) livres_.push_back(std::move(atual_));
+      atual_.clear();
+      pos_ = 0;
+      cv_.notify_all();
+      cv_.wait(t, [&] { return !cheios_.empty() || acabou_; });
+      if (cheios_.empty()) {
+        if (erro_) return std::unexpected(*erro_);
+        return 0;
+      }
+      atual_ = std::move(cheios_.front());
+      cheios_.pop_front();
+      cv_.notify_all();
+    }
+    const std::size_t k = std::min(n, atual_.size() - pos_);
+    std::memcpy(destino, atual_.data() + pos_, k);
+    pos_ += k;
+    return k;
+  }
+
+ private:
+  static constexpr std::size_t PEDACO = 256 * 1024;
+  static constexpr std::size_t FILA = 4;
+
+  void iniciar() {
+    iniciado_ = true;
+    try {
+      ajudante_ = std::thread([this] { inflar(); });
+    } catch (const std::system_error&) {
+      inflar_aqui_ = true;  // no thread to be had: inflate on demand below
+      inflar();
+    }
+  }
+
+  // The helper's loop; also run inline (whole) when no thread can be made.
+  void inflar() {
+    DescompressorGzip d([&](char* p, std::size_t n) { return arquivo_.ler(p, n); });
+    for (;;) {
+      std::vector<char> pedaco;
+      {
+        std::unique_lock t(m_);
+        cv_.wait(t, [&] { return parar_ || inflar_aqui_ || cheios_.size() < FILA; });
+        if (parar_) return;
+        if (!livres_.empty()) {
+          pedaco = std::move(livres_.back());
+          livres_.pop_back();
+        }
+      }
+      pedaco.resize(PEDACO);
+      std::size_t cheio = 0;
+      std::optional<ErroIo> erro;
+      bool fim = false;
+      while (cheio < PEDACO) {
+        auto r = d.ler(pedaco.data() + cheio, PEDACO - cheio);
+        if (!r) {
+          erro = r.error();
+          break;
+        }
+        if (*r == 0) {
+          fim = true;
+          break;
+        }
+        cheio += *r;
+      }
+      pedaco.resize(cheio);
+      std::lock_guard t(m_);
+      if (cheio) cheios_.push_back(std::move(pedaco));
+      if (erro || fim) {
+        erro_ = std::move(erro);
+        acabou_ = true;
+      }
+      cv_.notify_all();
+      if (acabou_) return;
+    }
+  }
+
+  FonteArquivo arquivo_;
+  std::thread ajudante_;
+  bool iniciado_ = false;
+  bool inflar_aqui_ = false;
+  std::vector<char> atual_;  // the piece being parsed (caller's side)
+  std::size_t pos_ = 0;
+
+  std::mutex m_;  // guards what follows
+  std::condition_variable cv_;
+  std::deque<std::vector<char>> cheios_;
+  std::vector<std::vector<char>> livres_;
+  std::optional<ErroIo> erro_;
+  bool acabou_ = false;
+  bool parar_ = false;
+};
+
+enum class Passo { Pronto, ForaDeOrdem };
+
+// One member of "arquivos" laid out as the index writer writes it:
+//   ,"key":{"tamanho":N,"modificado":N,"sha256":"H"}
+// (no "," before the first), without white space, escapes, numbers
+// too long to be sure of their range, or anything but printable ASCII in the
+// hash. It reads a member the way the full reader would, at a small part of
+// the cost; anything else, or a member cut off by the end of the text at
+// hand, is left to the full reader. Gives the bytes taken, 0 for none.
+std::size_t membro_simples(std::string_view t, bool primeiro, std::string_view& chave,
+                           Entrada& e) {
+  std::size_t i = 0;
+  auto literal = [&](std::string_view s) {
+    if (t.size() - i < s.size() || std::memcmp(t.data() + i, s.data(), s.size()) != 0) return false;
+    i += s.size();
+    return true;
+  };
+  // Digits without a leading zero, at most `maximo` of them.
+  auto natural = [&](unsigned __int128& v, std::size_t maximo) {
+    const std::size_t ini = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    const std::size_t n = i - ini;
+    if (n == 0 || n > maximo || (n > 1 && t[ini] == '0')) return false;
+    v = 0;
+    for (std::size_t k = ini; k < i; ++k) v = v * 10 + static_cast<unsigned>(t[k] - '0');
+    return true;
+  };
+
+  if (!primeiro && !literal(",")) return 0;
+  if (!literal("\"")) return 0;
+  const std::size_t inicio = i;
+  bool ascii = true;
+  while (i < t.size()) {
+    const auto b = static_cast<unsigned char>(t[i]);
+    if (b == '"' || b == '\\' || b < 0x20) break;
+    ascii = ascii && b < 0x80;
+    ++i;
+  }
+  if (i == t.size() || t[i] != '"') return 0;
+  chave = t.substr(inicio, i - inicio);
+  ++i;
+  if (!ascii && !utf8_valido(chave)) return 0;
+
+  unsigned __int128 v;
+  if (!literal(":{\"tamanho\":") || !natural(v, 19)) return 0;  // 19 digits fit in 64 bits
+  e.tamanho = static_cast<std::uint64_t>(v);
+  if (!literal(",\"modificado\":")) return 0;
+  const bool negativo = literal("-");
+  if (!natural(v, 38)) return 0;  // 38 digits fit in 127 bits
+  e.modificado = negativo ? -static_cast<__int128>(v) : static_cast<__int128>(v);
+  if (!literal(",\"sha256\":\"")) return 0;
+  const std::size_t hash = i;
+  while (i < t.size() && t[i] >= 0x20 && t[i] < 0x7f && t[i] != '"' && t[i] != '\\') ++i;
+  const std::size_t fim_hash = i;
+  if (!literal("\"}")) return 0;
+  e.sha256.assign(t.data() + hash, fim_hash - hash);
+  return i;
+}
+
+// The index record as ler_indice reads it, with "arquivos" handed to
+// `visitar` instead of gathered. Stops with ForaDeOrdem at the first key
+// that is not above the one before.
+std::expected<Passo, ErroCofre> percorrer_em_fluxo(const std::filesystem::path& caminho,
+                                                   std::string_view data,
+                                                   const VisitaArquivo& visitar) {
+  FonteInflada fonte(caminho);
+  if (!fonte.aberto() || e_pasta(caminho))
+    return std::unexpected(ErroCofre::Mensagem{
+        nucleo::frase("erro-data-sumiu", {{"data", std::string(data)}})});
+  json::Leitor leitor(fonte);
+
+  std::string texto;  // the record's other members are checked, not kept
+  std::string anterior;
+  bool primeiro = true;
+  bool fora_de_ordem = false;
+  Entrada entrada;
+  // Built once: ler_entrada would build the three fields for every file.
+  const std::vector<json::Leitor::Campo> campos_entrada{
+      {"tamanho", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_u64(entrada.tamanho); }},
+      {"modificado", json::OBRIGATORIO,
+       [&](json::Leitor& l) { return l.ler_i128(entrada.modificado); }},
+      {"sha256", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_texto(entrada.sha256); }},
+  };
+  auto membro = [&](std::string chave, json::Leitor& l) -> json::Resultado<void> {
+    if (!primeiro && chave <= anterior) {
+      fora_de_ordem = true;
+      return std::unexpected(json::ErroJson{"keys out of order"});
+    }
+    if (auto r = l.ler_registro("struct Entrada", campos_entrada); !r) return r;
+    visitar(chave, entrada);
+    anterior = std::move(chave);
+    primeiro = false;
+    return {};
+  };
+  // Almost every member takes this path; the rest, and a key out of order,
+  // go through `membro`.
+  auto rapido = [&](std::string_view t, bool primeiro_membro) -> std::size_t {
+    std::string_view chave;
+    const std::size_t n = membro_simples(t, primeiro_membro, chave, entrada);
+    if (n == 0 || (!primeiro && chave <= anterior)) return 0;
+    visitar(chave, entrada);
+    anterior.assign(chave);
+    primeiro = false;
+    return n;
+  };
+  auto arquivos = [&](json::Leitor& l) { return l.ler_mapa_rapido(membro, rapido); };
+  auto r = leitor.ler_registro(
+      "struct Indice",
+      {
+          {"carimbo", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_texto(texto); }},
+          {"computador", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_texto(texto); }},
+          {"plano", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_texto(texto); }},
+          {"origens", json::OBRIGATORIO,
+           [&](json::Leitor& l) {
+             return l.ler_lista([&](json::Leitor& l) { return l.ler_texto(texto); });
+           }},
+          {"arquivos", json::OBRIGATORIO, arquivos},
+      });
+  if (fora_de_ordem) return Passo::ForaDeOrdem;
+  // Reading on to the end also makes the decompressor check the trailer.
+  if (r) r = leitor.fim();
+  if (!r)
+    return std::unexpected(ErroCofre::Mensagem{nucleo::frase(
+        "erro-lista-data-danificada", {{"data", std::string(data)}, {"erro", r.error().texto()}})});
+  return Passo::Pronto;
+}
+
+}  // namespace
+
+std::expected<void, ErroCofre> percorrer_indice(const std::filesystem::path& repo,
+                                                std::string_view data,
+                                                const VisitaArquivo& visitar,
+                                                const std::function<void()>& recomecar) {
+  // The same bare-stem rule as ler_indice.
+  if (data.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos)
+    return std::unexpected(ErroCofre::Mensagem{
+        nucleo::frase("erro-data-sumiu", {{"data", std::string(data)}})});
+  const auto caminho = repo / "indices" / (std::string(data) + ".json.gz");
+  auto passo = percorrer_em_fluxo(caminho, data, visitar);
+  if (!passo) return std::unexpected(passo.error());
+  if (*passo == Passo::Pronto) return {};
+
+  // Not in key order: only the whole map can give that order.
+  auto indice = ler_indice(repo, data);
+  if (!indice) return std::unexpected(indice.error());
+  recomecar();
+  for (const auto& [chave, e] : indice->arquivos) visitar(chave, e);
+  return {};
+}
+
+}  // namespace cofre

@@ -1,0 +1,103 @@
+#include "cofre/volume.h"
+
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "plataforma/montagem.h"
+#include "planos/volume_interno.h"
+
+namespace cofre {
+
+std::expected<EspacoVolume, ErroIo> espaco_volume(const std::filesystem::path& caminho) {
+  struct statvfs s {};
+  int r;
+  do {
+    r = ::statvfs(caminho.c_str(), &s);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  const std::uint64_t bloco = s.f_frsize ? s.f_frsize : s.f_bsize;
+  return EspacoVolume{static_cast<std::uint64_t>(s.f_bavail) * bloco,
+                      static_cast<std::uint64_t>(s.f_blocks) * bloco};
+}
+
+ConsultaDestino consultar_agora(const std::filesystem::path& caminho) {
+  ConsultaDestino r;
+  std::error_code ec;
+  const bool pasta = !caminho.empty() && std::filesystem::is_directory(caminho, ec) && !ec;
+  // The backup run's rule: the empty mount point of a disk that is not
+  // connected is not the destination, and its space is the system disk's.
+  if (plataforma::destino_desmontado(caminho)) return r;
+  r.presente = pasta;
+  if (auto e = espaco_volume(caminho)) r.espaco = *e;
+  return r;
+}
+
+std::vector<ConsultaDestino> consultar_com_limite(const std::vector<std::filesystem::path>& caminhos,
+                                                  std::chrono::milliseconds limite,
+                                                  const ConsultaFs& consulta,
+                                                  const std::shared_ptr<ConsultasEmCurso>& em_curso) {
+  using Pendente = ConsultasEmCurso::Pendente;
+  const auto prazo = std::chrono::steady_clock::now() + limite;
+  std::vector<std::shared_ptr<Pendente>> minhas(caminhos.size());
+  std::unique_lock trava(em_curso->m);
+  for (std::size_t i = 0; i < caminhos.size(); ++i) {
+    if (auto it = em_curso->pendentes.find(caminhos[i]); it != em_curso->pendentes.end()) {
+      minhas[i] = it->second;  // still asking from an earlier call
+      continue;
+    }
+    auto p = std::make_shared<Pendente>();
+    minhas[i] = p;
+    try {
+      std::thread([em_curso, p, caminho = caminhos[i], consulta] {
+        ConsultaDestino r = consulta(caminho);
+        std::lock_guard t(em_curso->m);
+        p->resposta = r;
+        p->pronta = true;
+        if (auto it = em_curso->pendentes.find(caminho);
+            it != em_curso->pendentes.end() && it->second == p)
+          em_curso->pendentes.erase(it);
+        em_curso->cv.notify_all();
+      }).detach();
+      em_curso->pendentes.emplace(caminhos[i], p);
+    } catch (const std::system_error&) {
+      p->pronta = true;  // no helper: this one stays unanswered, hence absent
+    }
+  }
+  em_curso->cv.wait_until(trava, prazo, [&] {
+    return std::ranges::all_of(minhas, [](const auto& p) { return p->pronta; });
+  });
+  std::vector<ConsultaDestino> r(caminhos.size());
+  for (std::size_t i = 0; i < caminhos.size(); ++i)
+    if (minhas[i]->resposta) r[i] = *minhas[i]->resposta;
+  return r;
+}
+
+namespace {
+
+// The queries of the real file system, for the life of the process.
+const std::shared_ptr<ConsultasEmCurso>& em_curso_do_sistema() {
+  static const auto em_curso = std::make_shared<ConsultasEmCurso>();
+  return em_curso;
+}
+
+}  // namespace
+
+ConsultaDestino consultar_destino(const std::filesystem::path& caminho,
+                                  std::chrono::milliseconds limite) {
+  return consultar_com_limite({caminho}, limite, consultar_agora, em_curso_do_sistema()).front();
+}
+
+std::vector<ConsultaDestino> consultar_destinos(const std::vector<std::filesystem::path>& caminhos,
+                                                std::chrono::milliseconds limite) {
+  return consultar_com_limite(caminhos, limite, consultar_agora, em_curso_do_sistema());
+}
+
+}  // namespace cofre

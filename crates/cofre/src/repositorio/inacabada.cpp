@@ -1,0 +1,200 @@
+#include "repositorio/inacabada.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cofre/container.h"
+#include "cofre/estado.h"
+#include "cofre/indice.h"
+#include "cofre/versoes.h"
+#include "backup/copia.h"
+#include "plataforma/pasta.h"
+
+namespace cofre {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* MARCADOR = ".inacabada";
+
+// Copies written within this much before the last save of the state are
+// looked at too: coarse file-system clocks (FAT keeps 2 s) and small steps
+// of the clock.
+constexpr __int128 FOLGA_NS = static_cast<__int128>(10) * 1000000000;
+
+ErroIo do_errno() { return ErroIo::do_sistema(errno); }
+
+__int128 mtime(const fs::path& p) {
+  struct stat st;
+  if (::lstat(p.c_str(), &st) != 0) return 0;
+  return nanossegundos(st.st_mtim);
+}
+
+// The key of a stored copy from its path below `base`; none for files that
+// are not stored copies of this repository.
+std::optional<std::string> chave_de(const Repo& repo, const fs::path& base, const fs::path& p) {
+  std::string nome = p.filename().string();
+  if (nome.ends_with(".tbk-tmp")) return std::nullopt;
+  std::string rel = p.lexically_relative(base).generic_string();
+  if (repo.chave) {
+    if (!rel.ends_with(".tbk")) return std::nullopt;
+    rel.resize(rel.size() - 4);
+  }
+  return rel;
+}
+
+// A content list as it stands; missing or damaged reads as empty (every copy
+// of the folder is then hashed again).
+MapaConteudo ler_conteudo(const fs::path& arquivo) {
+  MapaConteudo r;
+  std::ifstream in(arquivo, std::ios::binary);
+  if (!in) return r;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+  if (!j.is_object()) return r;
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.value().is_string()) r[it.key()] = it.value().get<std::string>();
+  return r;
+}
+
+std::vector<std::string> carimbos_do_marcador(const fs::path& arquivo) {
+  std::vector<std::string> r;
+  std::ifstream in(arquivo);
+  std::string linha;
+  while (std::getline(in, linha)) {
+    while (!linha.empty() && (linha.back() == '\r' || linha.back() == ' ')) linha.pop_back();
+    if (linha.empty() || linha.find('/') != std::string::npos || linha == "." || linha == "..")
+      continue;
+    r.push_back(linha);
+  }
+  return r;
+}
+
+}  // namespace
+
+bool marcador_existe(const fs::path& repo) {
+  struct stat st;
+  return ::lstat((repo / MARCADOR).c_str(), &st) == 0;
+}
+
+std::expected<void, ErroIo> escrever_marcador(const fs::path& repo, std::string_view carimbo) {
+  const fs::path arquivo = repo / MARCADOR;
+  int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return std::unexpected(do_errno());
+  std::string texto = std::string(carimbo) + "\n";
+  const char* p = texto.data();
+  std::size_t n = texto.size();
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      int e = w < 0 ? errno : EIO;
+      ::close(fd);
+      return std::unexpected(ErroIo::do_sistema(e));
+    }
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  if (::fsync(fd) != 0) {
+    int e = errno;
+    ::close(fd);
+    return std::unexpected(ErroIo::do_sistema(e));
+  }
+  if (::close(fd) != 0) return std::unexpected(do_errno());
+  return sincronizar_pasta(repo);
+}
+
+void apagar_marcador(const fs::path& repo) { ::unlink((repo / MARCADOR).c_str()); }
+
+std::expected<bool, ErroCofre> reconciliar(const Repo& repo) {
+  const fs::path marcador = repo.caminho / MARCADOR;
+  if (!marcador_existe(repo.caminho)) return false;
+
+  auto estado = ler_estado(repo.caminho);
+  if (!estado) return std::unexpected(estado.error());
+  std::vector<std::uint8_t> buffer(TAMANHO_BUFFER_COPIA);
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  const __int128 referencia =
+      std::max(mtime(marcador), mtime(repo.caminho / "estado.json")) - FOLGA_NS;
+
+  // Current copies written after the state was last saved.
+  bool estado_mudou = false;
+  const fs::path atual = repo.caminho / "atual";
+  std::error_code ec;
+  if (fs::is_directory(atual, ec)) {
+    fs::recursive_directory_iterator it(atual, ec), fim;
+    if (ec) return std::unexpected(ErroCofre(ErroIo::do_sistema(ec.value())));
+    for (; it != fim; it.increment(ec)) {
+      if (ec) return std::unexpected(ErroCofre(ErroIo::do_sistema(ec.value())));
+      const fs::path p = it->path();
+      struct stat st;
+      if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (p.filename().string().ends_with(".tbk-tmp")) {
+        ::unlink(p.c_str());
+        continue;
+      }
+      if (nanossegundos(st.st_mtim) < referencia) continue;
+      auto chave = chave_de(repo, atual, p);
+      if (!chave) continue;
+      auto lido = ler_guardado(repo, p, buffer, sha.get());
+      if (!lido) {
+        // Unreadable: forget it, so the next copy pass stores it again.
+        if (estado->erase(*chave) > 0) estado_mudou = true;
+        continue;
+      }
+      auto e = estado->find(*chave);
+      if (e != estado->end() && e->second.sha256 == lido->first) continue;
+      (*estado)[*chave] = Entrada{lido->second, 0, lido->first};
+      estado_mudou = true;
+    }
+  }
+
+  // Copies moved into the version folders of the unfinished runs but not
+  // yet listed there.
+  for (const auto& carimbo : carimbos_do_marcador(marcador)) {
+    const fs::path pasta = repo.caminho / "versoes" / carimbo;
+    if (!fs::is_directory(pasta, ec)) continue;
+    MapaConteudo conteudo = ler_conteudo(pasta / ".conteudo.json");
+    bool mudou = false;
+    fs::recursive_directory_iterator it(pasta, ec), fim;
+    if (ec) return std::unexpected(ErroCofre(ErroIo::do_sistema(ec.value())));
+    for (; it != fim; it.increment(ec)) {
+      if (ec) return std::unexpected(ErroCofre(ErroIo::do_sistema(ec.value())));
+      const fs::path p = it->path();
+      if (p.parent_path() == pasta && p.filename().string().starts_with(".conteudo.json"))
+        continue;
+      struct stat st;
+      if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      auto chave = chave_de(repo, pasta, p);
+      if (!chave || conteudo.contains(*chave)) continue;
+      auto lido = ler_guardado(repo, p, buffer, sha.get());
+      if (!lido) continue;  // unreadable: nothing to list it under
+      conteudo[*chave] = lido->first;
+      mudou = true;
+    }
+    if (mudou) {
+      if (auto s = salvar_conteudo_versao(repo.caminho, carimbo, conteudo); !s)
+        return std::unexpected(ErroCofre(s.error()));
+    }
+  }
+
+  if (estado_mudou) {
+    if (auto s = salvar_estado(repo.caminho, *estado); !s)
+      return std::unexpected(ErroCofre(s.error()));
+  }
+  return true;
+}
+
+}  // namespace cofre

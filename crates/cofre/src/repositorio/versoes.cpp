@@ -1,0 +1,111 @@
+#include "cofre/versoes.h"
+
+#include <algorithm>
+
+#include "cofre/arquivo.h"
+#include "cofre/chave.h"
+#include "cofre/json.h"
+#include "cofre/indice.h"
+#include "plataforma/pasta.h"
+#include "util/utf8.h"
+
+namespace cofre {
+
+namespace {
+
+std::filesystem::path caminho_conteudo(const std::filesystem::path& repo, std::string_view carimbo) {
+  return repo / "versoes" / std::filesystem::path(std::string(carimbo)) / ".conteudo.json";
+}
+
+void escrever_conteudo(json::Escritor& e, const MapaConteudo& conteudo) {
+  e.inicio_objeto();
+  for (const auto& [chave, sha256] : conteudo) e.campo_texto(chave, sha256);
+  e.fim_objeto();
+}
+
+// Any failure gives the empty list: its copies can then never be found.
+MapaConteudo ler_conteudo(const std::filesystem::path& repo, std::string_view carimbo) {
+  MapaConteudo mapa;
+  auto r = ler_arquivo_json(caminho_conteudo(repo, carimbo).string(), [&](json::Leitor& l) {
+    return l.ler_mapa([&](std::string chave, json::Leitor& l) -> json::Resultado<void> {
+      std::string sha256;
+      if (auto r = l.ler_texto(sha256); !r) return r;
+      mapa.insert_or_assign(std::move(chave), std::move(sha256));
+      return {};
+    });
+  });
+  if (!r) return {};
+  return mapa;
+}
+
+std::filesystem::path com_sufixo(const Repo& repo, std::filesystem::path caminho) {
+  // The suffix goes onto the path text, so onto whatever component is last.
+  if (repo.chave) caminho += ".tbk";
+  return caminho;
+}
+
+}  // namespace
+
+std::filesystem::path caminho_atual(const Repo& repo, std::string_view chave) {
+  return com_sufixo(repo, juntar_relativo(repo.caminho / "atual", chave));
+}
+
+std::filesystem::path caminho_versao(const Repo& repo, std::string_view carimbo,
+                                     std::string_view chave) {
+  auto pasta = repo.caminho / "versoes" / std::filesystem::path(std::string(carimbo));
+  return com_sufixo(repo, juntar_relativo(pasta, chave));
+}
+
+std::vector<std::string> listar_versoes(const std::filesystem::path& repo) {
+  const auto pasta = repo / "versoes";
+  auto nomes = listar_nomes(pasta);
+  std::vector<std::string> r;
+  if (!nomes) return r;
+  for (auto& nome : *nomes) {
+    if (!utf8_valido(nome) || !carimbo_valido(nome)) continue;
+    if (!e_pasta(pasta / nome)) continue;
+    r.push_back(std::move(nome));
+  }
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+std::string texto_conteudo(const MapaConteudo& conteudo) {
+  json::SaidaTexto saida;
+  json::Escritor e(saida, json::Forma::Bonita);
+  escrever_conteudo(e, conteudo);
+  return saida.texto;
+}
+
+std::expected<void, ErroIo> salvar_conteudo_versao(const std::filesystem::path& repo,
+                                                   std::string_view carimbo,
+                                                   const MapaConteudo& conteudo) {
+  if (conteudo.empty()) return {};
+  return substituir_arquivo_json(caminho_conteudo(repo, carimbo).string(), json::Forma::Bonita,
+                                 [&](json::Escritor& e) { escrever_conteudo(e, conteudo); });
+}
+
+std::optional<std::filesystem::path> localizar_guardado(Localizador& loc, std::string_view chave,
+                                                        std::string_view sha256,
+                                                        std::string_view data) {
+  // The current copy wins over every version folder.
+  if (auto it = loc.estado.find(std::string(chave));
+      it != loc.estado.end() && it->second.sha256 == sha256) {
+    auto caminho = caminho_atual(loc.repo, chave);
+    if (e_arquivo(caminho)) return caminho;
+  }
+  // Folder S holds what run S replaced; the folder of `data` itself holds
+  // older content, so only later stamps are searched, earliest first.
+  for (const auto& carimbo : loc.versoes) {
+    if (std::string_view(carimbo) <= data) continue;
+    auto [it, novo] = loc.cache.try_emplace(carimbo);
+    if (novo) it->second = ler_conteudo(loc.repo.caminho, carimbo);
+    auto achado = it->second.find(std::string(chave));
+    if (achado == it->second.end() || achado->second != sha256) continue;
+    auto caminho = caminho_versao(loc.repo, carimbo, chave);
+    if (e_arquivo(caminho)) return caminho;
+  }
+  return std::nullopt;
+}
+
+}  // namespace cofre

@@ -1,0 +1,202 @@
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <span>
+
+#include "cofre/arquivo.h"
+#include "cofre/container.h"
+#include "cofre/restauro.h"
+#include "backup/copia.h"
+#include "nucleo/idioma.h"
+#include "plataforma/pasta.h"
+#include "plataforma/arquivos.h"
+#include "restauro/restauro_interno.h"
+
+namespace cofre {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t TAMANHO_BUFFER = 1048576;
+// Below this much free room the buffer is written out before the next read.
+constexpr std::size_t MINIMO_LIVRE = 8192;
+
+ErroIo do_errno() { return ErroIo::do_sistema(errno); }
+
+// The temporary file from its creation to its rename: closed and deleted
+// unless it was handed over to its final name.
+class Temporario {
+ public:
+  explicit Temporario(fs::path caminho) : caminho_(std::move(caminho)) {}
+  Temporario(const Temporario&) = delete;
+  Temporario& operator=(const Temporario&) = delete;
+  ~Temporario() {
+    fechar();
+    if (!entregue_) ::unlink(caminho_.c_str());
+  }
+
+  std::expected<void, ErroIo> criar() {
+    // No link is followed and a FIFO without a reader fails at once
+    // (ENXIO) instead of blocking; anything but a plain file is refused.
+    fd_ = ::open(caminho_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                 0666);
+    if (fd_ < 0) return std::unexpected(do_errno());
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return std::unexpected(do_errno());
+    if (!S_ISREG(st.st_mode)) {
+      fechar();
+      return std::unexpected(ErroIo::do_sistema(S_ISDIR(st.st_mode) ? EISDIR : ENXIO));
+    }
+    int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    return {};
+  }
+
+  int fd() const { return fd_; }
+
+  std::expected<void, ErroIo> fechar_verificado() {
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return std::unexpected(do_errno());
+    return {};
+  }
+
+  void entregar() { entregue_ = true; }
+
+ private:
+  void fechar() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  fs::path caminho_;
+  int fd_ = -1;
+  bool entregue_ = false;
+};
+
+// The stored copy's reader with the SHA-256 and the byte count of everything
+// it hands out.
+struct LeitorComHash {
+  std::unique_ptr<LeitorGuardado> leitor;
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> sha{EVP_MD_CTX_new(), EVP_MD_CTX_free};
+  std::uint64_t contador = 0;
+
+  std::expected<std::size_t, ErroIo> ler_com_hash(std::span<std::uint8_t> destino) {
+    auto n = leitor->ler(destino);
+    if (!n) return n;
+    EVP_DigestUpdate(sha.get(), destino.data(), *n);
+    contador += *n;
+    return n;
+  }
+
+  std::string hex() {
+    std::array<std::uint8_t, 32> digest{};
+    unsigned int len = 0;
+    EVP_DigestFinal_ex(sha.get(), digest.data(), &len);
+    return sha256_hex(digest);
+  }
+};
+
+}  // namespace
+
+void definir_modificacao(int fd, __int128 modificado) {
+  if (modificado <= 0) return;
+  const __int128 segundos = modificado / 1000000000;
+  if (segundos > std::numeric_limits<time_t>::max()) return;
+  struct timespec tempos[2];
+  tempos[0].tv_sec = 0;
+  tempos[0].tv_nsec = UTIME_OMIT;  // the access time is left alone
+  tempos[1].tv_sec = static_cast<time_t>(segundos);
+  tempos[1].tv_nsec = static_cast<long>(modificado % 1000000000);
+  ::futimens(fd, tempos);  // a file system that refuses times changes nothing else
+}
+
+std::expected<void, ErroIo> restaurar_arquivo(const Repo& repo, const fs::path& guardado,
+                                              const Entrada& esperado, const fs::path& destino) {
+  return restaurar_arquivo_como(repo, guardado, esperado, destino, destino, true);
+}
+
+std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo, const fs::path& guardado,
+                                                   const Entrada& esperado,
+                                                   const fs::path& destino,
+                                                   const fs::path& modelo, bool substituir) {
+  const fs::path pasta = destino.parent_path();
+  if (!pasta.empty()) {
+    if (auto r = criar_pastas(pasta.string()); !r) return r;
+  }
+
+  Temporario temp(caminho_temporario(destino));
+  if (auto r = temp.criar(); !r) return r;
+  // No access rights are stored: the new file takes those of the user's
+  // file it replaces or is written beside (never the set-id bits), from
+  // before the first byte, so a private file is never readable by others.
+  struct stat st;
+  if (::lstat(modelo.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    (void)::fchmod(temp.fd(), st.st_mode & 0777);
+
+  auto aberto = abrir_guardado(repo, guardado);
+  if (!aberto) return std::unexpected(aberto.error());
+  LeitorComHash leitor{std::move(*aberto)};
+  if (!leitor.sha || EVP_DigestInit_ex(leitor.sha.get(), EVP_sha256(), nullptr) != 1)
+    return std::unexpected(ErroIo::outro("SHA-256 unavailable"));
+
+  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[TAMANHO_BUFFER]);
+  std::size_t usado = 0;
+  for (;;) {
+    if (TAMANHO_BUFFER - usado < MINIMO_LIVRE) {
+      if (auto w = escrever_tudo(temp.fd(), buffer.get(), usado); !w) return w;
+      usado = 0;
+    }
+    auto n = leitor.ler_com_hash(std::span(buffer.get() + usado, TAMANHO_BUFFER - usado));
+    if (!n) {
+      if (n.error().codigo_os == EINTR) continue;
+      return std::unexpected(n.error());
+    }
+    if (*n == 0) break;
+    usado += *n;
+  }
+  if (auto w = escrever_tudo(temp.fd(), buffer.get(), usado); !w) return w;
+
+  // The content is all written and hashed: it must be the stored date's.
+  if (leitor.hex() != esperado.sha256 || leitor.contador != esperado.tamanho)
+    return std::unexpected(ErroIo::dados_invalidos(nucleo::frase("erro-guardado-nao-confere")));
+
+  // Set before the flush, so the time reaches the disk with the content; a
+  // rename keeps it.
+  definir_modificacao(temp.fd(), esperado.modificado);
+  if (::fsync(temp.fd()) != 0) return std::unexpected(do_errno());
+  if (auto c = temp.fechar_verificado(); !c) return c;
+
+  // rename(2) replaces an existing file in one step; when it fails the
+  // user's file is still there, untouched, and the temporary file goes.
+  const fs::path origem = caminho_temporario(destino);
+  if (substituir) {
+    if (::rename(origem.c_str(), destino.c_str()) != 0) return std::unexpected(do_errno());
+    temp.entregar();
+  } else if (::renameat2(AT_FDCWD, origem.c_str(), AT_FDCWD, destino.c_str(), RENAME_NOREPLACE) ==
+             0) {
+    temp.entregar();
+  } else if (errno != EINVAL && errno != ENOSYS) {
+    return std::unexpected(do_errno());  // EEXIST: the name was taken meanwhile
+  } else if (::link(origem.c_str(), destino.c_str()) == 0) {
+    // A file system without that rename: a new hard link refuses a taken
+    // name too; the temporary name goes with the Temporario.
+  } else if (errno == EEXIST) {
+    return std::unexpected(do_errno());
+  } else {
+    // Neither (FAT, some network shares): the name was free when chosen.
+    if (::rename(origem.c_str(), destino.c_str()) != 0) return std::unexpected(do_errno());
+    temp.entregar();
+  }
+  (void)sincronizar_pasta(pasta);
+  return {};
+}
+
+}  // namespace cofre

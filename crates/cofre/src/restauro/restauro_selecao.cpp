@@ -1,0 +1,320 @@
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "cofre/arquivo.h"
+#include "cofre/chave.h"
+#include "cofre/container.h"
+#include "cofre/historico.h"
+#include "cofre/indice.h"
+#include "cofre/restauro.h"
+#include "cofre/versoes.h"
+#include "nucleo/idioma.h"
+#include "restauro/restauro_interno.h"
+#include "util/utf8.h"
+
+namespace cofre {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t TAMANHO_LEITURA = 1048576;
+constexpr auto INTERVALO_PROGRESSO = std::chrono::milliseconds(100);
+
+// Passes progress on at most once per interval; the final report always.
+class Limitador {
+ public:
+  explicit Limitador(const OuvinteRestauro& ouvinte)
+      : ouvinte_(ouvinte), ultimo_(std::chrono::steady_clock::now()) {}
+
+  void talvez(std::uint64_t feitos, std::uint64_t total, std::string_view atual) {
+    const auto agora = std::chrono::steady_clock::now();
+    if (agora - ultimo_ < INTERVALO_PROGRESSO) return;
+    ultimo_ = agora;
+    enviar(feitos, total, atual);
+  }
+  void final(std::uint64_t total) { enviar(total, total, ""); }
+
+ private:
+  void enviar(std::uint64_t feitos, std::uint64_t total, std::string_view atual) {
+    if (ouvinte_) ouvinte_(ProgressoRestauro{feitos, total, std::string(atual)});
+  }
+  const OuvinteRestauro& ouvinte_;
+  std::chrono::steady_clock::time_point ultimo_;
+};
+
+// SHA-256 of the file already at a restore target. Links are not followed
+// and only a plain file is read: a FIFO or a device there fails at once
+// instead of blocking or being consumed.
+std::expected<std::string, ErroIo> sha256_alvo(const fs::path& alvo, const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) return std::unexpected(ErroIo::do_sistema(ELOOP));
+  if (S_ISDIR(st.st_mode)) return std::unexpected(ErroIo::do_sistema(EISDIR));
+  if (!S_ISREG(st.st_mode)) return std::unexpected(ErroIo::do_sistema(ENXIO));
+
+  int fd = ::open(alvo.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(ErroIo::do_sistema(errno));
+  std::unique_ptr<int, void (*)(int*)> guarda(&fd, [](int* f) { ::close(*f); });
+  struct stat aberto;
+  if (::fstat(fd, &aberto) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  if (!S_ISREG(aberto.st_mode))
+    return std::unexpected(ErroIo::do_sistema(S_ISDIR(aberto.st_mode) ? EISDIR : ENXIO));
+
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+    return std::unexpected(ErroIo::outro("SHA-256 unavailable"));
+  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[TAMANHO_LEITURA]);
+  for (;;) {
+    ssize_t n = ::read(fd, buffer.get(), TAMANHO_LEITURA);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(ErroIo::do_sistema(errno));
+    }
+    if (n == 0) break;
+    EVP_DigestUpdate(ctx.get(), buffer.get(), static_cast<std::size_t>(n));
+  }
+  std::array<std::uint8_t, 32> digest{};
+  unsigned int len = 0;
+  EVP_DigestFinal_ex(ctx.get(), digest.data(), &len);
+  return sha256_hex(digest);
+}
+
+// The first free "stem (restored).ext", "stem (restored 2).ext", ... beside
+// the target. A name taken by anything, a dangling link included, is skipped.
+fs::path nome_livre(const fs::path& alvo) {
+  const std::string nome = alvo.filename().string();
+  const std::size_t ponto = nome.rfind('.');
+  const bool tem_extensao = ponto != std::string::npos && ponto != 0;
+  const std::string tronco = tem_extensao ? nome.substr(0, ponto) : nome;
+  const std::string extensao = tem_extensao ? nome.substr(ponto) : "";
+  const std::string sufixo = nucleo::frase("restaurado-sufixo");
+  for (std::uint64_t j = 1;; ++j) {
+    std::string candidato = tronco + " (" + sufixo;
+    if (j > 1) candidato += " " + std::to_string(j);
+    candidato += ")" + extensao;
+    fs::path caminho = alvo.parent_path() / candidato;
+    struct stat st;
+    if (::lstat(caminho.c_str(), &st) != 0) return caminho;
+  }
+}
+
+// Whether folders lie in the repository. A folder is resolved first (links
+// and ".." followed), then compared by path and also by identity: the
+// repository folder's device and inode among the resolved folder's existing
+// ancestors catch a second path to it that no link explains (a bind mount,
+// a disk that ignores letter case). Answers are remembered per folder.
+class GuardaRepo {
+ public:
+  explicit GuardaRepo(const fs::path& repo) : repo_real_(resolver_existente(repo)) {
+    struct stat st;
+    if (::stat(repo_real_.c_str(), &st) == 0) id_ = std::pair(st.st_dev, st.st_ino);
+  }
+
+  bool proibida(const fs::path& pasta) {
+    auto it = pastas_.find(pasta);
+    if (it == pastas_.end()) {
+      const fs::path real = resolver_existente(pasta);
+      it = pastas_.emplace(pasta, dentro_de(real, repo_real_) || abaixo_do_repo(real)).first;
+    }
+    return it->second;
+  }
+
+ private:
+  // `real` or one of its ancestors is the repository folder itself.
+  bool abaixo_do_repo(const fs::path& real) {
+    if (!id_) return false;
+    auto it = ancestrais_.find(real);
+    if (it != ancestrais_.end()) return it->second;
+    bool r = false;
+    struct stat st;
+    if (::stat(real.c_str(), &st) == 0 && st.st_dev == id_->first && st.st_ino == id_->second)
+      r = true;
+    else if (real.has_relative_path())
+      r = abaixo_do_repo(real.parent_path());
+    ancestrais_.emplace(real, r);
+    return r;
+  }
+
+  fs::path repo_real_;
+  std::optional<std::pair<dev_t, ino_t>> id_;
+  std::map<fs::path, bool> pastas_;
+  std::map<fs::path, bool> ancestrais_;
+};
+
+// Components without the empty ones a trailing "/" leaves.
+std::vector<fs::path> componentes(const fs::path& p) {
+  std::vector<fs::path> r;
+  for (const auto& c : p)
+    if (!c.empty()) r.push_back(c);
+  return r;
+}
+
+}  // namespace
+
+fs::path resolver_existente(const fs::path& caminho) {
+  std::error_code ec;
+  fs::path completo = fs::absolute(caminho, ec);
+  if (ec) completo = caminho;
+  // One component at a time, as the kernel and criar_pastas will walk it: a
+  // link met on the way is replaced by its target, ".." after an existing
+  // folder goes to its real parent, and ".." after a name still to be made
+  // cancels that name (criar_pastas makes it, then climbs back out), so a
+  // link that comes after such a pair is still seen.
+  fs::path r = completo.root_path();
+  for (const auto& parte : completo.relative_path()) {
+    if (parte.empty() || parte == ".") continue;
+    if (parte == "..") {
+      r = r.parent_path();
+      continue;
+    }
+    r /= parte;
+    struct stat st;
+    if (::lstat(r.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      if (char* real = ::realpath(r.c_str(), nullptr)) {
+        r = real;
+        std::free(real);
+      }
+    }
+  }
+  return r;
+}
+
+bool dentro_de(const fs::path& caminho, const fs::path& pasta) {
+  const auto c = componentes(caminho);
+  const auto p = componentes(pasta);
+  if (c.size() < p.size()) return false;
+  for (std::size_t i = 0; i < p.size(); ++i)
+    if (c[i].native() != p[i].native()) return false;
+  return true;
+}
+
+bool filtro_selecao(const std::vector<std::string>& itens, std::string_view chave) {
+  if (itens.empty()) return true;
+  for (const std::string& item : itens) {
+    std::string_view s = item;
+    while (!s.empty() && s.back() == '/') s.remove_suffix(1);
+    if (s.empty() || s == chave) return true;
+    if (chave.size() > s.size() && chave.starts_with(s) && chave[s.size()] == '/') return true;
+  }
+  return false;
+}
+
+std::expected<ResultadoRestauro, std::string> restaurar_selecao(
+    const Repo& repo, const Pedido& pedido, Diario& diario, const OuvinteRestauro& progresso,
+    const std::atomic<bool>& cancelar, const Relogio& relogio) {
+  const Instante inicio = relogio.agora();
+  Limitador limitador(progresso);
+
+  auto indice = carregar_indice(repo, std::string_view(pedido.carimbo));
+  if (!indice) return std::unexpected(mostrar_erro(indice.error()));
+
+  std::vector<const MapaEstado::value_type*> selecao;
+  for (const auto& item : indice->arquivos)
+    if (filtro_selecao(pedido.itens, item.first)) selecao.push_back(&item);
+  if (selecao.empty()) return std::unexpected(nucleo::frase("erro-nada-restaurar"));
+
+  // Targets that resolve into the repository would overwrite stored copies
+  // the state still vouches for; text prefixes miss "..", links, relative
+  // paths and second mounts, so GuardaRepo resolves and compares identities.
+  GuardaRepo guarda(repo.caminho);
+  if (pedido.para) {
+    const fs::path para(*pedido.para);
+    if (!para.is_absolute()) return std::unexpected(nucleo::frase("app-pasta-inexistente"));
+    if (guarda.proibida(para)) return std::unexpected(nucleo::frase("erro-restaurar-dentro"));
+    if (auto r = criar_pastas(para.string()); !r) return std::unexpected(r.error().texto());
+  }
+
+  auto estado = ler_estado(repo.caminho);
+  if (!estado) return std::unexpected(mostrar_erro(estado.error()));
+  Localizador loc{listar_versoes(repo.caminho), repo, std::move(*estado), {}};
+
+  const std::uint64_t n = selecao.size();
+  registrar_diario(diario, NivelDiario::Info, "restaurar",
+                   nucleo::frase("diario-restaurando",
+                                 {{"n", static_cast<double>(n)}, {"data", indice->carimbo}}));
+
+  ResultadoRestauro r;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    if (cancelar.load(std::memory_order_relaxed)) {
+      r.cancelado = true;
+      break;
+    }
+    const auto& [chave, entrada] = *selecao[i];
+    limitador.talvez(i, n, chave);
+
+    const fs::path alvo = pedido.para ? juntar_relativo(fs::path(*pedido.para), chave)
+                                      : juntar_relativo(fs::path("/"), chave);
+    auto falhar = [&](std::string texto) { r.falhas.emplace_back(chave, std::move(texto)); };
+
+    if (guarda.proibida(alvo.parent_path())) {
+      falhar(nucleo::frase("erro-restaurar-dentro"));
+      continue;
+    }
+    auto guardado = localizar_guardado(loc, chave, entrada.sha256, indice->carimbo);
+    if (!guardado) {
+      falhar(nucleo::frase("prob-versao-fora"));
+      continue;
+    }
+
+    fs::path escrito = alvo;
+    bool substituir = false;  // only a differing file the user asked to replace
+    struct stat st;
+    if (::lstat(alvo.c_str(), &st) == 0) {
+      auto atual = sha256_alvo(alvo, st);
+      if (!atual) {
+        falhar(atual.error().texto());
+        continue;
+      }
+      if (*atual == entrada.sha256) {
+        ++r.iguais;
+        continue;
+      }
+      if (pedido.substituir) substituir = true;
+      else escrito = nome_livre(alvo);
+    }
+    if (auto w = restaurar_arquivo_como(repo, *guardado, entrada, escrito, alvo, substituir); !w) {
+      falhar(w.error().texto());
+      continue;
+    }
+    ++r.restaurados;
+    r.bytes += entrada.tamanho;
+    if (escrito != alvo) r.renomeados.push_back(utf8_substituir(escrito.string()));
+  }
+
+  limitador.final(n);
+  if (!r.falhas.empty()) {
+    registrar_diario(diario, NivelDiario::Aviso, "restaurar",
+                     nucleo::frase("diario-restaurados-falhas",
+                                   {{"n", static_cast<double>(r.restaurados)},
+                                    {"falhas", static_cast<double>(r.falhas.size())}}));
+  } else {
+    registrar_diario(diario, NivelDiario::Ok, "restaurar",
+                     nucleo::frase("diario-restaurados", {{"n", static_cast<double>(r.restaurados)},
+                                                          {"iguais", static_cast<double>(r.iguais)}}));
+  }
+
+  Execucao e;
+  e.tipo = TipoExecucao::Restauro;
+  e.destino = utf8_substituir(repo.caminho.string());
+  e.inicio = rfc3339_local(inicio);
+  e.fim = rfc3339_local(relogio.agora());
+  e.ok = r.falhas.empty();
+  e.arquivos = r.restaurados;
+  e.bytes = r.bytes;
+  e.copiados = r.restaurados;
+  e.problemas = r.falhas.size();
+  (void)anexar_historico(pedido.id, e);  // a history that cannot be written changes nothing
+  return r;
+}
+
+}  // namespace cofre

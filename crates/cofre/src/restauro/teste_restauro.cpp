@@ -1,0 +1,207 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <cstdlib>
+#include <optional>
+
+#include "cofre/arquivo.h"
+#include "cofre/config.h"
+#include "cofre/cripto.h"
+#include "cofre/historico.h"
+#include "cofre/indice.h"
+#include "cofre/restauro.h"
+#include "cofre/versoes.h"
+#include "nucleo/idioma.h"
+#include "plataforma/pasta.h"
+#include "plataforma/montagem.h"
+#include "restauro/restauro_interno.h"
+#include "util/utf8.h"
+
+namespace cofre {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t MAX_DESTINOS = 8;
+constexpr std::size_t MAX_AMOSTRA = 30;
+constexpr std::size_t SORTEIOS_POR_VAGA = 20;
+constexpr auto INTERVALO_TESTE = std::chrono::seconds(604800);
+
+// Removes the test's folder with everything in it however the test ends.
+class PastaTeste {
+ public:
+  explicit PastaTeste(fs::path caminho) : caminho_(std::move(caminho)) {}
+  PastaTeste(const PastaTeste&) = delete;
+  PastaTeste& operator=(const PastaTeste&) = delete;
+  ~PastaTeste() {
+    std::error_code ec;
+    fs::remove_all(caminho_, ec);  // links inside are removed, never followed
+  }
+  const fs::path& caminho() const { return caminho_; }
+
+ private:
+  fs::path caminho_;
+};
+
+std::uint64_t sorteio() {
+  std::uint64_t x = 0;
+  std::array<std::uint8_t, sizeof x> bytes{};
+  if (bytes_aleatorios(bytes)) std::memcpy(&x, bytes.data(), sizeof x);
+  return x;
+}
+
+std::expected<DesfechoTeste, ErroCofre> testar_destino(const Config& config, const Plano& plano,
+                                                       std::size_t i, Diario& diario) {
+  auto repo = preparar_repo(config.computador, plano, i);
+  if (!repo) return std::unexpected(repo.error());
+  auto indice = carregar_indice(*repo, std::nullopt);
+  if (!indice) return std::unexpected(indice.error());
+
+  DesfechoTeste d;
+  if (indice->arquivos.empty()) {
+    registrar_diario(diario, NivelDiario::Aviso, "teste", nucleo::frase("diario-teste-vazio"));
+    return d;
+  }
+
+  std::vector<const MapaEstado::value_type*> entradas;
+  std::vector<std::uint64_t> tamanhos;
+  entradas.reserve(indice->arquivos.size());
+  tamanhos.reserve(indice->arquivos.size());
+  for (const auto& item : indice->arquivos) {
+    entradas.push_back(&item);
+    tamanhos.push_back(item.second.tamanho);
+  }
+  const std::vector<std::size_t> amostra = sortear_amostra(tamanhos);
+
+  auto criada = criar_pasta_teste();
+  if (!criada) return std::unexpected(ErroCofre(criada.error()));
+  const PastaTeste pasta(std::move(*criada));
+
+  auto estado = ler_estado(repo->caminho);
+  if (!estado) return std::unexpected(estado.error());
+  Localizador loc{listar_versoes(repo->caminho), *repo, std::move(*estado), {}};
+
+  for (std::size_t k = 0; k < amostra.size(); ++k) {
+    const auto& [chave, entrada] = *entradas[amostra[k]];
+    auto guardado = localizar_guardado(loc, chave, entrada.sha256, indice->carimbo);
+    if (!guardado) {
+      d.problemas.emplace_back(chave, nucleo::frase("prob-nao-achou"));
+      continue;
+    }
+    const fs::path alvo = pasta.caminho() / (std::to_string(k) + ".bin");
+    if (auto r = restaurar_arquivo(*repo, *guardado, entrada, alvo); !r) {
+      d.problemas.emplace_back(chave, r.error().texto());
+    } else {
+      ++d.conferidos;
+      d.bytes += entrada.tamanho;
+    }
+    ::unlink(alvo.c_str());
+  }
+
+  d.ok = d.conferidos > 0 && d.problemas.empty();
+  if (d.ok) {
+    registrar_diario(diario, NivelDiario::Ok, "teste",
+                     nucleo::frase("diario-teste-ok",
+                                   {{"n", static_cast<double>(d.conferidos)},
+                                    {"tamanho", nucleo::formatar_tamanho(d.bytes)}}));
+  } else {
+    registrar_diario(diario, NivelDiario::Erro, "teste",
+                     nucleo::frase("diario-teste-falhou",
+                                   {{"n", static_cast<double>(d.problemas.size())}}));
+  }
+  return d;
+}
+
+}  // namespace
+
+std::vector<std::size_t> sortear_amostra(std::span<const std::uint64_t> tamanhos) {
+  std::vector<std::size_t> amostra;
+  const std::size_t n = tamanhos.size();
+  if (n == 0) return amostra;
+
+  std::size_t maior = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (tamanhos[i] >= tamanhos[maior]) maior = i;
+  amostra.push_back(maior);
+
+  const std::size_t limite = std::min(n, MAX_AMOSTRA);
+  const std::size_t permitidos = SORTEIOS_POR_VAGA * limite;
+  std::vector<bool> escolhido(n, false);
+  escolhido[maior] = true;
+  for (std::size_t feitos = 0; amostra.size() < limite && feitos < permitidos; ++feitos) {
+    const auto pos = static_cast<std::size_t>(sorteio() % n);
+    if (escolhido[pos]) continue;
+    escolhido[pos] = true;
+    amostra.push_back(pos);
+  }
+  return amostra;
+}
+
+std::expected<fs::path, ErroIo> criar_pasta_teste() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  const fs::path base = tmpdir != nullptr && *tmpdir != '\0' ? fs::path(tmpdir) : fs::path("/tmp");
+  if (auto r = criar_pastas(base.string()); !r) return std::unexpected(r.error());
+  // mkdtemp makes a new folder readable by this user alone; an existing
+  // folder or a link planted under a guessable name is never used.
+  std::string modelo =
+      (base / ("tavori-backup-teste-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+  if (::mkdtemp(modelo.data()) == nullptr) return std::unexpected(ErroIo::do_sistema(errno));
+  return fs::path(modelo);
+}
+
+std::vector<ResultadoTeste> executar_teste(const Config& config, const Plano& plano,
+                                           Diario& diario, const Relogio& relogio) {
+  std::vector<ResultadoTeste> lista;
+  const std::size_t n = std::min(plano.destinos.size(), MAX_DESTINOS);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Destino& destino = plano.destinos[i];
+    const std::string rotulo = utf8_substituir(destino.caminho);
+
+    // An unmounted disk's empty mount point is absent too: opening it would
+    // create a repository on the system disk.
+    if (!e_pasta(destino.caminho) || plataforma::destino_desmontado(destino.caminho)) {
+      lista.push_back({rotulo, std::unexpected(mostrar_erro(
+                                   ErroCofre(ErroCofre::DestinoAusente{destino.caminho})))});
+      continue;
+    }
+
+    const Instante inicio = relogio.agora();
+    auto desfecho = testar_destino(config, plano, i, diario);
+
+    Execucao e;
+    e.tipo = TipoExecucao::Teste;
+    e.destino = rotulo;
+    e.inicio = rfc3339_local(inicio);
+    e.fim = rfc3339_local(relogio.agora());
+    ResultadoTeste resultado{rotulo, DesfechoTeste{}};
+    if (desfecho) {
+      e.ok = desfecho->ok;
+      e.arquivos = desfecho->conferidos;
+      e.bytes = desfecho->bytes;
+      if (!desfecho->problemas.empty())
+        e.mensagem = desfecho->problemas.front().first + ": " + desfecho->problemas.front().second;
+      resultado.desfecho = std::move(*desfecho);
+    } else {
+      e.mensagem = mostrar_erro(desfecho.error());
+      resultado.desfecho = std::unexpected(e.mensagem);
+    }
+    (void)anexar_historico(plano.id, e);  // a history that cannot be written changes nothing
+    lista.push_back(std::move(resultado));
+  }
+  return lista;
+}
+
+bool teste_devido(std::string_view plano_id, const Relogio& relogio) {
+  const std::vector<Execucao> historico = ler_historico(plano_id);
+  auto it = std::find_if(historico.rbegin(), historico.rend(),
+                         [](const Execucao& e) { return e.tipo == TipoExecucao::Teste; });
+  if (it == historico.rend()) return true;
+  const std::optional<HoraLocal> fim = ler_rfc3339(it->fim);
+  if (!fim) return true;
+  return relogio.agora() - fim->instante > INTERVALO_TESTE;
+}
+
+}  // namespace cofre
