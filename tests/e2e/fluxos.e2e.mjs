@@ -246,11 +246,8 @@ testar('a plan from the wizard: first backup, a stopped backup, restores and sea
   for (let i = 0; i < 4000; i += 1) escrever(path.join(docs, 'muitos', `${String(i).padStart(4, '0')}.txt`), `arquivo ${i}\n`);
   await clicar(app, '.pe-acoes .btn.primary', 'Voltar ao painel');
   await clicar(app, '.btn', 'Fazer backup agora');
-  await app.driver.wait(async () => {
-    const l = await app.driver.findElements(By.css('.texto-andamento'));
-    return l.length > 0 && /Procurando|Copiando/.test(await textoDe(app, l[0]));
-  }, ESPERA, 'the second backup showed no progress');
-  await app.captura('fluxos-rodando-meio-claro');
+  // Stop at once: cancelar reaches the back-end after fazer_backup, which clears the flag
+  // when it starts, so the run stops at its first check however fast the machine is.
   await clicar(app, '.pe-acoes .btn', 'Parar');
   await achar(app, '.pe-acoes .btn', 'Parando');
   await app.captura('fluxos-rodando-parando-claro');

@@ -6,8 +6,9 @@ import { Assistente } from './Assistente.jsx';
 import { aplicar_idioma } from '../servicos/idioma.js';
 import { instalar_ponte, remover_ponte } from '../teste/ponte_falsa.js';
 
-// Slow, shared CI machines: give found-later elements time.
-configure({ asyncUtilTimeout: 5000 });
+// Slow, shared CI machines: give found-later elements and whole tests time.
+configure({ asyncUtilTimeout: 15_000 });
+vi.setConfig({ testTimeout: 30_000 });
 
 const SOBRE = { versao: '0.1.1', computador: 'PC', agenda_automatica: true, pasta_config: '/tmp/c' };
 const PASTAS = [

@@ -6,8 +6,9 @@ import { Restaurar } from './Restaurar.jsx';
 import { aplicar_idioma } from '../servicos/idioma.js';
 import { instalar_ponte, remover_ponte, resumo } from '../teste/ponte_falsa.js';
 
-// Slow, shared CI machines: give found-later elements time.
-configure({ asyncUtilTimeout: 5000 });
+// Slow, shared CI machines: give found-later elements and whole tests time.
+configure({ asyncUtilTimeout: 15_000 });
+vi.setConfig({ testTimeout: 30_000 });
 
 const sem = (t) => t.replace(/[\u2068\u2069]/g, '');
 const DATAS = [

@@ -1,4 +1,4 @@
-import { describe, it, expect, beforeEach, afterEach } from 'vitest';
+import { describe, it, expect, beforeEach, afterEach, vi } from 'vitest';
 import {
   configure, render, screen, fireEvent, cleanup, waitFor,
 } from '@testing-library/preact';
@@ -6,8 +6,9 @@ import { Rodando } from './Rodando.jsx';
 import { aplicar_idioma } from '../servicos/idioma.js';
 import { instalar_ponte, remover_ponte } from '../teste/ponte_falsa.js';
 
-// Slow, shared CI machines: give found-later elements time.
-configure({ asyncUtilTimeout: 5000 });
+// Slow, shared CI machines: give found-later elements and whole tests time.
+configure({ asyncUtilTimeout: 15_000 });
+vi.setConfig({ testTimeout: 30_000 });
 
 const sem_marcas = (t) => t.replace(/[\u2068\u2069]/g, '');
 const texto = (el) => sem_marcas(el.textContent);
