@@ -19,9 +19,9 @@ namespace app {
 namespace {
 
 // A folder that exists now (links followed; a dangling link does not count).
-bool pasta_existe(const std::string& caminho) {
+bool pasta_existe(cofre::Sistema& s, const std::string& caminho) {
   struct stat st;
-  return ::stat(caminho.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return s.estado(caminho.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -32,28 +32,28 @@ const cofre::ResultadoDestino* achar_falha_relevante(
     const auto& r = resultados[posicao++];
     if (r.ok) continue;
     // A destination skipped because another run held it is not a failure.
-    if (r.mensagem != cofre::mostrar_erro(cofre::ErroCofre::EmAndamento{})) return &r;
+    if (!r.erro || !r.erro->e<cofre::ErroCofre::EmAndamento>()) return &r;
   }
   return nullptr;
 }
 
-int rodar_agendado(std::string_view id) {
+int rodar_agendado(std::string_view id, const cofre::Contexto& ctx) {
   // The notifications speak the language the user last chose in the window.
   preparar_idioma();
 
-  auto config = cofre::ler_config();
+  auto config = cofre::ler_config(ctx);
   if (!config) return AGENDADO_SEM_PLANO;
 
   auto achado = std::ranges::find(config->planos, id, &cofre::Plano::id);
   if (achado == config->planos.end()) {
     // The plan was removed but its task stayed: the task removes itself.
-    (void)cofre::desagendar(id);
+    (void)cofre::desagendar(id, ctx);
     return AGENDADO_SEM_PLANO;
   }
   const cofre::Plano plano = *achado;
 
   if (std::ranges::none_of(plano.destinos,
-                           [](const cofre::Destino& d) { return pasta_existe(d.caminho); })) {
+                           [&](const cofre::Destino& d) { return pasta_existe(ctx.sis(), d.caminho); })) {
     notificar(nucleo::frase("aviso-sem-destino", {{"plano", plano.nome}}));
     return AGENDADO_ATENCAO;
   }
@@ -62,11 +62,11 @@ int rodar_agendado(std::string_view id) {
   cofre::Diario diario;
   cofre::OuvinteProgresso progresso = [](std::uint64_t, const cofre::Andamento&) {};
   const std::atomic<bool> cancelar{false};
-  const auto resultados = cofre::executar_plano(*config, plano, diario, progresso, cancelar);
+  const auto resultados = cofre::executar_plano(*config, plano, diario, progresso, cancelar, ctx);
 
   if (plano.teste_automatico && std::ranges::any_of(resultados, &cofre::ResultadoDestino::ok) &&
-      cofre::teste_devido(plano.id)) {
-    const auto testes = cofre::executar_teste(*config, plano, diario);
+      cofre::teste_devido(plano.id, ctx)) {
+    const auto testes = cofre::executar_teste(*config, plano, diario, ctx);
     const bool falhou = std::ranges::any_of(testes, [](const cofre::ResultadoTeste& t) {
       return !t.desfecho || !t.desfecho->ok;
     });

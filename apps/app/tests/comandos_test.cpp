@@ -438,7 +438,7 @@ TEST_F(Comandos, SalvarPlanoCifrado) {
 
   const auto salvo = ok("salvar_plano", {{"plano", arg_plano(p)}, {"senha", "segredo"}});
   const std::string id = salvo["plano"]["id"];
-  EXPECT_TRUE(cofre::carregar_chave_guardada(id));
+  EXPECT_TRUE(cofre::carregar_chave_guardada(id, ctx));
   const auto r = ok("fazer_backup", {{"id", id}});
   ASSERT_EQ(r[0]["ok"], true) << r;
   EXPECT_EQ(ok("datas", {{"id", id}, {"destino", 0}})[0]["arquivos"], 3);
@@ -500,14 +500,14 @@ TEST_F(Comandos, RemoverPlanoPoupaOQueOutroPlanoDeMesmoNomeSeguroUsa) {
 TEST_F(Comandos, IdReutilizadoNaoHerdaChaveAntiga) {
   auto antiga = cofre::criar_cripto("antiga");
   ASSERT_TRUE(antiga);
-  ASSERT_TRUE(cofre::salvar_chave("plano-1", antiga->info, antiga->chave));
+  ASSERT_TRUE(cofre::salvar_chave("plano-1", antiga->info, antiga->chave, ctx));
   auto p = plano("", "Novo", {origem("o", 1)}, {pasta("d")});
   p.criptografado = true;
   // Without the stale key, the new plan asks for its own password.
   EXPECT_EQ(erro("salvar_plano", {{"plano", arg_plano(p)}}), frase("app-crie-senha"));
-  EXPECT_FALSE(cofre::carregar_chave_guardada("plano-1"));
+  EXPECT_FALSE(cofre::carregar_chave_guardada("plano-1", ctx));
   ok("salvar_plano", {{"plano", arg_plano(p)}, {"senha", "nova"}});
-  const auto guardada = cofre::carregar_chave_guardada("plano-1");
+  const auto guardada = cofre::carregar_chave_guardada("plano-1", ctx);
   ASSERT_TRUE(guardada);
   EXPECT_NE(guardada->chave, antiga->chave);
 }

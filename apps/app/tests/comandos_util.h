@@ -23,7 +23,7 @@
 #include "cofre/plano.h"
 #include "comandos/despacho.h"
 #include "nucleo/idioma.h"
-#include "plataforma/protecao.h"
+#include "cofre/sistema.h"
 #include "programa_teste.h"
 
 namespace app::teste {
@@ -88,6 +88,17 @@ class Portao {
   bool chegou_ = false, aberto_ = false;
 };
 
+// The real system with a data folder (where the key secret lives) of the
+// test's own.
+class SistemaTeste final : public cofre::SistemaEnvolvido {
+ public:
+  explicit SistemaTeste(fs::path dados) : SistemaEnvolvido(cofre::sistema_real()), dados_(std::move(dados)) {}
+  std::optional<std::string> pasta_dados() override { return dados_.string(); }
+
+ private:
+  fs::path dados_;
+};
+
 class Comandos : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,8 +123,8 @@ class Comandos : public ::testing::Test {
     fs::permissions(ferramenta, fs::perms::owner_all);
     definir("TAVORI_SCHTASKS", ferramenta.string());
     // Remembered keys are protected under a secret of this test's own.
-    cofre::plataforma::substituir_ambiente(
-        cofre::plataforma::AmbienteProtecao{raiz / "segredo", "maquina-de-teste", ::geteuid()});
+    sistema = std::make_unique<SistemaTeste>(raiz / "dados");
+    ctx.sistema = sistema.get();
     idioma_antes_ = nucleo::idioma_atual();
     nucleo::usar_idioma("pt-BR");
     gravador.marca = [this] { return marca_.load(); };
@@ -123,7 +134,6 @@ class Comandos : public ::testing::Test {
   void TearDown() override {
     despachante.reset();
     nucleo::usar_idioma(idioma_antes_);
-    cofre::plataforma::substituir_ambiente(std::nullopt);
     for (auto it = antigos_.rbegin(); it != antigos_.rend(); ++it) {
       if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
       else ::unsetenv(it->first.c_str());
@@ -148,6 +158,7 @@ class Comandos : public ::testing::Test {
   void criar(OpcoesDespacho opcoes = {}) {
     despachante.reset();
     opcoes.executavel = raiz / "tavori-backup";
+    opcoes.contexto = ctx;
     opcoes.limite_consulta = std::chrono::milliseconds(2000);
     despachante = criar_despachante(gravador, std::move(opcoes));
   }
@@ -245,6 +256,8 @@ class Comandos : public ::testing::Test {
   }
 
   fs::path raiz, home, config, ferramenta;
+  std::unique_ptr<SistemaTeste> sistema;
+  cofre::Contexto ctx;
   Gravador gravador;
   std::unique_ptr<Despachante> despachante;
   std::atomic<std::int64_t> marca_{0};

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+#include "backup_util.h"
 #include <vector>
 
 #include "cofre/chaves.h"
@@ -378,7 +380,12 @@ TEST(Volume, ConsultaPenduradaNaoSeRepete) {
   EXPECT_EQ(chamadas->load(), 1);
   // Once it answers, the next call asks again and gets a fresh answer.
   liberar->store(true);
-  while (terminadas->load() < 1) std::this_thread::sleep_for(ch::milliseconds(5));
+  {
+    // Until the helper has left the registry (it signals when it does).
+    std::unique_lock t(em_curso->m);
+    em_curso->cv.wait(t, [&] { return em_curso->pendentes.empty(); });
+  }
+  EXPECT_EQ(terminadas->load(), 1);
   auto r = consultar_com_limite({"/pendurada"}, ch::milliseconds(1000), consulta, em_curso);
   EXPECT_TRUE(r[0].presente);
   EXPECT_EQ(chamadas->load(), 2);
@@ -406,7 +413,7 @@ class PainelTest : public ::testing::Test {
 };
 
 TEST_F(PainelTest, SemPlanos) {
-  auto p = montar_painel(RelogioFixo(AGORA));
+  auto p = montar_painel(teste::HoraFixa(AGORA));
   ASSERT_TRUE(p.has_value()) << p.error();
   EXPECT_TRUE(p->planos.empty());
   EXPECT_EQ(p->nivel, std::nullopt);
@@ -416,7 +423,7 @@ TEST_F(PainelTest, SemPlanos) {
 TEST_F(PainelTest, ConfiguracaoIlegivel) {
   fs::create_directories(*pasta_ / "cfg");
   { std::ofstream(*pasta_ / "cfg" / "config.json") << "{"; }
-  auto p = montar_painel(RelogioFixo(AGORA));
+  auto p = montar_painel(teste::HoraFixa(AGORA));
   ASSERT_FALSE(p.has_value());
   EXPECT_EQ(p.error(), ler_config().error());
 }
@@ -449,7 +456,7 @@ TEST_F(PainelTest, PlanosDestinosSenhaEUltimas) {
   ASSERT_TRUE(cripto.has_value());
   ASSERT_TRUE(salvar_chave("c", cripto->info, cripto->chave).has_value());
 
-  auto p = montar_painel(RelogioFixo(AGORA));
+  auto p = montar_painel(teste::HoraFixa(AGORA));
   ASSERT_TRUE(p.has_value()) << p.error();
   ASSERT_EQ(p->planos.size(), 3u);
 

@@ -146,7 +146,6 @@ class DespachanteReal final : public Despachante {
  public:
   DespachanteReal(SaidaEventos& eventos, OpcoesDespacho opcoes)
       : eventos_(eventos), opcoes_(std::move(opcoes)) {
-    if (!opcoes_.relogio) opcoes_.relogio = opcoes_.contexto.sistema;
     if (!opcoes_.monotonico) opcoes_.monotonico = relogio_monotonico();
     if (opcoes_.executavel.empty()) opcoes_.executavel = executavel_atual();
   }
@@ -291,7 +290,7 @@ class DespachanteReal final : public Despachante {
     }
     if (!partilhado) {
       (void)cofre::desagendar(*id);
-      cofre::esquecer_chave(*id);
+      cofre::esquecer_chave(*id, opcoes_.contexto);
       cofre::remover_historico(*id);
     }
     return nulo();
@@ -352,7 +351,7 @@ class DespachanteReal final : public Despachante {
           break;
         }
       }
-      plano.criado = cofre::rfc3339_local(opcoes_.relogio->agora());
+      plano.criado = cofre::rfc3339_local(opcoes_.contexto.sis().agora());
     }
     // Two ids with one safe name would share a repository folder, key and
     // task, and each plan's runs would drop the other's copies.
@@ -369,8 +368,8 @@ class DespachanteReal final : public Despachante {
     }
 
     // A key left behind by an earlier plan of this id is not this plan's.
-    if (novo) cofre::esquecer_chave(plano.id);
-    if (plano.criptografado && !cofre::carregar_chave_guardada(plano.id)) {
+    if (novo) cofre::esquecer_chave(plano.id, opcoes_.contexto);
+    if (plano.criptografado && !cofre::carregar_chave_guardada(plano.id, opcoes_.contexto)) {
       if (!senha || senha->empty()) return std::unexpected(nucleo::frase("app-crie-senha"));
       std::optional<cofre::ChaveGuardada> chave;
       for (const auto& d : plano.destinos) {
@@ -387,7 +386,7 @@ class DespachanteReal final : public Despachante {
         if (!nova) return std::unexpected(nova.error().texto());
         chave = std::move(*nova);
       }
-      if (auto r = cofre::salvar_chave(plano.id, chave->info, chave->chave); !r)
+      if (auto r = cofre::salvar_chave(plano.id, chave->info, chave->chave, opcoes_.contexto); !r)
         return std::unexpected(nucleo::frase("app-chave-guardar", {{"erro", r.error().texto()}}));
     }
 
@@ -398,7 +397,7 @@ class DespachanteReal final : public Despachante {
       return std::unexpected(nucleo::frase("app-config-salvar", {{"erro", r.error().texto()}}));
 
     std::vector<std::string> avisos;
-    if (auto r = cofre::agendar(opcoes_.executavel, plano, *opcoes_.relogio);
+    if (auto r = cofre::agendar(opcoes_.executavel, plano, opcoes_.contexto);
         !r && r.error().tipo != cofre::TipoErroIo::NaoSuportado) {
       avisos.push_back(nucleo::frase("app-agenda-falhou", {{"erro", r.error().texto()}}));
     }
@@ -412,14 +411,15 @@ class DespachanteReal final : public Despachante {
     if (!id) return std::unexpected(falha(id.error()));
     auto senha = arg_texto(args, "senha", "informar_senha");
     if (!senha) return std::unexpected(falha(senha.error()));
-    return Corpo([id = std::move(*id), senha = std::move(*senha)] {
-      auto r = conferir_senha(id, senha);
+    return Corpo([this, id = std::move(*id), senha = std::move(*senha)] {
+      auto r = conferir_senha(id, senha, opcoes_.contexto);
       return r ? nulo() : falha(r.error());
     });
   }
 
   static std::expected<void, std::string> conferir_senha(const std::string& id,
-                                                         const std::string& senha) {
+                                                         const std::string& senha,
+                                                         const cofre::Contexto& ctx) {
     auto config = cofre::ler_config();
     if (!config) return std::unexpected(config.error());
     auto plano = achar_plano(*config, id);
@@ -430,7 +430,7 @@ class DespachanteReal final : public Despachante {
       auto aberto = cofre::abrir_repo(repo, cofre::Acesso{cofre::Acesso::Senha{senha}});
       if (!aberto) return std::unexpected(cofre::mostrar_erro(aberto.error()));
       if (!aberto->info.cripto) return std::unexpected(nucleo::frase("app-nao-cripto"));
-      if (auto r = cofre::salvar_chave(plano->id, *aberto->info.cripto, *aberto->chave); !r)
+      if (auto r = cofre::salvar_chave(plano->id, *aberto->info.cripto, *aberto->chave, ctx); !r)
         return std::unexpected(r.error().texto());
       return {};
     }
@@ -452,10 +452,10 @@ class DespachanteReal final : public Despachante {
       auto diario = criar_relator(eventos_);
       auto progresso = emitir_progresso(eventos_, id, opcoes_.monotonico);
       auto resultados =
-          cofre::executar_plano(*config, *plano, diario, progresso, *cancelar, *opcoes_.relogio);
+          cofre::executar_plano(*config, *plano, diario, progresso, *cancelar, opcoes_.contexto);
       if (plano->teste_automatico && std::ranges::any_of(resultados, &cofre::ResultadoDestino::ok) &&
-          cofre::teste_devido(plano->id, *opcoes_.relogio)) {
-        (void)cofre::executar_teste(*config, *plano, diario, *opcoes_.relogio);
+          cofre::teste_devido(plano->id, opcoes_.contexto)) {
+        (void)cofre::executar_teste(*config, *plano, diario, opcoes_.contexto);
       }
       return sucesso(json_resultados_backup(resultados));
     });
@@ -473,7 +473,7 @@ class DespachanteReal final : public Despachante {
       if (!plano) return falha(plano.error());
       auto diario = criar_relator(eventos_);
       return sucesso(
-          json_resultados_teste(cofre::executar_teste(*config, *plano, diario, *opcoes_.relogio)));
+          json_resultados_teste(cofre::executar_teste(*config, *plano, diario, opcoes_.contexto)));
     });
   }
 
@@ -482,8 +482,8 @@ class DespachanteReal final : public Despachante {
     if (!id) return std::unexpected(falha(id.error()));
     auto destino = arg_indice(args, "destino", "datas");
     if (!destino) return std::unexpected(falha(destino.error()));
-    return Corpo([id = std::move(*id), destino = *destino]() -> Resposta {
-      auto repo = abrir_repo_do_plano(id, destino);
+    return Corpo([this, id = std::move(*id), destino = *destino]() -> Resposta {
+      auto repo = abrir_repo_do_plano(id, destino, opcoes_.contexto);
       if (!repo) return falha(repo.error());
       return sucesso(json_datas(cofre::listar_datas(*repo)));
     });
@@ -501,9 +501,9 @@ class DespachanteReal final : public Despachante {
     if (!pasta) return std::unexpected(falha(pasta.error()));
     auto busca = arg_texto_opcional(args, "busca", C);
     if (!busca) return std::unexpected(falha(busca.error()));
-    return Corpo([id = std::move(*id), destino = *destino, carimbo = std::move(*carimbo),
+    return Corpo([this, id = std::move(*id), destino = *destino, carimbo = std::move(*carimbo),
                   pasta = std::move(*pasta), busca = std::move(*busca)]() -> Resposta {
-      auto repo = abrir_repo_do_plano(id, destino);
+      auto repo = abrir_repo_do_plano(id, destino, opcoes_.contexto);
       if (!repo) return falha(repo.error());
       auto itens = cofre::listar_pasta(*repo, carimbo, pasta,
                                        busca ? std::optional<std::string_view>(*busca)
@@ -518,7 +518,7 @@ class DespachanteReal final : public Despachante {
     // while the plans are judged.
     auto ocupado = ler_ocupado(estado_);
     return Corpo([this, ocupado = std::move(ocupado)]() -> Resposta {
-      auto painel = cofre::montar_painel(*opcoes_.relogio);
+      auto painel = cofre::montar_painel(opcoes_.contexto);
       if (!painel) return falha(painel.error());
       painel->ocupado = ocupado;
       return de(json_painel(*painel));
@@ -533,12 +533,11 @@ class DespachanteReal final : public Despachante {
     estado_.sinal_cancelar->store(false, std::memory_order_relaxed);
     return Corpo([this, pedido = std::move(*pedido), guarda = std::move(*guarda),
                   cancelar = estado_.sinal_cancelar]() -> Resposta {
-      auto repo = abrir_repo_do_plano(pedido.id, pedido.destino);
+      auto repo = abrir_repo_do_plano(pedido.id, pedido.destino, opcoes_.contexto);
       if (!repo) return falha(repo.error());
       auto diario = criar_relator(eventos_);
       auto progresso = emitir_restauro(eventos_, opcoes_.monotonico);
-      auto r = cofre::restaurar_selecao(*repo, pedido, diario, progresso, *cancelar,
-                                        *opcoes_.relogio);
+      auto r = cofre::restaurar_selecao(*repo, pedido, diario, progresso, *cancelar);
       if (!r) return falha(r.error());
       return sucesso(json_resultado_restauro(*r));
     });

@@ -54,10 +54,9 @@ std::unique_ptr<Despachante> criar_despachante(SaidaEventos& eventos);
 // What the commands take from outside besides the files; the defaults are
 // the real system's. Tests fix the clocks.
 struct OpcoesDespacho {
-  // The system the engine works on, handed to it by every command.
+  // The system the engine works on (files, wall clock), handed to it by
+  // every command.
   cofre::Contexto contexto;
-  // Wall clock of runs, histories and new plans; null: the context's system.
-  const cofre::Relogio* relogio = nullptr;
   // Monotonic clock of the event throttles; empty: steady_clock.
   std::function<std::chrono::steady_clock::time_point()> monotonico;
   // The program that scheduled tasks start; empty: the running executable.

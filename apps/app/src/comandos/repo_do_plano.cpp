@@ -21,7 +21,8 @@ bool descricao_existe(const std::filesystem::path& repo) {
 }
 
 std::expected<cofre::Repo, std::string> abrir_repo_do_plano(std::string_view id,
-                                                           std::uint64_t destino) {
+                                                           std::uint64_t destino,
+                                                           const cofre::Contexto& ctx) {
   auto config = cofre::ler_config();
   if (!config) return std::unexpected(config.error());
   auto plano = achar_plano(*config, id);
@@ -36,7 +37,7 @@ std::expected<cofre::Repo, std::string> abrir_repo_do_plano(std::string_view id,
   if (!descricao_existe(repo)) return std::unexpected(nucleo::frase("app-sem-backup-destino"));
   cofre::Acesso acesso{cofre::Acesso::Nenhum{}};
   if (plano->criptografado) {
-    auto guardada = cofre::carregar_chave_guardada(plano->id);
+    auto guardada = cofre::carregar_chave_guardada(plano->id, ctx);
     if (!guardada) return std::unexpected(cofre::mostrar_erro(cofre::ErroCofre::SenhaNecessaria{}));
     acesso.valor = cofre::Acesso::Guardada{std::move(*guardada)};
   }

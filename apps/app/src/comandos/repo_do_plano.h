@@ -10,6 +10,7 @@
 
 #include "cofre/config.h"
 #include "cofre/repo.h"
+#include "cofre/sistema.h"
 
 namespace app {
 
@@ -26,7 +27,8 @@ bool descricao_existe(const std::filesystem::path& repo);
 // Fails with one translated text ("app-config-ler", "app-plano-sumiu",
 // "erro-destino-inexistente", "erro-destino-ausente", "app-sem-backup-destino",
 // "erro-senha-necessaria", or the text of abrir_repo's error).
-std::expected<cofre::Repo, std::string> abrir_repo_do_plano(std::string_view id,
-                                                           std::uint64_t destino);
+std::expected<cofre::Repo, std::string> abrir_repo_do_plano(
+    std::string_view id, std::uint64_t destino,
+    const cofre::Contexto& ctx = cofre::contexto_padrao());
 
 }  // namespace app

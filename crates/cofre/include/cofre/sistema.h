@@ -54,8 +54,9 @@ class Sistema : public Relogio {
   virtual int sincronizar_sistema(int fd) = 0;
   // posix_fadvise(POSIX_FADV_DONTNEED): a hint, never an error to act on.
   virtual void descartar_cache(int fd) = 0;
-  // flock(2).
+  // flock(2); fcntl(2) with an int argument (F_GETFL, F_SETFL, F_DUPFD...).
   virtual int travar(int fd, int operacao) = 0;
+  virtual int controlar(int fd, int comando, int argumento = 0) = 0;
   // fstat(2), fstatat(2), fchmod(2), futimens(2).
   virtual int estado_fd(int fd, struct stat* st) = 0;
   virtual int estado_em(int pasta, const char* nome, struct stat* st, int flags) = 0;
@@ -79,7 +80,7 @@ class Sistema : public Relogio {
   virtual int ajustar_tempos_caminho(const char* caminho, const struct timespec tempos[2],
                                      int flags) = 0;
   // The entries of a folder (opendir/readdir). -1 with errno when it cannot
-  // be opened; a failure part-way keeps the entries met before and returns 0.
+  // be opened or a read fails part-way (the entries met before are kept).
   virtual int listar(const char* pasta, std::vector<EntradaPasta>& entradas) = 0;
   // The same over an open folder descriptor, which stays open and owned by
   // the caller.
@@ -103,6 +104,9 @@ class Sistema : public Relogio {
   // database (none when it has no entry).
   virtual uid_t usuario() = 0;
   virtual std::optional<std::string> pasta_pessoal() = 0;
+  // This machine's id (/etc/machine-id, else /var/lib/dbus/machine-id,
+  // trailing blanks removed); none with errno set when neither reads.
+  virtual std::optional<std::string> id_maquina() = 0;
 
   // ---- folders (see pastas.h for how the real ones are found)
   // The configuration folder: config.json, remembered keys, history.
@@ -144,6 +148,7 @@ class SistemaEnvolvido : public Sistema {
   int sincronizar_sistema(int fd) override { return alvo_->sincronizar_sistema(fd); }
   void descartar_cache(int fd) override { alvo_->descartar_cache(fd); }
   int travar(int fd, int op) override { return alvo_->travar(fd, op); }
+  int controlar(int fd, int c, int a = 0) override { return alvo_->controlar(fd, c, a); }
   int estado_fd(int fd, struct stat* st) override { return alvo_->estado_fd(fd, st); }
   int estado_em(int p, const char* n, struct stat* st, int f) override {
     return alvo_->estado_em(p, n, st, f);
@@ -177,6 +182,7 @@ class SistemaEnvolvido : public Sistema {
   std::optional<std::string> variavel(const char* n) override { return alvo_->variavel(n); }
   uid_t usuario() override { return alvo_->usuario(); }
   std::optional<std::string> pasta_pessoal() override { return alvo_->pasta_pessoal(); }
+  std::optional<std::string> id_maquina() override { return alvo_->id_maquina(); }
   std::string pasta_config() override { return alvo_->pasta_config(); }
   std::optional<std::string> pasta_dados() override { return alvo_->pasta_dados(); }
   std::string pasta_temporaria() override { return alvo_->pasta_temporaria(); }
