@@ -22,6 +22,7 @@
 #include "cofre/versoes.h"
 #include "copia.h"
 #include "inacabada.h"
+#include "fuso_teste.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
 
@@ -344,6 +345,33 @@ TEST(ExecutarPlano, ProblemasPorArquivoNaoParamARodada) {
   ASSERT_TRUE(r[0].resultado);
   const auto& p = r[0].resultado->problemas;
   ASSERT_EQ(p.size(), 2u);
+// A clock set back an hour, then the repeated hour at the end of
+// daylight-saving time: every date keeps all its files, and retention the
+// version folders that hold them.
+TEST(ExecutarPlano, RelogioQueVoltaNaoPerdeVersoes) {
+  fuso_teste::FusoFixo fuso("Europe/Lisbon");
+  Cenario c;
+  c.escrever("a.txt", "primeira");
+  c.escrever("b.txt", "fica");
+  const Instante dia = sys_days{2026y / 10 / 24};
+  auto r1 = c.rodar(dia + hours(10));
+  c.escrever("a.txt", "segunda");
+  auto r2 = c.rodar(dia + hours(9));
+  ASSERT_TRUE(r2[0].ok) << r2[0].mensagem;
+  EXPECT_GT(r2[0].resultado->carimbo, r1[0].resultado->carimbo);
+  c.escrever("a.txt", "terceira");
+  fs::remove(c.arquivo("b.txt"));
+  // On 2026-10-25 Lisbon lives 01:00 to 02:00 twice: 01:50 (00:50 UTC),
+  // then, twenty minutes later, 01:10 (01:10 UTC).
+  auto r3 = c.rodar(dia + hours(24) + minutes(50));
+  c.escrever("a.txt", "quarta");
+  auto r4 = c.rodar(dia + hours(25) + minutes(10));
+  ASSERT_TRUE(r4[0].ok) << r4[0].mensagem;
+  EXPECT_GT(r4[0].resultado->carimbo, r3[0].resultado->carimbo);
+  EXPECT_EQ(listar_indices(c.repo()).size(), 4u);
+  confere_todas_as_datas(c.aberto());
+}
+
   EXPECT_EQ(p[0], (Problema{c.chave("1-cheio.txt"), nucleo::frase("prob-sem-espaco")}));
   EXPECT_EQ(p[1], (Problema{c.chave("2-fechado.txt"), nucleo::frase("prob-sem-permissao")}));
   EXPECT_EQ(r[0].resultado->copiados, 1u);
