@@ -20,6 +20,8 @@
 #include "cofre/restauro.h"
 #include "cofre/versoes.h"
 #include "nucleo/idioma.h"
+#include "plataforma/montagem.h"
+#include "inacabada.h"
 #include "restauro_interno.h"
 #include "utf8.h"
 
@@ -115,7 +117,10 @@ fs::path nome_livre(const fs::path& alvo) {
 // a disk that ignores letter case). Answers are remembered per folder.
 class GuardaRepo {
  public:
-  explicit GuardaRepo(const fs::path& repo) : repo_real_(resolver_existente(repo)) {
+  explicit GuardaRepo(const fs::path& repo)
+      : repo_real_(resolver_existente(repo)),
+        montagens_(plataforma::ler_montagens()),
+        repo_lugar_(plataforma::lugar_no_disco(repo_real_, montagens_)) {
     struct stat st;
     if (::stat(repo_real_.c_str(), &st) == 0) id_ = std::pair(st.st_dev, st.st_ino);
   }
@@ -124,12 +129,24 @@ class GuardaRepo {
     auto it = pastas_.find(pasta);
     if (it == pastas_.end()) {
       const fs::path real = resolver_existente(pasta);
-      it = pastas_.emplace(pasta, dentro_de(real, repo_real_) || abaixo_do_repo(real)).first;
+      it = pastas_.emplace(pasta, dentro_de(real, repo_real_) || abaixo_do_repo(real) ||
+                                      montagem_do_repo(real))
+               .first;
     }
     return it->second;
   }
 
  private:
+  // A bind mount of a folder inside the repository (atual, say) shows none
+  // of the repository's own folders on the way; the mount table tells where
+  // on its disk the path really lies.
+  bool montagem_do_repo(const fs::path& real) const {
+    if (!repo_lugar_) return false;
+    const auto lugar = plataforma::lugar_no_disco(real, montagens_);
+    return lugar && lugar->dispositivo == repo_lugar_->dispositivo &&
+           dentro_de(lugar->caminho, repo_lugar_->caminho);
+  }
+
   // `real` or one of its ancestors is the repository folder itself.
   bool abaixo_do_repo(const fs::path& real) {
     if (!id_) return false;
@@ -146,6 +163,8 @@ class GuardaRepo {
   }
 
   fs::path repo_real_;
+  std::vector<plataforma::Montagem> montagens_;
+  std::optional<plataforma::LugarNoDisco> repo_lugar_;
   std::optional<std::pair<dev_t, ino_t>> id_;
   std::map<fs::path, bool> pastas_;
   std::map<fs::path, bool> ancestrais_;

@@ -432,6 +432,40 @@ TEST_F(DuasDatas, RepositorioPorOutraMontagemRecusado) {
       ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(DuasDatas, MontagemDeUmaPastaDoRepositorioRecusada) {
+  // A bind mount of atual: none of the repository's own folders is on the
+  // way, yet restoring there would write over the current stored copies.
+  if (!pode_montar()) GTEST_SKIP() << "no mount namespace here (unshare(CLONE_NEWNS) refused)";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string guardado = ler_arquivo(caminho_atual(Repo{repo_dir(), {}, std::nullopt},
+                                                         chave(origem / "a.txt")));
+  EXPECT_EXIT(
+      {
+        const fs::path ponte = *base / "ponte";
+        int rc = 8;  // 8: no mount; 1: not refused; 2: a stored copy changed
+        fs::create_directory(ponte);
+        if (::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount((repo_dir() / "atual").c_str(), ponte.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+          rc = 0;
+          for (const fs::path& para : {ponte, ponte / "sub", ponte / ".." / "ponte" / "x"}) {
+            Pedido p = pedido(primeira);
+            p.para = para.string();
+            auto r = restaurar(p);
+            if (r || r.error() != nucleo::frase("erro-restaurar-dentro")) rc |= 1;
+          }
+          const fs::path copia =
+              caminho_atual(Repo{repo_dir(), {}, std::nullopt}, chave(origem / "a.txt"));
+          if (ler_arquivo(copia) != guardado) rc |= 2;
+          if (::umount2(ponte.c_str(), MNT_DETACH) != 0) std::_Exit(4);
+        }
+        std::error_code ec;
+        fs::remove_all(*base, ec);
+        std::_Exit(rc);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(DuasDatas, LinkNoCaminhoParaORepositorioFalhaOArquivo) {
   // para itself is outside, but a folder on the way to one target is a link
   // into the repository: that file fails, nothing lands in the repository.
