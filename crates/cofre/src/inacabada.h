@@ -15,6 +15,7 @@
 #include "cofre/erro.h"
 #include "cofre/erro_io.h"
 #include "cofre/repo.h"
+#include "cofre/versoes.h"
 
 namespace cofre {
 
@@ -38,5 +39,13 @@ void apagar_marcador(const std::filesystem::path& repo);
 // index). Returns whether a marker was found; the first read or write
 // failure ends it.
 std::expected<bool, ErroCofre> reconciliar(const Repo& repo);
+
+// The lookup state of a reader of stored copies (a restore, the restore
+// test). When the marker exists, the repair above runs first under the
+// repository lock (held by another run: ErroCofre::EmAndamento), and the
+// lookup uses what it found even when that cannot be saved (a destination
+// that is still full, or cannot be locked because it is read-only), so a
+// date stays restorable after any failed run. Else the saved state as it is.
+std::expected<Localizador, ErroCofre> localizador_reparado(const Repo& repo);
 
 }  // namespace cofre

@@ -242,6 +242,12 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
     if (filtro_selecao(pedido.itens, item.first)) selecao.push_back(&item);
   if (selecao.empty()) return std::unexpected(nucleo::frase("erro-nada-restaurar"));
 
+  // A run that died part-way is repaired first (under the lock), or its
+  // copies would be missed or taken for damaged ones.
+  auto localizador = localizador_reparado(repo);
+  if (!localizador) return std::unexpected(mostrar_erro(localizador.error()));
+  Localizador& loc = *localizador;
+
   // Targets that resolve into the repository would overwrite stored copies
   // the state still vouches for; text prefixes miss "..", links, relative
   // paths and second mounts, so GuardaRepo resolves and compares identities.
@@ -252,10 +258,6 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
     if (guarda.proibida(para)) return std::unexpected(nucleo::frase("erro-restaurar-dentro"));
     if (auto r = criar_pastas(para.string()); !r) return std::unexpected(r.error().texto());
   }
-
-  auto estado = ler_estado(repo.caminho);
-  if (!estado) return std::unexpected(mostrar_erro(estado.error()));
-  Localizador loc{listar_versoes(repo.caminho), repo, std::move(*estado), {}};
 
   const std::uint64_t n = selecao.size();
   registrar_diario(diario, NivelDiario::Info, "restaurar",

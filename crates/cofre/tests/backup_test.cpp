@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,8 +22,8 @@
 #include "cofre/trava.h"
 #include "cofre/versoes.h"
 #include "copia.h"
-#include "inacabada.h"
 #include "fuso_teste.h"
+#include "inacabada.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
 
@@ -320,31 +321,6 @@ TEST(ExecutarPlano, MesmoSegundoGanhaSufixoB) {
   EXPECT_EQ(r3[0].resultado->carimbo, "2026-03-14T10-22-05bb");
 }
 
-TEST(ExecutarPlano, ProblemasPorArquivoNaoParamARodada) {
-  Cenario c;
-  c.escrever("1-cheio.txt", "nao cabe");
-  c.escrever("2-fechado.txt", "sem acesso");
-  c.escrever("3-ok.txt", "este passa");
-  // The disk fills up while the first file is written, and has room again
-  // afterwards (another program freed some).
-  struct Cheio : teste::SistemaComFalhas {
-    int vezes = 0;
-    ssize_t escrever(int fd, const void* b, std::size_t n) override {
-      if (vezes++ == 0) {
-        errno = ENOSPC;
-        return -1;
-      }
-      return SistemaArquivos::escrever(fd, b, n);
-    }
-  } cheio;
-  cheio.erro_ao_abrir[c.arquivo("2-fechado.txt").string()] = EACCES;
-  auto r = c.rodar(em(14, 10));
-  ASSERT_EQ(r.size(), 1u);
-  EXPECT_FALSE(r[0].ok);
-  EXPECT_EQ(r[0].mensagem, nucleo::frase("execucao-parcial", {{"n", 2.0}}));
-  ASSERT_TRUE(r[0].resultado);
-  const auto& p = r[0].resultado->problemas;
-  ASSERT_EQ(p.size(), 2u);
 // A clock set back an hour, then the repeated hour at the end of
 // daylight-saving time: every date keeps all its files, and retention the
 // version folders that hold them.
@@ -372,6 +348,31 @@ TEST(ExecutarPlano, RelogioQueVoltaNaoPerdeVersoes) {
   confere_todas_as_datas(c.aberto());
 }
 
+TEST(ExecutarPlano, ProblemasPorArquivoNaoParamARodada) {
+  Cenario c;
+  c.escrever("1-cheio.txt", "nao cabe");
+  c.escrever("2-fechado.txt", "sem acesso");
+  c.escrever("3-ok.txt", "este passa");
+  // The disk fills up while the first file is written, and has room again
+  // afterwards (another program freed some).
+  struct Cheio : teste::SistemaComFalhas {
+    int vezes = 0;
+    ssize_t escrever(int fd, const void* b, std::size_t n) override {
+      if (vezes++ == 0) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return SistemaArquivos::escrever(fd, b, n);
+    }
+  } cheio;
+  cheio.erro_ao_abrir[c.arquivo("2-fechado.txt").string()] = EACCES;
+  auto r = c.rodar(em(14, 10));
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_FALSE(r[0].ok);
+  EXPECT_EQ(r[0].mensagem, nucleo::frase("execucao-parcial", {{"n", 2.0}}));
+  ASSERT_TRUE(r[0].resultado);
+  const auto& p = r[0].resultado->problemas;
+  ASSERT_EQ(p.size(), 2u);
   EXPECT_EQ(p[0], (Problema{c.chave("1-cheio.txt"), nucleo::frase("prob-sem-espaco")}));
   EXPECT_EQ(p[1], (Problema{c.chave("2-fechado.txt"), nucleo::frase("prob-sem-permissao")}));
   EXPECT_EQ(r[0].resultado->copiados, 1u);
@@ -426,6 +427,52 @@ TEST(ExecutarPlano, DiscoRealmenteCheio) {
   for (const auto& [rel, conteudo] : arvore(c.repo()))
     EXPECT_FALSE(rel.ends_with(".tbk-tmp")) << rel;
   EXPECT_EQ(listar_indices(c.repo()).size(), 1u);
+}
+
+// The destination fills up while the run saves its lists: the earlier date
+// still restores whole, with no file called damaged, and the next run with
+// room again leaves every date restorable.
+TEST(ExecutarPlano, DiscoQueEncheAoSalvarNaoEstragaADataAnterior) {
+  Cenario c;
+  const fs::path destino = c.plano.destinos[0].caminho;
+  const int rc = teste::em_montagem_propria([&]() -> int {
+    if (::mount("tmpfs", destino.c_str(), "tmpfs", 0, "size=1m") != 0) return 70;
+    c.escrever("a.txt", "primeira");
+    c.escrever("b.txt", "fica igual");
+    auto r1 = c.rodar(em(14, 10));
+    if (!r1[0].ok) return 71;
+    c.escrever("a.txt", "segunda versao");
+    c.escrever("c.txt", "nova");
+    // Room for the marker and the two copies, none for the lists after them.
+    struct statvfs sv;
+    if (::statvfs(destino.c_str(), &sv) != 0) return 72;
+    const long livres = static_cast<long>(sv.f_bavail) - 3;
+    if (livres > 0) escrever_arquivo(destino / "enche", std::string(livres * sv.f_bsize, 'x'));
+    auto r2 = c.rodar(em(15, 10));
+    if (r2[0].ok) return 73;
+    if (arvore(c.repo() / "atual").at(c.chave("a.txt")) != "segunda versao") return 74;
+
+    const fs::path volta = *c.pasta / "volta";
+    Pedido p{"p1", 0, r1[0].resultado->carimbo, {}, volta.string(), false};
+    std::atomic<bool> parar{false};
+    auto restauro = restaurar_selecao(c.aberto(), p, c.diario, {}, parar);
+    if (!restauro) {
+      std::fprintf(stderr, "restore: %s\n", restauro.error().c_str());
+      return 75;
+    }
+    for (const auto& [k, m] : restauro->falhas) std::fprintf(stderr, "%s: %s\n", k.c_str(), m.c_str());
+    if (!restauro->falhas.empty() || restauro->restaurados != 2) return 76;
+    if (ler_arquivo(juntar_relativo(volta, c.chave("a.txt"))) != "primeira") return 78;
+
+    fs::remove(destino / "enche");
+    auto r3 = c.rodar(em(16, 10));
+    if (!r3[0].ok) return 79;
+    confere_todas_as_datas(c.aberto());
+    return ::testing::Test::HasFailure() ? 80 : 0;
+  });
+  if (rc == teste::SEM_NAMESPACE) GTEST_SKIP() << "no private mount namespace here";
+  if (rc == 70) GTEST_SKIP() << "tmpfs cannot be mounted in the namespace";
+  EXPECT_EQ(rc, 0);
 }
 
 TEST(ExecutarPlano, CancelarAntesDoTerceiroDeDezGuardaDoisESemIndice) {
