@@ -748,6 +748,31 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       if (!cifrado) repo = c.aberto();
       EXPECT_TRUE(marcador_existe(repo.caminho));
 
+      // Before any new run, the restore test passes, the first date
+      // restores whole, and while
+      // another run holds the lock a restore waits for it to end.
+      if (!cifrado) {
+        auto teste = executar_teste(c.config, c.plano, c.diario);
+        ASSERT_EQ(teste.size(), 1u);
+        ASSERT_TRUE(teste[0].desfecho.has_value()) << teste[0].desfecho.error();
+        EXPECT_EQ(teste[0].desfecho->problemas, std::vector<Problema>{});
+        EXPECT_TRUE(teste[0].desfecho->ok);
+      }
+      Pedido p{"p1", 0, r1->carimbo, {}, (*c.pasta / "volta").string(), false};
+      {
+        auto outra = travar_repo(repo.caminho);
+        ASSERT_TRUE(outra.has_value());
+        auto ocupado = restaurar_selecao(repo, p, c.diario, {}, c.cancelar);
+        ASSERT_FALSE(ocupado.has_value());
+        EXPECT_EQ(ocupado.error(), nucleo::frase("erro-em-andamento"));
+      }
+      auto restauro = restaurar_selecao(repo, p, c.diario, {}, c.cancelar);
+      ASSERT_TRUE(restauro.has_value()) << restauro.error();
+      EXPECT_EQ(restauro->falhas, std::vector<Problema>{});
+      EXPECT_EQ(restauro->restaurados, 1200u);
+      EXPECT_EQ(ler_arquivo(juntar_relativo(*c.pasta / "volta", c.chave("d07/f0733"))),
+                "primeira 733");
+
       auto r3 = rodar(em(16, 10));
       ASSERT_TRUE(r3.has_value());
       EXPECT_TRUE(r3->problemas.empty());
