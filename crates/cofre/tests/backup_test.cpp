@@ -501,6 +501,48 @@ TEST(ExecutarPlano, CancelarAntesDoTerceiroDeDezGuardaDoisESemIndice) {
   EXPECT_EQ(ler_historico("p1").size(), 1u);
 }
 
+// A stopped run writes no index; the next run writes one even when it has
+// nothing to copy, so the copies the stopped run made stay reachable by date
+// after they move into a version folder.
+TEST(ExecutarPlano, DepoisDeUmaParadaAProximaRodadaEscreveOIndice) {
+  Cenario c;
+  for (const char* n : {"a", "b", "x"}) c.escrever(n, std::string("primeira ") + n);
+  auto r1 = c.rodar(em(14, 10));
+  ASSERT_TRUE(r1[0].ok) << r1[0].mensagem;
+  struct stat antes;
+  ASSERT_EQ(::stat(c.arquivo("x").c_str(), &antes), 0);
+  for (const char* n : {"a", "b", "x"}) c.escrever(n, std::string("segunda ") + n);
+  int copiando = 0;
+  c.progresso = [&](std::uint64_t, const Andamento& a) {
+    if (std::holds_alternative<Andamento::Copiando>(a.valor) && ++copiando == 2) c.cancelar = true;
+  };
+  auto r2 = c.rodar(em(14, 11));
+  ASSERT_TRUE(r2[0].resultado && r2[0].resultado->cancelado);
+  ASSERT_EQ(r2[0].resultado->copiados, 2u);
+  // x goes back to what is stored: nothing is left to copy.
+  c.escrever("x", "primeira x");
+  const struct timespec t[2] = {antes.st_atim, antes.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, c.arquivo("x").c_str(), t, 0), 0);
+  c.cancelar = false;
+  c.progresso = [](std::uint64_t, const Andamento&) {};
+  auto r3 = c.rodar(em(14, 12));
+  ASSERT_TRUE(r3[0].ok) << r3[0].mensagem;
+  EXPECT_EQ(r3[0].resultado->copiados, 0u);
+  ASSERT_EQ(listar_indices(c.repo()).size(), 2u);
+  auto indice = ler_indice(c.repo(), r3[0].resultado->carimbo);
+  ASSERT_TRUE(indice.has_value());
+  EXPECT_EQ(indice->arquivos.at(c.chave("a")).sha256, sha_hex("segunda a"));
+  // The user deletes a; its copy from the stopped run is still found by date.
+  fs::remove(c.arquivo("a"));
+  auto r4 = c.rodar(em(14, 13));
+  ASSERT_TRUE(r4[0].ok) << r4[0].mensagem;
+  confere_todas_as_datas(c.aberto());
+  // A run with nothing new after that writes no more indices.
+  auto r5 = c.rodar(em(14, 14));
+  ASSERT_TRUE(r5[0].ok) << r5[0].mensagem;
+  EXPECT_EQ(listar_indices(c.repo()).size(), 3u);
+}
+
 TEST(ExecutarPlano, OutroProcessoComATravaRecebeEmAndamentoENadaEscrito) {
   Cenario c;
   c.escrever("a.txt", "a");
