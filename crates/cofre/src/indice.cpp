@@ -151,11 +151,11 @@ std::optional<Instante> ler_carimbo(std::string_view nome) {
     if (hora_local(candidato).deslocamento != deslocamento) continue;
     if (!melhor || candidato < *melhor) melhor = candidato;
   }
-  if (!melhor) return std::nullopt;
+  if (!melhor) melhor = como_utc - hora_local(como_utc - ch::hours{36}).deslocamento;
   return Instante{*melhor};
 }
 
-bool carimbo_valido(std::string_view nome) { return ler_carimbo(nome).has_value(); }
+bool carimbo_valido(std::string_view nome) { return ler_carimbo_local(nome).has_value(); }
 
 std::vector<std::string> listar_indices(const std::filesystem::path& repo) {
   std::vector<std::string> r;
