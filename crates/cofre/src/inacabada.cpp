@@ -130,8 +130,21 @@ struct Achado {
   std::map<std::string, MapaConteudo> conteudos;  // the content lists it completed
 };
 
+// Temporary files of the repository's own lists that a run killed while
+// writing them leaves: the state's, the indices' and the content lists'.
+void remover_temporarios_de_listas(const fs::path& repo) {
+  ::unlink((repo / "estado.json.tmp").c_str());
+  if (auto nomes = listar_nomes(repo / "indices")) {
+    for (const auto& nome : *nomes)
+      if (nome.ends_with(".tmp") && carimbo_valido(nome)) ::unlink((repo / "indices" / nome).c_str());
+  }
+  for (const auto& carimbo : listar_versoes(repo))
+    ::unlink((repo / "versoes" / carimbo / ".conteudo.json.tmp").c_str());
+}
+
 std::expected<Achado, ErroCofre> examinar(const Repo& repo) {
   const fs::path marcador = repo.caminho / MARCADOR;
+  remover_temporarios_de_listas(repo.caminho);
   Achado achado;
   auto estado = ler_estado(repo.caminho);
   if (!estado) return std::unexpected(estado.error());

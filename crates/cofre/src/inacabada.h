@@ -34,10 +34,11 @@ void apagar_marcador(const std::filesystem::path& repo);
 // state's entry does not name that content the entry is replaced by the
 // copy's size and hash with `modificado` 0, so the next comparison copies
 // the file again and files the copy under its true hash; left-over
-// temporary files under atual are removed. The state and content list are
-// saved when they changed. The marker stays (the run that repaired owes an
-// index). Returns whether a marker was found; the first read or write
-// failure ends it.
+// temporary files under atual are removed, and so are those of the state,
+// the indices and the content lists (a kill while one was written). The
+// state and content list are saved when they changed. The marker stays (the
+// run that repaired owes an index). Returns whether a marker was found; the
+// first read or write failure ends it.
 std::expected<bool, ErroCofre> reconciliar(const Repo& repo);
 
 // The lookup state of a reader of stored copies (a restore, the restore
