@@ -475,6 +475,34 @@ TEST(ExecutarPlano, DiscoQueEncheAoSalvarNaoEstragaADataAnterior) {
   EXPECT_EQ(rc, 0);
 }
 
+// The destination mounted again inside the source (same file system, so
+// no device boundary): the scan still leaves the backup out, run after run.
+TEST(ExecutarPlano, DestinoMontadoDentroDaOrigemNaoEntraNoBackup) {
+  Cenario c;
+  c.escrever("a.txt", "um");
+  const fs::path ponte = c.arquivo("ponte");
+  fs::create_directories(ponte);
+  const int rc = teste::em_montagem_propria([&]() -> int {
+    if (::mount(c.plano.destinos[0].caminho.c_str(), ponte.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return 70;
+    for (int i = 0; i < 2; ++i) {
+      auto r = c.rodar(em(14, 10 + i));
+      if (!r[0].ok) return 71;
+    }
+    auto estado = ler_estado(c.repo());
+    if (!estado) return 72;
+    for (const auto& [k, e] : *estado) {
+      if (k.find("/ponte/") != std::string::npos) {
+        std::fprintf(stderr, "stored: %s\n", k.c_str());
+        return 73;
+      }
+    }
+    return estado->size() == 1 ? 0 : 74;
+  });
+  if (rc == teste::SEM_NAMESPACE) GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(rc, 0);
+}
+
 TEST(ExecutarPlano, CancelarAntesDoTerceiroDeDezGuardaDoisESemIndice) {
   Cenario c(2);
   for (int i = 0; i < 10; ++i) c.escrever("f" + std::to_string(i), "arquivo " + std::to_string(i));
