@@ -503,6 +503,24 @@ TEST(ExecutarPlano, DestinoMontadoDentroDaOrigemNaoEntraNoBackup) {
   EXPECT_EQ(rc, 0);
 }
 
+// Small files share one flush, yet each counts in the progress as soon as
+// its copy is written: the running screen's bar moves file by file.
+TEST(ExecutarPlano, ProgressoAndaDentroDeUmGrupo) {
+  Cenario c;
+  for (int i = 0; i < 10; ++i) c.escrever("f" + std::to_string(i), std::string(i + 1, 'x'));
+  auto r = c.rodar(em(14, 10));
+  ASSERT_TRUE(r[0].ok) << r[0].mensagem;
+  std::vector<std::uint64_t> feitos, bytes;
+  for (const auto& [d, a] : c.andamentos) {
+    if (const auto* cp = std::get_if<Andamento::Copiando>(&a.valor)) {
+      feitos.push_back(cp->feitos);
+      bytes.push_back(cp->bytes_feitos);
+    }
+  }
+  EXPECT_EQ(feitos, (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(bytes, (std::vector<std::uint64_t>{0, 1, 3, 6, 10, 15, 21, 28, 36, 45}));
+}
+
 TEST(ExecutarPlano, CancelarAntesDoTerceiroDeDezGuardaDoisESemIndice) {
   Cenario c(2);
   for (int i = 0; i < 10; ++i) c.escrever("f" + std::to_string(i), "arquivo " + std::to_string(i));
