@@ -1,14 +1,15 @@
 #include "agendado.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <vector>
 
 #include "cofre/config.h"
 #include "cofre/diario.h"
 #include "cofre/erro.h"
 #include "cofre/restauro.h"
+#include "cofre/volume.h"
 #include "entrada.h"
 #include "notificacao.h"
 #include "nucleo/idioma.h"
@@ -18,10 +19,14 @@ namespace app {
 
 namespace {
 
-// A folder that exists now (links followed; a dangling link does not count).
-bool pasta_existe(const std::string& caminho) {
-  struct stat st;
-  return ::stat(caminho.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// Whether any destination is there by the backup run's own rule: an
+// existing folder (links followed) that is not the empty mount point of a
+// disk that is not connected. Bounded in time, for a dead network mount.
+bool algum_destino_presente(const cofre::Plano& plano) {
+  std::vector<std::filesystem::path> caminhos;
+  for (const auto& d : plano.destinos) caminhos.emplace_back(d.caminho);
+  return std::ranges::any_of(cofre::consultar_destinos(caminhos),
+                             &cofre::ConsultaDestino::presente);
 }
 
 }  // namespace
@@ -52,8 +57,7 @@ int rodar_agendado(std::string_view id) {
   }
   const cofre::Plano plano = *achado;
 
-  if (std::ranges::none_of(plano.destinos,
-                           [](const cofre::Destino& d) { return pasta_existe(d.caminho); })) {
+  if (!algum_destino_presente(plano)) {
     notificar(nucleo::frase("aviso-sem-destino", {{"plano", plano.nome}}));
     return AGENDADO_ATENCAO;
   }
