@@ -8,6 +8,7 @@
 #include "cofre/config.h"
 #include "cofre/diario.h"
 #include "cofre/erro.h"
+#include "cofre/nome_seguro.h"
 #include "cofre/restauro.h"
 #include "cofre/volume.h"
 #include "entrada.h"
@@ -46,13 +47,20 @@ int rodar_agendado(std::string_view id) {
   // The notifications speak the language the user last chose in the window.
   preparar_idioma();
 
+  // No id names no plan and no task of its own ("" would be made "backup").
+  if (id.empty()) return AGENDADO_SEM_PLANO;
   auto config = cofre::ler_config();
   if (!config) return AGENDADO_SEM_PLANO;
 
   auto achado = std::ranges::find(config->planos, id, &cofre::Plano::id);
   if (achado == config->planos.end()) {
-    // The plan was removed but its task stayed: the task removes itself.
-    (void)cofre::desagendar(id);
+    // The plan was removed but its task stayed: the task removes itself,
+    // unless its name is also a remaining plan's (ids made safe alike).
+    const std::string nome = cofre::nome_seguro(id);
+    if (std::ranges::none_of(config->planos, [&](const cofre::Plano& p) {
+          return cofre::nome_seguro(p.id) == nome;
+        }))
+      (void)cofre::desagendar(id);
     return AGENDADO_SEM_PLANO;
   }
   const cofre::Plano plano = *achado;

@@ -83,8 +83,7 @@ TEST_F(Agendado, IdDesconhecidoApagaASuaPropriaTarefa) {
     std::string id;
   };
   for (const auto& caso : {Caso{{"--agendado", "removido"}, "removido"},
-                           Caso{{"--agendado", "P1"}, "P1"},  // ids compare exactly
-                           Caso{{"--agendado"}, ""}}) {
+                           Caso{{"--agendado", "P1"}, "P1"}}) {  // ids compare exactly
     fs::remove(registro_ferramenta);
     auto r = rodar(caso.args);
     EXPECT_EQ(r.saida.status, 2) << caso.id;
@@ -94,6 +93,22 @@ TEST_F(Agendado, IdDesconhecidoApagaASuaPropriaTarefa) {
         << caso.id;
   }
   EXPECT_TRUE(cofre::ler_historico("p1").empty());
+}
+
+// A missing id, or one that no plan has but whose safe name is a remaining
+// plan's ("" and "backup", "a:b" and "a_b"), ends with 2 and deletes no task.
+TEST_F(Agendado, IdSemPlanoNaoApagaATarefaDeOutroPlano) {
+  salvar({plano("backup", "Principal", {origem({{"a", "a"}})}, {destino("destino")}),
+          plano("a_b", "Outro", {origem({{"b", "b"}}, "origem2")}, {destino("destino2")})});
+  for (const auto& args : {std::vector<std::string>{"--agendado"},
+                           std::vector<std::string>{"--agendado", ""},
+                           std::vector<std::string>{"--agendado", "a:b"}}) {
+    auto r = rodar(args);
+    EXPECT_EQ(r.saida.status, 2) << args.size();
+    EXPECT_TRUE(r.notificacoes.empty());
+    EXPECT_EQ(chamadas_ferramenta(), std::vector<std::string>{});
+  }
+  EXPECT_TRUE(cofre::ler_historico("backup").empty());
 }
 
 TEST_F(Agendado, SemNenhumDestinoPresenteAvisaENaoRoda) {
