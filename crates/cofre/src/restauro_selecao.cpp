@@ -180,7 +180,9 @@ std::vector<fs::path> componentes(const fs::path& p) {
 
 }  // namespace
 
-fs::path resolver_existente(const fs::path& caminho) {
+namespace {
+
+fs::path resolver(const fs::path& caminho, int profundidade) {
   std::error_code ec;
   fs::path completo = fs::absolute(caminho, ec);
   if (ec) completo = caminho;
@@ -202,11 +204,20 @@ fs::path resolver_existente(const fs::path& caminho) {
       if (char* real = ::realpath(r.c_str(), nullptr)) {
         r = real;
         std::free(real);
+      } else if (profundidade < 40) {
+        // A dangling link: where it points is where a file would be made.
+        std::error_code ec;
+        const fs::path alvo = fs::read_symlink(r, ec);
+        if (!ec) r = resolver(alvo.is_absolute() ? alvo : r.parent_path() / alvo, profundidade + 1);
       }
     }
   }
   return r;
 }
+
+}  // namespace
+
+fs::path resolver_existente(const fs::path& caminho) { return resolver(caminho, 0); }
 
 bool dentro_de(const fs::path& caminho, const fs::path& pasta) {
   const auto c = componentes(caminho);
@@ -290,7 +301,17 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
     fs::path escrito = alvo;
     bool substituir = false;  // only a differing file the user asked to replace
     struct stat st;
-    if (::lstat(alvo.c_str(), &st) == 0) {
+    if (::lstat(alvo.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      // A link differs from any file: the restored file goes beside it, or
+      // with replace the rename puts it in the link's place. What the link
+      // points to is never written, and one into the repository is refused.
+      if (guarda.proibida(alvo)) {
+        falhar(nucleo::frase("erro-restaurar-dentro"));
+        continue;
+      }
+      if (pedido.substituir) substituir = true;
+      else escrito = nome_livre(alvo);
+    } else if (::lstat(alvo.c_str(), &st) == 0) {
       auto atual = sha256_alvo(alvo, st);
       if (!atual) {
         falhar(atual.error().texto());
