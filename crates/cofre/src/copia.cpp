@@ -246,6 +246,11 @@ std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std:
     t.resultado.problemas.emplace_back(k, classificar_problema(ErroIo::do_sistema(EEXIST)));
     return std::optional<bool>();
   }
+  if (t.repo.chave && cur.filename().native().size() > NAME_MAX) {
+    // ".tbk" takes a name of 252 to 255 bytes past what a folder holds.
+    t.resultado.problemas.emplace_back(k, nucleo::frase("prob-nome-longo-cifrado"));
+    return std::optional<bool>();
+  }
   std::optional<std::string> anterior;
   if (auto it = t.estado.find(k); it != t.estado.end() && arquivo_simples(cur)) {
     anterior = it->second.sha256;

@@ -294,6 +294,30 @@ TEST(ExecutarPlano, NomeDe250BytesEGuardadoERestaurado) {
   EXPECT_EQ(std::distance(fs::directory_iterator(para.parent_path()), fs::directory_iterator()), 1);
 }
 
+// Encrypted copies end in ".tbk": a name of 252 to 255 bytes cannot get it.
+// Such a file is reported in the user's language, the others are stored.
+TEST(ExecutarBackupDestino, NomeLongoDemaisParaCifrarTemMensagemPropria) {
+  Cenario c;
+  for (std::size_t n : {251u, 252u, 255u}) c.escrever(std::string(n, 'n'), "comprido");
+  auto preparado = preparar_repo(c.config.computador, c.plano, 0);
+  ASSERT_TRUE(preparado.has_value());
+  Repo repo = *preparado;
+  Chave k{};
+  k.fill(0x5a);
+  repo.chave = k;
+  RelogioFixo relogio(em(14, 10));
+  ParametrosBackup p{c.plano.origens, {}, 30};
+  auto r = executar_backup_destino(repo, p, c.diario, ProgressoDestino{&c.progresso, 0},
+                                   c.cancelar, relogio);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->copiados, 1u);
+  EXPECT_EQ(r->problemas,
+            (std::vector<Problema>{
+                {c.chave(std::string(252, 'n')), nucleo::frase("prob-nome-longo-cifrado")},
+                {c.chave(std::string(255, 'n')), nucleo::frase("prob-nome-longo-cifrado")}}));
+  EXPECT_TRUE(fs::exists(caminho_atual(repo, c.chave(std::string(251, 'n')))));
+}
+
 TEST(ExecutarPlano, SemEstadoACopiaAtualAindaViraVersao) {
   Cenario c;
   c.escrever("a.txt", "primeira");

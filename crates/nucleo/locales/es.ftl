@@ -32,6 +32,7 @@ prob-apagado = no se pudo guardar el archivo eliminado: { $erro }
 prob-aberto = está abierto en otro programa y no se pudo leer (cierre el programa y vuelva a ejecutar la copia)
 prob-sem-permissao = sin permiso de lectura
 prob-sem-espaco = el destino se quedó sin espacio
+prob-nome-longo-cifrado = el nombre del archivo es demasiado largo para guardarlo cifrado (póngale un nombre más corto)
 prob-sumiu = se eliminó o se movió durante la copia de seguridad
 prob-nao-conferiu = la copia no superó la verificación: { $erro }
 prob-versao-fora = esta versión ya no está en la copia de seguridad (venció el plazo o se eliminó del destino)

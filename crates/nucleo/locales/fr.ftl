@@ -32,6 +32,7 @@ prob-apagado = impossible de conserver le fichier supprimé : { $erro }
 prob-aberto = est ouvert dans un autre programme et n’a pas pu être lu (fermez ce programme et relancez la sauvegarde)
 prob-sem-permissao = pas d’autorisation de lecture
 prob-sem-espaco = la destination n’a plus d’espace libre
+prob-nome-longo-cifrado = le nom du fichier est trop long pour être sauvegardé chiffré (donnez-lui un nom plus court)
 prob-sumiu = a été supprimé ou déplacé pendant la sauvegarde
 prob-nao-conferiu = la vérification de la copie a échoué : { $erro }
 prob-versao-fora = cette version ne figure plus dans la sauvegarde (durée de conservation dépassée ou suppression sur la destination)

@@ -32,6 +32,7 @@ prob-apagado = não deu para guardar o arquivo apagado: { $erro }
 prob-aberto = está aberto em outro programa e não pôde ser lido (feche o programa e rode de novo)
 prob-sem-permissao = sem permissão para ler
 prob-sem-espaco = o destino ficou sem espaço
+prob-nome-longo-cifrado = o nome deste arquivo é longo demais para ser guardado criptografado (dê a ele um nome mais curto)
 prob-sumiu = foi apagado ou movido durante o backup
 prob-nao-conferiu = a cópia não conferiu: { $erro }
 prob-versao-fora = esta versão não está mais no backup (passou do prazo ou foi apagada do destino)
