@@ -486,9 +486,10 @@ std::optional<ResultadoVarredura> varrer_origens_com(
     std::string chave = chave_relativa(origem);
     struct stat st{};
     if (::stat(origem.c_str(), &st) != 0) {
+      // Texts: a path that is not UTF-8 is shown with U+FFFD in its place.
       registrar_diario(diario, NivelDiario::Aviso, "ler",
-                       nucleo::frase("diario-origem-sumiu", {{"pasta", origem}}));
-      origens_ausentes.push_back(origem);
+                       nucleo::frase("diario-origem-sumiu", {{"pasta", utf8_substituir(origem)}}));
+      origens_ausentes.push_back(utf8_substituir(origem));
       resultado.chaves_ausentes.push_back(std::move(chave));
       continue;
     }
