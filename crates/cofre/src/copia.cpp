@@ -243,7 +243,7 @@ std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std:
                                             t.bytes_feitos + t.bytes_no_lote, t.bytes_total, k}});
   if (t.colide && t.colide(k)) {
     // Another key owns this copy on a destination that ignores case.
-    t.resultado.problemas.emplace_back(k, classificar_problema(ErroIo::do_sistema(EEXIST)));
+    t.resultado.problemas.emplace_back(k, nucleo::frase("prob-nome-caixa"));
     return std::optional<bool>();
   }
   if (t.repo.chave && cur.filename().native().size() > NAME_MAX) {

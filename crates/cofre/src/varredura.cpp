@@ -195,8 +195,6 @@ std::string_view nome_da_origem(std::string_view caminho) {
   return ultimo;
 }
 
-constexpr const char* NOME_INVALIDO = "the name is not valid UTF-8 text";
-
 // One listed entry with the little of its status the walk needs (a folder
 // of a million files is held whole while it is walked).
 struct Listado {
@@ -401,7 +399,7 @@ class Varredor {
       if (!nome_valido) {
         // Its key would be shared with any name that differs only in the
         // invalid bytes, so the file (or the whole folder) is left out.
-        problema(chave, caminho, std::string_view(NOME_INVALIDO));
+        problemas_.emplace_back(chave, nucleo::frase("prob-nome-invalido"));
         continue;
       }
       // No file is only in the cloud here: every listed file has its data.

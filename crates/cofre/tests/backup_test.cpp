@@ -762,7 +762,8 @@ TEST(ExecutarBackupDestino, NomesQueSoDiferemNaCaixaNaoSeSobrepoem) {
   auto r = c.rodar(em(14, 10));
   ASSERT_TRUE(r[0].resultado);
   ASSERT_EQ(r[0].resultado->problemas.size(), 1u);
-  EXPECT_EQ(r[0].resultado->problemas[0].first, c.chave("foto.jpg"));
+  EXPECT_EQ(r[0].resultado->problemas[0],
+            (Problema{c.chave("foto.jpg"), nucleo::frase("prob-nome-caixa")}));
   EXPECT_EQ(r[0].resultado->copiados, 2u);
   Repo repo = c.aberto();
   EXPECT_EQ(ler_arquivo(caminho_atual(repo, c.chave("Foto.jpg"))), "maiuscula");

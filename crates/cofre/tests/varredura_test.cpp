@@ -398,12 +398,9 @@ TEST_F(Varrer, NomeQueNaoEUtf8EProblemaEFicaDeFora) {
   ASSERT_EQ(problemas_.size(), 2u);
   std::sort(problemas_.begin(), problemas_.end());
   EXPECT_EQ(problemas_[0].first, chave("a\xEF\xBF\xBD.txt"));
-  EXPECT_EQ(problemas_[0].second,
-            nucleo::frase("prob-nao-leu", {{"erro", "IO error for operation on " + fonte_ +
-                                                        "/a\xEF\xBF\xBD.txt: the name is not "
-                                                        "valid UTF-8 text"}}));
+  EXPECT_EQ(problemas_[0].second, nucleo::frase("prob-nome-invalido"));
   EXPECT_EQ(problemas_[1].first, chave("pasta\xEF\xBF\xBD"));
-  EXPECT_NE(problemas_[1].second.find("not valid UTF-8"), std::string::npos);
+  EXPECT_EQ(problemas_[1].second, nucleo::frase("prob-nome-invalido"));
 }
 
 TEST_F(Varrer, PastaQueNaoAbreEProblemaSemSeuConteudo) {

@@ -37,6 +37,8 @@ prob-sumiu = wurde während der Sicherung gelöscht oder verschoben
 prob-nao-conferiu = die Prüfung der Kopie ist fehlgeschlagen: { $erro }
 prob-versao-fora = diese Version ist nicht mehr in der Sicherung (die Aufbewahrungsfrist ist abgelaufen oder sie wurde auf dem Ziel gelöscht)
 prob-nao-achou = die Datei wurde auf dem Ziel nicht gefunden
+prob-nome-invalido = der Dateiname ist kein gültiger Text, daher kann die Datei nicht gesichert werden (benennen Sie die Datei um)
+prob-nome-caixa = eine andere Datei mit demselben Namen, nur in anderer Groß- und Kleinschreibung, belegt diesen Platz auf dem Ziel bereits, und das Ziel unterscheidet Groß- und Kleinschreibung nicht
 
 ## Protokoll der Sicherung, der Wiederherstellung und des Tests; Zusammenfassung des Laufs
 diario-lendo = { $n ->

@@ -37,6 +37,8 @@ prob-sumiu = se eliminó o se movió durante la copia de seguridad
 prob-nao-conferiu = la copia no superó la verificación: { $erro }
 prob-versao-fora = esta versión ya no está en la copia de seguridad (venció el plazo o se eliminó del destino)
 prob-nao-achou = el archivo no se encontró en el destino
+prob-nome-invalido = el nombre del archivo no es un texto válido y el archivo no se puede guardar (cambie el nombre del archivo)
+prob-nome-caixa = otro archivo con el mismo nombre, que solo se diferencia en mayúsculas y minúsculas, ya ocupa este lugar en el destino, que no las distingue
 
 ## Registro de la copia de seguridad, la restauración y la prueba; resumen de la ejecución
 diario-lendo = { $n ->
