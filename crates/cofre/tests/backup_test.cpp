@@ -21,9 +21,9 @@
 #include "cofre/restauro.h"
 #include "cofre/trava.h"
 #include "cofre/versoes.h"
-#include "copia.h"
+#include "backup/copia.h"
 #include "fuso_teste.h"
-#include "inacabada.h"
+#include "repositorio/inacabada.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
 

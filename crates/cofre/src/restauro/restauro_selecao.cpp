@@ -21,9 +21,9 @@
 #include "cofre/versoes.h"
 #include "nucleo/idioma.h"
 #include "plataforma/montagem.h"
-#include "inacabada.h"
-#include "restauro_interno.h"
-#include "utf8.h"
+#include "repositorio/inacabada.h"
+#include "restauro/restauro_interno.h"
+#include "util/utf8.h"
 
 namespace cofre {
 

@@ -1,4 +1,4 @@
-#include "inacabada.h"
+#include "repositorio/inacabada.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,8 +20,8 @@
 #include "cofre/indice.h"
 #include "cofre/trava.h"
 #include "cofre/versoes.h"
-#include "copia.h"
-#include "pasta.h"
+#include "backup/copia.h"
+#include "plataforma/pasta.h"
 
 namespace cofre {
 
