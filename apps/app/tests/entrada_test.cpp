@@ -42,14 +42,15 @@ TEST(EscolherModo, AgendadoVenceOndeEstiverEPegaOArgumentoSeguinte) {
 }
 
 TEST(AcharFalhaRelevante, PulaOsBonsEOsTravadosPorOutraExecucao) {
-  nucleo::usar_idioma("pt-BR");
-  const std::string travado = cofre::mostrar_erro(cofre::ErroCofre::EmAndamento{});
+  // Recognised by the error's kind, never by its text.
+  const cofre::ErroCofre travado = cofre::ErroCofre::EmAndamento{};
+  const cofre::ErroCofre outro = cofre::ErroCofre::Mensagem{cofre::mostrar_erro(travado)};
   const std::vector<cofre::ResultadoDestino> r = {
-      {"/a", true, "", {}},
-      {"/b", false, travado, {}},
-      {"/c", false, "faltou espaço", {}},
-      {"/d", false, travado + " ", {}},  // not the same text: relevant
-      {"/e", true, "", {}},
+      {"/a", true, "", std::nullopt, std::nullopt},
+      {"/b", false, "", travado, std::nullopt},
+      {"/c", false, "faltou espaço", std::nullopt, std::nullopt},
+      {"/d", false, "", outro, std::nullopt},  // the same text, another kind: relevant
+      {"/e", true, "", std::nullopt, std::nullopt},
   };
   std::size_t pos = 0;
   const auto* f = achar_falha_relevante(r, pos);

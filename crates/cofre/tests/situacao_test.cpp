@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+#include "backup_util.h"
 #include <vector>
 
 #include "cofre/chaves.h"
@@ -406,7 +408,7 @@ class PainelTest : public ::testing::Test {
 };
 
 TEST_F(PainelTest, SemPlanos) {
-  auto p = montar_painel(RelogioFixo(AGORA));
+  auto p = montar_painel(teste::HoraFixa(AGORA));
   ASSERT_TRUE(p.has_value()) << p.error();
   EXPECT_TRUE(p->planos.empty());
   EXPECT_EQ(p->nivel, std::nullopt);
@@ -416,7 +418,7 @@ TEST_F(PainelTest, SemPlanos) {
 TEST_F(PainelTest, ConfiguracaoIlegivel) {
   fs::create_directories(*pasta_ / "cfg");
   { std::ofstream(*pasta_ / "cfg" / "config.json") << "{"; }
-  auto p = montar_painel(RelogioFixo(AGORA));
+  auto p = montar_painel(teste::HoraFixa(AGORA));
   ASSERT_FALSE(p.has_value());
   EXPECT_EQ(p.error(), ler_config().error());
 }
@@ -449,7 +451,7 @@ TEST_F(PainelTest, PlanosDestinosSenhaEUltimas) {
   ASSERT_TRUE(cripto.has_value());
   ASSERT_TRUE(salvar_chave("c", cripto->info, cripto->chave).has_value());
 
-  auto p = montar_painel(RelogioFixo(AGORA));
+  auto p = montar_painel(teste::HoraFixa(AGORA));
   ASSERT_TRUE(p.has_value()) << p.error();
   ASSERT_EQ(p->planos.size(), 3u);
 
