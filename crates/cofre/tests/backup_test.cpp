@@ -1,6 +1,7 @@
 #include "cofre/backup.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -9,6 +10,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "backup_util.h"
@@ -43,7 +45,9 @@ class Pasta {
   Pasta() {
     std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : fs::temp_directory_path().string();
     std::string modelo = base + "/tavori-backup-XXXXXX";
-    caminho_ = ::mkdtemp(modelo.data());
+    const char* r = ::mkdtemp(modelo.data());
+    if (r == nullptr) ADD_FAILURE() << "mkdtemp failed: " << std::strerror(errno);
+    caminho_ = r ? fs::path(r) : fs::path();
   }
   ~Pasta() {
     std::error_code ec;
@@ -425,25 +429,39 @@ TEST(ExecutarPlano, ArquivoQueMudaDuranteTodasAsTentativasFicaComModificadoZero)
 }
 
 TEST(ExecutarPlano, DiscoRealmenteCheio) {
+  // A real full disk: a small tmpfs mounted over the destination inside a
+  // private mount namespace of a child process, never on the host's.
   Cenario c;
   const fs::path destino = c.plano.destinos[0].caminho;
-  if (::mount("tmpfs", destino.c_str(), "tmpfs", 0, "size=512k") != 0)
-    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-  struct Desmontar {
-    fs::path p;
-    ~Desmontar() { ::umount2(p.c_str(), MNT_DETACH); }
-  } desmontar{destino};
   c.escrever("a-grande.bin", std::string(2 * 1048576, 'g'));
   c.escrever("b-pequeno.txt", "cabe");
-  auto r = c.rodar(em(14, 10));
-  ASSERT_TRUE(r[0].resultado) << r[0].mensagem;
-  ASSERT_EQ(r[0].resultado->problemas.size(), 1u);
-  EXPECT_EQ(r[0].resultado->problemas[0],
-            (Problema{c.chave("a-grande.bin"), nucleo::frase("prob-sem-espaco")}));
-  EXPECT_EQ(r[0].resultado->copiados, 1u);
-  for (const auto& [rel, conteudo] : arvore(c.repo()))
-    EXPECT_FALSE(rel.ends_with(".tbk-tmp")) << rel;
-  EXPECT_EQ(listar_indices(c.repo()).size(), 1u);
+  constexpr int SEM_NAMESPACE = 77;
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", destino.c_str(), "tmpfs", 0, "size=512k") != 0)
+      ::_exit(SEM_NAMESPACE);
+    auto r = c.rodar(em(14, 10));
+    int codigo = 0;
+    if (!r[0].resultado) codigo = 1;
+    else if (r[0].resultado->problemas.size() != 1) codigo = 2;
+    else if (r[0].resultado->problemas[0] !=
+             Problema{c.chave("a-grande.bin"), nucleo::frase("prob-sem-espaco")})
+      codigo = 3;
+    else if (r[0].resultado->copiados != 1) codigo = 4;
+    else if (listar_indices(c.repo()).size() != 1) codigo = 5;
+    for (const auto& [rel, conteudo] : arvore(c.repo()))
+      if (rel.ends_with(".tbk-tmp")) codigo = 6;
+    ::_exit(codigo);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  if (WEXITSTATUS(status) == SEM_NAMESPACE)
+    GTEST_SKIP() << "no private mount namespace with tmpfs here (needs CAP_SYS_ADMIN)";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // The destination fills up while the run saves its lists: the earlier date

@@ -398,21 +398,19 @@ TEST(NomeComputador, Regras) {
   amb.definir("COMPUTERNAME", "\xff");
   EXPECT_EQ(nome_computador(), "h");
 
-  // Blank COMPUTERNAME goes to /etc/hostname, never to HOSTNAME.
-  std::string esperado = "Este computador";
-  {
-    std::ifstream f("/etc/hostname", std::ios::binary);
-    std::ostringstream s;
-    if (f) s << f.rdbuf();
-    std::string t = s.str();
-    const auto a = t.find_first_not_of(" \t\r\n");
-    if (a != std::string::npos) esperado = t.substr(a, t.find_last_not_of(" \t\r\n") - a + 1);
-  }
+  // Blank COMPUTERNAME goes to the hostname file (trimmed), never to
+  // HOSTNAME; a blank or missing file gives the fixed name.
+  teste::PastaTemporaria pasta;
+  const std::string arquivo = (*pasta / "hostname").string();
+  teste::escrever_arquivo(arquivo, " \t maquina-da-ana\r\n");
   amb.definir("COMPUTERNAME", " \t ");
-  EXPECT_EQ(nome_computador(), esperado);
+  EXPECT_EQ(nome_computador(contexto_padrao(), arquivo), "maquina-da-ana");
   amb.definir("COMPUTERNAME", std::nullopt);
   amb.definir("HOSTNAME", "\xe2\x80\x83");  // an em space only
-  EXPECT_EQ(nome_computador(), esperado);
+  EXPECT_EQ(nome_computador(contexto_padrao(), arquivo), "maquina-da-ana");
+  teste::escrever_arquivo(arquivo, " \n ");
+  EXPECT_EQ(nome_computador(contexto_padrao(), arquivo), "Este computador");
+  EXPECT_EQ(nome_computador(contexto_padrao(), (*pasta / "nao-existe").string()), "Este computador");
 }
 
 }  // namespace

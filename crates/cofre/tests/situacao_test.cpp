@@ -380,7 +380,12 @@ TEST(Volume, ConsultaPenduradaNaoSeRepete) {
   EXPECT_EQ(chamadas->load(), 1);
   // Once it answers, the next call asks again and gets a fresh answer.
   liberar->store(true);
-  while (terminadas->load() < 1) std::this_thread::sleep_for(ch::milliseconds(5));
+  {
+    // Until the helper has left the registry (it signals when it does).
+    std::unique_lock t(em_curso->m);
+    em_curso->cv.wait(t, [&] { return em_curso->pendentes.empty(); });
+  }
+  EXPECT_EQ(terminadas->load(), 1);
   auto r = consultar_com_limite({"/pendurada"}, ch::milliseconds(1000), consulta, em_curso);
   EXPECT_TRUE(r[0].presente);
   EXPECT_EQ(chamadas->load(), 2);
