@@ -87,6 +87,9 @@ class Sistema : public Relogio {
   virtual int listar_fd(int fd, std::vector<EntradaPasta>& entradas) = 0;
   // realpath(3): none with errno set when it fails.
   virtual std::optional<std::string> caminho_real(const char* caminho) = 0;
+  // readlink(2): where a link points, as written in it; none with errno set
+  // when it cannot be read (not a link, say).
+  virtual std::optional<std::string> ler_link(const char* caminho) = 0;
   // mkdtemp(3) over `modelo` (ending in "XXXXXX"), changed in place.
   virtual int criar_pasta_temporaria(std::string& modelo) = 0;
   // The text of the mount table of this process (/proc/self/mountinfo) and of
@@ -174,6 +177,7 @@ class SistemaEnvolvido : public Sistema {
   int listar(const char* p, std::vector<EntradaPasta>& e) override { return alvo_->listar(p, e); }
   int listar_fd(int fd, std::vector<EntradaPasta>& e) override { return alvo_->listar_fd(fd, e); }
   std::optional<std::string> caminho_real(const char* c) override { return alvo_->caminho_real(c); }
+  std::optional<std::string> ler_link(const char* c) override { return alvo_->ler_link(c); }
   int criar_pasta_temporaria(std::string& m) override { return alvo_->criar_pasta_temporaria(m); }
   std::optional<std::string> tabela_montagens() override { return alvo_->tabela_montagens(); }
   std::optional<std::string> montagens_previstas() override { return alvo_->montagens_previstas(); }

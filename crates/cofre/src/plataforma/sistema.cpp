@@ -121,6 +121,18 @@ class SistemaReal final : public Sistema {
     std::free(r);
     return s;
   }
+  std::optional<std::string> ler_link(const char* c) override {
+    std::string s(256, '\0');
+    for (;;) {
+      const ssize_t n = ::readlink(c, s.data(), s.size());
+      if (n < 0) return std::nullopt;
+      if (static_cast<std::size_t>(n) < s.size()) {
+        s.resize(static_cast<std::size_t>(n));
+        return s;
+      }
+      s.resize(s.size() * 2);  // may have been cut: try a larger buffer
+    }
+  }
   int criar_pasta_temporaria(std::string& modelo) override {
     return ::mkdtemp(modelo.data()) ? 0 : -1;
   }

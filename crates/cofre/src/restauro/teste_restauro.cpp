@@ -15,6 +15,7 @@
 #include "nucleo/idioma.h"
 #include "plataforma/pasta.h"
 #include "plataforma/montagem.h"
+#include "repositorio/inacabada.h"
 #include "restauro/restauro_interno.h"
 #include "util/utf8.h"
 
@@ -81,9 +82,9 @@ std::expected<DesfechoTeste, ErroCofre> testar_destino(const Config& config, con
   if (!criada) return std::unexpected(ErroCofre(criada.error()));
   const PastaTeste pasta(s, std::move(*criada));
 
-  auto estado = ler_estado(repo->caminho, ctx);
-  if (!estado) return std::unexpected(estado.error());
-  Localizador loc{listar_versoes(repo->caminho, ctx), *repo, std::move(*estado), {}};
+  auto localizador = localizador_reparado(*repo);
+  if (!localizador) return std::unexpected(localizador.error());
+  Localizador& loc = *localizador;
 
   for (std::size_t k = 0; k < amostra.size(); ++k) {
     const auto& [chave, entrada] = *entradas[amostra[k]];
