@@ -26,3 +26,11 @@ if ((${#faltam[@]})); then
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${faltam[@]}"
 fi
+# The page is built with Vite, which needs Node 20.19 or later; Debian 12's own
+# nodejs package is 18, so say so plainly instead of failing inside the build.
+node_versao=$(node -p 'process.versions.node' 2>/dev/null || echo 0)
+IFS=. read -r node_maior node_menor _ <<<"$node_versao"
+if ((node_maior < 20 || (node_maior == 20 && node_menor < 19))); then
+  echo "Node.js $node_versao found; the page build needs Node 20.19 or later (for example from NodeSource)." >&2
+  exit 1
+fi

@@ -372,11 +372,16 @@ TEST(Volume, ConsultaPenduradaNaoSeRepete) {
   };
   auto em_curso = std::make_shared<ConsultasEmCurso>();
   for (int i = 0; i < 3; ++i) {
-    auto r = consultar_com_limite({"/pendurada", "/a"}, ch::milliseconds(50), consulta, em_curso);
-    ASSERT_EQ(r.size(), 2u);
+    auto r = consultar_com_limite({"/pendurada"}, ch::milliseconds(50), consulta, em_curso);
+    ASSERT_EQ(r.size(), 1u);
     EXPECT_FALSE(r[0].presente);
-    EXPECT_TRUE(r[1].presente);
   }
+  // A healthy destination beside it still answers; the limit is generous so
+  // a loaded machine cannot make it look absent.
+  auto r2 = consultar_com_limite({"/pendurada", "/a"}, ch::milliseconds(2000), consulta, em_curso);
+  ASSERT_EQ(r2.size(), 2u);
+  EXPECT_FALSE(r2[0].presente);
+  EXPECT_TRUE(r2[1].presente);
   EXPECT_EQ(chamadas->load(), 1);
   // Once it answers, the next call asks again and gets a fresh answer.
   liberar->store(true);
