@@ -249,8 +249,15 @@ testar('a plan from the wizard: first backup, a stopped backup, restores and sea
   // Stop at once: cancelar reaches the back-end after fazer_backup, which clears the flag
   // when it starts, so the run stops at its first check however fast the machine is.
   await clicar(app, '.pe-acoes .btn', 'Parar');
-  await achar(app, '.pe-acoes .btn', 'Parando');
-  await app.captura('fluxos-rodando-parando-claro');
+  // "Parando…" lasts only until the run reaches its next check, which on a fast
+  // machine can be before the next poll: photograph it when it is still there.
+  const parando = await app.driver.wait(() => app.driver.executeScript(`
+    const limpo = (t) => t.replace(/[\\u2068\\u2069]/g, '');
+    const h1 = document.querySelector('.stage h1');
+    if (h1 && limpo(h1.textContent) !== 'Fazendo o backup…') return 'fim';
+    return [...document.querySelectorAll('.pe-acoes .btn')].some((e) => limpo(e.textContent).includes('Parando')) ? 'parando' : null;`),
+  ESPERA, 'the stop button never changed and the run never ended');
+  if (parando === 'parando') await app.captura('fluxos-rodando-parando-claro');
   await app.driver.wait(async () => (await titulo(app)) !== 'Fazendo o backup…', ESPERA * 2);
   assert.match(await textoDe(app, await achar(app, '.cartao-resultado')), /interrompido/);
   await clicar(app, '.pe-acoes .btn.primary', 'Voltar ao painel');
