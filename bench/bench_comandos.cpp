@@ -107,7 +107,7 @@ void BM_motor_listar_pasta(benchmark::State& state, const char* pasta) {
   auto& m = mundo();
   for (auto _ : state) {
     auto r = cofre::listar_pasta(m.base->repo, bench::CARIMBO, pasta, std::nullopt);
-    if (!r) state.SkipWithError(r.error().c_str());
+    if (!r) state.SkipWithError(cofre::mostrar_erro(r.error()).c_str());
     benchmark::DoNotOptimize(r);
   }
 }
@@ -130,7 +130,7 @@ void BM_motor_montar_painel(benchmark::State& state) {
   mundo();
   for (auto _ : state) {
     auto r = cofre::montar_painel();
-    if (!r) state.SkipWithError(r.error().c_str());
+    if (!r) state.SkipWithError(cofre::mostrar_erro(r.error()).c_str());
     benchmark::DoNotOptimize(r);
   }
 }

@@ -73,7 +73,7 @@ void BM_listar_pasta(benchmark::State& state, const char* pasta) {
   const auto& b = base();
   for (auto _ : state) {
     auto r = cofre::listar_pasta(b.repo, CARIMBO, pasta, std::nullopt);
-    if (!r) state.SkipWithError(r.error().c_str());
+    if (!r) state.SkipWithError(cofre::mostrar_erro(r.error()).c_str());
     else state.counters["linhas"] = static_cast<double>(r->size());
     benchmark::DoNotOptimize(r);
   }
@@ -87,7 +87,7 @@ void BM_busca(benchmark::State& state, const char* busca) {
   const auto& b = base();
   for (auto _ : state) {
     auto r = cofre::listar_pasta(b.repo, CARIMBO, "", busca);
-    if (!r) state.SkipWithError(r.error().c_str());
+    if (!r) state.SkipWithError(cofre::mostrar_erro(r.error()).c_str());
     else state.counters["linhas"] = static_cast<double>(r->size());
     benchmark::DoNotOptimize(r);
   }

@@ -223,17 +223,28 @@ TEST_F(Comandos, InfoPasta) {
 // ------------------------------------------------------------------ two processes
 
 // The child: saves 100 new plans whose ids start with TAVORI_TESTE_PREFIXO.
-TEST_F(Comandos, FilhoSalvaCemPlanos) {
-  const char* prefixo = std::getenv("TAVORI_TESTE_PREFIXO");
-  if (!prefixo) GTEST_SKIP() << "runs only as a child of Comandos.DoisProcessosSalvandoNaoPerdemPlanos";
-  usar_config(std::getenv("TAVORI_TESTE_CONFIG"));
-  const fs::path o = pasta("o"), d = pasta("d");
-  for (int i = 0; i < 100; ++i) {
-    auto p = plano(std::string(prefixo) + "-" + std::to_string(i), "P", {o}, {d});
-    const auto r = chamar("salvar_plano", {{"plano", arg_plano(p)}});
-    ASSERT_TRUE(r.ok) << r.texto;
+// It exists only in a process started with that variable set, so a test
+// listing (and CTest) never sees it.
+class FilhoSalvaCemPlanos final : public Comandos {
+ public:
+  void TestBody() override {
+    usar_config(std::getenv("TAVORI_TESTE_CONFIG"));
+    const fs::path o = pasta("o"), d = pasta("d");
+    const std::string prefixo = std::getenv("TAVORI_TESTE_PREFIXO");
+    for (int i = 0; i < 100; ++i) {
+      auto p = plano(prefixo + "-" + std::to_string(i), "P", {o}, {d});
+      const auto r = chamar("salvar_plano", {{"plano", arg_plano(p)}});
+      ASSERT_TRUE(r.ok) << r.texto;
+    }
   }
-}
+};
+
+[[maybe_unused]] const bool FILHO_REGISTRADO = [] {
+  if (!std::getenv("TAVORI_TESTE_PREFIXO")) return false;
+  ::testing::RegisterTest("ComandosFilho", "SalvaCemPlanos", nullptr, nullptr, __FILE__, __LINE__,
+                          []() -> Comandos* { return new FilhoSalvaCemPlanos(); });
+  return true;
+}();
 
 TEST_F(Comandos, DoisProcessosSalvandoNaoPerdemPlanos) {
   std::string exe = fs::read_symlink("/proc/self/exe").string();
@@ -246,7 +257,7 @@ TEST_F(Comandos, DoisProcessosSalvandoNaoPerdemPlanos) {
     }
     env["TAVORI_TESTE_PREFIXO"] = prefixo;
     env["TAVORI_TESTE_CONFIG"] = config.string();
-    saida = executar({exe, "--gtest_filter=Comandos.FilhoSalvaCemPlanos"}, env, std::chrono::seconds(300));
+    saida = executar({exe, "--gtest_filter=ComandosFilho.SalvaCemPlanos"}, env, std::chrono::seconds(300));
   };
   Saida a, b;
   std::thread ta(rodar, "a", std::ref(a)), tb(rodar, "b", std::ref(b));
@@ -255,6 +266,7 @@ TEST_F(Comandos, DoisProcessosSalvandoNaoPerdemPlanos) {
   ASSERT_EQ(a.status, 0) << a.saida << a.erro;
   ASSERT_EQ(b.status, 0) << b.saida << b.erro;
   ASSERT_NE(a.saida.find("[  PASSED  ] 1 test"), std::string::npos) << a.saida;
+  ASSERT_NE(b.saida.find("[  PASSED  ] 1 test"), std::string::npos) << b.saida;
   const auto c = cofre::carregar_config();
   ASSERT_TRUE(c);
   std::set<std::string> ids;

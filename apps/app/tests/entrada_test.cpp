@@ -44,7 +44,7 @@ TEST(EscolherModo, AgendadoVenceOndeEstiverEPegaOArgumentoSeguinte) {
 TEST(AcharFalhaRelevante, PulaOsBonsEOsTravadosPorOutraExecucao) {
   // Recognised by the error's kind, never by its text.
   const cofre::ErroCofre travado = cofre::ErroCofre::EmAndamento{};
-  const cofre::ErroCofre outro = cofre::ErroCofre::Mensagem{cofre::mostrar_erro(travado)};
+  const cofre::ErroCofre outro = cofre::ErroIo::outro(cofre::mostrar_erro(travado));
   const std::vector<cofre::ResultadoDestino> r = {
       {"/a", true, "", std::nullopt, std::nullopt},
       {"/b", false, "", travado, std::nullopt},

@@ -471,7 +471,7 @@ TEST(ExecutarPlano, DiscoQueEncheAoSalvarNaoEstragaADataAnterior) {
     std::atomic<bool> parar{false};
     auto restauro = restaurar_selecao(c.aberto(), p, c.diario, {}, parar);
     if (!restauro) {
-      std::fprintf(stderr, "restore: %s\n", restauro.error().c_str());
+      std::fprintf(stderr, "restore: %s\n", mostrar_erro(restauro.error()).c_str());
       return 75;
     }
     for (const auto& [k, m] : restauro->falhas) std::fprintf(stderr, "%s: %s\n", k.c_str(), m.c_str());
@@ -925,7 +925,7 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       auto rodar = [&](Instante quando) -> std::expected<ResultadoBackup, ErroCofre> {
         if (!cifrado) {
           auto r = c.rodar(quando);
-          if (!r[0].resultado) return std::unexpected(ErroCofre(ErroCofre::Mensagem{r[0].mensagem}));
+          if (!r[0].resultado) return std::unexpected(*r[0].erro);
           return *r[0].resultado;
         }
         c.sistema.hora = quando;
@@ -961,7 +961,7 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       if (!cifrado) {
         auto teste = executar_teste(c.config, c.plano, c.diario);
         ASSERT_EQ(teste.size(), 1u);
-        ASSERT_TRUE(teste[0].desfecho.has_value()) << teste[0].desfecho.error();
+        ASSERT_TRUE(teste[0].desfecho.has_value()) << mostrar_erro(teste[0].desfecho.error());
         EXPECT_EQ(teste[0].desfecho->problemas, std::vector<Problema>{});
         EXPECT_TRUE(teste[0].desfecho->ok);
       }
@@ -971,10 +971,10 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
         ASSERT_TRUE(outra.has_value());
         auto ocupado = restaurar_selecao(repo, p, c.diario, {}, c.cancelar);
         ASSERT_FALSE(ocupado.has_value());
-        EXPECT_EQ(ocupado.error(), nucleo::frase("erro-em-andamento"));
+        EXPECT_TRUE(ocupado.error().e<ErroCofre::EmAndamento>()) << mostrar_erro(ocupado.error());
       }
       auto restauro = restaurar_selecao(repo, p, c.diario, {}, c.cancelar);
-      ASSERT_TRUE(restauro.has_value()) << restauro.error();
+      ASSERT_TRUE(restauro.has_value()) << mostrar_erro(restauro.error());
       EXPECT_EQ(restauro->falhas, std::vector<Problema>{});
       EXPECT_EQ(restauro->restaurados, 1200u);
       EXPECT_EQ(ler_arquivo(juntar_relativo(*c.pasta / "volta", c.chave("d07/f0733"))),

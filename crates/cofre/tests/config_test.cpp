@@ -140,7 +140,10 @@ TEST_F(ConfigTest, ArquivosComDefeitoDaoOTextoComPosicao) {
     EXPECT_EQ(c.error().texto(), texto) << nome;
     auto l = ler_config();
     ASSERT_FALSE(l);
-    EXPECT_NE(l.error().find(texto), std::string::npos) << l.error();
+    const auto* ilegivel = l.error().se<ErroCofre::ConfigIlegivel>();
+    ASSERT_NE(ilegivel, nullptr) << nome;
+    EXPECT_EQ(ilegivel->erro.texto(), texto) << nome;
+    EXPECT_NE(mostrar_erro(l.error()).find(texto), std::string::npos) << nome;
   }
 }
 

@@ -26,7 +26,26 @@ TEST_F(MostrarErro, TextoPorVariante) {
       {ErroCofre::SenhaNecessaria{}, "Este backup é criptografado. Informe a senha."},
       {ErroCofre::SenhaErrada{}, "A senha não abre este backup."},
       {ErroCofre::EmAndamento{}, "Já há um backup deste plano em andamento."},
-      {ErroCofre::Mensagem{"qualquer texto { $x }"}, "qualquer texto { $x }"},
+      {ErroCofre::DestinoInexistente{}, "Destino inexistente."},
+      {ErroCofre::SemBackupEm{"/mnt/hd/Tavori Backup/pc/p1"},
+       "Não há um backup do Tavori Backup em /mnt/hd/Tavori Backup/pc/p1."},
+      {ErroCofre::DescricaoDanificada{"/mnt/r", ErroIo::dados_invalidos("EOF at line 1 column 2")},
+       "A descrição do backup em /mnt/r está danificada: EOF at line 1 column 2"},
+      {ErroCofre::VersaoNova{},
+       "Este backup foi feito por uma versão mais nova do Tavori Backup. Atualize o app."},
+      {ErroCofre::ListaDanificada{ErroIo::do_sistema(EIO)},
+       "A lista do backup está danificada: Input/output error (os error 5)"},
+      {ErroCofre::DataSumiu{"2024-03-09T10-00-00"},
+       "O backup de 2024-03-09T10-00-00 não existe mais."},
+      {ErroCofre::ListaDataDanificada{"2024-03-09T10-00-00", "expected `,` { $x }"},
+       "A lista do backup de 2024-03-09T10-00-00 está danificada: expected `,` { $x }"},
+      {ErroCofre::ConfigIlegivel{ErroIo::do_sistema(EACCES)},
+       "Não consegui ler as configurações: Permission denied (os error 13)"},
+      {ErroCofre::NadaRestaurar{}, "Nada para restaurar com essa escolha."},
+      {ErroCofre::PastaInexistente{}, "Escolha uma pasta que exista."},
+      {ErroCofre::RestaurarDentro{}, "Escolha uma pasta fora do backup para restaurar."},
+      {ErroCofre::ArgumentoInvalido{"id", "datas", "invalid type: null, expected a string"},
+       "invalid args `id` for command `datas`: invalid type: null, expected a string"},
       {ErroIo::do_sistema(ENOENT), "No such file or directory (os error 2)"},
       {ErroIo::dados_invalidos("sal inválido"), "sal inválido"},
       {ErroIo{TipoErroIo::DadosInvalidos, 0, {}}, "invalid data"},
@@ -37,7 +56,7 @@ TEST_F(MostrarErro, TextoPorVariante) {
 TEST_F(MostrarErro, VariantesFixasSeguemOIdiomaDoMomento) {
   const ErroCofre ausente = ErroCofre::DestinoAusente{"/mnt/nas"};
   const ErroCofre andamento = ErroCofre::EmAndamento{};
-  const ErroCofre mensagem = ErroCofre::Mensagem{nucleo::frase("erro-destino-inexistente")};
+  const ErroCofre config = ErroCofre::ConfigIlegivel{ErroIo::dados_invalidos("expected value")};
   const std::string pt_ausente = mostrar_erro(ausente);
   const std::string pt_andamento = mostrar_erro(andamento);
 
@@ -47,8 +66,8 @@ TEST_F(MostrarErro, VariantesFixasSeguemOIdiomaDoMomento) {
   EXPECT_EQ(en_ausente, nucleo::frase("erro-destino-ausente", {{"destino", std::string("/mnt/nas")}}));
   EXPECT_NE(en_ausente.find("/mnt/nas"), std::string::npos);
   EXPECT_NE(mostrar_erro(andamento), pt_andamento);
-  // A message keeps the language it was made in.
-  EXPECT_EQ(mostrar_erro(mensagem), "Destino inexistente.");
+  // The kind's text changes language; the reader's text inside stays as made.
+  EXPECT_EQ(mostrar_erro(config), "Could not read the settings: expected value");
 
   nucleo::usar_idioma("pt-BR");
   EXPECT_EQ(mostrar_erro(ausente), pt_ausente);

@@ -121,7 +121,7 @@ TEST_F(Estado, LeiturasRecusadas) {
     teste::escrever_arquivo(repo / "estado.json", c.conteudo);
     auto lido = ler_estado(*repo);
     ASSERT_FALSE(lido.has_value()) << c.conteudo;
-    ASSERT_TRUE(lido.error().e<ErroCofre::Mensagem>());
+    ASSERT_TRUE(lido.error().e<ErroCofre::ListaDanificada>());
     EXPECT_EQ(mostrar_erro(lido.error()), prefixo + c.erro) << c.conteudo;
   }
 }

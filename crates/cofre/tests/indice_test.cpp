@@ -126,7 +126,7 @@ TEST_F(Indices, LeiturasRecusadas) {
     gravar("2024-05-01T10-00-00", c.bytes);
     auto lido = ler_indice(*repo, "2024-05-01T10-00-00");
     ASSERT_FALSE(lido.has_value()) << c.nome;
-    ASSERT_TRUE(lido.error().e<ErroCofre::Mensagem>());
+    ASSERT_TRUE(lido.error().e<ErroCofre::ListaDataDanificada>());
     EXPECT_EQ(mostrar_erro(lido.error()),
               "A lista do backup de 2024-05-01T10-00-00 está danificada: " + c.erro)
         << c.nome;

@@ -12,6 +12,7 @@
 #include "cofre/percurso_indice.h"
 #include "gzip_util.h"
 #include "nucleo/idioma.h"
+#include "erro_util.h"
 #include "teste_util.h"
 
 namespace cofre {
@@ -190,12 +191,24 @@ TEST_F(Navegacao, ErrosDoIndice) {
     SCOPED_TRACE(data);
     auto r = listar_pasta(repo_, data, "", std::nullopt);
     ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(r.error(), mostrar_erro(ler_indice(repo_.caminho, data).error()));
+    EXPECT_EQ(mostrar_erro(r.error()), mostrar_erro(ler_indice(repo_.caminho, data).error()));
     auto b = listar_pasta(repo_, data, "", "ab");
     ASSERT_FALSE(b.has_value());
-    EXPECT_EQ(b.error(), r.error());
+    EXPECT_EQ(mostrar_erro(b.error()), mostrar_erro(r.error()));
   }
-  EXPECT_EQ(listar_pasta(repo_, "2024-03-09T10-00-00", "", std::nullopt).error(),
+  // A cut gzip stream is damaged; a missing index or a name that is no bare
+  // stem is gone.
+  EXPECT_TRUE(listar_pasta(repo_, "2024-03-02T10-00-00", "", std::nullopt)
+                  .error()
+                  .e<ErroCofre::ListaDataDanificada>());
+  for (std::string data : {"2024-03-09T10-00-00", "../x", ""}) {
+    const auto r = listar_pasta(repo_, data, "", std::nullopt);
+    ASSERT_FALSE(r.has_value()) << data;
+    const auto* sumiu = r.error().se<ErroCofre::DataSumiu>();
+    ASSERT_NE(sumiu, nullptr) << data << ": " << r.error();
+    EXPECT_EQ(sumiu->data, data);
+  }
+  EXPECT_EQ(mostrar_erro(listar_pasta(repo_, "2024-03-09T10-00-00", "", std::nullopt).error()),
             nucleo::frase("erro-data-sumiu", {{"data", "2024-03-09T10-00-00"}}));
 }
 
@@ -207,10 +220,10 @@ TEST_F(Navegacao, FifoNoLugarDeUmIndiceNaoTrava) {
   EXPECT_EQ(listar_datas(repo_), (std::vector<DataBackup>{{"2024-03-01T10-00-00", 1, 1}}));
   auto r = listar_pasta(repo_, "2024-03-02T10-00-00", "", std::nullopt);
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error(), nucleo::frase("erro-data-sumiu", {{"data", "2024-03-02T10-00-00"}}));
+  EXPECT_TRUE(r.error().e<ErroCofre::DataSumiu>()) << r.error();
   auto i = ler_indice(repo_.caminho, "2024-03-02T10-00-00");
   ASSERT_FALSE(i.has_value());
-  EXPECT_EQ(mostrar_erro(i.error()), r.error());
+  EXPECT_TRUE(i.error().e<ErroCofre::DataSumiu>()) << i.error();
 }
 
 using teste::gzip;
@@ -242,7 +255,10 @@ TEST_F(Navegacao, IndiceGrandeEDanificadoNoFim) {
     SCOPED_TRACE(data);
     const auto esperado = mostrar_erro(ler_indice(repo_.caminho, data).error());
     EXPECT_NE(esperado.find(data), std::string::npos);
-    EXPECT_EQ(listar_pasta(repo_, data, "C", std::nullopt).error(), esperado);
+    const auto r = listar_pasta(repo_, data, "C", std::nullopt);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_TRUE(r.error().e<ErroCofre::ListaDataDanificada>()) << r.error();
+    EXPECT_EQ(mostrar_erro(r.error()), esperado);
   }
   EXPECT_EQ(listar_datas(repo_).size(), 1u);
 }

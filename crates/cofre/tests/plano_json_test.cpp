@@ -35,7 +35,9 @@ std::expected<Plano, std::string> pelo_arquivo(const std::string& plano) {
 // The command-argument reader, through the shell's parse of the arguments.
 std::expected<Plano, std::string> pelo_comando(const std::string& plano,
                                                std::string_view comando = "validar") {
-  return ler_argumento_plano(comando, nlohmann::json::parse("{\"plano\":" + plano + "}"));
+  auto r = ler_argumento_plano(comando, nlohmann::json::parse("{\"plano\":" + plano + "}"));
+  if (!r) return std::unexpected(mostrar_erro(r.error()));
+  return std::move(*r);
 }
 
 std::string sem_posicao(const std::string& t) {
@@ -262,11 +264,16 @@ TEST(LeitoresDePlano, NomeRepetidoNoComandoFicaOUltimo) {
 TEST(LeitoresDePlano, ArgumentoAusente) {
   auto r = ler_argumento_plano("salvar_plano", nlohmann::json::parse(R"({"outro":1})"));
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(),
+  const auto* invalido = r.error().se<ErroCofre::ArgumentoInvalido>();
+  ASSERT_NE(invalido, nullptr);
+  EXPECT_EQ(invalido->chave, "plano");
+  EXPECT_EQ(invalido->comando, "salvar_plano");
+  EXPECT_EQ(mostrar_erro(r.error()),
             "invalid args `plano` for command `salvar_plano`: command salvar_plano missing required key plano");
   auto n = ler_argumento_plano("validar", nlohmann::json::parse(R"({"plano":null})"));
   ASSERT_FALSE(n);
-  EXPECT_EQ(n.error(), envolto("invalid type: null, expected struct Plano"));
+  EXPECT_TRUE(n.error().e<ErroCofre::ArgumentoInvalido>());
+  EXPECT_EQ(mostrar_erro(n.error()), envolto("invalid type: null, expected struct Plano"));
 }
 
 TEST(LeitoresDePlano, SintaxeSoNoArquivo) {

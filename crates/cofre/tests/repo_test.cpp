@@ -230,7 +230,9 @@ TEST_F(Repositorio, AbrirDescricoesRecusadas) {
     descricao(*dest, c.texto);
     auto r = abrir_repo(*dest, Acesso{Acesso::Nenhum{}});
     ASSERT_FALSE(r.has_value()) << c.texto;
-    ASSERT_TRUE(r.error().e<ErroCofre::Mensagem>());
+    const bool nova = c.erro.starts_with("Este backup");
+    EXPECT_EQ(r.error().e<ErroCofre::VersaoNova>(), nova) << c.texto;
+    EXPECT_EQ(r.error().e<ErroCofre::DescricaoDanificada>(), !nova) << c.texto;
     EXPECT_EQ(mostrar_erro(r.error()), c.erro);
   }
 }
@@ -238,6 +240,7 @@ TEST_F(Repositorio, AbrirDescricoesRecusadas) {
 TEST_F(Repositorio, AbrirSemDescricaoOuComPastaNoLugar) {
   auto r = abrir_repo(dest / "vazio", Acesso{Acesso::Nenhum{}});
   ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(r.error().e<ErroCofre::SemBackupEm>());
   EXPECT_EQ(mostrar_erro(r.error()), "Não há um backup do Tavori Backup em " + (dest / "vazio").string() + ".");
   std::filesystem::create_directories(dest / "tavori-backup.json");
   r = abrir_repo(*dest, Acesso{Acesso::Nenhum{}});

@@ -13,16 +13,21 @@
 #include <cstring>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <set>
 
 #include "backup_util.h"
+#include "erro_util.h"
 #include "cofre/backup.h"
 #include "cofre/chave.h"
 #include "cofre/config.h"
 #include "cofre/container.h"
 #include "cofre/historico.h"
 #include "cofre/indice.h"
+#include "cofre/situacao.h"
+#include "cofre/plano_json.h"
+#include "cofre/navegacao.h"
 #include "cofre/versoes.h"
 #include "backup/copia.h"
 #include "nucleo/idioma.h"
@@ -117,8 +122,8 @@ class Restauro : public ::testing::Test {
     return p;
   }
 
-  std::expected<ResultadoRestauro, std::string> restaurar(const Pedido& p,
-                                                           std::vector<ProgressoRestauro>* eventos = nullptr) {
+  std::expected<ResultadoRestauro, ErroCofre> restaurar(const Pedido& p,
+                                                         std::vector<ProgressoRestauro>* eventos = nullptr) {
     Repo repo = abrir();
     OuvinteRestauro ouvinte;
     if (eventos) ouvinte = [eventos](const ProgressoRestauro& e) { eventos->push_back(e); };
@@ -333,20 +338,20 @@ TEST_F(DuasDatas, NadaSelecionadoEDataInexistente) {
   p.para = (*base / "volta").string();
   auto r = restaurar(p);
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error(), nucleo::frase("erro-nada-restaurar"));
+  EXPECT_TRUE(r.error().e<ErroCofre::NadaRestaurar>()) << r.error();
   EXPECT_FALSE(fs::exists(*base / "volta"));
   EXPECT_EQ(historico().size(), antes);
 
   auto r2 = restaurar(pedido("2020-01-01T00-00-00"));
   ASSERT_FALSE(r2.has_value());
-  EXPECT_EQ(r2.error(), nucleo::frase("erro-data-sumiu", {{"data", "2020-01-01T00-00-00"}}));
+  ASSERT_TRUE(r2.error().e<ErroCofre::DataSumiu>()) << r2.error();
+  EXPECT_EQ(r2.error().se<ErroCofre::DataSumiu>()->data, "2020-01-01T00-00-00");
   EXPECT_EQ(historico().size(), antes);
 }
 
 TEST_F(DuasDatas, ParaDentroDoRepositorioRecusado) {
   ASSERT_EQ(::symlink(repo_dir().c_str(), (*base / "atalho").c_str()), 0);
   fs::create_directories(*base / "fora");
-  const std::string dentro = nucleo::frase("erro-restaurar-dentro");
   const std::size_t antes = historico().size();
   const std::string casos[] = {
       repo_dir().string(),
@@ -364,7 +369,7 @@ TEST_F(DuasDatas, ParaDentroDoRepositorioRecusado) {
     p.para = para;
     auto r = restaurar(p);
     ASSERT_FALSE(r.has_value()) << para;
-    EXPECT_EQ(r.error(), dentro) << para;
+    EXPECT_TRUE(r.error().e<ErroCofre::RestaurarDentro>()) << para << ": " << r.error();
   }
   EXPECT_FALSE(fs::exists(repo_dir() / "atual" / "novo"));
   EXPECT_FALSE(fs::exists(*base / "nao"));
@@ -377,7 +382,7 @@ TEST_F(DuasDatas, ParaDentroDoRepositorioRecusado) {
   rel.para = "relativa/pasta";
   auto r = restaurar(rel);
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error(), nucleo::frase("app-pasta-inexistente"));
+  EXPECT_TRUE(r.error().e<ErroCofre::PastaInexistente>()) << r.error();
 
   // The destination's own root and a sibling named like the repository are fine.
   for (const fs::path& ok : {destino, fs::path(repo_dir().string() + "-irmao")}) {
@@ -418,7 +423,7 @@ TEST_F(DuasDatas, RepositorioPorOutraMontagemRecusado) {
             Pedido p = pedido(primeira);
             p.para = para.string();
             auto r = restaurar(p);
-            if (r || r.error() != nucleo::frase("erro-restaurar-dentro")) rc |= 1;
+            if (r || !r.error().e<ErroCofre::RestaurarDentro>()) rc |= 1;
           }
           if (fs::exists(repo_dir() / "atual" / "novo")) rc |= 2;
           if (::umount2(ponte.c_str(), MNT_DETACH) != 0) std::_Exit(4);
@@ -450,7 +455,7 @@ TEST_F(DuasDatas, MontagemDeUmaPastaDoRepositorioRecusada) {
             Pedido p = pedido(primeira);
             p.para = para.string();
             auto r = restaurar(p);
-            if (r || r.error() != nucleo::frase("erro-restaurar-dentro")) rc |= 1;
+            if (r || !r.error().e<ErroCofre::RestaurarDentro>()) rc |= 1;
           }
           const fs::path copia =
               caminho_atual(Repo{repo_dir(), {}, std::nullopt}, chave(origem / "a.txt"));
@@ -549,7 +554,7 @@ TEST_F(DuasDatas, PastaQueELinkQuebradoParaORepositorioRecusada) {
   p.para = (*base / "quebrado").string();
   auto r = restaurar(p);
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error(), nucleo::frase("erro-restaurar-dentro"));
+  EXPECT_TRUE(r.error().e<ErroCofre::RestaurarDentro>()) << r.error();
   EXPECT_FALSE(fs::exists(repo_dir() / "atual" / "ainda-nao"));
 }
 
@@ -906,8 +911,9 @@ TEST_F(Restauro, TesteVazioEDestinoAusente) {
   ASSERT_EQ(t.size(), 2u);
   ASSERT_FALSE(t[0].desfecho.has_value());
   EXPECT_EQ(t[0].destino, (*base / "desligado").string());
-  EXPECT_EQ(t[0].desfecho.error(),
-            nucleo::frase("erro-destino-ausente", {{"destino", (*base / "desligado").string()}}));
+  const auto* ausente = t[0].desfecho.error().se<ErroCofre::DestinoAusente>();
+  ASSERT_NE(ausente, nullptr) << t[0].desfecho.error();
+  EXPECT_EQ(ausente->destino, (*base / "desligado").string());
   ASSERT_TRUE(t[1].desfecho.has_value());
   EXPECT_EQ(*t[1].desfecho, DesfechoTeste{});
   ASSERT_EQ(diario.linhas.size(), 1u);
@@ -1070,6 +1076,151 @@ TEST_F(Restauro, TesteDevido) {
     for (const auto& e : c.historico) ASSERT_TRUE(anexar_historico("p1", e).has_value());
     EXPECT_EQ(teste_devido("p1", relogio), c.devido) << c.nome;
   }
+}
+
+// The engine's failures reach the caller as kinds, whatever the language:
+// the caller decides from the kind, and the text is made only at the edge.
+TEST_F(DuasDatas, FalhasChegamComOSeuTipo) {
+  nucleo::usar_idioma("en");
+  const fs::path pasta_config = *base / "config";
+  fs::create_directories(pasta_config);
+  const auto tipo_io = [](TipoErroIo t) {
+    return [t](const ErroCofre& e) { return e.e<ErroCofre::Io>() && e.se<ErroCofre::Io>()->erro.tipo == t; };
+  };
+  const auto config_com = [](TipoErroIo t) {
+    return [t](const ErroCofre& e) {
+      const auto* c = e.se<ErroCofre::ConfigIlegivel>();
+      return c && c->erro.tipo == t;
+    };
+  };
+  const auto falha = [](const auto& r) -> std::optional<ErroCofre> {
+    if (r) return std::nullopt;
+    return r.error();
+  };
+  struct Caso {
+    const char* nome;
+    std::function<std::optional<ErroCofre>()> fazer;
+    std::function<bool(const ErroCofre&)> tipo;
+  };
+  const Caso casos[] = {
+      {"selection that matches nothing",
+       [&] {
+         Pedido p = pedido(primeira);
+         p.itens = {"nao/existe"};
+         return falha(restaurar(p));
+       },
+       [](const ErroCofre& e) { return e.e<ErroCofre::NadaRestaurar>(); }},
+      {"date that is gone", [&] { return falha(restaurar(pedido("2001-01-01T00-00-00"))); },
+       [](const ErroCofre& e) {
+         return e.e<ErroCofre::DataSumiu>() && e.se<ErroCofre::DataSumiu>()->data == "2001-01-01T00-00-00";
+       }},
+      {"relative target folder",
+       [&] {
+         Pedido p = pedido(primeira);
+         p.para = "relativa";
+         return falha(restaurar(p));
+       },
+       [](const ErroCofre& e) { return e.e<ErroCofre::PastaInexistente>(); }},
+      {"target inside the repository",
+       [&] {
+         Pedido p = pedido(primeira);
+         p.para = (repo_dir() / "indices").string();
+         return falha(restaurar(p));
+       },
+       [](const ErroCofre& e) { return e.e<ErroCofre::RestaurarDentro>(); }},
+      {"target folder that cannot be made",
+       [&] {
+         sis.armar({teste::Chamada::CriarPasta, (*base / "cheio").string(), ENOSPC});
+         Pedido p = pedido(primeira);
+         p.para = (*base / "cheio").string();
+         auto r = falha(restaurar(p));
+         sis.desarmar();
+         return r;
+       },
+       tipo_io(TipoErroIo::SemEspaco)},
+      {"damaged index, listed",
+       [&] {
+         const fs::path gz = repo_dir() / "indices" / (primeira + ".json.gz");
+         const std::string antes = ler_arquivo(gz);
+         escrever_arquivo(gz, antes.substr(0, antes.size() / 2));
+         auto r = falha(listar_pasta(abrir(), primeira, "", std::nullopt));
+         escrever_arquivo(gz, antes);
+         return r;
+       },
+       [&](const ErroCofre& e) {
+         const auto* d = e.se<ErroCofre::ListaDataDanificada>();
+         return d && d->data == primeira && !d->detalhe.empty();
+       }},
+      {"folder without a backup",
+       [&] { return falha(abrir_repo(destino, Acesso{Acesso::Nenhum{}}, sis.ctx())); },
+       [](const ErroCofre& e) { return e.e<ErroCofre::SemBackupEm>(); }},
+      {"description that cannot be read",
+       [&] {
+         sis.armar({teste::Chamada::Ler, "*/tavori-backup.json", EIO});
+         auto r = falha(abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, sis.ctx()));
+         sis.desarmar();
+         return r;
+       },
+       [](const ErroCofre& e) {
+         // The JSON reader passes a read failure on as its text.
+         const auto* d = e.se<ErroCofre::DescricaoDanificada>();
+         return d && d->erro.texto().find(std::strerror(EIO)) != std::string::npos;
+       }},
+      {"state that cannot be read",
+       [&] {
+         sis.armar({teste::Chamada::Abrir, "*/estado.json", EACCES});
+         auto r = falha(ler_estado(repo_dir(), sis.ctx()));
+         sis.desarmar();
+         return r;
+       },
+       [](const ErroCofre& e) {
+         const auto* d = e.se<ErroCofre::ListaDanificada>();
+         return d && d->erro.tipo == TipoErroIo::SemPermissao;
+       }},
+      {"destination past the plan's", [&] { return falha(preparar_repo("pc", plano, 3, sis.ctx())); },
+       [](const ErroCofre& e) { return e.e<ErroCofre::DestinoInexistente>(); }},
+      {"settings that cannot be opened",
+       [&] {
+         escrever_arquivo(pasta_config / "config.json", "{}");
+         sis.armar({teste::Chamada::Abrir, "*/config.json", EACCES});
+         auto r = falha(ler_config(sis.ctx()));
+         sis.desarmar();
+         return r;
+       },
+       config_com(TipoErroIo::SemPermissao)},
+      {"damaged settings, on the dashboard",
+       [&] {
+         escrever_arquivo(pasta_config / "config.json", "{\"formato\": ");
+         auto r = falha(montar_painel(sis.ctx()));
+         fs::remove(pasta_config / "config.json");
+         return r;
+       },
+       config_com(TipoErroIo::DadosInvalidos)},
+      {"plan argument of the wrong type",
+       [&] { return falha(ler_argumento_plano("validar", nlohmann::json{{"plano", 1}})); },
+       [](const ErroCofre& e) {
+         const auto* a = e.se<ErroCofre::ArgumentoInvalido>();
+         return a && a->chave == "plano" && a->comando == "validar" &&
+                a->detalhe.starts_with("invalid type: integer `1`");
+       }},
+      {"restore test of an absent destination",
+       [&] {
+         Plano ausente = plano;
+         ausente.destinos = {Destino{TipoDestino::Disco, (*base / "desligado").string(), ""}};
+         auto t = executar_teste(config, ausente, diario, sis.ctx());
+         return t.size() == 1 ? falha(t[0].desfecho) : std::nullopt;
+       },
+       [&](const ErroCofre& e) {
+         const auto* a = e.se<ErroCofre::DestinoAusente>();
+         return a && a->destino == (*base / "desligado").string();
+       }},
+  };
+  for (const auto& c : casos) {
+    const auto erro = c.fazer();
+    ASSERT_TRUE(erro.has_value()) << c.nome;
+    EXPECT_TRUE(c.tipo(*erro)) << c.nome << ": " << *erro;
+  }
+  nucleo::usar_idioma("pt-BR");
 }
 
 }  // namespace

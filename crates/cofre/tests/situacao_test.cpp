@@ -19,6 +19,7 @@
 #include "cofre/cripto.h"
 #include "cofre/historico.h"
 #include "cofre/json.h"
+#include "erro_util.h"
 #include "fuso_teste.h"
 #include "nucleo/idioma.h"
 #include "planos/volume_interno.h"
@@ -430,7 +431,10 @@ TEST_F(PainelTest, ConfiguracaoIlegivel) {
   { std::ofstream(*pasta_ / "cfg" / "config.json") << "{"; }
   auto p = montar_painel(teste::HoraFixa(AGORA));
   ASSERT_FALSE(p.has_value());
-  EXPECT_EQ(p.error(), ler_config().error());
+  const auto* ilegivel = p.error().se<ErroCofre::ConfigIlegivel>();
+  ASSERT_NE(ilegivel, nullptr);
+  EXPECT_EQ(ilegivel->erro.tipo, TipoErroIo::DadosInvalidos);
+  EXPECT_EQ(mostrar_erro(p.error()), mostrar_erro(ler_config().error()));
 }
 
 TEST_F(PainelTest, PlanosDestinosSenhaEUltimas) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cofre/erro.h"
 #include "cofre/json.h"
 #include "cofre/plano_json.h"
 
@@ -28,8 +29,8 @@ std::expected<const nlohmann::json*, std::string> valor(const nlohmann::json& ar
 
 std::string erro_argumento(std::string_view chave, std::string_view comando,
                            std::string_view mensagem) {
-  return "invalid args `" + std::string(chave) + "` for command `" + std::string(comando) +
-         "`: " + std::string(mensagem);
+  return cofre::mostrar_erro(cofre::ErroCofre::ArgumentoInvalido{
+      std::string(chave), std::string(comando), std::string(mensagem)});
 }
 
 std::expected<std::string, std::string> arg_texto(const nlohmann::json& args,
@@ -113,7 +114,7 @@ std::expected<cofre::Pedido, std::string> arg_pedido(const nlohmann::json& args)
 std::expected<cofre::Plano, std::string> arg_plano(const nlohmann::json& args,
                                                    std::string_view comando) {
   auto p = cofre::ler_argumento_plano(comando, args);
-  if (!p) return p;
+  if (!p) return std::unexpected(cofre::mostrar_erro(p.error()));
   if (comando == "salvar_plano" &&
       std::ranges::any_of(p->id, [](char c) {
         const auto u = static_cast<unsigned char>(c);
@@ -124,7 +125,7 @@ std::expected<cofre::Plano, std::string> arg_plano(const nlohmann::json& args,
         "invalid value: " + cofre::json::inesperado::texto(p->id) +
             ", expected a plan id without control characters"));
   }
-  return p;
+  return std::move(*p);
 }
 
 }  // namespace app

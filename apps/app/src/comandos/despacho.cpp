@@ -45,6 +45,8 @@ namespace fs = std::filesystem;
 
 Resposta sucesso(std::string json) { return {true, std::move(json)}; }
 Resposta falha(std::string texto) { return {false, std::move(texto)}; }
+// The one place an engine error becomes the answer's text.
+Resposta falha(const cofre::ErroCofre& erro) { return falha(cofre::mostrar_erro(erro)); }
 Resposta nulo() { return {true, "null"}; }
 
 template <class T>
@@ -336,7 +338,7 @@ class DespachanteReal final : public Despachante {
     // another command meanwhile is not lost.
     auto trava = cofre::travar_config();
     auto config = cofre::ler_config();
-    if (!config) return std::unexpected(config.error());
+    if (!config) return std::unexpected(cofre::mostrar_erro(config.error()));
     const auto& planos = config->planos;
 
     const bool novo = plano.id.empty();
@@ -421,7 +423,7 @@ class DespachanteReal final : public Despachante {
                                                          const std::string& senha,
                                                          const cofre::Contexto& ctx) {
     auto config = cofre::ler_config();
-    if (!config) return std::unexpected(config.error());
+    if (!config) return std::unexpected(cofre::mostrar_erro(config.error()));
     auto plano = achar_plano(*config, id);
     if (!plano) return std::unexpected(plano.error());
     for (const auto& d : plano->destinos) {

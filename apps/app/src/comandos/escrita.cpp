@@ -204,7 +204,7 @@ std::string json_resultados_teste(const std::vector<cofre::ResultadoTeste>& resu
       e.campo_booleano("ok", false);
       e.campo_numero("conferidos", std::uint64_t{0});
       e.campo_numero("bytes", std::uint64_t{0});
-      texto(e, "mensagem", r.desfecho.error());
+      texto(e, "mensagem", cofre::mostrar_erro(r.desfecho.error()));
     } else {
       const auto& d = *r.desfecho;
       e.campo_booleano("ok", d.ok);

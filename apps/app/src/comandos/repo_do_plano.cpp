@@ -24,11 +24,11 @@ std::expected<cofre::Repo, std::string> abrir_repo_do_plano(std::string_view id,
                                                            std::uint64_t destino,
                                                            const cofre::Contexto& ctx) {
   auto config = cofre::ler_config();
-  if (!config) return std::unexpected(config.error());
+  if (!config) return std::unexpected(cofre::mostrar_erro(config.error()));
   auto plano = achar_plano(*config, id);
   if (!plano) return std::unexpected(plano.error());
   if (destino >= plano->destinos.size())
-    return std::unexpected(nucleo::frase("erro-destino-inexistente"));
+    return std::unexpected(cofre::mostrar_erro(cofre::ErroCofre::DestinoInexistente{}));
   const std::string& pasta = plano->destinos[destino].caminho;
   struct stat st {};
   if (pasta.empty() || ::stat(pasta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))

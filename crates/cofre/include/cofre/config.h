@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cofre/erro.h"
 #include "cofre/erro_io.h"
 #include "cofre/json.h"
 #include "cofre/plano.h"
@@ -42,8 +43,8 @@ Config config_padrao(const Contexto& ctx = contexto_padrao());
 // file does not exist; the system's error when it cannot be opened; an
 // "invalid data" error with the reader's text and position otherwise.
 std::expected<Config, ErroIo> carregar_config(const Contexto& ctx = contexto_padrao());
-// The same, the failure as the translated "app-config-ler" text.
-std::expected<Config, std::string> ler_config(const Contexto& ctx = contexto_padrao());
+// The same, the failure as ConfigIlegivel.
+std::expected<Config, ErroCofre> ler_config(const Contexto& ctx = contexto_padrao());
 // Writes the whole record as pretty JSON through config.json.tmp and a
 // rename; the folder is created (mode 0700) when missing. Concurrent saves
 // (threads or processes) are serialised by a lock on the folder.

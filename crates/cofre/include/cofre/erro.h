@@ -1,6 +1,8 @@
 // The engine error: the one failure type of the operations that work on a
-// repository (preparing and opening it, reading its state and its indices)
-// and of the backup engine itself.
+// repository (preparing and opening it, reading its state and its indices),
+// of the backup engine, restore and browsing, and of reading the
+// configuration and the commands' arguments. Kinds stay kinds up to the
+// program's edge; mostrar_erro makes the text there.
 #pragma once
 
 #include <concepts>
@@ -24,9 +26,50 @@ struct ErroCofre {
   struct SenhaErrada {};
   // Another backup run holds the repository's lock file.
   struct EmAndamento {};
-  // Any other failure with its own message, translated when it was raised.
-  struct Mensagem {
-    std::string texto;
+  // The destination's position is past the plan's destinations.
+  struct DestinoInexistente {};
+  // No repository description in the folder (`pasta` as text).
+  struct SemBackupEm {
+    std::string pasta;
+  };
+  // The repository description cannot be read or parsed.
+  struct DescricaoDanificada {
+    std::string pasta;
+    ErroIo erro;
+  };
+  // The repository was made by a newer format.
+  struct VersaoNova {};
+  // The repository's state file cannot be read or parsed.
+  struct ListaDanificada {
+    ErroIo erro;
+  };
+  // No index of that date (missing, or a name that is not a bare stem).
+  struct DataSumiu {
+    std::string data;
+  };
+  // The index of that date is damaged; `detalhe` is the reader's own text
+  // (with its position).
+  struct ListaDataDanificada {
+    std::string data;
+    std::string detalhe;
+  };
+  // config.json cannot be read or parsed.
+  struct ConfigIlegivel {
+    ErroIo erro;
+  };
+  // A restore selection that matches no stored file.
+  struct NadaRestaurar {};
+  // A target folder that is not an absolute path.
+  struct PastaInexistente {};
+  // A restore target inside the repository folder.
+  struct RestaurarDentro {};
+  // A command argument that cannot be read: the member `chave` of command
+  // `comando`, with the reader's own text in `detalhe`. Not translated: it
+  // is the shell's message for a malformed call.
+  struct ArgumentoInvalido {
+    std::string chave;
+    std::string comando;
+    std::string detalhe;
   };
   // A file-system or cryptographic failure passed on unchanged.
   struct Io {
@@ -34,7 +77,10 @@ struct ErroCofre {
   };
 
   using Valor = std::variant<DestinoAusente, SenhaNecessaria, SenhaErrada, EmAndamento,
-                             Mensagem, Io>;
+                             DestinoInexistente, SemBackupEm, DescricaoDanificada, VersaoNova,
+                             ListaDanificada, DataSumiu, ListaDataDanificada, ConfigIlegivel,
+                             NadaRestaurar, PastaInexistente, RestaurarDentro, ArgumentoInvalido,
+                             Io>;
   Valor valor;
 
   template <class T>
@@ -52,9 +98,10 @@ struct ErroCofre {
   }
 };
 
-// The user-visible text of an error. The fixed variants are looked up in the
-// current language at each call; Mensagem and the text inside Io stay as they
-// were made. Never fails; any thread.
+// The user-visible text of an error, looked up in the current language at
+// each call; the system's and the readers' texts inside are passed on as
+// they were made. Only where a message leaves the process (a command answer,
+// a notification, the journal and the history). Never fails; any thread.
 std::string mostrar_erro(const ErroCofre& erro);
 
 }  // namespace cofre

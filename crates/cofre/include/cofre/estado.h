@@ -27,8 +27,8 @@ struct Entrada {
 using MapaEstado = std::map<std::string, Entrada>;
 
 // Reads estado.json in the repository folder. A missing file (or folder)
-// gives the empty map; any other failure gives ErroCofre::Mensagem with the
-// "erro-lista-danificada" text. Takes no lock: the file is only ever
+// gives the empty map; any other failure gives ListaDanificada with the
+// reader's error. Takes no lock: the file is only ever
 // replaced by a rename.
 std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& repo,
                                                const Contexto& ctx = contexto_padrao());

@@ -65,8 +65,8 @@ std::vector<std::string> listar_indices(const std::filesystem::path& repo,
                                         const Contexto& ctx = contexto_padrao());
 
 // Reads the index of stamp `data`. A file that cannot be opened (or a `data`
-// holding "/", "\" or ":") gives "erro-data-sumiu"; any gzip or JSON fault
-// gives "erro-lista-data-danificada"; both as ErroCofre::Mensagem.
+// holding "/", "\" or ":") gives DataSumiu; any gzip or JSON fault gives
+// ListaDataDanificada with the reader's text.
 std::expected<Indice, ErroCofre> ler_indice(const std::filesystem::path& repo,
                                             std::string_view data,
                                             const Contexto& ctx = contexto_padrao());

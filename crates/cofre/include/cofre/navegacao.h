@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cofre/erro.h"
 #include "cofre/estado.h"
 #include "cofre/repo.h"
 
@@ -51,8 +52,8 @@ std::vector<DataBackup> listar_datas(const Repo& repo);
 // trimmed of white space, is longer than one byte, it is a search instead:
 // the files (at most MAX_BUSCA, in key order) whose lower-cased name
 // contains the lower-cased text, `pasta` ignored. Fails only with the
-// index's own error text ("erro-data-sumiu", "erro-lista-data-danificada").
-std::expected<std::vector<ItemLista>, std::string> listar_pasta(
+// index's own error (DataSumiu, ListaDataDanificada).
+std::expected<std::vector<ItemLista>, ErroCofre> listar_pasta(
     const Repo& repo, std::string_view carimbo, std::string_view pasta,
     std::optional<std::string_view> busca);
 

@@ -24,8 +24,8 @@ using VisitaArquivo = std::function<void(std::string_view chave, const Entrada& 
 // ascending order (never written so by this program) is read whole with
 // ler_indice instead; `recomecar` is then called before the files are
 // handed over again from the first, and the visitor must forget what it
-// gathered. Fails as ler_indice does ("erro-data-sumiu",
-// "erro-lista-data-danificada"); files may have been visited before a
+// gathered. Fails as ler_indice does (DataSumiu,
+// ListaDataDanificada); files may have been visited before a
 // fault late in the file is found.
 std::expected<void, ErroCofre> percorrer_indice(const std::filesystem::path& repo,
                                                 std::string_view data,

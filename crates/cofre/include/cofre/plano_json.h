@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cofre/erro.h"
 #include "cofre/erro_io.h"
 #include "cofre/json.h"
 #include "cofre/plano.h"
@@ -48,9 +49,9 @@ json::Resultado<TagAgenda> ler_tag_agenda(json::Leitor& leitor);
 // ---- reading a command argument
 
 // The member "plano" of the argument object of command `comando`
-// ("salvar_plano", "validar"). The error is the shell's text:
-// "invalid args `plano` for command `<comando>`: <reader's text>".
-std::expected<Plano, std::string> ler_argumento_plano(std::string_view comando,
+// ("salvar_plano", "validar"). Fails with ArgumentoInvalido for "plano",
+// the reader's text as its detail.
+std::expected<Plano, ErroCofre> ler_argumento_plano(std::string_view comando,
                                                       const nlohmann::json& argumentos);
 json::Resultado<std::vector<Destino>> ler_destino_ipc(json::LeitorValor& leitor);
 json::Resultado<TipoDestino> ler_tipo_destino_ipc(json::LeitorValor& leitor);

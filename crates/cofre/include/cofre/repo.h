@@ -76,15 +76,14 @@ std::expected<InfoRepo, ErroIo> ler_info_repo(const std::filesystem::path& arqui
 std::string texto_info_repo(const InfoRepo& info);
 
 // Opens the repository in folder `pasta`. Writes nothing. Fails with
-// Mensagem ("erro-sem-backup-em", "erro-descricao-danificada",
-// "erro-versao-nova"), SenhaNecessaria, SenhaErrada, or Io (bad salt, key
+// SemBackupEm, DescricaoDanificada, VersaoNova, SenhaNecessaria, SenhaErrada, or Io (bad salt, key
 // derivation refused).
 std::expected<Repo, ErroCofre> abrir_repo(const std::filesystem::path& pasta, const Acesso& acesso,
                                           const Contexto& ctx = contexto_padrao());
 
 // The repository of destination `destino` (from 0) of the plan, created when
-// it has none yet (atual, the description, the read-me). Fails with Mensagem
-// ("erro-destino-inexistente"), SenhaNecessaria (encrypted plan, no
+// it has none yet (atual, the description, the read-me). Fails with
+// DestinoInexistente, SenhaNecessaria (encrypted plan, no
 // remembered key), DestinoAusente, Io, or what abrir_repo gives.
 std::expected<Repo, ErroCofre> preparar_repo(std::string_view computador, const Plano& plano,
                                              std::size_t destino,

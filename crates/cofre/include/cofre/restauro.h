@@ -19,6 +19,7 @@
 
 #include "cofre/backup.h"
 #include "cofre/diario.h"
+#include "cofre/erro.h"
 #include "cofre/erro_io.h"
 #include "cofre/estado.h"
 #include "cofre/hora.h"
@@ -61,8 +62,8 @@ struct DesfechoTeste {
 
 struct ResultadoTeste {
   std::string destino;  // the destination folder as text (never the label)
-  // The outcome, or the text of the error that stopped this destination.
-  std::expected<DesfechoTeste, std::string> desfecho;
+  // The outcome, or the error that stopped this destination.
+  std::expected<DesfechoTeste, ErroCofre> desfecho;
 };
 
 // Tests the first MAXIMO_DESTINOS destinations of the plan, in order:
@@ -127,23 +128,22 @@ bool filtro_selecao(const std::vector<std::string>& itens, std::string_view chav
 // Restores the selection of `pedido` from the date `pedido.carimbo` of the
 // opened repository `repo` (the caller opened it for pedido.id and
 // pedido.destino and holds the single-job guard for the whole call).
-// Whole-request errors, returned as their text before anything is written:
-// the index errors, "erro-nada-restaurar", the errors of the repair of an
-// unfinished run (run first under the repository lock when its marker is
-// there; "erro-em-andamento" while another run holds the lock),
-// "app-pasta-inexistente" for a
-// `para` that is not an absolute path, "erro-restaurar-dentro" for a `para`
-// that resolves (links and ".." followed) to the repository folder or below
-// it, also through a second mount of it, the I/O text of creating `para`,
-// the state error. A target whose folder is in the repository that way is a
-// per-file failure with the same text. Per-file failures are
+// Whole-request errors, returned before anything is written: the index
+// errors, NadaRestaurar, the errors of the repair of an unfinished run (run
+// first under the repository lock when its marker is there; EmAndamento
+// while another run holds the lock), PastaInexistente for a `para` that is
+// not an absolute path, RestaurarDentro for a `para` that resolves (links
+// and ".." followed) to the repository folder or below it, also through a
+// second mount of it, the I/O error of creating `para`, the state error. A
+// target whose folder is in the repository that way is a per-file failure
+// with the text of RestaurarDentro. Per-file failures are
 // collected in `falhas`; only a differing file with `substituir` is ever
 // replaced: a name that was free when looked at and is taken by the time
 // the restored file is in place stays as the other program left it, and
 // that file fails. Reads the cancel flag before each file. Writes a
 // journal line at the start and at the end and appends one "restauro" entry
 // to the plan's history.
-std::expected<ResultadoRestauro, std::string> restaurar_selecao(
+std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
     const Repo& repo, const Pedido& pedido, Diario& diario, const OuvinteRestauro& progresso,
     const std::atomic<bool>& cancelar);
 

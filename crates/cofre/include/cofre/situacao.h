@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cofre/erro.h"
 #include "cofre/historico.h"
 #include "cofre/hora.h"
 #include "cofre/json.h"
@@ -90,7 +91,7 @@ SituacaoDestino situacao_destino(const Destino& destino);
 
 // Reads the configuration (ler_config) and judges every plan against one
 // instant taken from the context's clock. Fails only when the configuration cannot be
-// read, with ler_config's text. `ocupado` is left empty.
-std::expected<Painel, std::string> montar_painel(const Contexto& ctx = contexto_padrao());
+// read, with ler_config's error. `ocupado` is left empty.
+std::expected<Painel, ErroCofre> montar_painel(const Contexto& ctx = contexto_padrao());
 
 }  // namespace cofre

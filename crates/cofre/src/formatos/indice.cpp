@@ -8,7 +8,6 @@
 #include "cofre/json.h"
 #include "formatos/entrada_json.h"
 #include "formatos/gzip.h"
-#include "nucleo/idioma.h"
 #include "plataforma/pasta.h"
 #include "nucleo/utf8.h"
 
@@ -202,8 +201,7 @@ std::expected<void, ErroIo> salvar_indice(const std::filesystem::path& repo,
 std::expected<Indice, ErroCofre> ler_indice(const std::filesystem::path& repo,
                                             std::string_view data, const Contexto& ctx) {
   auto sumiu = [&] {
-    return std::unexpected(ErroCofre::Mensagem{
-        nucleo::frase("erro-data-sumiu", {{"data", std::string(data)}})});
+    return std::unexpected(ErroCofre::DataSumiu{std::string(data)});
   };
   // A bare stem only: anything that could name another file names none.
   if (data.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos) return sumiu();
@@ -220,8 +218,7 @@ std::expected<Indice, ErroCofre> ler_indice(const std::filesystem::path& repo,
   // Reading on to the end also makes the decompressor check the trailer.
   if (r) r = leitor.fim();
   if (!r) {
-    return std::unexpected(ErroCofre::Mensagem{nucleo::frase(
-        "erro-lista-data-danificada", {{"data", std::string(data)}, {"erro", r.error().texto()}})});
+    return std::unexpected(ErroCofre::ListaDataDanificada{std::string(data), r.error().texto()});
   }
   return indice;
 }

@@ -15,7 +15,6 @@
 #include "cofre/json.h"
 #include "formatos/entrada_json.h"
 #include "formatos/gzip.h"
-#include "nucleo/idioma.h"
 #include "plataforma/pasta.h"
 #include "nucleo/utf8.h"
 
@@ -205,8 +204,7 @@ std::expected<Passo, ErroCofre> percorrer_em_fluxo(const std::filesystem::path& 
                                                    const VisitaArquivo& visitar) {
   FonteInflada fonte(caminho);
   if (!fonte.aberto() || e_pasta(caminho))
-    return std::unexpected(ErroCofre::Mensagem{
-        nucleo::frase("erro-data-sumiu", {{"data", std::string(data)}})});
+    return std::unexpected(ErroCofre::DataSumiu{std::string(data)});
   json::Leitor leitor(fonte);
 
   std::string texto;  // the record's other members are checked, not kept
@@ -260,8 +258,7 @@ std::expected<Passo, ErroCofre> percorrer_em_fluxo(const std::filesystem::path& 
   // Reading on to the end also makes the decompressor check the trailer.
   if (r) r = leitor.fim();
   if (!r)
-    return std::unexpected(ErroCofre::Mensagem{nucleo::frase(
-        "erro-lista-data-danificada", {{"data", std::string(data)}, {"erro", r.error().texto()}})});
+    return std::unexpected(ErroCofre::ListaDataDanificada{std::string(data), r.error().texto()});
   return Passo::Pronto;
 }
 
@@ -273,8 +270,7 @@ std::expected<void, ErroCofre> percorrer_indice(const std::filesystem::path& rep
                                                 const std::function<void()>& recomecar) {
   // The same bare-stem rule as ler_indice.
   if (data.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos)
-    return std::unexpected(ErroCofre::Mensagem{
-        nucleo::frase("erro-data-sumiu", {{"data", std::string(data)}})});
+    return std::unexpected(ErroCofre::DataSumiu{std::string(data)});
   const auto caminho = repo / "indices" / (std::string(data) + ".json.gz");
   auto passo = percorrer_em_fluxo(caminho, data, visitar);
   if (!passo) return std::unexpected(passo.error());

@@ -88,6 +88,12 @@ std::expected<Config, ErroIo> carregar_config(const Contexto& ctx) {
   return std::move(*c);
 }
 
+std::expected<Config, ErroCofre> ler_config(const Contexto& ctx) {
+  auto c = carregar_config(ctx);
+  if (!c) return std::unexpected(ErroCofre::ConfigIlegivel{std::move(c.error())});
+  return std::move(*c);
+}
+
 std::expected<void, ErroIo> escrever_config(const Config& config, json::Escritor& e) {
   e.inicio_objeto();
   e.campo_numero("formato", config.formato);

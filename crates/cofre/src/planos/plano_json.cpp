@@ -408,17 +408,17 @@ Resultado<TipoDestino> ler_tipo_destino(Leitor& l) {
 
 // ---------------------------------------------------------------- command argument
 
-std::expected<Plano, std::string> ler_argumento_plano(std::string_view comando,
-                                                      const nlohmann::json& argumentos) {
-  const std::string prefixo =
-      "invalid args `plano` for command `" + std::string(comando) + "`: ";
-  if (!argumentos.is_object() || !argumentos.contains("plano")) {
-    return std::unexpected(prefixo + "command " + std::string(comando) +
-                           " missing required key plano");
-  }
+std::expected<Plano, ErroCofre> ler_argumento_plano(std::string_view comando,
+                                                    const nlohmann::json& argumentos) {
+  auto invalido = [&](std::string detalhe) {
+    return std::unexpected(
+        ErroCofre::ArgumentoInvalido{"plano", std::string(comando), std::move(detalhe)});
+  };
+  if (!argumentos.is_object() || !argumentos.contains("plano"))
+    return invalido("command " + std::string(comando) + " missing required key plano");
   LeitorValor l(argumentos.at("plano"));
   auto p = ler_plano_valor(l);
-  if (!p) return std::unexpected(prefixo + p.error().mensagem);
+  if (!p) return invalido(std::move(p.error().mensagem));
   return std::move(*p);
 }
 

@@ -161,7 +161,7 @@ SituacaoDestino situacao_destino(const Destino& destino) {
   return situacao_de(destino, consultar_destino(destino.caminho));
 }
 
-std::expected<Painel, std::string> montar_painel(const Contexto& ctx) {
+std::expected<Painel, ErroCofre> montar_painel(const Contexto& ctx) {
   auto config = ler_config(ctx);
   if (!config) return std::unexpected(config.error());
   const Instante agora = ctx.sis().agora();

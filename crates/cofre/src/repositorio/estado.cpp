@@ -2,7 +2,6 @@
 
 #include "cofre/arquivo.h"
 #include "formatos/entrada_json.h"
-#include "nucleo/idioma.h"
 
 namespace cofre {
 
@@ -58,8 +57,7 @@ std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& rep
   if (r) return mapa;
   // No state file yet: nothing is stored.
   if (r.error().tipo == TipoErroIo::NaoEncontrado) return MapaEstado{};
-  return std::unexpected(ErroCofre::Mensagem{
-      nucleo::frase("erro-lista-danificada", {{"erro", r.error().texto()}})});
+  return std::unexpected(ErroCofre::ListaDanificada{r.error()});
 }
 
 std::expected<void, ErroIo> salvar_estado(const std::filesystem::path& repo,

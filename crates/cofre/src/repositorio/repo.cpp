@@ -160,15 +160,12 @@ std::expected<Repo, ErroCofre> abrir_repo(const std::filesystem::path& pasta, co
   auto lida = ler_info_repo(pasta / DESCRICAO, ctx.sis());
   if (!lida) {
     if (lida.error().tipo == TipoErroIo::NaoEncontrado) {
-      return std::unexpected(ErroCofre::Mensagem{
-          nucleo::frase("erro-sem-backup-em", {{"pasta", como_texto(pasta)}})});
+      return std::unexpected(ErroCofre::SemBackupEm{como_texto(pasta)});
     }
-    return std::unexpected(ErroCofre::Mensagem{nucleo::frase(
-        "erro-descricao-danificada",
-        {{"pasta", como_texto(pasta)}, {"erro", lida.error().texto()}})});
+    return std::unexpected(ErroCofre::DescricaoDanificada{como_texto(pasta), lida.error()});
   }
   InfoRepo info = std::move(*lida);
-  if (info.formato > 1) return std::unexpected(ErroCofre::Mensagem{nucleo::frase("erro-versao-nova")});
+  if (info.formato > 1) return std::unexpected(ErroCofre::VersaoNova{});
   if (!info.cripto) return Repo{pasta, std::move(info), std::nullopt, ctx};
 
   const InfoCripto& cripto = *info.cripto;
@@ -195,7 +192,7 @@ std::expected<Repo, ErroCofre> abrir_repo(const std::filesystem::path& pasta, co
 std::expected<Repo, ErroCofre> preparar_repo(std::string_view computador, const Plano& plano,
                                              std::size_t destino, const Contexto& ctx) {
   if (destino >= plano.destinos.size()) {
-    return std::unexpected(ErroCofre::Mensagem{nucleo::frase("erro-destino-inexistente")});
+    return std::unexpected(ErroCofre::DestinoInexistente{});
   }
   Acesso acesso{Acesso::Nenhum{}};
   std::optional<ChaveGuardada> guardada;

@@ -153,7 +153,7 @@ std::vector<ItemLista> filtro_busca(std::string_view agulha, const MapaEstado& a
   return std::move(busca).resultado();
 }
 
-std::expected<std::vector<ItemLista>, std::string> listar_pasta(
+std::expected<std::vector<ItemLista>, ErroCofre> listar_pasta(
     const Repo& repo, std::string_view carimbo, std::string_view pasta,
     std::optional<std::string_view> busca) {
   auto percorrer = [&](auto& coletor) {
@@ -164,11 +164,11 @@ std::expected<std::vector<ItemLista>, std::string> listar_pasta(
   };
   if (auto agulha = agulha_busca(busca)) {
     Busca coletor{std::move(*agulha)};
-    if (auto ok = percorrer(coletor); !ok) return std::unexpected(mostrar_erro(ok.error()));
+    if (auto ok = percorrer(coletor); !ok) return std::unexpected(std::move(ok.error()));
     return std::move(coletor).resultado();
   }
   Listagem coletor{pasta};
-  if (auto ok = percorrer(coletor); !ok) return std::unexpected(mostrar_erro(ok.error()));
+  if (auto ok = percorrer(coletor); !ok) return std::unexpected(std::move(ok.error()));
   return std::move(coletor).resultado();
 }
 

@@ -241,7 +241,7 @@ bool filtro_selecao(const std::vector<std::string>& itens, std::string_view chav
   return false;
 }
 
-std::expected<ResultadoRestauro, std::string> restaurar_selecao(
+std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
     const Repo& repo, const Pedido& pedido, Diario& diario, const OuvinteRestauro& progresso,
     const std::atomic<bool>& cancelar) {
   const Contexto& ctx = repo.ctx;
@@ -250,17 +250,17 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
   Limitador limitador(progresso);
 
   auto indice = carregar_indice(repo, std::string_view(pedido.carimbo));
-  if (!indice) return std::unexpected(mostrar_erro(indice.error()));
+  if (!indice) return std::unexpected(std::move(indice.error()));
 
   std::vector<const MapaEstado::value_type*> selecao;
   for (const auto& item : indice->arquivos)
     if (filtro_selecao(pedido.itens, item.first)) selecao.push_back(&item);
-  if (selecao.empty()) return std::unexpected(nucleo::frase("erro-nada-restaurar"));
+  if (selecao.empty()) return std::unexpected(ErroCofre::NadaRestaurar{});
 
   // A run that died part-way is repaired first (under the lock), or its
   // copies would be missed or taken for damaged ones.
   auto localizador = localizador_reparado(repo);
-  if (!localizador) return std::unexpected(mostrar_erro(localizador.error()));
+  if (!localizador) return std::unexpected(std::move(localizador.error()));
   Localizador& loc = *localizador;
 
   // Targets that resolve into the repository would overwrite stored copies
@@ -269,9 +269,9 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
   GuardaRepo guarda(s, repo.caminho);
   if (pedido.para) {
     const fs::path para(*pedido.para);
-    if (!para.is_absolute()) return std::unexpected(nucleo::frase("app-pasta-inexistente"));
-    if (guarda.proibida(para)) return std::unexpected(nucleo::frase("erro-restaurar-dentro"));
-    if (auto r = criar_pastas(para.string(), 0777, s); !r) return std::unexpected(r.error().texto());
+    if (!para.is_absolute()) return std::unexpected(ErroCofre::PastaInexistente{});
+    if (guarda.proibida(para)) return std::unexpected(ErroCofre::RestaurarDentro{});
+    if (auto r = criar_pastas(para.string(), 0777, s); !r) return std::unexpected(r.error());
   }
 
   const std::uint64_t n = selecao.size();
@@ -293,7 +293,7 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
     auto falhar = [&](std::string texto) { r.falhas.emplace_back(chave, std::move(texto)); };
 
     if (guarda.proibida(alvo.parent_path())) {
-      falhar(nucleo::frase("erro-restaurar-dentro"));
+      falhar(mostrar_erro(ErroCofre::RestaurarDentro{}));
       continue;
     }
     auto guardado = localizar_guardado(loc, chave, entrada.sha256, indice->carimbo);
@@ -310,7 +310,7 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
       // with replace the rename puts it in the link's place. What the link
       // points to is never written, and one into the repository is refused.
       if (guarda.proibida(alvo)) {
-        falhar(nucleo::frase("erro-restaurar-dentro"));
+        falhar(mostrar_erro(ErroCofre::RestaurarDentro{}));
         continue;
       }
       if (pedido.substituir) substituir = true;

@@ -164,8 +164,7 @@ std::vector<ResultadoTeste> executar_teste(const Config& config, const Plano& pl
     // An unmounted disk's empty mount point is absent too: opening it would
     // create a repository on the system disk.
     if (!e_pasta(destino.caminho, s) || plataforma::destino_desmontado(destino.caminho, s)) {
-      lista.push_back({rotulo, std::unexpected(mostrar_erro(
-                                   ErroCofre(ErroCofre::DestinoAusente{destino.caminho})))});
+      lista.push_back({rotulo, std::unexpected(ErroCofre::DestinoAusente{destino.caminho})});
       continue;
     }
 
@@ -186,8 +185,9 @@ std::vector<ResultadoTeste> executar_teste(const Config& config, const Plano& pl
         e.mensagem = desfecho->problemas.front().first + ": " + desfecho->problemas.front().second;
       resultado.desfecho = std::move(*desfecho);
     } else {
+      // The history keeps the text: it is read by people, later, in any language.
       e.mensagem = mostrar_erro(desfecho.error());
-      resultado.desfecho = std::unexpected(e.mensagem);
+      resultado.desfecho = std::unexpected(std::move(desfecho.error()));
     }
     (void)anexar_historico(plano.id, e, ctx);  // a history that cannot be written changes nothing
     lista.push_back(std::move(resultado));
