@@ -5,21 +5,20 @@
 // $XDG_CONFIG_HOME/systemd/user (default ~/.config/systemd/user), driven by
 // `systemctl --user` (or the program named by TAVORI_SYSTEMCTL). Messages
 // are the tool's own, in English, one line on standard error on failure.
-#include <pwd.h>
-#include <unistd.h>
+// Files are read and written through the engine's system layer.
+#include <strings.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <strings.h>
 #include <vector>
 
-#include "plataforma/processo.h"
+#include "cofre/arquivo.h"
+#include "cofre/processo.h"
+#include "cofre/sistema.h"
 #include "tarefa.h"
 
 namespace fs = std::filesystem;
@@ -31,13 +30,14 @@ int falha(const std::string& mensagem) {
   return 1;
 }
 
-fs::path pasta_unidades() {
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && x[0] == '/') return fs::path(x) / "systemd" / "user";
+fs::path pasta_unidades(cofre::Sistema& s) {
+  if (auto x = s.variavel("XDG_CONFIG_HOME"); x && x->starts_with('/'))
+    return fs::path(*x) / "systemd" / "user";
   fs::path casa;
-  if (const char* h = std::getenv("HOME"); h && *h) {
-    casa = h;
-  } else if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir) {
-    casa = pw->pw_dir;
+  if (auto h = s.variavel("HOME"); h && !h->empty()) {
+    casa = *h;
+  } else if (auto p = s.pasta_pessoal()) {
+    casa = *p;
   }
   return casa / ".config" / "systemd" / "user";
 }
@@ -52,89 +52,85 @@ std::string primeira_linha(const std::string& s) {
 }
 
 // Runs `systemctl --user <args>`; empty when it worked, else why not.
-std::optional<std::string> systemctl(const std::vector<std::string>& args) {
-  const char* programa = std::getenv("TAVORI_SYSTEMCTL");
+std::optional<std::string> systemctl(cofre::Sistema& s, const std::vector<std::string>& args) {
+  const auto programa = s.variavel("TAVORI_SYSTEMCTL");
   std::vector<std::string> todos = {"--user"};
   todos.insert(todos.end(), args.begin(), args.end());
-  auto r = cofre::plataforma::executar(programa && *programa ? programa : "systemctl", todos);
+  auto r = cofre::plataforma::executar(programa && !programa->empty() ? *programa : "systemctl",
+                                       todos);
   if (!r) return "systemctl cannot be started: " + r.error().texto();
   if (r->codigo_saida != 0) return primeira_linha(r->erro);
   return std::nullopt;
 }
 
-std::optional<std::string> gravar(const fs::path& caminho, const std::string& conteudo) {
-  const fs::path tmp = caminho.string() + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f << conteudo;
-    f.flush();
-    if (!f) return "cannot write " + tmp.string();
-  }
-  std::error_code ec;
-  fs::rename(tmp, caminho, ec);
-  if (ec) return "cannot write " + caminho.string() + ": " + ec.message();
+// Replaces `caminho` through "<caminho>.tmp" and a rename.
+std::optional<std::string> gravar(cofre::Sistema& s, const fs::path& caminho,
+                                  const std::string& conteudo) {
+  cofre::OpcoesSubstituir opcoes;
+  opcoes.temporario = caminho.string() + ".tmp";
+  auto r = cofre::substituir_arquivo(
+      caminho.string(), [&](cofre::json::Saida& saida) { return saida.escrever(conteudo); },
+      opcoes, s);
+  if (!r) return "cannot write " + caminho.string() + ": " + r.error().texto();
   return std::nullopt;
 }
 
-bool existe(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
+// Whether anything (a link included) stands at `p`.
+bool existe(cofre::Sistema& s, const fs::path& p) {
+  struct stat st {};
+  return s.estado_link(p.c_str(), &st) == 0;
 }
 
-int criar(const std::string& nome, const std::string& xml, bool forcar) {
+int criar(cofre::Sistema& s, const std::string& nome, const std::string& xml, bool forcar) {
   auto base = schtasks::nome_unidade(nome);
   if (!base) return falha(base.error());
-  std::ifstream f(xml, std::ios::binary);
-  if (!f) return falha("cannot read the task XML file " + xml);
-  std::stringstream bytes;
-  bytes << f.rdbuf();
-  auto tarefa = schtasks::ler_definicao(bytes.str());
+  auto bytes = cofre::ler_arquivo_inteiro(xml, s);
+  if (!bytes) return falha("cannot read the task XML file " + xml);
+  auto tarefa = schtasks::ler_definicao(*bytes);
   if (!tarefa) return falha(tarefa.error());
 
-  const fs::path pasta = pasta_unidades();
+  const fs::path pasta = pasta_unidades(s);
   const fs::path servico = pasta / (*base + ".service");
   const fs::path timer = pasta / (*base + ".timer");
-  if (!forcar && (existe(servico) || existe(timer))) return falha("the task \"" + nome + "\" already exists");
+  if (!forcar && (existe(s, servico) || existe(s, timer)))
+    return falha("the task \"" + nome + "\" already exists");
 
-  std::error_code ec;
-  fs::create_directories(pasta, ec);
-  if (ec) return falha("cannot create " + pasta.string() + ": " + ec.message());
-  std::optional<std::string> config;
-  if (const char* c = std::getenv("TAVORI_BACKUP_CONFIG")) config = c;
-  if (auto e = gravar(servico, schtasks::texto_servico(*tarefa, config))) return falha(*e);
-  if (auto e = gravar(timer, schtasks::texto_timer(*tarefa))) return falha(*e);
+  if (auto r = cofre::criar_pastas(pasta.string(), 0777, s); !r)
+    return falha("cannot create " + pasta.string() + ": " + r.error().texto());
+  const std::optional<std::string> config = s.variavel("TAVORI_BACKUP_CONFIG");
+  if (auto e = gravar(s, servico, schtasks::texto_servico(*tarefa, config))) return falha(*e);
+  if (auto e = gravar(s, timer, schtasks::texto_timer(*tarefa))) return falha(*e);
 
-  if (auto e = systemctl({"daemon-reload"})) return falha("no user systemd manager answers: " + *e);
+  if (auto e = systemctl(s, {"daemon-reload"})) return falha("no user systemd manager answers: " + *e);
   const std::string unidade = *base + ".timer";
-  if (auto e = systemctl({"enable", unidade})) return falha("cannot enable " + unidade + ": " + *e);
+  if (auto e = systemctl(s, {"enable", unidade})) return falha("cannot enable " + unidade + ": " + *e);
   // restart, not start: a replaced timer takes its new times at once.
-  if (auto e = systemctl({"restart", unidade})) return falha("cannot start " + unidade + ": " + *e);
+  if (auto e = systemctl(s, {"restart", unidade})) return falha("cannot start " + unidade + ": " + *e);
   std::cout << "SUCCESS: The scheduled task \"" << nome << "\" has successfully been created.\n";
   return 0;
 }
 
-int apagar(const std::string& nome) {
+int apagar(cofre::Sistema& s, const std::string& nome) {
   auto base = schtasks::nome_unidade(nome);
   if (!base) return falha(base.error());
-  const fs::path pasta = pasta_unidades();
+  const fs::path pasta = pasta_unidades(s);
   const std::string unidade = *base + ".timer";
   const fs::path arquivos[] = {pasta / "timers.target.wants" / unidade, pasta / unidade,
                                pasta / (*base + ".service")};
   bool algum = false;
-  for (const auto& a : arquivos) algum = algum || existe(a);
+  for (const auto& a : arquivos) algum = algum || existe(s, a);
   if (!algum) {
     std::cout << "SUCCESS: The scheduled task \"" << nome << "\" does not exist.\n";
     return 0;
   }
 
-  auto parou = systemctl({"disable", "--now", unidade});
+  auto parou = systemctl(s, {"disable", "--now", unidade});
   // The files go even when no manager answers, the enabling link included.
   for (const auto& a : arquivos) {
-    std::error_code ec;
-    fs::remove(a, ec);
-    if (ec) return falha("cannot remove " + a.string() + ": " + ec.message());
+    if (s.apagar(a.c_str()) != 0 && errno != ENOENT)
+      return falha("cannot remove " + a.string() + ": " + cofre::ErroIo::do_sistema(errno).texto());
   }
-  auto recarregou = systemctl({"daemon-reload"});
+  auto recarregou = systemctl(s, {"daemon-reload"});
   if (parou || recarregou) {
     return falha("no user systemd manager answers (the task's files were removed): " +
                  (parou ? *parou : *recarregou));
@@ -170,7 +166,8 @@ int main(int argc, char** argv) {
   }
   if (!nome || (criar_tarefa && !xml)) return uso();
   try {
-    return criar_tarefa ? criar(*nome, *xml, forcar) : apagar(*nome);
+    cofre::Sistema& s = cofre::sistema_real();
+    return criar_tarefa ? criar(s, *nome, *xml, forcar) : apagar(s, *nome);
   } catch (const std::exception& e) {
     return falha(e.what());
   }

@@ -10,7 +10,7 @@
 
 #include "backup_util.h"
 #include "cofre/agenda.h"
-#include "plataforma/processo.h"
+#include "cofre/processo.h"
 #include "fuso_teste.h"
 #include "tarefa.h"
 #include "teste_util.h"

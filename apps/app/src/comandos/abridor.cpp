@@ -15,17 +15,17 @@ namespace app {
 namespace {
 
 // The executable `nome` found on PATH.
-std::optional<std::string> no_path(std::string_view nome) {
-  const char* path = std::getenv("PATH");
-  std::string_view resto = path ? path : "/usr/bin:/bin";
+std::optional<std::string> no_path(cofre::Sistema& s, std::string_view nome) {
+  const std::optional<std::string> path = s.variavel("PATH");
+  std::string_view resto = path ? std::string_view(*path) : "/usr/bin:/bin";
   while (true) {
     const auto fim = resto.find(':');
     std::string pasta(resto.substr(0, fim));
     if (pasta.empty()) pasta = ".";
     std::string candidato = pasta + "/" + std::string(nome);
     struct stat st {};
-    if (::stat(candidato.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        ::access(candidato.c_str(), X_OK) == 0)
+    if (s.estado(candidato.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        s.acessar(candidato.c_str(), X_OK) == 0)
       return candidato;
     if (fim == std::string_view::npos) return std::nullopt;
     resto.remove_prefix(fim + 1);
@@ -60,11 +60,11 @@ std::string uri_de_arquivo(std::string_view caminho) {
   return r;
 }
 
-std::expected<void, cofre::ErroIo> abrir_no_explorer(const std::string& pasta) {
+std::expected<void, cofre::ErroIo> abrir_no_explorer(const std::string& pasta, cofre::Sistema& s) {
   std::vector<std::string> argv;
-  if (auto p = no_path("xdg-open")) {
+  if (auto p = no_path(s, "xdg-open")) {
     argv = {*p, uri_de_arquivo(pasta)};
-  } else if (auto g = no_path("gio")) {
+  } else if (auto g = no_path(s, "gio")) {
     argv = {*g, "open", uri_de_arquivo(pasta)};
   } else {
     return std::unexpected(cofre::ErroIo::do_sistema(ENOENT));

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cofre/erro_io.h"
+#include "cofre/sistema.h"
 
 namespace app {
 
@@ -17,7 +18,9 @@ std::string uri_de_arquivo(std::string_view caminho);
 
 // Starts the opener on `pasta` (an absolute path) and returns once it runs.
 // Fails with the system's error when no opener is found on PATH or it
-// cannot be started; what the opener then does is not observed.
-std::expected<void, cofre::ErroIo> abrir_no_explorer(const std::string& pasta);
+// cannot be started; what the opener then does is not observed. PATH and the
+// candidates are read through `s`.
+std::expected<void, cofre::ErroIo> abrir_no_explorer(const std::string& pasta,
+                                                     cofre::Sistema& s = cofre::sistema_real());
 
 }  // namespace app

@@ -132,10 +132,8 @@ class Trabalhadores {
   std::list<Fio> fios_;
 };
 
-fs::path executavel_atual() {
-  std::error_code ec;
-  auto p = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : p;
+fs::path executavel_atual(cofre::Sistema& s) {
+  return s.ler_link("/proc/self/exe").value_or(std::string());
 }
 
 // Whether `id` would share its folders (repository, key, history, task)
@@ -149,7 +147,7 @@ class DespachanteReal final : public Despachante {
   DespachanteReal(SaidaEventos& eventos, OpcoesDespacho opcoes)
       : eventos_(eventos), opcoes_(std::move(opcoes)) {
     if (!opcoes_.monotonico) opcoes_.monotonico = relogio_monotonico();
-    if (opcoes_.executavel.empty()) opcoes_.executavel = executavel_atual();
+    if (opcoes_.executavel.empty()) opcoes_.executavel = executavel_atual(opcoes_.contexto.sis());
   }
 
   ~DespachanteReal() override {
@@ -249,9 +247,10 @@ class DespachanteReal final : public Despachante {
     auto caminho = arg_texto(args, "caminho", "abrir");
     if (!caminho) return falha(caminho.error());
     struct stat st {};
-    if (!caminho->starts_with('/') || ::stat(caminho->c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (!caminho->starts_with('/') || opcoes_.contexto.sis().estado(caminho->c_str(), &st) != 0 ||
+        !S_ISDIR(st.st_mode))
       return falha(nucleo::frase("app-pasta-inexistente"));
-    if (auto r = abrir_no_explorer(*caminho); !r) return falha(r.error().texto());
+    if (auto r = abrir_no_explorer(*caminho, opcoes_.contexto.sis()); !r) return falha(r.error().texto());
     return nulo();
   }
 
@@ -259,13 +258,13 @@ class DespachanteReal final : public Despachante {
     auto caminho = arg_texto(args, "caminho", "mostrar");
     if (!caminho) return falha(caminho.error());
     struct stat st {};
-    if (!caminho->starts_with('/') || ::lstat(caminho->c_str(), &st) != 0)
+    if (!caminho->starts_with('/') || opcoes_.contexto.sis().estado_link(caminho->c_str(), &st) != 0)
       return falha(nucleo::frase("app-caminho-inexistente"));
     std::string pasta = *caminho;
     while (pasta.size() > 1 && pasta.back() == '/') pasta.pop_back();
     pasta = fs::path(pasta).parent_path().string();
     if (pasta.empty()) pasta = "/";
-    if (auto r = abrir_no_explorer(pasta); !r) return falha(r.error().texto());
+    if (auto r = abrir_no_explorer(pasta, opcoes_.contexto.sis()); !r) return falha(r.error().texto());
     return nulo();
   }
 
@@ -280,7 +279,7 @@ class DespachanteReal final : public Despachante {
     bool partilhado = false;
     {
       // Held from the load to the save; a failure to lock is left to the save.
-      auto trava = cofre::travar_config();
+      auto trava = cofre::travar_config(opcoes_.contexto);
       auto config = cofre::ler_config();
       if (!config) return falha(config.error());
       std::erase_if(config->planos, [&](const cofre::Plano& p) { return p.id == *id; });
@@ -301,23 +300,23 @@ class DespachanteReal final : public Despachante {
   Resposta cmd_definir_idioma(const nlohmann::json& args) {
     auto codigo = arg_texto(args, "codigo", "definir_idioma");
     if (!codigo) return falha(codigo.error());
-    return sucesso(json_texto(definir_idioma(*codigo)));
+    return sucesso(json_texto(definir_idioma(*codigo, opcoes_.contexto)));
   }
 
   Resposta cmd_info_pasta(const nlohmann::json& args) {
     auto caminho = arg_texto(args, "caminho", "info_pasta");
     if (!caminho) return falha(caminho.error());
-    auto info = info_pasta(*caminho, opcoes_.limite_consulta);
+    auto info = info_pasta(*caminho, opcoes_.limite_consulta, opcoes_.contexto);
     if (!info) return falha(info.error());
     return sucesso(json_info_pasta(*info));
   }
 
   Resposta cmd_pastas_sugeridas(const nlohmann::json&) {
-    return sucesso(json_sugestoes(pastas_sugeridas()));
+    return sucesso(json_sugestoes(pastas_sugeridas(opcoes_.contexto.sis())));
   }
 
   Resposta cmd_destinos_sugeridos(const nlohmann::json&) {
-    return sucesso(json_sugestoes(destinos_sugeridos(opcoes_.limite_consulta)));
+    return sucesso(json_sugestoes(destinos_sugeridos(opcoes_.limite_consulta, opcoes_.contexto.sis())));
   }
 
   // ---------------------------------------------------------------- long
@@ -336,7 +335,7 @@ class DespachanteReal final : public Despachante {
                                                       const std::optional<std::string>& senha) {
     // The whole load, change and save holds the lock, so a plan saved by
     // another command meanwhile is not lost.
-    auto trava = cofre::travar_config();
+    auto trava = cofre::travar_config(opcoes_.contexto);
     auto config = cofre::ler_config();
     if (!config) return std::unexpected(cofre::mostrar_erro(config.error()));
     const auto& planos = config->planos;
@@ -376,7 +375,7 @@ class DespachanteReal final : public Despachante {
       std::optional<cofre::ChaveGuardada> chave;
       for (const auto& d : plano.destinos) {
         const auto repo = cofre::caminho_repo(d.caminho, config->computador, plano.id);
-        if (!descricao_existe(repo)) continue;
+        if (!descricao_existe(repo, opcoes_.contexto.sis())) continue;
         auto aberto = cofre::abrir_repo(repo, cofre::Acesso{cofre::Acesso::Senha{*senha}});
         if (!aberto) return std::unexpected(cofre::mostrar_erro(aberto.error()));
         if (!aberto->info.cripto) return std::unexpected(nucleo::frase("app-destino-sem-cripto"));
@@ -428,7 +427,7 @@ class DespachanteReal final : public Despachante {
     if (!plano) return std::unexpected(plano.error());
     for (const auto& d : plano->destinos) {
       const auto repo = cofre::caminho_repo(d.caminho, config->computador, plano->id);
-      if (!descricao_existe(repo)) continue;
+      if (!descricao_existe(repo, ctx.sis())) continue;
       auto aberto = cofre::abrir_repo(repo, cofre::Acesso{cofre::Acesso::Senha{senha}});
       if (!aberto) return std::unexpected(cofre::mostrar_erro(aberto.error()));
       if (!aberto->info.cripto) return std::unexpected(nucleo::frase("app-nao-cripto"));

@@ -15,9 +15,9 @@ std::expected<cofre::Plano, std::string> achar_plano(const cofre::Config& config
   return std::unexpected(nucleo::frase("app-plano-sumiu"));
 }
 
-bool descricao_existe(const std::filesystem::path& repo) {
+bool descricao_existe(const std::filesystem::path& repo, cofre::Sistema& s) {
   struct stat st {};
-  return ::stat((repo / "tavori-backup.json").c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return s.estado((repo / "tavori-backup.json").c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::expected<cofre::Repo, std::string> abrir_repo_do_plano(std::string_view id,
@@ -31,10 +31,10 @@ std::expected<cofre::Repo, std::string> abrir_repo_do_plano(std::string_view id,
     return std::unexpected(cofre::mostrar_erro(cofre::ErroCofre::DestinoInexistente{}));
   const std::string& pasta = plano->destinos[destino].caminho;
   struct stat st {};
-  if (pasta.empty() || ::stat(pasta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+  if (pasta.empty() || ctx.sis().estado(pasta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return std::unexpected(cofre::mostrar_erro(cofre::ErroCofre::DestinoAusente{pasta}));
   const auto repo = cofre::caminho_repo(pasta, config->computador, plano->id);
-  if (!descricao_existe(repo)) return std::unexpected(nucleo::frase("app-sem-backup-destino"));
+  if (!descricao_existe(repo, ctx.sis())) return std::unexpected(nucleo::frase("app-sem-backup-destino"));
   cofre::Acesso acesso{cofre::Acesso::Nenhum{}};
   if (plano->criptografado) {
     auto guardada = cofre::carregar_chave_guardada(plano->id, ctx);

@@ -20,7 +20,8 @@ std::expected<cofre::Plano, std::string> achar_plano(const cofre::Config& config
                                                      std::string_view id);
 
 // Whether `caminho` names a regular description file (links followed).
-bool descricao_existe(const std::filesystem::path& repo);
+bool descricao_existe(const std::filesystem::path& repo,
+                      cofre::Sistema& s = cofre::sistema_real());
 
 // Reads config.json, finds the plan and opens its repository on destination
 // `destino` without writing anything: the repository must already exist.

@@ -2,18 +2,15 @@
 
 #include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <iterator>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
 
+#include "cofre/arquivo.h"
 #include "cofre/repo.h"
 #include "cofre/volume.h"
 #include "nucleo/idioma.h"
@@ -24,12 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::string> variavel(const char* nome) {
-  const char* v = std::getenv(nome);
-  if (!v) return std::nullopt;
-  return std::string(v);
-}
-
 std::string juntar(const std::string& base, std::string_view nome) {
   if (base.empty()) return std::string(nome);
   if (base.back() == '/') return base + std::string(nome);
@@ -37,14 +28,21 @@ std::string juntar(const std::string& base, std::string_view nome) {
 }
 
 // An existing folder: metadata readable (links followed), a directory.
-bool pasta_existe(const std::string& caminho) {
+bool pasta_existe(cofre::Sistema& s, const std::string& caminho) {
   struct stat st {};
-  return !caminho.empty() && ::stat(caminho.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return !caminho.empty() && s.estado(caminho.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string ler_tudo(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
+// The whole file, or "" when it cannot be read.
+std::string ler_tudo(cofre::Sistema& s, const fs::path& p) {
+  return cofre::ler_arquivo_inteiro(p.string(), s).value_or(std::string());
+}
+
+// The real path of `p`, or none.
+std::optional<fs::path> real(cofre::Sistema& s, const fs::path& p) {
+  auto r = s.caminho_real(p.c_str());
+  if (!r) return std::nullopt;
+  return fs::path(*r);
 }
 
 // mountinfo escapes space, tab, line feed and backslash as \ooo.
@@ -66,37 +64,36 @@ bool abaixo_de(std::string_view ponto, std::string_view raiz) {
   return ponto.size() > raiz.size() && ponto.starts_with(raiz) && ponto[raiz.size()] == '/';
 }
 
-std::string usuario_atual() {
-  if (auto u = variavel("USER"); u && !u->empty()) return *u;
-  if (const passwd* p = ::getpwuid(::getuid())) return p->pw_name;
+std::string usuario_atual(cofre::Sistema& s) {
+  if (auto u = s.variavel("USER"); u && !u->empty()) return *u;
+  if (const passwd* p = ::getpwuid(s.usuario())) return p->pw_name;
   return {};
 }
 
 // A block device (or the disk that holds a partition) marked removable.
-bool dispositivo_removivel(std::string_view fonte) {
+bool dispositivo_removivel(cofre::Sistema& s, std::string_view fonte) {
   if (!fonte.starts_with("/dev/")) return false;
-  std::error_code ec;
-  const fs::path real = fs::canonical(fs::path(fonte), ec);
-  if (ec) return false;
-  const fs::path bloco = fs::canonical(fs::path("/sys/class/block") / real.filename(), ec);
-  if (ec) return false;
-  for (const fs::path& p : {bloco / "removable", bloco.parent_path() / "removable"}) {
-    if (ler_tudo(p).starts_with("1")) return true;
+  const auto dispositivo = real(s, fs::path(fonte));
+  if (!dispositivo) return false;
+  const auto bloco = real(s, fs::path("/sys/class/block") / dispositivo->filename());
+  if (!bloco) return false;
+  for (const fs::path& p : {*bloco / "removable", bloco->parent_path() / "removable"}) {
+    if (ler_tudo(s, p).starts_with("1")) return true;
   }
   return false;
 }
 
 // Labels of block devices, by their resolved device path.
-std::map<std::string, std::string> rotulos() {
+std::map<std::string, std::string> rotulos(cofre::Sistema& s) {
   std::map<std::string, std::string> r;
-  std::error_code ec;
-  for (fs::directory_iterator it("/dev/disk/by-label", ec), fim; !ec && it != fim;
-       it.increment(ec)) {
-    std::error_code e2;
-    const fs::path dispositivo = fs::canonical(it->path(), e2);
-    if (e2) continue;
+  const fs::path pasta = "/dev/disk/by-label";
+  std::vector<cofre::EntradaPasta> entradas;
+  (void)s.listar(pasta.c_str(), entradas);  // the entries read before a failure still count
+  for (const auto& entrada : entradas) {
+    const auto dispositivo = real(s, pasta / entrada.nome);
+    if (!dispositivo) continue;
     // udev writes blanks and other unsafe bytes as \xNN.
-    std::string nome = it->path().filename().string(), limpo;
+    std::string nome = entrada.nome, limpo;
     for (std::size_t i = 0; i < nome.size(); ++i) {
       if (nome[i] == '\\' && i + 3 < nome.size() && nome[i + 1] == 'x' &&
           std::isxdigit(static_cast<unsigned char>(nome[i + 2])) &&
@@ -107,7 +104,7 @@ std::map<std::string, std::string> rotulos() {
         limpo += nome[i];
       }
     }
-    r[dispositivo.string()] = limpo;
+    r[dispositivo->string()] = limpo;
   }
   return r;
 }
@@ -120,20 +117,22 @@ struct Candidato {
 
 }  // namespace
 
-std::string pasta_pessoal() {
-  if (auto v = variavel("USERPROFILE")) return *v;
-  if (auto v = variavel("HOME")) return *v;
+std::string pasta_pessoal(cofre::Sistema& s) {
+  if (auto v = s.variavel("USERPROFILE")) return *v;
+  if (auto v = s.variavel("HOME")) return *v;
   return {};
 }
 
-std::optional<std::string> pasta_xdg(std::string_view chave) {
-  const std::string home = pasta_pessoal();
+std::optional<std::string> pasta_xdg(std::string_view chave, cofre::Sistema& s) {
+  const std::string home = pasta_pessoal(s);
   std::string config;
-  if (auto x = variavel("XDG_CONFIG_HOME"); x && !x->empty() && x->front() == '/') config = *x;
+  if (auto x = s.variavel("XDG_CONFIG_HOME"); x && !x->empty() && x->front() == '/') config = *x;
   else config = juntar(home, ".config");
-  std::ifstream f(juntar(config, "user-dirs.dirs"));
-  for (std::string linha; std::getline(f, linha);) {
-    std::string_view l = linha;
+  const std::string texto = ler_tudo(s, juntar(config, "user-dirs.dirs"));
+  for (std::string_view resto = texto; !resto.empty();) {
+    const auto nl = resto.find('\n');
+    std::string_view l = resto.substr(0, nl);
+    resto = nl == std::string_view::npos ? std::string_view() : resto.substr(nl + 1);
     while (!l.empty() && (l.front() == ' ' || l.front() == '\t')) l.remove_prefix(1);
     if (!l.starts_with(chave) || l.size() <= chave.size() || l[chave.size()] != '=') continue;
     l.remove_prefix(chave.size() + 1);
@@ -185,7 +184,7 @@ std::vector<VolumeMontado> volumes_externos(std::string_view mountinfo, std::str
   return r;
 }
 
-std::vector<DestinoSugerido> pastas_sugeridas() {
+std::vector<DestinoSugerido> pastas_sugeridas(cofre::Sistema& s) {
   struct Linha {
     const char* id;
     const char* xdg;
@@ -200,19 +199,19 @@ std::vector<DestinoSugerido> pastas_sugeridas() {
       {"pasta-musicas", "XDG_MUSIC_DIR", "Music", "Músicas"},
       {"pasta-downloads", "XDG_DOWNLOAD_DIR", "Downloads", "Downloads"},
   };
-  const std::string home = pasta_pessoal();
+  const std::string home = pasta_pessoal(s);
   std::vector<DestinoSugerido> r;
   for (const auto& l : LINHAS) {
     std::vector<std::string> candidatos;
-    if (auto x = pasta_xdg(l.xdg)) candidatos.push_back(*x);
+    if (auto x = pasta_xdg(l.xdg, s)) candidatos.push_back(*x);
     candidatos.push_back(juntar(home, l.ingles));
     candidatos.push_back(juntar(home, l.portugues));
-    if (auto od = variavel("OneDrive")) {
+    if (auto od = s.variavel("OneDrive")) {
       candidatos.push_back(juntar(*od, l.ingles));
       candidatos.push_back(juntar(*od, l.portugues));
     }
     for (const auto& c : candidatos) {
-      if (!pasta_existe(c)) continue;
+      if (!pasta_existe(s, c)) continue;
       r.push_back({nucleo::frase(l.id), c, std::nullopt, std::nullopt, std::nullopt});
       break;
     }
@@ -220,25 +219,25 @@ std::vector<DestinoSugerido> pastas_sugeridas() {
   return r;
 }
 
-std::vector<DestinoSugerido> destinos_sugeridos(std::chrono::milliseconds limite) {
+std::vector<DestinoSugerido> destinos_sugeridos(std::chrono::milliseconds limite,
+                                                cofre::Sistema& s) {
   std::vector<Candidato> candidatos;
-  const auto nomes = rotulos();
-  for (const auto& v : volumes_externos(ler_tudo("/proc/self/mountinfo"), usuario_atual(),
-                                        dispositivo_removivel)) {
+  const auto nomes = rotulos(s);
+  const auto removivel = [&s](std::string_view fonte) { return dispositivo_removivel(s, fonte); };
+  for (const auto& v : volumes_externos(s.tabela_montagens().value_or(std::string()),
+                                        usuario_atual(s), removivel)) {
     std::string rotulo;
-    std::error_code ec;
     if (v.fonte.starts_with("/dev/")) {
-      const fs::path real = fs::canonical(v.fonte, ec);
-      if (!ec) {
-        if (auto it = nomes.find(real.string()); it != nomes.end()) rotulo = it->second;
+      if (const auto dispositivo = real(s, v.fonte)) {
+        if (auto it = nomes.find(dispositivo->string()); it != nomes.end()) rotulo = it->second;
       }
     }
     if (rotulo.empty()) rotulo = fs::path(v.ponto).filename().string();
     candidatos.push_back({nucleo::frase("app-volume", {{"rotulo", rotulo}, {"caminho", v.ponto}}),
                           v.ponto, cofre::TipoDestino::Disco});
   }
-  const std::string home = pasta_pessoal();
-  const std::string onedrive = variavel("OneDrive").value_or(juntar(home, "OneDrive"));
+  const std::string home = pasta_pessoal(s);
+  const std::string onedrive = s.variavel("OneDrive").value_or(juntar(home, "OneDrive"));
   for (const auto& [nome, caminho] : std::initializer_list<std::pair<const char*, std::string>>{
            {"OneDrive", onedrive},
            {"Google Drive", juntar(home, "Google Drive")},
@@ -271,7 +270,8 @@ std::vector<DestinoSugerido> destinos_sugeridos(std::chrono::milliseconds limite
 }
 
 std::expected<InfoPasta, std::string> info_pasta(const std::string& caminho,
-                                                 std::chrono::milliseconds limite) {
+                                                 std::chrono::milliseconds limite,
+                                                 const cofre::Contexto& ctx) {
   const auto consulta = cofre::consultar_destino(caminho, limite);
   if (caminho.empty() || !consulta.presente)
     return std::unexpected(nucleo::frase("app-pasta-inexistente"));
@@ -281,7 +281,7 @@ std::expected<InfoPasta, std::string> info_pasta(const std::string& caminho,
     info.livre = consulta.espaco->livre;
     info.total = consulta.espaco->total;
   }
-  for (const auto& [pasta, repo] : cofre::procurar_backups(caminho)) {
+  for (const auto& [pasta, repo] : cofre::procurar_backups(caminho, ctx)) {
     info.backups.push_back(repo.computador + " \u00b7 " + repo.nome_plano);
   }
   return info;

@@ -1,6 +1,8 @@
 // Suggestions for the plan wizard: the user's personal folders as sources,
 // mounted external volumes and cloud-synchronised folders as destinations,
-// and what a picked folder holds (free space, backups already there).
+// and what a picked folder holds (free space, backups already there). The
+// environment, the files and the mount table are read through the Sistema
+// handed in.
 #pragma once
 
 #include <chrono>
@@ -10,18 +12,20 @@
 #include <string_view>
 #include <vector>
 
+#include "cofre/sistema.h"
 #include "comandos/escrita.h"
 
 namespace app {
 
 // The home folder: USERPROFILE, else HOME, else "" (candidates then become
 // relative to the working folder).
-std::string pasta_pessoal();
+std::string pasta_pessoal(cofre::Sistema& s = cofre::sistema_real());
 
 // The folder the XDG user-dirs file ($XDG_CONFIG_HOME, else home/.config,
 // then "user-dirs.dirs") names for `chave` (e.g. "XDG_DOCUMENTS_DIR"), with
 // "$HOME" expanded; none when it is unset, relative or the home itself.
-std::optional<std::string> pasta_xdg(std::string_view chave);
+std::optional<std::string> pasta_xdg(std::string_view chave,
+                                     cofre::Sistema& s = cofre::sistema_real());
 
 // One volume mounted from outside the system disk.
 struct VolumeMontado {
@@ -38,10 +42,12 @@ std::vector<VolumeMontado> volumes_externos(std::string_view mountinfo, std::str
 
 // The commands' bodies. Existence and space of destinations are asked
 // within `limite` in all, off the calling thread.
-std::vector<DestinoSugerido> pastas_sugeridas();
-std::vector<DestinoSugerido> destinos_sugeridos(std::chrono::milliseconds limite);
+std::vector<DestinoSugerido> pastas_sugeridas(cofre::Sistema& s = cofre::sistema_real());
+std::vector<DestinoSugerido> destinos_sugeridos(std::chrono::milliseconds limite,
+                                                cofre::Sistema& s = cofre::sistema_real());
 // Fails with the text of "app-pasta-inexistente".
-std::expected<InfoPasta, std::string> info_pasta(const std::string& caminho,
-                                                 std::chrono::milliseconds limite);
+std::expected<InfoPasta, std::string> info_pasta(
+    const std::string& caminho, std::chrono::milliseconds limite,
+    const cofre::Contexto& ctx = cofre::contexto_padrao());
 
 }  // namespace app

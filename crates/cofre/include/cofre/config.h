@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <expected>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cofre/descritor.h"
 #include "cofre/erro.h"
 #include "cofre/erro_io.h"
 #include "cofre/json.h"
@@ -58,19 +60,13 @@ std::expected<void, ErroIo> salvar_config(const Config& config,
 // destroyed. A different file from the one salvar_config locks, so a holder
 // may save.
 class TravaConfig {
- public:
-  TravaConfig(TravaConfig&& outra) noexcept : fd_(outra.fd_) { outra.fd_ = -1; }
-  TravaConfig& operator=(TravaConfig&&) = delete;
-  TravaConfig(const TravaConfig&) = delete;
-  ~TravaConfig();
-
  private:
-  friend std::expected<TravaConfig, ErroIo> travar_config();
-  explicit TravaConfig(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  friend std::expected<TravaConfig, ErroIo> travar_config(const Contexto& ctx);
+  explicit TravaConfig(Descritor fd) : fd_(std::move(fd)) {}
+  Descritor fd_;  // closing drops the flock
 };
 
-std::expected<TravaConfig, ErroIo> travar_config();
+std::expected<TravaConfig, ErroIo> travar_config(const Contexto& ctx = contexto_padrao());
 
 // ---- parts, for tests and tools
 

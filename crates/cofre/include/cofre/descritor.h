@@ -1,9 +1,7 @@
 // Owns one file descriptor and closes it on every path out, through the
-// Sistema that opened it (the real system's close when none is given).
+// Sistema that opened it (the real system when none is given).
 // Movable; never copied.
 #pragma once
-
-#include <unistd.h>
 
 #include <utility>
 
@@ -38,11 +36,11 @@ class Descritor {
   int fechar() {
     if (fd_ < 0) return 0;
     const int f = soltar();
-    return sistema_ ? sistema_->fechar(f) : ::close(f);
+    return sistema_->fechar(f);
   }
 
  private:
-  Sistema* sistema_ = nullptr;
+  Sistema* sistema_ = &sistema_real();
   int fd_ = -1;
 };
 

@@ -64,10 +64,11 @@ class Sistema : public Relogio {
   virtual int ajustar_tempos(int fd, const struct timespec tempos[2]) = 0;
 
   // ---- paths
-  // stat(2), lstat(2), statvfs(3).
+  // stat(2), lstat(2), statvfs(3), access(2).
   virtual int estado(const char* caminho, struct stat* st) = 0;
   virtual int estado_link(const char* caminho, struct stat* st) = 0;
   virtual int espaco(const char* caminho, struct statvfs* s) = 0;
+  virtual int acessar(const char* caminho, int modo) = 0;
   // rename(2); renameat2(RENAME_NOREPLACE); link(2); unlink(2).
   virtual int renomear(const char* de, const char* para) = 0;
   virtual int renomear_sem_substituir(const char* de, const char* para) = 0;
@@ -163,6 +164,7 @@ class SistemaEnvolvido : public Sistema {
   int estado(const char* c, struct stat* st) override { return alvo_->estado(c, st); }
   int estado_link(const char* c, struct stat* st) override { return alvo_->estado_link(c, st); }
   int espaco(const char* c, struct statvfs* s) override { return alvo_->espaco(c, s); }
+  int acessar(const char* c, int m) override { return alvo_->acessar(c, m); }
   int renomear(const char* de, const char* para) override { return alvo_->renomear(de, para); }
   int renomear_sem_substituir(const char* de, const char* para) override {
     return alvo_->renomear_sem_substituir(de, para);

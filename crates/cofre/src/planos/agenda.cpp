@@ -23,7 +23,7 @@ std::filesystem::path ferramenta(Sistema& s) {
   if (auto f = s.variavel("TAVORI_SCHTASKS"); f && !f->empty()) return *f;
   if (auto pasta = plataforma::pasta_do_executavel(); !pasta.empty()) {
     auto ao_lado = pasta / "schtasks";
-    if (::access(ao_lado.c_str(), X_OK) == 0) return ao_lado;
+    if (s.acessar(ao_lado.c_str(), X_OK) == 0) return ao_lado;
   }
   return "schtasks";
 }

@@ -125,24 +125,21 @@ std::expected<void, ErroIo> salvar_config(const Config& config, const Contexto& 
       opcoes, ctx.sis());
 }
 
-TravaConfig::~TravaConfig() {
-  if (fd_ >= 0) ::close(fd_);  // closing drops the flock
-}
-
-std::expected<TravaConfig, ErroIo> travar_config() {
-  const std::string pasta = pasta_config();
-  if (auto r = criar_pastas(pasta, 0700); !r) return std::unexpected(r.error());
+std::expected<TravaConfig, ErroIo> travar_config(const Contexto& ctx) {
+  Sistema& s = ctx.sis();
+  const std::string pasta = pasta_config(ctx);
+  if (auto r = criar_pastas(pasta, 0700, s); !r) return std::unexpected(r.error());
   const std::string caminho = juntar_caminho(pasta, ".config.trava");
   int fd;
   do {
-    fd = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    fd = s.abrir(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::unexpected(ErroIo::do_sistema(errno));
-  TravaConfig trava(fd);
-  while (::flock(fd, LOCK_EX) != 0) {
+  Descritor trava(s, fd);
+  while (s.travar(fd, LOCK_EX) != 0) {
     if (errno != EINTR) return std::unexpected(ErroIo::do_sistema(errno));
   }
-  return trava;
+  return TravaConfig(std::move(trava));
 }
 
 }  // namespace cofre

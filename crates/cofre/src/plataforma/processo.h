@@ -1,28 +1,17 @@
-// Runs a helper program without a shell and captures what it writes.
+// The process helpers of the engine: running a program (public, in
+// cofre/processo.h), the executable's folder and private files.
 #pragma once
 
 #include <expected>
 #include <filesystem>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "cofre/erro_io.h"
+#include "cofre/processo.h"
 #include "cofre/sistema.h"
 
 namespace cofre::plataforma {
-
-struct ResultadoProcesso {
-  int codigo_saida = 0;  // exit status; 128 + signal number when killed
-  std::string saida;     // standard output
-  std::string erro;      // standard error
-};
-
-// Starts `programa` (searched on PATH when it holds no "/") with `argumentos`
-// (argv[1..]), standard input from /dev/null, and reads standard output and
-// standard error together until both end, then waits for it. Fails only when
-// the program cannot be started or waited for (or a pipe cannot be made).
-std::expected<ResultadoProcesso, ErroIo> executar(const std::filesystem::path& programa,
-                                                  const std::vector<std::string>& argumentos);
 
 // The folder of the running executable (from /proc/self/exe), or empty.
 std::filesystem::path pasta_do_executavel();

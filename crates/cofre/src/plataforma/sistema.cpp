@@ -78,6 +78,7 @@ class SistemaReal final : public Sistema {
   int estado(const char* c, struct stat* st) override { return ::stat(c, st); }
   int estado_link(const char* c, struct stat* st) override { return ::lstat(c, st); }
   int espaco(const char* c, struct statvfs* s) override { return ::statvfs(c, s); }
+  int acessar(const char* c, int m) override { return ::access(c, m); }
   int renomear(const char* de, const char* para) override { return ::rename(de, para); }
   int renomear_sem_substituir(const char* de, const char* para) override {
     return ::renameat2(AT_FDCWD, de, AT_FDCWD, para, RENAME_NOREPLACE);
