@@ -1,14 +1,13 @@
 #include "comandos/abridor.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
 #include <vector>
+
+#include "cofre/processo.h"
 
 namespace app {
 
@@ -30,15 +29,6 @@ std::optional<std::string> no_path(cofre::Sistema& s, std::string_view nome) {
     if (fim == std::string_view::npos) return std::nullopt;
     resto.remove_prefix(fim + 1);
   }
-}
-
-int ler_erro(int fd) {
-  int erro = 0;
-  ssize_t n;
-  do {
-    n = ::read(fd, &erro, sizeof erro);
-  } while (n < 0 && errno == EINTR);
-  return n == static_cast<ssize_t>(sizeof erro) ? erro : 0;
 }
 
 }  // namespace
@@ -69,48 +59,7 @@ std::expected<void, cofre::ErroIo> abrir_no_explorer(const std::string& pasta, c
   } else {
     return std::unexpected(cofre::ErroIo::do_sistema(ENOENT));
   }
-  std::vector<char*> args;
-  for (auto& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-
-  // The child starts the opener as a grandchild and ends at once, so nothing
-  // is left to wait for; a failed exec comes back through the pipe.
-  int canal[2];
-  if (::pipe2(canal, O_CLOEXEC) != 0) return std::unexpected(cofre::ErroIo::do_sistema(errno));
-  const pid_t filho = ::fork();
-  if (filho < 0) {
-    const int e = errno;
-    ::close(canal[0]);
-    ::close(canal[1]);
-    return std::unexpected(cofre::ErroIo::do_sistema(e));
-  }
-  if (filho == 0) {
-    ::close(canal[0]);
-    const pid_t neto = ::fork();
-    if (neto < 0) {
-      const int e = errno;
-      (void)!::write(canal[1], &e, sizeof e);
-      ::_exit(1);
-    }
-    if (neto == 0) {
-      ::setsid();
-      const int nulo = ::open("/dev/null", O_RDONLY);
-      if (nulo >= 0) ::dup2(nulo, 0);
-      ::execv(args[0], args.data());
-      const int e = errno;
-      (void)!::write(canal[1], &e, sizeof e);
-      ::_exit(127);
-    }
-    ::_exit(0);
-  }
-  ::close(canal[1]);
-  int status = 0;
-  while (::waitpid(filho, &status, 0) < 0 && errno == EINTR) {
-  }
-  const int erro = ler_erro(canal[0]);
-  ::close(canal[0]);
-  if (erro != 0) return std::unexpected(cofre::ErroIo::do_sistema(erro));
-  return {};
+  return cofre::plataforma::iniciar_solto(argv);
 }
 
 }  // namespace app

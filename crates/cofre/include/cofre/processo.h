@@ -25,4 +25,11 @@ struct ResultadoProcesso {
 std::expected<ResultadoProcesso, ErroIo> executar(const std::filesystem::path& programa,
                                                   const std::vector<std::string>& argumentos);
 
+// Starts `argv` (argv[0] a path to the program) in a session of its own with
+// standard input from /dev/null, and returns once it runs, without waiting
+// for it: a child starts it as a grandchild and ends at once, so nothing is
+// left to wait for. Fails with the system's error when it cannot be started
+// (a failed exec comes back through a pipe).
+std::expected<void, ErroIo> iniciar_solto(const std::vector<std::string>& argv);
+
 }  // namespace cofre::plataforma

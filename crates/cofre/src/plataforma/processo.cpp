@@ -33,6 +33,16 @@ struct Atributos {
   ~Atributos() { posix_spawnattr_destroy(&a); }
 };
 
+// The errno a child wrote to the pipe, or 0 when it wrote none.
+int ler_erro(int fd) {
+  int erro = 0;
+  ssize_t n;
+  do {
+    n = ::read(fd, &erro, sizeof erro);
+  } while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(sizeof erro) ? erro : 0;
+}
+
 }  // namespace
 
 std::expected<ResultadoProcesso, ErroIo> executar(const std::filesystem::path& programa,
@@ -111,6 +121,52 @@ std::expected<ResultadoProcesso, ErroIo> executar(const std::filesystem::path& p
     resultado.codigo_saida = 1;
   }
   return resultado;
+}
+
+std::expected<void, ErroIo> iniciar_solto(const std::vector<std::string>& argv) {
+  std::vector<std::string> copia = argv;
+  std::vector<char*> args;
+  for (auto& a : copia) args.push_back(a.data());
+  args.push_back(nullptr);
+
+  // The child starts the program as a grandchild and ends at once, so
+  // nothing is left to wait for; a failed exec comes back through the pipe.
+  int canal[2];
+  if (::pipe2(canal, O_CLOEXEC) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  const pid_t filho = ::fork();
+  if (filho < 0) {
+    const int e = errno;
+    ::close(canal[0]);
+    ::close(canal[1]);
+    return std::unexpected(ErroIo::do_sistema(e));
+  }
+  if (filho == 0) {
+    ::close(canal[0]);
+    const pid_t neto = ::fork();
+    if (neto < 0) {
+      const int e = errno;
+      (void)!::write(canal[1], &e, sizeof e);
+      ::_exit(1);
+    }
+    if (neto == 0) {
+      ::setsid();
+      const int nulo = ::open("/dev/null", O_RDONLY);
+      if (nulo >= 0) ::dup2(nulo, 0);
+      ::execv(args[0], args.data());
+      const int e = errno;
+      (void)!::write(canal[1], &e, sizeof e);
+      ::_exit(127);
+    }
+    ::_exit(0);
+  }
+  ::close(canal[1]);
+  int status = 0;
+  while (::waitpid(filho, &status, 0) < 0 && errno == EINTR) {
+  }
+  const int erro = ler_erro(canal[0]);
+  ::close(canal[0]);
+  if (erro != 0) return std::unexpected(ErroIo::do_sistema(erro));
+  return {};
 }
 
 std::filesystem::path pasta_do_executavel() {
