@@ -1,17 +1,18 @@
 // Pieces of a backup run that scale with the tree: the state text written
-// at every checkpoint, and one verified copy (hash while copying, flush,
-// read-back from the disk).
+// at every checkpoint, and the verified copy of one file.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "cofre/backup.h"
+#include "cofre/erro.h"
 #include "cofre/estado.h"
-#include "backup/copia.h"
+#include "cofre/repo.h"
 
 namespace {
 
@@ -30,32 +31,49 @@ void BM_TextoEstado(benchmark::State& st) {
 }
 BENCHMARK(BM_TextoEstado)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// One verified copy of a file of range(0) bytes into a plain repository in
-// TMPDIR (so on the disk that TMPDIR names).
-void BM_GuardarCopia(benchmark::State& st) {
-  fs::path base = fs::temp_directory_path() / ("tavori-bench-copia-" + std::to_string(::getpid()));
-  fs::create_directories(base / "atual");
-  const fs::path origem = base / "origem.bin";
+// A first backup of a folder holding one file of range(0) bytes into a new
+// plain repository in TMPDIR (so on the disk that TMPDIR names). For a large
+// file nearly all of it is the verified copy: hashed while copied, flushed,
+// read back from the disk.
+void BM_CopiaVerificada(benchmark::State& st) {
+  const fs::path base =
+      fs::temp_directory_path() / ("tavori-bench-copia-" + std::to_string(::getpid()));
+  const fs::path origem = base / "origem";
+  const fs::path destino = base / "destino";
+  fs::create_directories(origem);
   {
-    std::ofstream f(origem, std::ios::binary);
+    std::ofstream f(origem / "arquivo.bin", std::ios::binary);
     std::string bloco(1 << 16, 'x');
     for (std::int64_t n = 0; n < st.range(0); n += static_cast<std::int64_t>(bloco.size()))
       f.write(bloco.data(), std::min<std::int64_t>(static_cast<std::int64_t>(bloco.size()), st.range(0) - n));
   }
-  cofre::Repo repo{base, {}, std::nullopt, {}};
-  cofre::MapaEstado estado;
-  cofre::ResultadoBackup resultado;
-  cofre::TrabalhoCopia t(repo, "2026-01-01T00-00-00", estado, resultado, {});
+  cofre::Plano plano;
+  plano.id = "bench";
+  plano.origens = {origem.string()};
+  plano.destinos = {cofre::Destino{cofre::TipoDestino::Disco, destino.string(), ""}};
+  const cofre::ParametrosBackup parametros{plano.origens, {}, std::nullopt};
+  const std::atomic<bool> cancelar{false};
   for (auto _ : st) {
-    int fd = ::open(origem.c_str(), O_RDONLY | O_CLOEXEC);
-    auto r = cofre::guardar_copia(t, fd, base / "atual" / ".copia.tbk-tmp");
-    ::close(fd);
-    if (!r) st.SkipWithError(r.error().texto().c_str());
+    st.PauseTiming();
+    fs::remove_all(destino);
+    fs::create_directories(destino);
+    auto repo = cofre::preparar_repo("bench", plano, 0);
+    st.ResumeTiming();
+    if (!repo) {
+      st.SkipWithError(cofre::mostrar_erro(repo.error()).c_str());
+      break;
+    }
+    cofre::Diario diario;
+    auto r = cofre::executar_backup_destino(*repo, parametros, diario, {}, cancelar);
+    if (!r || r->copiados != 1) {
+      st.SkipWithError(r ? "the file was not copied" : cofre::mostrar_erro(r.error()).c_str());
+      break;
+    }
   }
   st.SetBytesProcessed(st.iterations() * st.range(0));
   fs::remove_all(base);
 }
-BENCHMARK(BM_GuardarCopia)->Arg(4096)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopiaVerificada)->Arg(4096)->Arg(64 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,8 +8,8 @@
 #include "cofre/arquivo.h"
 #include "cofre/config.h"
 #include "cofre/json.h"
-#include "cofre/texto.h"
 #include "nucleo/idioma.h"
+#include "nucleo/utf8.h"
 
 namespace app {
 
@@ -25,8 +25,8 @@ std::optional<std::string> ler_idioma() {
     if (*n == 0) break;
     conteudo.append(buf, *n);
   }
-  if (!cofre::json::utf8_valido(conteudo)) return std::nullopt;
-  const auto tag = cofre::aparar_espacos(conteudo);
+  if (!nucleo::utf8_valido(conteudo)) return std::nullopt;
+  const auto tag = nucleo::aparar_espacos(conteudo);
   if (tag.empty()) return std::nullopt;
   return std::string(tag);
 }

@@ -128,7 +128,8 @@ TEST_F(Agendado, SemNenhumDestinoPresenteAvisaENaoRoda) {
 
 TEST_F(Agendado, UmDestinoPresenteMesmoQueSejaONonoBastaParaRodar) {
   std::vector<std::string> destinos;
-  for (int i = 1; i <= 8; ++i) destinos.push_back(ausente("desligado" + std::to_string(i)));
+  for (std::size_t i = 1; i <= cofre::MAXIMO_DESTINOS; ++i)
+    destinos.push_back(ausente("desligado" + std::to_string(i)));
   destinos.push_back(destino("nono"));
   salvar({plano("p1", "Muitos", {origem({{"a", "a"}})}, destinos)});
 
@@ -140,8 +141,8 @@ TEST_F(Agendado, UmDestinoPresenteMesmoQueSejaONonoBastaParaRodar) {
                                         {{"plano", "Muitos"},
                                          {"mensagem", pt("erro-destino-ausente", {{"destino", destinos[0]}})}})});
   // Only the first eight destinations run.
-  EXPECT_EQ(cofre::ler_historico("p1").size(), 8u);
-  EXPECT_FALSE(fs::exists(repo(destinos[8], "p1")));
+  EXPECT_EQ(cofre::ler_historico("p1").size(), cofre::MAXIMO_DESTINOS);
+  EXPECT_FALSE(fs::exists(repo(destinos[cofre::MAXIMO_DESTINOS], "p1")));
 }
 
 // A disk listed in fstab and not mounted leaves its empty mount point: that

@@ -29,12 +29,12 @@ class Arquivo : public ::testing::Test {
 };
 
 TEST(Caminhos, TemporarioEJuncao) {
-  EXPECT_EQ(caminho_temporario("/a/config.json"), "/a/config.json.tmp");
-  EXPECT_EQ(caminho_temporario("/a/.conteudo.json"), "/a/.conteudo.json.tmp");
-  EXPECT_EQ(caminho_temporario("estado.json"), "estado.json.tmp");
-  EXPECT_EQ(caminho_temporario("/a.b/sem"), "/a.b/sem.json.tmp");
-  EXPECT_EQ(caminho_temporario("/a/.oculto"), "/a/.oculto.json.tmp");
-  EXPECT_EQ(caminho_temporario("/a/x.txt"), "/a/x.json.tmp");
+  EXPECT_EQ(caminho_tmp_json("/a/config.json"), "/a/config.json.tmp");
+  EXPECT_EQ(caminho_tmp_json("/a/.conteudo.json"), "/a/.conteudo.json.tmp");
+  EXPECT_EQ(caminho_tmp_json("estado.json"), "estado.json.tmp");
+  EXPECT_EQ(caminho_tmp_json("/a.b/sem"), "/a.b/sem.json.tmp");
+  EXPECT_EQ(caminho_tmp_json("/a/.oculto"), "/a/.oculto.json.tmp");
+  EXPECT_EQ(caminho_tmp_json("/a/x.txt"), "/a/x.json.tmp");
   EXPECT_EQ(juntar_caminho("", "config.json"), "config.json");
   EXPECT_EQ(juntar_caminho("/a/", "b"), "/a/b");
   EXPECT_EQ(juntar_caminho("/a", "b"), "/a/b");

@@ -38,27 +38,6 @@ using teste::escrever_arquivo;
 using teste::ler_arquivo;
 using teste::sha_hex;
 
-// A folder for one test; in memory when /dev/shm can be used, so that the
-// copies' flushes to disk cost nothing.
-class Pasta {
- public:
-  Pasta() {
-    std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : fs::temp_directory_path().string();
-    std::string modelo = base + "/tavori-backup-XXXXXX";
-    const char* r = ::mkdtemp(modelo.data());
-    if (r == nullptr) ADD_FAILURE() << "mkdtemp failed: " << std::strerror(errno);
-    caminho_ = r ? fs::path(r) : fs::path();
-  }
-  ~Pasta() {
-    std::error_code ec;
-    fs::remove_all(caminho_, ec);
-  }
-  const fs::path& operator*() const { return caminho_; }
-
- private:
-  fs::path caminho_;
-};
-
 Instante em(int dia, int hora, int minuto = 0, int segundo = 0) {
   std::tm t{};
   t.tm_year = 2026 - 1900;
@@ -74,7 +53,7 @@ Instante em(int dia, int hora, int minuto = 0, int segundo = 0) {
 // A plan with one source folder and destinations in a fresh folder, its
 // configuration folder (histories, keys) inside it too.
 struct Cenario {
-  Pasta pasta;
+  teste::PastaTemporaria pasta{teste::base_em_memoria()};
   teste::SistemaComFalhas sistema;  // the engine's system; faults armed per test
   Config config;
   Plano plano;
@@ -270,12 +249,12 @@ TEST(ExecutarPlano, OrigemQueELinkParaArquivoESeguidaLinksAbaixoNao) {
 
 TEST(CaminhoTemporario, NomeLongoGanhaNomeCurtoQueAindaTerminaEmTbkTmp) {
   const std::string cabe(246, 'a'), nao_cabe(247, 'b');
-  EXPECT_EQ(caminho_temporario("/x/" + cabe), "/x/." + cabe + ".tbk-tmp");
-  const fs::path curto = caminho_temporario("/x/" + nao_cabe);
+  EXPECT_EQ(caminho_tmp_copia("/x/" + cabe), "/x/." + cabe + ".tbk-tmp");
+  const fs::path curto = caminho_tmp_copia("/x/" + nao_cabe);
   EXPECT_EQ(curto.parent_path(), "/x");
   EXPECT_EQ(curto.filename().string().size(), 1u + 16u + 8u);
   EXPECT_TRUE(curto.filename().string().ends_with(".tbk-tmp"));
-  EXPECT_NE(curto, caminho_temporario("/x/" + std::string(247, 'c')));
+  EXPECT_NE(curto, caminho_tmp_copia("/x/" + std::string(247, 'c')));
 }
 
 TEST(ExecutarPlano, NomeDe250BytesEGuardadoERestaurado) {

@@ -7,8 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "backup_util.h"
@@ -23,18 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using plataforma::AmbienteProtecao;
 
-std::string ler_texto(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void gravar_texto(const fs::path& p, std::string_view t) {
-  fs::create_directories(p.parent_path());
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << t;
-}
+using teste::escrever_arquivo;
+using teste::ler_arquivo;
 
 // A source of "random" bytes that counts up, so files come out the same on
 // every run.
@@ -66,22 +55,14 @@ class Chaves : public testing::Test {
   }
 
   void SetUp() override {
-    config_ = raiz_ / "config";
-    if (const char* v = ::getenv("TAVORI_BACKUP_CONFIG")) config_antigo_ = v;
-    ::setenv("TAVORI_BACKUP_CONFIG", config_.c_str(), 1);
     amb_ = {raiz_ / "dados" / "tavori-backup", "5c0d3a1e9f0b4c6d8e7f6a5b4c3d2e1f", 1000};
     usar_ambiente(sis_, amb_);
   }
 
-  void TearDown() override {
-    if (config_antigo_) ::setenv("TAVORI_BACKUP_CONFIG", config_antigo_->c_str(), 1);
-    else ::unsetenv("TAVORI_BACKUP_CONFIG");
-  }
-
   static inline ChaveGuardada um_, dois_;
   teste::PastaTemporaria pasta_;
-  fs::path raiz_ = *pasta_, config_;
-  std::optional<std::string> config_antigo_;
+  fs::path raiz_ = *pasta_, config_ = raiz_ / "config";
+  teste::Variavel config_var_{"TAVORI_BACKUP_CONFIG", config_.string()};
   AmbienteProtecao amb_;
   teste::SistemaComFalhas sis_;
   Contexto ctx() { return sis_.ctx(); }
@@ -100,8 +81,8 @@ TEST_F(Chaves, ArquivoDozeLinhasIgualAoModelo) {
   ASSERT_TRUE(salvar_chave("plano-1", g->info, g->chave, ctx()));
   const fs::path arquivo = config_ / "chaves" / "plano-1.json";
   EXPECT_EQ(caminho_chave("plano-1"), arquivo);
-  std::string texto = ler_texto(arquivo);
-  EXPECT_EQ(texto, ler_texto(fs::path(COFRE_FIXTURES_DIR) / "chave_guardada.json"));
+  std::string texto = ler_arquivo(arquivo);
+  EXPECT_EQ(texto, ler_arquivo(fs::path(COFRE_FIXTURES_DIR) / "chave_guardada.json"));
   EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 11);
   EXPECT_NE(texto.back(), '\n');
   EXPECT_FALSE(fs::exists(config_ / "chaves" / "plano-1.json.tmp"));
@@ -125,7 +106,7 @@ TEST_F(Chaves, SalvarDuasVezesSubstituiEChaveNaoApareceNaPasta) {
     const std::string bruto(g->chave.begin(), g->chave.end());
     for (const auto& e : fs::recursive_directory_iterator(config_)) {
       if (!e.is_regular_file()) continue;
-      std::string t = ler_texto(e.path());
+      std::string t = ler_arquivo(e.path());
       std::string minusculo = t;
       std::transform(minusculo.begin(), minusculo.end(), minusculo.begin(), ::tolower);
       EXPECT_EQ(minusculo.find(hex), std::string::npos) << e.path();
@@ -155,7 +136,7 @@ TEST_F(Chaves, CopiaParaOutroUsuarioOuMaquinaNaoCarrega) {
 
 TEST_F(Chaves, LeituraDoArquivo) {
   ASSERT_TRUE(salvar_chave("base", um_.info, um_.chave, ctx()));
-  const std::string valido = ler_texto(caminho_chave("base"));
+  const std::string valido = ler_arquivo(caminho_chave("base"));
   // Pieces of the valid record to build the variants from.
   json::SaidaTexto info_texto;
   {
@@ -237,7 +218,7 @@ TEST_F(Chaves, LeituraDoArquivo) {
       {"info de outro plano", "{\"info\":" + info_dois.texto + ",\"chave\":" + chave + "}", false},
   };
   for (const auto& c : casos) {
-    gravar_texto(caminho_chave("p"), c.texto);
+    escrever_arquivo(caminho_chave("p"), c.texto);
     auto r = carregar_chave_guardada("p", ctx());
     EXPECT_EQ(r.has_value(), c.carrega) << c.nome;
     if (r) {
@@ -247,7 +228,7 @@ TEST_F(Chaves, LeituraDoArquivo) {
   // Maiúsculas na chave protegida: de_hex accepts them.
   std::string maiusculo = hex;
   std::transform(maiusculo.begin(), maiusculo.end(), maiusculo.begin(), ::toupper);
-  gravar_texto(caminho_chave("p"), "{\"info\":" + info + ",\"chave\":\"" + maiusculo + "\"}");
+  escrever_arquivo(caminho_chave("p"), "{\"info\":" + info + ",\"chave\":\"" + maiusculo + "\"}");
   EXPECT_TRUE(carregar_chave_guardada("p", ctx()));
 }
 
@@ -265,15 +246,15 @@ TEST_F(Chaves, SemArquivoOuComPastaNoLugarNadaECriado) {
 
 TEST_F(Chaves, FalhaDaProtecaoNaoMexeEmNada) {
   ASSERT_TRUE(salvar_chave("antigo", um_.info, um_.chave, ctx()));
-  const std::string antes = ler_texto(caminho_chave("antigo"));
+  const std::string antes = ler_arquivo(caminho_chave("antigo"));
   auto quebrado = amb_;
-  gravar_texto(raiz_ / "arquivo", "x");
+  escrever_arquivo(raiz_ / "arquivo", "x");
   quebrado.pasta_segredo = raiz_ / "arquivo" / "segredo";  // cannot be created
   usar_ambiente(sis_, quebrado);
   auto r = salvar_chave("antigo", dois_.info, dois_.chave, ctx());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().codigo_os, ENOTDIR);
-  EXPECT_EQ(ler_texto(caminho_chave("antigo")), antes);
+  EXPECT_EQ(ler_arquivo(caminho_chave("antigo")), antes);
   EXPECT_FALSE(fs::exists(caminho_chave("antigo").string() + ".tmp"));
 
   fs::remove_all(config_);

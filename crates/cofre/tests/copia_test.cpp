@@ -69,8 +69,8 @@ struct Bancada {
 };
 
 TEST(CaminhoTemporario, PontoNomeESufixo) {
-  EXPECT_EQ(caminho_temporario("/r/atual/a/nota.txt.tbk"), fs::path("/r/atual/a/.nota.txt.tbk.tbk-tmp"));
-  EXPECT_EQ(caminho_temporario("/r/atual/x"), fs::path("/r/atual/.x.tbk-tmp"));
+  EXPECT_EQ(caminho_tmp_copia("/r/atual/a/nota.txt.tbk"), fs::path("/r/atual/a/.nota.txt.tbk.tbk-tmp"));
+  EXPECT_EQ(caminho_tmp_copia("/r/atual/x"), fs::path("/r/atual/.x.tbk-tmp"));
 }
 
 TEST(ClassificarProblema, TabelaDeErros) {
@@ -105,7 +105,7 @@ TEST(CopiarNovo, ArquivoNovoFicaIgualComEntradaDoEstado) {
   EXPECT_EQ(b.resultado.versionados, 0u);
   EXPECT_EQ(b.t->feitos, 1u);
   EXPECT_TRUE(b.t->conteudo.empty());
-  EXPECT_FALSE(fs::exists(caminho_temporario(cur)));
+  EXPECT_FALSE(fs::exists(caminho_tmp_copia(cur)));
 }
 
 TEST(CopiarNovo, CopiaAnteriorVaiParaVersoesComSeuHash) {
@@ -129,7 +129,7 @@ TEST(CopiarNovo, CifradoGuardaTbkQueDecifraIgual) {
   ASSERT_TRUE(copiar_novo(*b.t, "g.bin", o));
   auto cur = b.repo.caminho / "atual" / "g.bin.tbk";
   ASSERT_TRUE(fs::exists(cur));
-  EXPECT_EQ(caminho_temporario(cur).filename(), ".g.bin.tbk.tbk-tmp");
+  EXPECT_EQ(caminho_tmp_copia(cur).filename(), ".g.bin.tbk.tbk-tmp");
   EXPECT_NE(ler_arquivo(cur).substr(0, 4), grande.substr(0, 4));
   EXPECT_EQ(b.conteudo_guardado(cur), grande);
   EXPECT_EQ(b.estado.at("g.bin").sha256, sha_hex(grande));
@@ -192,7 +192,7 @@ TEST(CopiarNovo, FalhasViramProblemasEACopiaAnteriorVolta) {
     EXPECT_EQ(b.resultado.problemas[0], (Problema{"p/x.txt", c.problema}));
     EXPECT_EQ(ler_arquivo(cur), "anterior");
     EXPECT_FALSE(fs::exists(caminho_versao(b.repo, b.t->carimbo, "p/x.txt")));
-    EXPECT_FALSE(fs::exists(caminho_temporario(cur)));
+    EXPECT_FALSE(fs::exists(caminho_tmp_copia(cur)));
     EXPECT_TRUE(b.t->conteudo.empty());
     EXPECT_EQ(b.estado.at("p/x.txt"), antes);
     EXPECT_EQ(b.t->feitos, 1u);
@@ -206,7 +206,7 @@ TEST(CopiarNovo, NovoQueFalhaNaoDeixaNadaEmAtual) {
   b.falhas.armar({teste::Chamada::Escrever, "*.tbk-tmp", ENOSPC});
   ASSERT_TRUE(copiar_novo(*b.t, "n.txt", o));
   EXPECT_FALSE(fs::exists(caminho_atual(b.repo, "n.txt")));
-  EXPECT_FALSE(fs::exists(caminho_temporario(caminho_atual(b.repo, "n.txt"))));
+  EXPECT_FALSE(fs::exists(caminho_tmp_copia(caminho_atual(b.repo, "n.txt"))));
   EXPECT_FALSE(b.estado.contains("n.txt"));
   EXPECT_EQ(b.mudancas, 0);  // nothing renamed: no marker needed
 }

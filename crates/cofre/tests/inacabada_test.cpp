@@ -44,7 +44,7 @@ TEST(Reconciliar, ListaCopiasSoltasECorrigeOEstado) {
   escrever_arquivo(caminho_versao(repo, carimbo, "a/velho.txt"), "velho");
   escrever_arquivo(caminho_atual(repo, "a/velho.txt"), "novo conteudo");
   escrever_arquivo(caminho_atual(repo, "b/novo.txt"), "nunca salvo");
-  escrever_arquivo(caminho_temporario(caminho_atual(repo, "a/outro.txt")), "pela metade");
+  escrever_arquivo(caminho_tmp_copia(caminho_atual(repo, "a/outro.txt")), "pela metade");
 
   auto r = reconciliar(repo);
   ASSERT_TRUE(r.has_value());
@@ -59,7 +59,7 @@ TEST(Reconciliar, ListaCopiasSoltasECorrigeOEstado) {
   ASSERT_TRUE(achado.has_value());
   EXPECT_EQ(*achado, caminho_versao(repo, carimbo, "a/velho.txt"));
   EXPECT_TRUE(localizar_guardado(loc, "a/ja-listado.txt", sha_hex("listado"), "2026-03-14T10-00-00"));
-  EXPECT_FALSE(fs::exists(caminho_temporario(caminho_atual(repo, "a/outro.txt"))));
+  EXPECT_FALSE(fs::exists(caminho_tmp_copia(caminho_atual(repo, "a/outro.txt"))));
   EXPECT_TRUE(marcador_existe(*pasta));  // the index is still owed
 
   // A second repair changes nothing.

@@ -774,7 +774,7 @@ TEST_F(UmArquivo, LinkNoLugarDoTemporarioNaoEhSeguido) {
   const fs::path alvo = *base / "alvo" / "x.txt";
   escrever_arquivo(*base / "vitima", "intacta");
   fs::create_directories(alvo.parent_path());
-  ASSERT_EQ(::symlink((*base / "vitima").c_str(), caminho_temporario(alvo).c_str()), 0);
+  ASSERT_EQ(::symlink((*base / "vitima").c_str(), caminho_tmp_copia(alvo).c_str()), 0);
   auto r = restaurar_arquivo(repo, guardado, entrada, alvo);
   EXPECT_FALSE(r.has_value());
   EXPECT_EQ(ler_arquivo(*base / "vitima"), "intacta");

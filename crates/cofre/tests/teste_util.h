@@ -2,6 +2,7 @@
 // environment variable set for one test, whole-file reads and writes.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -22,14 +23,28 @@
 
 namespace cofre::teste {
 
+// /dev/shm when it can be written, so that flushes to disk cost nothing;
+// else the system's temporary folder.
+inline std::filesystem::path base_em_memoria() {
+  if (::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
+// A new empty folder under `base`, removed with everything in it at the end.
+// A folder that cannot be made fails the test.
 class PastaTemporaria {
  public:
-  PastaTemporaria() {
-    std::string modelo = (std::filesystem::temp_directory_path() / "tavori-repo-XXXXXX").string();
-    char* r = ::mkdtemp(modelo.data());
+  explicit PastaTemporaria(
+      const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    std::string modelo = (base / "tavori-repo-XXXXXX").string();
+    const char* r = ::mkdtemp(modelo.data());
+    if (r == nullptr) ADD_FAILURE() << "mkdtemp " << modelo << ": " << std::strerror(errno);
     caminho_ = r ? std::filesystem::path(r) : std::filesystem::path();
   }
+  PastaTemporaria(const PastaTemporaria&) = delete;
+  PastaTemporaria& operator=(const PastaTemporaria&) = delete;
   ~PastaTemporaria() {
+    if (caminho_.empty()) return;
     std::error_code ec;
     std::filesystem::permissions(caminho_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);

@@ -8,6 +8,8 @@
 #include <shared_mutex>
 #include <string>
 
+#include "nucleo/utf8.h"
+
 namespace nucleo {
 namespace {
 
@@ -21,82 +23,6 @@ Atual& atual() {
   return a;
 }
 
-// Decodes the UTF-8 code point starting at s[i]; 0xFFFFFFFF when malformed.
-char32_t decodificar(std::string_view s, std::size_t i, std::size_t& tamanho) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t n = 0;
-  char32_t cp = 0;
-  if (b < 0x80) {
-    tamanho = 1;
-    return b;
-  } else if ((b & 0xE0) == 0xC0) {
-    n = 2;
-    cp = b & 0x1F;
-  } else if ((b & 0xF0) == 0xE0) {
-    n = 3;
-    cp = b & 0x0F;
-  } else if ((b & 0xF8) == 0xF0) {
-    n = 4;
-    cp = b & 0x07;
-  } else {
-    tamanho = 1;
-    return 0xFFFFFFFF;
-  }
-  if (i + n > s.size()) {
-    tamanho = 1;
-    return 0xFFFFFFFF;
-  }
-  for (std::size_t k = 1; k < n; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) {
-      tamanho = 1;
-      return 0xFFFFFFFF;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  tamanho = n;
-  return cp;
-}
-
-// Unicode White_Space; U+FEFF (byte-order mark) is not among them.
-bool branco(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
-std::string_view aparar(std::string_view s) {
-  std::size_t ini = 0;
-  while (ini < s.size()) {
-    std::size_t t = 0;
-    if (!branco(decodificar(s, ini, t))) break;
-    ini += t;
-  }
-  std::size_t fim = s.size();
-  while (fim > ini) {
-    // Step back to the lead byte of the last code point (at most 3 continuation bytes).
-    std::size_t k = fim - 1;
-    while (k > ini && fim - k < 4 && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) --k;
-    std::size_t t = 0;
-    const char32_t c = decodificar(s, k, t);
-    if (k + t != fim || !branco(c)) break;
-    fim = k;
-  }
-  return s.substr(ini, fim - ini);
-}
-
-bool utf8_valido(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    std::size_t t = 0;
-    const char32_t c = decodificar(s, i, t);
-    if (c == 0xFFFFFFFF || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    // Overlong forms.
-    if ((t == 2 && c < 0x80) || (t == 3 && c < 0x800) || (t == 4 && c < 0x10000)) return false;
-    i += t;
-  }
-  return true;
-}
-
 // The value of an environment variable, or empty when unset.
 std::string_view ambiente(const char* nome) {
   const char* v = std::getenv(nome);
@@ -106,7 +32,7 @@ std::string_view ambiente(const char* nome) {
 // A POSIX locale name ("pt_BR.UTF-8@euro") reduced to its language part;
 // empty when it names no language ("C", "POSIX").
 std::string_view parte_idioma(std::string_view valor) {
-  valor = aparar(valor);
+  valor = aparar_espacos(valor);
   valor = valor.substr(0, valor.find_first_of(".@"));
   if (valor == "C" || valor == "POSIX") return {};
   return valor;
@@ -115,7 +41,7 @@ std::string_view parte_idioma(std::string_view valor) {
 }  // namespace
 
 std::string_view normalizar_idioma(std::string_view tag) {
-  std::string t(aparar(tag));
+  std::string t(aparar_espacos(tag));
   for (char& c : t) {
     if (c == '_') c = '-';
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -142,7 +68,7 @@ std::string_view normalizar_idioma(std::string_view tag) {
 
 std::string_view idioma_do_sistema() {
   const std::string_view escolha = ambiente("TAVORI_BACKUP_IDIOMA");
-  if (utf8_valido(escolha) && !aparar(escolha).empty()) return normalizar_idioma(escolha);
+  if (utf8_valido(escolha) && !aparar_espacos(escolha).empty()) return normalizar_idioma(escolha);
 
   // The desktop's preferred language: the first entry of LANGUAGE (a
   // ':'-separated list; empty entries are skipped), then the first of LC_ALL,

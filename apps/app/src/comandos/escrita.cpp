@@ -5,7 +5,7 @@
 #include "cofre/historico.h"
 #include "cofre/json.h"
 #include "cofre/plano_json.h"
-#include "cofre/texto.h"
+#include "nucleo/utf8.h"
 
 namespace app {
 
@@ -18,13 +18,13 @@ using cofre::json::SaidaTexto;
 // A text that may not be UTF-8, as a valid JSON string.
 void texto(Escritor& e, std::string_view nome, std::string_view v) {
   e.chave(nome);
-  if (cofre::json::utf8_valido(v)) e.texto(v);
-  else e.texto(cofre::texto_valido(v));
+  if (nucleo::utf8_valido(v)) e.texto(v);
+  else e.texto(nucleo::utf8_substituir(v));
 }
 
 void valor_texto(Escritor& e, std::string_view v) {
-  if (cofre::json::utf8_valido(v)) e.texto(v);
-  else e.texto(cofre::texto_valido(v));
+  if (nucleo::utf8_valido(v)) e.texto(v);
+  else e.texto(nucleo::utf8_substituir(v));
 }
 
 void opcional(Escritor& e, std::string_view nome, const std::optional<std::uint64_t>& v) {

@@ -24,7 +24,7 @@ std::string juntar_caminho(std::string_view pasta, std::string_view nome);
 // The temporary sibling's path: the file name's extension replaced by
 // "json.tmp" (config.json -> config.json.tmp, .conteudo.json ->
 // .conteudo.json.tmp; a name without extension gets ".json.tmp").
-std::string caminho_temporario(std::string_view caminho);
+std::string caminho_tmp_json(std::string_view caminho);
 
 // Creates the folder and every missing folder above it (mode for the ones it
 // creates, before the umask). An existing folder is success.
@@ -62,7 +62,7 @@ class FonteArquivo final : public json::Fonte {
 };
 
 struct OpcoesSubstituir {
-  std::string temporario;    // empty: caminho_temporario(caminho)
+  std::string temporario;    // empty: caminho_tmp_json(caminho)
   mode_t modo_pastas = 0777;  // for folders created on the way
   mode_t modo_arquivo = 0666;
   // Holds an exclusive flock on the folder from opening the temporary file

@@ -75,10 +75,11 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
     const Repo& repo, const ParametrosBackup& parametros, Diario& diario,
     const ProgressoDestino& progresso, const std::atomic<bool>& cancelar);
 
-// Runs the plan on its first 8 destinations, in order, appending one history
-// entry per destination (none for a destination locked by another run) and
-// trimming the plan's history at the end. A stopped destination ends the
-// loop. Never fails as a whole: every failure is inside the list.
+// Runs the plan on its first MAXIMO_DESTINOS destinations, in order,
+// appending one history entry per destination (none for a destination locked
+// by another run) and trimming the plan's history at the end. A stopped
+// destination ends the loop. Never fails as a whole: every failure is inside
+// the list.
 std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& plano,
                                              Diario& diario, OuvinteProgresso& progresso,
                                              const std::atomic<bool>& cancelar,
@@ -88,7 +89,7 @@ std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& 
 // written: the same folder, "." + file name + ".tbk-tmp"; when that would
 // pass NAME_MAX, "." + the first 16 hex digits of the name's SHA-256 +
 // ".tbk-tmp".
-std::filesystem::path caminho_temporario(const std::filesystem::path& caminho);
+std::filesystem::path caminho_tmp_copia(const std::filesystem::path& caminho);
 
 // Removes every empty folder below `pasta` (never `pasta` itself), deepest
 // first, without following links; every failure is ignored.

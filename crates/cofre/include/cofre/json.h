@@ -1,11 +1,11 @@
 // JSON reading and writing shared by every file and command reader/writer.
 //
 // Reading files: `Leitor`, a pull reader over a byte source (a file read in
-// 8192-byte pieces, a decompressor, or memory). Its error texts and positions
-// are those users already know from the common Rust reader ("missing field
-// `x` at line 3 column 5", "invalid type: string \"x\", expected u32", ...):
-// the column is the number of bytes taken from the current line when the
-// fault was seen, counting one byte of look-ahead.
+// 8192-byte pieces, a decompressor, or memory). Its error texts are fixed
+// English forms ("missing field `x` at line 3 column 5", "invalid type:
+// string \"x\", expected u32", ...), kept stable because they reach the
+// journal and the user; the column is the number of bytes taken from the
+// current line when the fault was seen, counting one byte of look-ahead.
 //
 // Reading command arguments: `LeitorValor`, the same record rules over an
 // already parsed nlohmann::json value (sorted, unique keys), whose texts carry
@@ -25,7 +25,7 @@
 // The object form matches members by key, the array form by position; a
 // field marked PADRAO keeps the value the target already holds when absent.
 // A fault that a callback returns without position (ErroJson{"text"}) is
-// placed where the enclosing value ends, as the common reader does; faults
+// placed where the enclosing value ends; faults
 // of the reader's own calls already carry theirs.
 //
 // A whole file: ler_arquivo_json() / substituir_arquivo_json() in arquivo.h.
@@ -104,7 +104,7 @@ std::string flutuante(double v);  // shortest form, whole values with ".0"
 std::string texto(std::string_view v);
 }  // namespace inesperado
 
-// The common texts, without position.
+// The fault texts, without position.
 std::string tipo_invalido(std::string_view encontrado, std::string_view esperado);
 std::string valor_invalido(std::string_view encontrado, std::string_view esperado);
 std::string tamanho_invalido(std::size_t n, std::string_view esperado);
@@ -350,7 +350,5 @@ class Escritor {
 
 // The escaped JSON string of `v` with its quotes (the written form).
 std::string texto_json(std::string_view v);
-// Whether `v` is valid UTF-8.
-bool utf8_valido(std::string_view v);
 
 }  // namespace cofre::json

@@ -3,12 +3,21 @@
 // are declared in plano_json.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace cofre {
+
+// A plan names at most this many destinations: validation refuses more, and
+// a run or a restore test takes only the first ones of a plan that has more.
+inline constexpr std::size_t MAXIMO_DESTINOS = 8;
+// Versions are kept 1 to 3650 days: validation refuses other periods, and a
+// run clamps a stored period into this range.
+inline constexpr std::uint32_t MINIMO_DIAS_RETENCAO = 1;
+inline constexpr std::uint32_t MAXIMO_DIAS_RETENCAO = 3650;
 
 // What kind of place a destination folder is on; written as its word.
 enum class TipoDestino { Disco, Rede, Nuvem };

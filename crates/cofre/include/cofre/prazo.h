@@ -23,10 +23,10 @@ struct ResultadoPrazo {
   bool operator==(const ResultadoPrazo&) const = default;
 };
 
-// Applies a period of `dias` days (the caller clamps it to 1..3650) counted
-// back from `inicio`, the instant the run started, to the repository folder
-// `repo`. Ages are exact elapsed time including the fraction of a second of
-// `inicio`; stamps are read as local times of the computer's time zone.
+// Applies a period of `dias` days (the caller clamps it to the plan's
+// retention range of plano.h) counted back from `inicio`, the instant the run
+// started, to the repository folder `repo`. Ages are exact elapsed time
+// including the fraction of a second of `inicio`; stamps are read as local times of the computer's time zone.
 // The first failed removal ends the call with its error (nothing is rolled
 // back; a failure among the version folders leaves every index in place).
 std::expected<ResultadoPrazo, ErroIo> aplicar_prazo(const std::filesystem::path& repo,

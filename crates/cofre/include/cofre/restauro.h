@@ -34,7 +34,7 @@ struct Config;
 
 // Writes the stored copy `guardado` of `repo` (plain, or the encrypted
 // container) to `destino`. The content goes to the temporary sibling
-// caminho_temporario(destino), is hashed while it is written and must match
+// caminho_tmp_copia(destino), is hashed while it is written and must match
 // `esperado` (SHA-256 text and size) before the sibling is renamed over the
 // target, so a copy that does not match never reaches it; the rename replaces
 // an existing file atomically and leaves it as it was when it fails. Missing
@@ -66,9 +66,9 @@ struct ResultadoTeste {
   std::expected<DesfechoTeste, ErroCofre> desfecho;
 };
 
-// Tests the first 8 destinations of the plan, in order: restores the largest
-// file of the newest stored date and up to 29 more drawn at random (30 at
-// most, all different) into a private temporary folder (mode 0700, a new
+// Tests the first MAXIMO_DESTINOS destinations of the plan, in order:
+// restores the largest file of the newest stored date and up to 29 more drawn
+// at random (30 at most, all different) into a private temporary folder (mode 0700, a new
 // one each time, removed whole afterwards), checking each against the index.
 // Writes one journal line per tested destination and appends one "teste"
 // entry per destination to the plan's history (none for a destination that

@@ -19,7 +19,7 @@
 #include "repositorio/inacabada.h"
 #include "nucleo/idioma.h"
 #include "plataforma/montagem.h"
-#include "util/utf8.h"
+#include "nucleo/utf8.h"
 
 namespace cofre {
 
@@ -90,7 +90,7 @@ void remover_pastas_vazias(const fs::path& pasta, Sistema& sistema) {
 std::vector<std::string> origens_como_texto(const std::vector<std::string>& origens) {
   std::vector<std::string> r;
   r.reserve(origens.size());
-  for (const auto& o : origens) r.push_back(utf8_substituir(o));
+  for (const auto& o : origens) r.push_back(nucleo::utf8_substituir(o));
   return r;
 }
 

@@ -59,7 +59,7 @@ TrabalhoCopia::TrabalhoCopia(const Repo& repo_, std::string carimbo_, MapaEstado
       buffer(TAMANHO_BUFFER_COPIA),
       sha(EVP_MD_CTX_new(), EVP_MD_CTX_free) {}
 
-fs::path caminho_temporario(const fs::path& caminho) {
+fs::path caminho_tmp_copia(const fs::path& caminho) {
   const std::string nome = caminho.filename().string();
   if (1 + nome.size() + 8 <= NAME_MAX)
     return caminho.parent_path() / ("." + nome + ".tbk-tmp");
@@ -299,7 +299,7 @@ std::expected<void, ErroIo> tentativas(TrabalhoCopia& t, const std::string& k,
                                        const std::string& origem, const fs::path& cur,
                                        const fs::path& ver, bool movido, int primeira,
                                        bool colocado, std::string hash, std::uint64_t n) {
-  const fs::path temp = caminho_temporario(cur);
+  const fs::path temp = caminho_tmp_copia(cur);
   __int128 modificado = 0;
   for (int tentativa = primeira; tentativa < 3; ++tentativa) {
     std::optional<ErroIo> falha;
@@ -389,7 +389,7 @@ std::expected<void, ErroIo> Lote::iniciar(std::string_view chave, const std::str
   p.origem = origem;
   p.cur = caminho_atual(t_.repo, chave);
   p.ver = caminho_versao(t_.repo, t_.carimbo, chave);
-  p.temp = caminho_temporario(p.cur);
+  p.temp = caminho_tmp_copia(p.cur);
   auto movido = preparar(t_, p.chave, p.cur, p.ver);
   if (!movido) return std::unexpected(movido.error());
   if (!*movido) return {};

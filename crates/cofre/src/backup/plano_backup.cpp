@@ -5,30 +5,24 @@
 #include "cofre/historico.h"
 #include "nucleo/idioma.h"
 #include "plataforma/montagem.h"
-#include "util/utf8.h"
+#include "nucleo/utf8.h"
 
 namespace cofre {
-
-namespace {
-
-constexpr std::size_t MAX_DESTINOS = 8;
-
-}  // namespace
 
 std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& plano,
                                              Diario& diario, OuvinteProgresso& progresso,
                                              const std::atomic<bool>& cancelar,
                                              const Contexto& ctx) {
   const Relogio& relogio = ctx.sis();
-  const std::uint32_t dias = std::clamp<std::uint32_t>(plano.retencao_dias, 1, 3650);
+  const std::uint32_t dias = std::clamp(plano.retencao_dias, MINIMO_DIAS_RETENCAO, MAXIMO_DIAS_RETENCAO);
   const ParametrosBackup parametros{plano.origens, plano.excluir, dias};
 
   std::vector<ResultadoDestino> lista;
-  const std::size_t n = std::min(plano.destinos.size(), MAX_DESTINOS);
+  const std::size_t n = std::min(plano.destinos.size(), MAXIMO_DESTINOS);
   for (std::size_t i = 0; i < n; ++i) {
     const Destino& destino = plano.destinos[i];
     const Instante inicio = relogio.agora();
-    const std::string pasta = utf8_substituir(destino.caminho);
+    const std::string pasta = nucleo::utf8_substituir(destino.caminho);
     const std::string rotulo = destino.rotulo.empty() ? pasta : destino.rotulo;
     registrar_diario(diario, NivelDiario::Info, "destino",
                      nucleo::frase("diario-destino", {{"destino", rotulo}}));

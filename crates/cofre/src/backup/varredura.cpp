@@ -19,7 +19,7 @@
 #include "cofre/chave.h"
 #include "cofre/erro_io.h"
 #include "nucleo/idioma.h"
-#include "util/utf8.h"
+#include "nucleo/utf8.h"
 #include "backup/varredura_interno.h"
 #include "cofre/descritor.h"
 
@@ -47,7 +47,7 @@ std::string minusculas(std::string_view texto) {
     ascii_minusculo(s);
     return s;
   }
-  std::string valido = utf8_substituir(texto);
+  std::string valido = nucleo::utf8_substituir(texto);
   UErrorCode erro = U_ZERO_ERROR;
   int32_t n16 = 0;
   u_strFromUTF8(nullptr, 0, &n16, valido.data(), static_cast<int32_t>(valido.size()), &erro);
@@ -107,7 +107,7 @@ std::vector<std::string> padroes_exclusao(const std::vector<std::string>& exclui
   for (std::string_view p : PADROES_EXCLUSAO) lista.push_back(minusculas(p));
   for (const std::string& p : excluir) {
     // White space as Unicode defines it, as the plan's text may hold any.
-    std::string texto = utf8_substituir(p);
+    std::string texto = nucleo::utf8_substituir(p);
     std::size_t ini = 0, fim = texto.size();
     auto espaco_em = [&](std::size_t pos, std::size_t* tam) {
       UChar32 c;
@@ -285,7 +285,7 @@ class Varredor {
     problema(chave, caminho, ErroIo::do_sistema(erro).texto());
   }
   void problema(const std::string& chave, const std::string& caminho, std::string_view motivo) {
-    std::string texto = "IO error for operation on " + utf8_substituir(caminho) + ": ";
+    std::string texto = "IO error for operation on " + nucleo::utf8_substituir(caminho) + ": ";
     texto += motivo;
     problemas_.emplace_back(chave, nucleo::frase("prob-nao-leu", {{"erro", texto}}));
   }
@@ -372,8 +372,8 @@ class Varredor {
                               l.tipo == DT_CHR || l.tipo == DT_BLK;
       if (link_ou_especial) continue;
       std::string caminho = juntar_caminho(pasta.caminho, l.nome);
-      bool nome_valido = utf8_valido(l.nome);
-      std::string nome_texto = utf8_substituir(l.nome);
+      bool nome_valido = nucleo::utf8_valido(l.nome);
+      std::string nome_texto = nucleo::utf8_substituir(l.nome);
       std::string chave = juntar_chave(pasta.chave, nome_texto);
       if (l.erro != 0) {
         problema(chave, caminho, l.erro);
@@ -473,8 +473,8 @@ std::optional<ResultadoVarredura> varrer_origens_com(
     if (sistema.estado(origem.c_str(), &st) != 0) {
       // Texts: a path that is not UTF-8 is shown with U+FFFD in its place.
       registrar_diario(diario, NivelDiario::Aviso, "ler",
-                       nucleo::frase("diario-origem-sumiu", {{"pasta", utf8_substituir(origem)}}));
-      origens_ausentes.push_back(utf8_substituir(origem));
+                       nucleo::frase("diario-origem-sumiu", {{"pasta", nucleo::utf8_substituir(origem)}}));
+      origens_ausentes.push_back(nucleo::utf8_substituir(origem));
       resultado.chaves_ausentes.push_back(std::move(chave));
       continue;
     }

@@ -9,7 +9,7 @@
 #include "formatos/entrada_json.h"
 #include "formatos/gzip.h"
 #include "plataforma/pasta.h"
-#include "util/utf8.h"
+#include "nucleo/utf8.h"
 
 namespace cofre {
 
@@ -161,7 +161,7 @@ std::vector<std::string> listar_indices(const std::filesystem::path& repo, const
   auto nomes = listar_nomes(repo / "indices", ctx.sis());
   if (!nomes) return r;
   for (auto& nome : *nomes) {
-    if (!utf8_valido(nome)) continue;
+    if (!nucleo::utf8_valido(nome)) continue;
     if (nome.size() < SUFIXO_INDICE.size() || !nome.ends_with(SUFIXO_INDICE)) continue;
     std::string tronco = nome.substr(0, nome.size() - SUFIXO_INDICE.size());
     if (!carimbo_valido(tronco)) continue;

@@ -16,7 +16,7 @@
 #include "formatos/entrada_json.h"
 #include "formatos/gzip.h"
 #include "plataforma/pasta.h"
-#include "util/utf8.h"
+#include "nucleo/utf8.h"
 
 namespace cofre {
 
@@ -178,7 +178,7 @@ std::size_t membro_simples(std::string_view t, bool primeiro, std::string_view& 
   if (i == t.size() || t[i] != '"') return 0;
   chave = t.substr(inicio, i - inicio);
   ++i;
-  if (!ascii && !utf8_valido(chave)) return 0;
+  if (!ascii && !nucleo::utf8_valido(chave)) return 0;
 
   unsigned __int128 v;
   if (!literal(":{\"tamanho\":") || !natural(v, 19)) return 0;  // 19 digits fit in 64 bits

@@ -11,7 +11,7 @@
 #include "cofre/arquivo.h"
 #include "cofre/plano_json.h"
 #include "cofre/sistema.h"
-#include "cofre/texto.h"
+#include "nucleo/utf8.h"
 
 namespace cofre {
 
@@ -20,7 +20,7 @@ namespace {
 // The variable as Unicode text: none when unset or not UTF-8.
 std::optional<std::string> variavel_texto(Sistema& s, const char* nome) {
   auto v = s.variavel(nome);
-  if (v && !json::utf8_valido(*v)) return std::nullopt;
+  if (v && !nucleo::utf8_valido(*v)) return std::nullopt;
   return v;
 }
 
@@ -36,10 +36,10 @@ std::string nome_computador(const Contexto& ctx, const std::string& arquivo_host
   Sistema& s = ctx.sis();
   auto nome = variavel_texto(s, "COMPUTERNAME");
   if (!nome) nome = variavel_texto(s, "HOSTNAME");
-  if (nome && !aparar_espacos(*nome).empty()) return *nome;
+  if (nome && !nucleo::aparar_espacos(*nome).empty()) return *nome;
   if (auto conteudo = ler_arquivo_inteiro(arquivo_hostname, s);
-      conteudo && json::utf8_valido(*conteudo)) {
-    const auto aparado = aparar_espacos(*conteudo);
+      conteudo && nucleo::utf8_valido(*conteudo)) {
+    const auto aparado = nucleo::aparar_espacos(*conteudo);
     if (!aparado.empty()) return std::string(aparado);
   }
   return "Este computador";

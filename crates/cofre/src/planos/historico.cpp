@@ -12,6 +12,7 @@
 #include "cofre/json.h"
 #include "cofre/nome_seguro.h"
 #include "cofre/descritor.h"
+#include "nucleo/utf8.h"
 
 namespace cofre {
 
@@ -84,7 +85,7 @@ std::pair<FimLeitura, int> ler_linhas(Sistema& s, int fd, bool pular_ilegiveis, 
   auto entregar = [&]() {
     std::string_view v = atual;
     if (!v.empty() && v.back() == '\r') v.remove_suffix(1);
-    if (!json::utf8_valido(v)) return pular_ilegiveis;
+    if (!nucleo::utf8_valido(v)) return pular_ilegiveis;
     linha(v);
     return true;
   };
@@ -190,7 +191,7 @@ std::expected<std::string, ErroIo> escrever_execucao(const Execucao& e) {
   // would end every later reading of the history.
   for (std::string_view texto : {std::string_view(e.destino), std::string_view(e.inicio),
                                  std::string_view(e.fim), std::string_view(e.mensagem)}) {
-    if (!json::utf8_valido(texto))
+    if (!nucleo::utf8_valido(texto))
       return std::unexpected(ErroIo::dados_invalidos("string contains invalid UTF-8 characters"));
   }
   json::SaidaTexto saida;

@@ -11,9 +11,6 @@ namespace cofre {
 
 namespace {
 
-constexpr std::size_t MAX_DESTINOS = 8;
-constexpr std::uint32_t MAX_DIAS = 3650;
-
 bool em_branco(std::string_view texto) {
   const auto* s = reinterpret_cast<const uint8_t*>(texto.data());
   const auto n = static_cast<int32_t>(texto.size());
@@ -71,12 +68,12 @@ std::vector<std::string> validar_plano(const Plano& plano) {
   if (plano.origens.empty()) problemas.push_back(nucleo::frase("plano-sem-origem"));
   if (plano.destinos.empty()) {
     problemas.push_back(nucleo::frase("plano-sem-destino"));
-  } else if (plano.destinos.size() > MAX_DESTINOS) {
+  } else if (plano.destinos.size() > MAXIMO_DESTINOS) {
     problemas.push_back(nucleo::frase("plano-destinos-demais"));
   }
-  if (plano.retencao_dias == 0) {
+  if (plano.retencao_dias < MINIMO_DIAS_RETENCAO) {
     problemas.push_back(nucleo::frase("plano-prazo-minimo"));
-  } else if (plano.retencao_dias > MAX_DIAS) {
+  } else if (plano.retencao_dias > MAXIMO_DIAS_RETENCAO) {
     problemas.push_back(nucleo::frase("plano-prazo-maximo"));
   }
   if (const auto* d = std::get_if<Agenda::Diaria>(&plano.agenda.valor)) {

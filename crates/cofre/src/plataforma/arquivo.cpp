@@ -93,7 +93,7 @@ std::string juntar_caminho(std::string_view pasta, std::string_view nome) {
   return r;
 }
 
-std::string caminho_temporario(std::string_view caminho) {
+std::string caminho_tmp_json(std::string_view caminho) {
   const auto barra = caminho.rfind('/');
   const std::size_t inicio_nome = barra == std::string_view::npos ? 0 : barra + 1;
   const std::string_view nome = caminho.substr(inicio_nome);
@@ -181,7 +181,7 @@ std::expected<void, ErroIo> substituir_arquivo(
   }
 
   const std::string temporario =
-      opcoes.temporario.empty() ? caminho_temporario(caminho) : opcoes.temporario;
+      opcoes.temporario.empty() ? caminho_tmp_json(caminho) : opcoes.temporario;
   Descritor arquivo(sistema, sistema.abrir(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
                                            opcoes.modo_arquivo));
   if (arquivo.get() < 0) return std::unexpected(ErroIo::do_sistema(errno));

@@ -17,7 +17,7 @@
 #include "cofre/nome_seguro.h"
 #include "nucleo/idioma.h"
 #include "plataforma/pasta.h"
-#include "util/utf8.h"
+#include "nucleo/utf8.h"
 
 namespace cofre {
 
@@ -28,7 +28,7 @@ constexpr std::string_view DESCRICAO = "tavori-backup.json";
 constexpr std::string_view APP = "Tavori Backup " TAVORI_VERSAO;
 
 // A folder path as message text; bytes that are not UTF-8 become U+FFFD.
-std::string como_texto(const std::filesystem::path& p) { return utf8_substituir(p.native()); }
+std::string como_texto(const std::filesystem::path& p) { return nucleo::utf8_substituir(p.native()); }
 
 void escrever_info_repo(json::Escritor& e, const InfoRepo& info) {
   e.inicio_objeto();

@@ -7,7 +7,7 @@
 #include "cofre/json.h"
 #include "cofre/indice.h"
 #include "plataforma/pasta.h"
-#include "util/utf8.h"
+#include "nucleo/utf8.h"
 
 namespace cofre {
 
@@ -63,7 +63,7 @@ std::vector<std::string> listar_versoes(const std::filesystem::path& repo, const
   std::vector<std::string> r;
   if (!nomes) return r;
   for (auto& nome : *nomes) {
-    if (!utf8_valido(nome) || !carimbo_valido(nome)) continue;
+    if (!nucleo::utf8_valido(nome) || !carimbo_valido(nome)) continue;
     if (!e_pasta(pasta / nome, ctx.sis())) continue;
     r.push_back(std::move(nome));
   }

@@ -7,9 +7,8 @@
 #include "cofre/erro.h"
 #include "cofre/indice.h"
 #include "cofre/percurso_indice.h"
-#include "cofre/texto.h"
 #include "cofre/varredura.h"
-#include "util/utf8.h"
+#include "nucleo/utf8.h"
 
 namespace cofre {
 
@@ -142,8 +141,8 @@ std::vector<DataBackup> listar_datas(const Repo& repo) {
 
 std::optional<std::string> agulha_busca(std::optional<std::string_view> busca) {
   if (!busca) return std::nullopt;
-  const std::string valido = utf8_valido(*busca) ? std::string(*busca) : utf8_substituir(*busca);
-  const std::string_view aparado = aparar_espacos(valido);
+  const std::string valido = nucleo::utf8_valido(*busca) ? std::string(*busca) : nucleo::utf8_substituir(*busca);
+  const std::string_view aparado = nucleo::aparar_espacos(valido);
   if (aparado.size() <= 1) return std::nullopt;
   return minusculas(aparado);
 }

@@ -126,7 +126,7 @@ std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo, const fs::p
     if (auto r = criar_pastas(pasta.string(), 0777, s); !r) return r;
   }
 
-  Temporario temp(s, caminho_temporario(destino));
+  Temporario temp(s, caminho_tmp_copia(destino));
   if (auto r = temp.criar(); !r) return r;
   // No access rights are stored: the new file takes those of the user's
   // file it replaces or is written beside (never the set-id bits), from
@@ -170,7 +170,7 @@ std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo, const fs::p
 
   // rename(2) replaces an existing file in one step; when it fails the
   // user's file is still there, untouched, and the temporary file goes.
-  const fs::path origem = caminho_temporario(destino);
+  const fs::path origem = caminho_tmp_copia(destino);
   if (substituir) {
     if (s.renomear(origem.c_str(), destino.c_str()) != 0) return std::unexpected(do_errno());
     temp.entregar();

@@ -22,7 +22,7 @@
 #include "plataforma/montagem.h"
 #include "repositorio/inacabada.h"
 #include "restauro/restauro_interno.h"
-#include "util/utf8.h"
+#include "nucleo/utf8.h"
 
 namespace cofre {
 
@@ -334,7 +334,7 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
     }
     ++r.restaurados;
     r.bytes += entrada.tamanho;
-    if (escrito != alvo) r.renomeados.push_back(utf8_substituir(escrito.string()));
+    if (escrito != alvo) r.renomeados.push_back(nucleo::utf8_substituir(escrito.string()));
   }
 
   limitador.final(n);
@@ -351,7 +351,7 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
 
   Execucao e;
   e.tipo = TipoExecucao::Restauro;
-  e.destino = utf8_substituir(repo.caminho.string());
+  e.destino = nucleo::utf8_substituir(repo.caminho.string());
   e.inicio = rfc3339_local(inicio);
   e.fim = rfc3339_local(s.agora());
   e.ok = r.falhas.empty();

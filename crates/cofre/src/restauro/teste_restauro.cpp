@@ -17,7 +17,7 @@
 #include "plataforma/montagem.h"
 #include "repositorio/inacabada.h"
 #include "restauro/restauro_interno.h"
-#include "util/utf8.h"
+#include "nucleo/utf8.h"
 
 namespace cofre {
 
@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t MAX_DESTINOS = 8;
 constexpr std::size_t MAX_AMOSTRA = 30;
 constexpr std::size_t SORTEIOS_POR_VAGA = 20;
 constexpr auto INTERVALO_TESTE = std::chrono::seconds(604800);
@@ -157,10 +156,10 @@ std::vector<ResultadoTeste> executar_teste(const Config& config, const Plano& pl
                                            Diario& diario, const Contexto& ctx) {
   Sistema& s = ctx.sis();
   std::vector<ResultadoTeste> lista;
-  const std::size_t n = std::min(plano.destinos.size(), MAX_DESTINOS);
+  const std::size_t n = std::min(plano.destinos.size(), MAXIMO_DESTINOS);
   for (std::size_t i = 0; i < n; ++i) {
     const Destino& destino = plano.destinos[i];
-    const std::string rotulo = utf8_substituir(destino.caminho);
+    const std::string rotulo = nucleo::utf8_substituir(destino.caminho);
 
     // An unmounted disk's empty mount point is absent too: opening it would
     // create a repository on the system disk.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "util/utf8.h"
+#include "nucleo/utf8.h"
 
 namespace cofre {
 
@@ -16,7 +16,7 @@ std::string chave_relativa(const std::filesystem::path& caminho) {
       if (!partes.empty()) partes.pop_back();
       continue;
     }
-    partes.push_back(utf8_substituir(nome));
+    partes.push_back(nucleo::utf8_substituir(nome));
   }
   std::string chave;
   for (std::size_t i = 0; i < partes.size(); ++i) {
