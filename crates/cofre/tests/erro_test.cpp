@@ -48,7 +48,7 @@ TEST_F(MostrarErro, TextoPorVariante) {
        "invalid args `id` for command `datas`: invalid type: null, expected a string"},
       {ErroIo::do_sistema(ENOENT), "No such file or directory (os error 2)"},
       {ErroIo::dados_invalidos("sal inválido"), "sal inválido"},
-      {ErroIo{TipoErroIo::DadosInvalidos, 0, {}}, "invalid data"},
+      {ErroIo{TipoErroIo::DadosInvalidos, 0, {}, {}}, "invalid data"},
   };
   for (const auto& c : casos) EXPECT_EQ(mostrar_erro(c.erro), c.texto);
 }
@@ -57,6 +57,10 @@ TEST_F(MostrarErro, VariantesFixasSeguemOIdiomaDoMomento) {
   const ErroCofre ausente = ErroCofre::DestinoAusente{"/mnt/nas"};
   const ErroCofre andamento = ErroCofre::EmAndamento{};
   const ErroCofre config = ErroCofre::ConfigIlegivel{ErroIo::dados_invalidos("expected value")};
+  const ErroCofre cifrado = ErroIo::da_frase(TipoErroIo::DadosInvalidos, "erro-cifrado-danificado");
+  const ErroIo recusou = ErroIo::da_frase(TipoErroIo::Outro, "agenda-recusou", "ERRO: x");
+  EXPECT_EQ(mostrar_erro(cifrado), "arquivo cifrado danificado ou senha errada");
+  EXPECT_EQ(recusou.texto(), "o Agendador de Tarefas recusou: ERRO: x");
   const std::string pt_ausente = mostrar_erro(ausente);
   const std::string pt_andamento = mostrar_erro(andamento);
 
@@ -68,6 +72,10 @@ TEST_F(MostrarErro, VariantesFixasSeguemOIdiomaDoMomento) {
   EXPECT_NE(mostrar_erro(andamento), pt_andamento);
   // The kind's text changes language; the reader's text inside stays as made.
   EXPECT_EQ(mostrar_erro(config), "Could not read the settings: expected value");
+  // A catalogue message inside an I/O error is made when shown, too.
+  EXPECT_EQ(mostrar_erro(cifrado), nucleo::frase("erro-cifrado-danificado"));
+  EXPECT_NE(mostrar_erro(cifrado), "arquivo cifrado danificado ou senha errada");
+  EXPECT_EQ(recusou.texto(), nucleo::frase("agenda-recusou", {{"erro", std::string("ERRO: x")}}));
 
   nucleo::usar_idioma("pt-BR");
   EXPECT_EQ(mostrar_erro(ausente), pt_ausente);

@@ -1,6 +1,7 @@
 // The I/O error value of the low-level operations (files, JSON readers and
-// writers, key derivation, the container): a kind plus either the system's
-// error number or an already translated message.
+// writers, key derivation, the container): a kind plus the system's error
+// number, a message of the catalogue (translated when shown), or a message
+// that is not translated (a reader's own text).
 #pragma once
 
 #include <string>
@@ -20,15 +21,19 @@ enum class TipoErroIo {
 struct ErroIo {
   TipoErroIo tipo = TipoErroIo::Outro;
   int codigo_os = 0;     // errno when the system reported it, else 0
-  std::string mensagem;  // used when codigo_os is 0
+  std::string mensagem;  // used when codigo_os is 0; with `frase`, its "erro" argument
+  std::string frase;     // a catalogue message id, or ""
 
   // From errno; the kind follows the number.
   static ErroIo do_sistema(int codigo);
   static ErroIo dados_invalidos(std::string mensagem);
   static ErroIo outro(std::string mensagem);
+  // The catalogue's message `frase`, with `erro` as its "erro" argument.
+  static ErroIo da_frase(TipoErroIo tipo, std::string frase, std::string erro = {});
 
   // What the user sees: "<system message> (os error N)" for a system error,
-  // else the message, else a fixed English description of the kind.
+  // else the catalogue message in the current language, else the message,
+  // else a fixed English description of the kind.
   std::string texto() const;
 };
 

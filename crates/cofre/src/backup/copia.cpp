@@ -167,7 +167,7 @@ std::expected<void, ErroIo> fechar_e_conferir(TrabalhoCopia& t, int saida, const
   auto lido = ler_guardado(t.repo, temp, t.buffer, t.sha.get());
   if (!lido) return std::unexpected(lido.error());
   if (lido->second != n || lido->first != hash)
-    return std::unexpected(ErroIo::dados_invalidos(nucleo::frase("erro-copia-nao-confere")));
+    return std::unexpected(ErroIo::da_frase(TipoErroIo::DadosInvalidos, "erro-copia-nao-confere"));
   return {};
 }
 

@@ -12,7 +12,6 @@
 #include <limits>
 
 #include "formatos/gcm.h"
-#include "nucleo/idioma.h"
 #include "cofre/descritor.h"
 
 namespace cofre {
@@ -79,7 +78,7 @@ std::expected<std::size_t, ErroIo> ler_ate_encher(Sistema& s, int fd, std::uint8
   return feito;
 }
 
-ErroIo erro_cifrar() { return ErroIo::outro(nucleo::frase("erro-cifrar")); }
+ErroIo erro_cifrar() { return ErroIo::da_frase(TipoErroIo::Outro, "erro-cifrar"); }
 
 // Block buffers are kept for reuse by the next container on the same thread:
 // a fresh 1 MiB buffer per file costs a page fault per 4 KiB on first touch,
@@ -334,7 +333,7 @@ class LeitorCifrado final : public LeitorGuardado {
       if (proximo_.tamanho > 0) {
         bool ok = guardado_ && contador_ != CONTADOR_MAXIMO && decifrar_bloco(contador_, false, atual);
         soltar();
-        if (!guardado_) return std::unexpected(ErroIo::dados_invalidos(nucleo::frase("erro-leitura-fim")));
+        if (!guardado_) return std::unexpected(ErroIo::da_frase(TipoErroIo::DadosInvalidos, "erro-leitura-fim"));
         if (!ok) return std::unexpected(danificado());
         ++contador_;
         std::swap(adiante_, proximo_);
@@ -343,7 +342,7 @@ class LeitorCifrado final : public LeitorGuardado {
         guardado_ = false;
         bool ok = estava && decifrar_bloco(contador_, true, atual);
         soltar();
-        if (!estava) return std::unexpected(ErroIo::dados_invalidos(nucleo::frase("erro-leitura-fim")));
+        if (!estava) return std::unexpected(ErroIo::da_frase(TipoErroIo::DadosInvalidos, "erro-leitura-fim"));
         if (!ok) return std::unexpected(danificado());
         terminado_ = true;
       }
@@ -351,7 +350,7 @@ class LeitorCifrado final : public LeitorGuardado {
   }
 
  private:
-  static ErroIo danificado() { return ErroIo::dados_invalidos(nucleo::frase("erro-cifrado-danificado")); }
+  static ErroIo danificado() { return ErroIo::da_frase(TipoErroIo::DadosInvalidos, "erro-cifrado-danificado"); }
 
   // Opens a sealed block into the private plaintext buffer; only a block
   // whose tag checked becomes readable.
@@ -408,9 +407,9 @@ std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> abrir_guardado(
   std::array<std::uint8_t, TAMANHO_CABECALHO> cabecalho{};
   auto n = ler_ate_encher(s, fd, cabecalho.data(), cabecalho.size());
   if (!n || *n < cabecalho.size())
-    return std::unexpected(ErroIo::dados_invalidos(nucleo::frase("erro-cifrado-incompleto")));
+    return std::unexpected(ErroIo::da_frase(TipoErroIo::DadosInvalidos, "erro-cifrado-incompleto"));
   if (std::memcmp(cabecalho.data(), MAGICA, sizeof MAGICA) != 0)
-    return std::unexpected(ErroIo::dados_invalidos(nucleo::frase("erro-nao-e-tbk")));
+    return std::unexpected(ErroIo::da_frase(TipoErroIo::DadosInvalidos, "erro-nao-e-tbk"));
   Prefixo prefixo{};
   std::memcpy(prefixo.data(), cabecalho.data() + sizeof MAGICA, prefixo.size());
 

@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "formatos/gcm.h"
-#include "nucleo/idioma.h"
 
 namespace cofre {
 
@@ -140,7 +139,7 @@ std::expected<ChaveGuardada, ErroIo> criar_cripto(std::string_view senha, Sistem
   auto texto = std::span(reinterpret_cast<const std::uint8_t*>(TEXTO_VERIFICADOR.data()),
                          TEXTO_VERIFICADOR.size());
   if (!gcm.selar(nonce, texto, verificador.data() + detalhe::TAMANHO_NONCE))
-    return std::unexpected(ErroIo::outro(nucleo::frase("erro-cifrar")));
+    return std::unexpected(ErroIo::da_frase(TipoErroIo::Outro, "erro-cifrar"));
 
   ChaveGuardada g;
   g.info.algoritmo = "AES-256-GCM-STREAM";

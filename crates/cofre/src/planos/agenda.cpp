@@ -212,7 +212,7 @@ std::expected<void, ErroIo> agendar(const std::filesystem::path& executavel, con
 
   if (r->codigo_saida != 0) {
     return std::unexpected(
-        ErroIo::outro(nucleo::frase("agenda-recusou", {{"erro", texto_aparado(r->erro)}})));
+        ErroIo::da_frase(TipoErroIo::Outro, "agenda-recusou", texto_aparado(r->erro)));
   }
   return {};
 }

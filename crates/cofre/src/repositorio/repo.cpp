@@ -174,7 +174,7 @@ std::expected<Repo, ErroCofre> abrir_repo(const std::filesystem::path& pasta, co
     return std::unexpected(ErroCofre::SenhaNecessaria{});
   } else if (const auto* senha = std::get_if<Acesso::Senha>(&acesso.valor)) {
     auto sal = de_hex(cripto.sal);
-    if (!sal) return std::unexpected(ErroCofre(ErroIo::dados_invalidos(nucleo::frase("erro-sal"))));
+    if (!sal) return std::unexpected(ErroCofre(ErroIo::da_frase(TipoErroIo::DadosInvalidos, "erro-sal")));
     auto derivada =
         derivar_chave(senha->senha, *sal, cripto.memoria_kib, cripto.passadas, cripto.paralelismo);
     if (!derivada) return std::unexpected(ErroCofre(derivada.error()));

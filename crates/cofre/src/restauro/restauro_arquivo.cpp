@@ -12,7 +12,6 @@
 #include "cofre/container.h"
 #include "cofre/restauro.h"
 #include "backup/copia.h"
-#include "nucleo/idioma.h"
 #include "plataforma/pasta.h"
 #include "cofre/descritor.h"
 #include "restauro/restauro_interno.h"
@@ -161,7 +160,7 @@ std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo, const fs::p
 
   // The content is all written and hashed: it must be the stored date's.
   if (leitor.hex() != esperado.sha256 || leitor.contador != esperado.tamanho)
-    return std::unexpected(ErroIo::dados_invalidos(nucleo::frase("erro-guardado-nao-confere")));
+    return std::unexpected(ErroIo::da_frase(TipoErroIo::DadosInvalidos, "erro-guardado-nao-confere"));
 
   // Set before the flush, so the time reaches the disk with the content; a
   // rename keeps it.

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "nucleo/idioma.h"
+
 namespace cofre {
 
 TipoErroIo tipo_do_errno(int codigo) {
@@ -28,14 +30,18 @@ TipoErroIo tipo_do_errno(int codigo) {
   }
 }
 
-ErroIo ErroIo::do_sistema(int codigo) { return ErroIo{tipo_do_errno(codigo), codigo, {}}; }
+ErroIo ErroIo::do_sistema(int codigo) { return ErroIo{tipo_do_errno(codigo), codigo, {}, {}}; }
 
 ErroIo ErroIo::dados_invalidos(std::string mensagem) {
-  return ErroIo{TipoErroIo::DadosInvalidos, 0, std::move(mensagem)};
+  return ErroIo{TipoErroIo::DadosInvalidos, 0, std::move(mensagem), {}};
 }
 
 ErroIo ErroIo::outro(std::string mensagem) {
-  return ErroIo{TipoErroIo::Outro, 0, std::move(mensagem)};
+  return ErroIo{TipoErroIo::Outro, 0, std::move(mensagem), {}};
+}
+
+ErroIo ErroIo::da_frase(TipoErroIo tipo, std::string frase, std::string erro) {
+  return ErroIo{tipo, 0, std::move(erro), std::move(frase)};
 }
 
 namespace {
@@ -66,6 +72,7 @@ std::string ErroIo::texto() const {
     (void)ec;
     return s + " (os error " + std::string(num, fim) + ")";
   }
+  if (!frase.empty()) return nucleo::frase(frase, {{"erro", mensagem}});
   if (!mensagem.empty()) return mensagem;
   return descricao_do_tipo(tipo);
 }
