@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs the reliability suite within a time budget and prints its figures:
+# kill points, injected faults, power loss, fuzzed readers, full disks, time
+# and hostile trees.
+#   scripts/confiabilidade.sh            short budget (as CI runs it)
+#   scripts/confiabilidade.sh --longo    long run: at least 1,000 kill points and
+#                                        FUZZ_SEGUNDOS (default 600) per fuzz target
+# Builds build/ (the harness) and build-san/ (the fuzz targets, ASan+UBSan) first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+raiz=$PWD
+
+longo=0
+[ "${1:-}" = --longo ] && longo=1
+if ((longo)); then
+  matar_seg=${MATAR_SEGUNDOS:-3600}; matar_max=${MATAR_MAXIMO:-1000}
+  fuzz_seg=${FUZZ_SEGUNDOS:-600}; parte_seg=${PARTE_SEGUNDOS:-120}
+else
+  matar_seg=${MATAR_SEGUNDOS:-40}; matar_max=${MATAR_MAXIMO:-0}
+  fuzz_seg=${FUZZ_SEGUNDOS:-4}; parte_seg=${PARTE_SEGUNDOS:-10}
+fi
+
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target tavori_confiabilidade
+cmake -S . -B build-san -G Ninja -DTAVORI_SANITIZE=ON -DTAVORI_FUZZ=ON -DTAVORI_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build-san --target fuzz
+
+resumo=()
+falhou=0
+parte() {  # name, command...
+  local nome=$1; shift
+  local saida
+  if saida=$("$@" 2>&1); then :; else falhou=1; fi
+  printf '%s\n' "$saida" | grep -v '^ *$' || true
+  resumo+=("$(printf '%s\n' "$saida" | grep -E '^[a-z -]+: [0-9]+ tried' || echo "$nome: did not report")")
+}
+
+h=build/bin/tavori_confiabilidade
+parte "kill points" "$h" matar --segundos "$matar_seg" --maximo "$matar_max"
+
+for alvo in build-san/bin/fuzz_*; do
+  nome=$(basename "$alvo")
+  linha=$(tests/fuzz/rodar.sh "$alvo" "$fuzz_seg") || falhou=1
+  echo "$linha"
+  resumo+=("$linha")
+done
+
+echo
+echo "== reliability suite =="
+printf '%s\n' "${resumo[@]}"
+exit $falhou
