@@ -8,6 +8,7 @@ pacotes=(
   libssl-dev libargon2-dev zlib1g-dev libisal-dev
   tzdata
   libxml2-dev
+  libclang-rt-14-dev
   libnotify-dev libglib2.0-dev dbus-daemon
 )
 faltam=()

@@ -87,6 +87,7 @@ Saida em_filho(const std::function<int()>& f, std::optional<std::chrono::microse
     std::exit(2);
   }
   if (pid == 0) {
+    ::tzset();  // the parent may have changed TZ
     int r = f();
     std::fflush(nullptr);
     ::_exit(r);
@@ -180,6 +181,9 @@ int rodar_backup(const Cenario& c, cofre::Instante agora) {
   cofre::OuvinteProgresso progresso;
   std::atomic<bool> cancelar{false};
   auto r = cofre::executar_plano(c.cfg, c.plano, diario, progresso, cancelar, relogio);
+  if (r.size() == 1 && r[0].resultado) {
+    std::ofstream(c.raiz / "carimbo", std::ios::trunc) << r[0].resultado->carimbo;
+  }
   if (r.size() == 1 && r[0].ok) return 0;
   std::fprintf(stderr, "backup did not end well: %s\n",
                r.empty() ? "no result" : r[0].mensagem.c_str());
@@ -258,6 +262,23 @@ std::vector<std::string> conferir_restaurado(const Manifesto& esperado, const fs
       if (!esperado.contains(k)) falhas.push_back("restored but not indexed: " + k);
   }
   return falhas;
+}
+
+std::string ultimo_carimbo(const Cenario& c) {
+  std::ifstream f(c.raiz / "carimbo");
+  std::string s;
+  std::getline(f, s);
+  return s;
+}
+
+Saida backup_registrado(const Cenario& c, cofre::Instante agora,
+                        std::map<std::string, Manifesto>& por_data) {
+  std::error_code ec;
+  fs::remove(c.raiz / "carimbo", ec);
+  Manifesto m = manifesto(c.origem);
+  Saida s = em_filho([&] { return rodar_backup(c, agora); });
+  if (std::string k = ultimo_carimbo(c); !k.empty()) por_data[k] = std::move(m);
+  return s;
 }
 
 std::vector<std::string> conferir(const Cenario& c, const std::map<std::string, Manifesto>& por_data) {

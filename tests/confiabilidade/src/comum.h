@@ -110,6 +110,14 @@ int rodar_restauro(const Cenario& c, const std::string& data, const fs::path& pa
                    cofre::Instante agora);
 int rodar_teste(const Cenario& c, cofre::Instante agora);
 
+// The stamp the last backup that ended (well or with problems) used.
+std::string ultimo_carimbo(const Cenario& c);
+
+// A backup run in a child, not killed; the source as it stood is recorded
+// under the stamp the run used.
+Saida backup_registrado(const Cenario& c, cofre::Instante agora,
+                        std::map<std::string, Manifesto>& por_data);
+
 // Names below `pasta` that a finished operation must not leave: temporary
 // copies and files, the unfinished-run marker.
 std::vector<std::string> restos(const fs::path& pasta);
@@ -120,8 +128,8 @@ std::vector<std::string> restos(const fs::path& pasta);
 // no leftovers. Returns what failed.
 std::vector<std::string> conferir(const Cenario& c, const std::map<std::string, Manifesto>& por_data);
 
-// Whether the restored tree below `para` holds exactly the files of `indice`
-// with their indexed content (extra files allowed when `so_os_do_indice`).
+// Whether the tree below `para` holds every file of `esperado` (keys relative
+// to `para`) with that content; with `exato`, nothing else either.
 std::vector<std::string> conferir_restaurado(const Manifesto& esperado, const fs::path& para,
                                              bool exato);
 

@@ -1,6 +1,6 @@
 // The reliability harness:
 //   tavori_confiabilidade PART [--segundos N] [--maximo N] [--semente N]
-// PART: matar (kill points). Prints the part's figures as
+// PART: matar (kill points), tempo (time). Prints the part's figures as
 // "<name>: N tried, M passed" and the first failures; exits 1 when any
 // check failed.
 #include <time.h>
@@ -13,11 +13,12 @@
 #include <string>
 
 #include "matar.h"
+#include "tempo.h"
 
 namespace {
 
 int uso(const char* prog) {
-  std::fprintf(stderr, "usage: %s matar [--segundos N] [--maximo N] [--semente N]\n", prog);
+  std::fprintf(stderr, "usage: %s matar|tempo [--segundos N] [--maximo N] [--semente N]\n", prog);
   return 2;
 }
 
@@ -53,5 +54,6 @@ int main(int argc, char** argv) {
   if (parte == "matar") {
     return relatar("kill points", confiabilidade::pontos_de_morte({maximo, fim, semente}));
   }
+  if (parte == "tempo") return relatar("time cases", confiabilidade::casos_de_tempo(semente));
   return uso(argv[0]);
 }
