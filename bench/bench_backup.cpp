@@ -11,7 +11,7 @@
 #include <string>
 
 #include "cofre/estado.h"
-#include "copia.h"
+#include "backup/copia.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "cofre/restauro.h"
 #include "cofre/trava.h"
 #include "cofre/versoes.h"
-#include "copia.h"
-#include "inacabada.h"
+#include "backup/copia.h"
+#include "repositorio/inacabada.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
 

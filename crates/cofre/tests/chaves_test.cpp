@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "aleatorio.h"
+#include "plataforma/aleatorio.h"
 #include "teste_util.h"
 #include "cofre/cripto_json.h"
 #include "cofre/json.h"

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "aleatorio.h"
+#include "plataforma/aleatorio.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
 

@@ -1,4 +1,4 @@
-#include "copia.h"
+#include "backup/copia.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -6,8 +6,8 @@
 #include <cctype>
 #include <string>
 
-#include "aleatorio.h"
-#include "gcm.h"
+#include "plataforma/aleatorio.h"
+#include "formatos/gcm.h"
 #include "nucleo/idioma.h"
 
 namespace cofre {

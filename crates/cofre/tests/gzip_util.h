@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "gzip.h"
+#include "formatos/gzip.h"
 
 namespace cofre::teste {
 

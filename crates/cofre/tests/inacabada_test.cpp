@@ -1,4 +1,4 @@
-#include "inacabada.h"
+#include "repositorio/inacabada.h"
 
 #include <gtest/gtest.h>
 

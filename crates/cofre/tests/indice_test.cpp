@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fuso_teste.h"
-#include "gzip.h"
+#include "formatos/gzip.h"
 #include "gzip_util.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"

@@ -16,7 +16,7 @@
 #include <optional>
 #include <set>
 
-#include "aleatorio.h"
+#include "plataforma/aleatorio.h"
 #include "backup_util.h"
 #include "cofre/backup.h"
 #include "cofre/chave.h"
@@ -25,9 +25,9 @@
 #include "cofre/historico.h"
 #include "cofre/indice.h"
 #include "cofre/versoes.h"
-#include "copia.h"
+#include "backup/copia.h"
 #include "nucleo/idioma.h"
-#include "restauro_interno.h"
+#include "restauro/restauro_interno.h"
 #include "teste_util.h"
 
 namespace cofre {

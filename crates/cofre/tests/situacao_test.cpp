@@ -19,7 +19,7 @@
 #include "cofre/json.h"
 #include "fuso_teste.h"
 #include "nucleo/idioma.h"
-#include "volume_interno.h"
+#include "planos/volume_interno.h"
 
 namespace {
 

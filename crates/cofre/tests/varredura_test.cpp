@@ -19,7 +19,7 @@
 #include "cofre/erro_io.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
-#include "varredura_interno.h"
+#include "backup/varredura_interno.h"
 
 namespace cofre {
 namespace {

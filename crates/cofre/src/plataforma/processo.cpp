@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "descritor.h"
+#include "plataforma/descritor.h"
 
 extern char** environ;
 

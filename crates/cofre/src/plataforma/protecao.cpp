@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "cofre/cripto.h"
-#include "gcm.h"
+#include "formatos/gcm.h"
 
 namespace cofre::plataforma {
 

@@ -5,7 +5,7 @@
 #include "cofre/historico.h"
 #include "nucleo/idioma.h"
 #include "plataforma/montagem.h"
-#include "utf8.h"
+#include "util/utf8.h"
 
 namespace cofre {
 

@@ -13,7 +13,7 @@
 #include "cofre/config.h"
 #include "cofre/json.h"
 #include "cofre/nome_seguro.h"
-#include "descritor.h"
+#include "plataforma/descritor.h"
 
 namespace cofre {
 

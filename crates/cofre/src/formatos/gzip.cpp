@@ -1,4 +1,4 @@
-#include "gzip.h"
+#include "formatos/gzip.h"
 
 #include <isa-l/igzip_lib.h>
 #include <zlib.h>

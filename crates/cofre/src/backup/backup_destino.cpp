@@ -14,12 +14,12 @@
 #include "cofre/trava.h"
 #include "cofre/varredura.h"
 #include "cofre/versoes.h"
-#include "copia.h"
-#include "descritor.h"
-#include "inacabada.h"
+#include "backup/copia.h"
+#include "plataforma/descritor.h"
+#include "repositorio/inacabada.h"
 #include "nucleo/idioma.h"
 #include "plataforma/arquivos.h"
-#include "utf8.h"
+#include "util/utf8.h"
 
 namespace cofre {
 

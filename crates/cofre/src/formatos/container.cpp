@@ -12,9 +12,9 @@
 #include <cstring>
 #include <limits>
 
-#include "gcm.h"
+#include "formatos/gcm.h"
 #include "nucleo/idioma.h"
-#include "descritor.h"
+#include "plataforma/descritor.h"
 
 namespace cofre {
 

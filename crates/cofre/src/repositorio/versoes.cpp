@@ -6,8 +6,8 @@
 #include "cofre/chave.h"
 #include "cofre/json.h"
 #include "cofre/indice.h"
-#include "pasta.h"
-#include "utf8.h"
+#include "plataforma/pasta.h"
+#include "util/utf8.h"
 
 namespace cofre {
 

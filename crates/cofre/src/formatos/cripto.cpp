@@ -10,8 +10,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "aleatorio.h"
-#include "gcm.h"
+#include "plataforma/aleatorio.h"
+#include "formatos/gcm.h"
 #include "nucleo/idioma.h"
 
 namespace cofre {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "plataforma/montagem.h"
-#include "volume_interno.h"
+#include "planos/volume_interno.h"
 
 namespace cofre {
 

@@ -1,7 +1,7 @@
 #include "cofre/estado.h"
 
 #include "cofre/arquivo.h"
-#include "entrada_json.h"
+#include "formatos/entrada_json.h"
 #include "nucleo/idioma.h"
 
 namespace cofre {

@@ -15,8 +15,8 @@
 #include "cofre/json.h"
 #include "cofre/nome_seguro.h"
 #include "nucleo/idioma.h"
-#include "pasta.h"
-#include "utf8.h"
+#include "plataforma/pasta.h"
+#include "util/utf8.h"
 
 namespace cofre {
 

@@ -1,4 +1,4 @@
-#include "copia.h"
+#include "backup/copia.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include "cofre/container.h"
 #include "nucleo/idioma.h"
 #include "plataforma/arquivos.h"
-#include "descritor.h"
+#include "plataforma/descritor.h"
 
 namespace cofre {
 

@@ -5,11 +5,11 @@
 
 #include "cofre/arquivo.h"
 #include "cofre/json.h"
-#include "entrada_json.h"
-#include "gzip.h"
+#include "formatos/entrada_json.h"
+#include "formatos/gzip.h"
 #include "nucleo/idioma.h"
-#include "pasta.h"
-#include "utf8.h"
+#include "plataforma/pasta.h"
+#include "util/utf8.h"
 
 namespace cofre {
 

@@ -9,7 +9,7 @@
 #include "cofre/percurso_indice.h"
 #include "cofre/texto.h"
 #include "cofre/varredura.h"
-#include "utf8.h"
+#include "util/utf8.h"
 
 namespace cofre {
 

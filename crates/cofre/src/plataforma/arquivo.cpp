@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "descritor.h"
+#include "plataforma/descritor.h"
 
 namespace cofre {
 

@@ -12,11 +12,11 @@
 #include "cofre/arquivo.h"
 #include "cofre/container.h"
 #include "cofre/restauro.h"
-#include "copia.h"
+#include "backup/copia.h"
 #include "nucleo/idioma.h"
-#include "pasta.h"
+#include "plataforma/pasta.h"
 #include "plataforma/arquivos.h"
-#include "restauro_interno.h"
+#include "restauro/restauro_interno.h"
 
 namespace cofre {
 

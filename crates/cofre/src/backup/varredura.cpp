@@ -18,8 +18,8 @@
 #include "cofre/chave.h"
 #include "cofre/erro_io.h"
 #include "nucleo/idioma.h"
-#include "utf8.h"
-#include "varredura_interno.h"
+#include "util/utf8.h"
+#include "backup/varredura_interno.h"
 
 namespace cofre {
 

@@ -14,10 +14,10 @@
 #include "cofre/restauro.h"
 #include "cofre/versoes.h"
 #include "nucleo/idioma.h"
-#include "pasta.h"
+#include "plataforma/pasta.h"
 #include "plataforma/montagem.h"
-#include "restauro_interno.h"
-#include "utf8.h"
+#include "restauro/restauro_interno.h"
+#include "util/utf8.h"
 
 namespace cofre {
 

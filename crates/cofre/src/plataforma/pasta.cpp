@@ -1,4 +1,4 @@
-#include "pasta.h"
+#include "plataforma/pasta.h"
 
 #include <dirent.h>
 #include <fcntl.h>

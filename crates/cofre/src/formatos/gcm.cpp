@@ -1,4 +1,4 @@
-#include "gcm.h"
+#include "formatos/gcm.h"
 
 #include <climits>
 

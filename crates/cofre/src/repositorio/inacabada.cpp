@@ -1,4 +1,4 @@
-#include "inacabada.h"
+#include "repositorio/inacabada.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,8 +17,8 @@
 #include "cofre/estado.h"
 #include "cofre/indice.h"
 #include "cofre/versoes.h"
-#include "copia.h"
-#include "pasta.h"
+#include "backup/copia.h"
+#include "plataforma/pasta.h"
 
 namespace cofre {
 
