@@ -2,7 +2,7 @@
 // the repair of an unfinished run read it.
 #include "cofre/versoes.h"
 #include "fuzz_util.h"
-#include "inacabada.h"
+#include "repositorio/inacabada.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) {
   const auto& repo_dir = fuzz::pasta();
