@@ -9,6 +9,7 @@
 
 #include "cofre/arquivo.h"
 #include "cofre/plano_json.h"
+#include "cofre/sistema.h"
 #include "cofre/texto.h"
 
 namespace cofre {
@@ -51,18 +52,7 @@ std::string caminho_config() { return juntar_caminho(pasta_config(), "config.jso
 
 }  // namespace
 
-std::string pasta_config() {
-  if (auto v = variavel("TAVORI_BACKUP_CONFIG")) return *v;
-  if (auto v = variavel("APPDATA")) return juntar_caminho(*v, "Tavori Backup");
-  if (auto v = variavel("XDG_CONFIG_HOME")) return juntar_caminho(*v, "tavori-backup");
-  std::string casa;
-  if (auto v = variavel("HOME")) {
-    casa = *v;
-  } else if (auto u = variavel("USERPROFILE")) {
-    casa = *u;
-  }
-  return juntar_caminho(juntar_caminho(casa, ".config"), "tavori-backup");
-}
+std::string pasta_config() { return sistema_real().pasta_config(); }
 
 std::string nome_computador() {
   auto nome = variavel_texto("COMPUTERNAME");
