@@ -14,10 +14,10 @@ longo=0
 [ "${1:-}" = --longo ] && longo=1
 if ((longo)); then
   matar_seg=${MATAR_SEGUNDOS:-3600}; matar_max=${MATAR_MAXIMO:-1000}
-  fuzz_seg=${FUZZ_SEGUNDOS:-600}; parte_seg=${PARTE_SEGUNDOS:-120}
+  fuzz_seg=${FUZZ_SEGUNDOS:-600}; disco_pontos=${DISCO_PONTOS:-17}
 else
   matar_seg=${MATAR_SEGUNDOS:-40}; matar_max=${MATAR_MAXIMO:-0}
-  fuzz_seg=${FUZZ_SEGUNDOS:-4}; parte_seg=${PARTE_SEGUNDOS:-10}
+  fuzz_seg=${FUZZ_SEGUNDOS:-5}; disco_pontos=${DISCO_PONTOS:-3}
 fi
 
 scripts/install-deps.sh
@@ -34,11 +34,14 @@ parte() {  # name, command...
   local saida
   if saida=$("$@" 2>&1); then :; else falhou=1; fi
   printf '%s\n' "$saida" | grep -v '^ *$' || true
-  resumo+=("$(printf '%s\n' "$saida" | grep -E '^[a-z -]+: [0-9]+ tried' || echo "$nome: did not report")")
+  resumo+=("$(printf '%s\n' "$saida" | grep -E '^[a-z -]+: ([0-9]+ tried|skipped)' || echo "$nome: did not report")")
 }
 
 h=build/bin/tavori_confiabilidade
 parte "kill points" "$h" matar --segundos "$matar_seg" --maximo "$matar_max"
+parte "full disks" "$h" disco --maximo "$disco_pontos"
+parte "time cases" "$h" tempo
+parte "hostile trees" "$h" hostil
 
 for alvo in build-san/bin/fuzz_*; do
   nome=$(basename "$alvo")

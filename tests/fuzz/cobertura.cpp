@@ -26,3 +26,8 @@ __sanitizer_cov_trace_pc() {
   auto pc = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
   ++contadores[(pc ^ (pc >> 16)) & 0xffff];
 }
+
+// g++ also traces floating-point comparisons, which the runtime does not
+// take; they carry nothing a reader of bytes needs.
+extern "C" void __sanitizer_cov_trace_cmpf(float, float) {}
+extern "C" void __sanitizer_cov_trace_cmpd(double, double) {}

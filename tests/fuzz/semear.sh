@@ -22,5 +22,5 @@ for i, p in enumerate(planos):
     open(f"{sys.argv[2]}/argumento-{i}.json", "w").write(json.dumps({"plano": p}))
 PY
 printf 'hello\n' > "$c/container/simples"
-cmake --build "$build" --target semear_corpus
+cmake --build "$build" --target semear_corpus >/dev/null
 "$build/tests/fuzz/semear_corpus" "$c"

@@ -183,6 +183,8 @@ int rodar_backup(const Cenario& c, cofre::Instante agora) {
   auto r = cofre::executar_plano(c.cfg, c.plano, diario, progresso, cancelar, relogio);
   if (r.size() == 1 && r[0].resultado) {
     std::ofstream(c.raiz / "carimbo", std::ios::trunc) << r[0].resultado->carimbo;
+    std::ofstream f(c.raiz / "problemas", std::ios::trunc | std::ios::binary);
+    for (const auto& [k, m] : r[0].resultado->problemas) f << k << '\0';
   }
   if (r.size() == 1 && r[0].ok) return 0;
   std::fprintf(stderr, "backup did not end well: %s\n",
@@ -272,12 +274,26 @@ std::string ultimo_carimbo(const Cenario& c) {
 }
 
 Saida backup_registrado(const Cenario& c, cofre::Instante agora,
-                        std::map<std::string, Manifesto>& por_data) {
+                        std::map<std::string, Manifesto>& por_data,
+                        std::vector<std::string>* problemas) {
   std::error_code ec;
   fs::remove(c.raiz / "carimbo", ec);
+  fs::remove(c.raiz / "problemas", ec);
   Manifesto m = manifesto(c.origem);
   Saida s = em_filho([&] { return rodar_backup(c, agora); });
+  std::vector<std::string> p;
+  std::ifstream f(c.raiz / "problemas", std::ios::binary);
+  for (std::string k; std::getline(f, k, '\0');) p.push_back(k);
+  // A file with a problem keeps what the repository had for it.
+  std::string anterior;
+  if (!por_data.empty()) anterior = por_data.rbegin()->first;
+  for (const auto& k : p) {
+    m.erase(k);
+    if (!anterior.empty())
+      if (auto it = por_data[anterior].find(k); it != por_data[anterior].end()) m[k] = it->second;
+  }
   if (std::string k = ultimo_carimbo(c); !k.empty()) por_data[k] = std::move(m);
+  if (problemas) *problemas = std::move(p);
   return s;
 }
 
@@ -314,6 +330,85 @@ std::vector<std::string> conferir(const Cenario& c, const std::map<std::string, 
   }
   for (auto& r : restos(c.caminho_repo())) falhas.push_back("left behind: " + r);
   return falhas;
+}
+
+}  // namespace confiabilidade
+
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace confiabilidade {
+
+int relatar(const char* nome, const Placar& p) {
+  std::printf("%s: %llu tried, %llu passed\n", nome, static_cast<unsigned long long>(p.tentados),
+              static_cast<unsigned long long>(p.passados));
+  for (const auto& f : p.falhas) std::printf("  FAILED %s\n", f.c_str());
+  std::fflush(stdout);
+  return p.falhas.empty() && p.tentados == p.passados ? 0 : 1;
+}
+
+namespace {
+
+bool escrever_proc(const char* arquivo, const std::string& texto) {
+  std::ofstream f(arquivo);
+  f << texto;
+  f.flush();
+  return static_cast<bool>(f);
+}
+
+std::string entrar_namespace() {
+  const uid_t uid = ::geteuid();
+  const gid_t gid = ::getegid();
+  if (uid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0) return std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+  } else {
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+      return std::string("unshare(CLONE_NEWUSER|CLONE_NEWNS): ") + std::strerror(errno);
+    escrever_proc("/proc/self/setgroups", "deny");
+    if (!escrever_proc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n") ||
+        !escrever_proc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n"))
+      return "cannot map the user into the new namespace";
+  }
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return std::string("making the mounts private: ") + std::strerror(errno);
+  return "";
+}
+
+}  // namespace
+
+bool montar_tmpfs(const fs::path& onde, std::uint64_t bytes, std::string& erro) {
+  fs::create_directories(onde);
+  std::string opcoes = "size=" + std::to_string(bytes);
+  if (::mount("tmpfs", onde.c_str(), "tmpfs", 0, opcoes.c_str()) != 0) {
+    erro = std::string("mount tmpfs: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+void desmontar(const fs::path& onde) { ::umount2(onde.c_str(), MNT_DETACH); }
+
+int em_namespace(const char* nome, const std::function<Placar()>& corpo) {
+  Saida s = em_filho([&] {
+    if (std::string motivo = entrar_namespace(); !motivo.empty()) {
+      std::printf("%s: skipped: %s\n", nome, motivo.c_str());
+      return 77;
+    }
+    // Mounting must work too, or the part cannot run.
+    Pasta prova("tavori-montagem");
+    std::string erro;
+    if (!montar_tmpfs(*prova, 1 << 20, erro)) {
+      std::printf("%s: skipped: %s\n", nome, erro.c_str());
+      return 77;
+    }
+    desmontar(*prova);
+    return relatar(nome, corpo());
+  });
+  if (s.codigo == 77) return 0;
+  return s.codigo;
 }
 
 }  // namespace confiabilidade

@@ -114,9 +114,11 @@ int rodar_teste(const Cenario& c, cofre::Instante agora);
 std::string ultimo_carimbo(const Cenario& c);
 
 // A backup run in a child, not killed; the source as it stood is recorded
-// under the stamp the run used.
+// under the stamp the run used (files with a problem as the date before
+// had them). The keys of the run's problems go to `problemas`.
 Saida backup_registrado(const Cenario& c, cofre::Instante agora,
-                        std::map<std::string, Manifesto>& por_data);
+                        std::map<std::string, Manifesto>& por_data,
+                        std::vector<std::string>* problemas = nullptr);
 
 // Names below `pasta` that a finished operation must not leave: temporary
 // copies and files, the unfinished-run marker.
@@ -132,5 +134,21 @@ std::vector<std::string> conferir(const Cenario& c, const std::map<std::string, 
 // to `para`) with that content; with `exato`, nothing else either.
 std::vector<std::string> conferir_restaurado(const Manifesto& esperado, const fs::path& para,
                                              bool exato);
+
+}  // namespace confiabilidade
+
+namespace confiabilidade {
+
+// Prints "<nome>: N tried, M passed" and the failures; 0 when all passed.
+int relatar(const char* nome, const Placar& p);
+
+// Runs `corpo` in a forked child inside a private mount namespace (and a
+// user namespace when not root) and reports its figures. When the kernel
+// refuses the namespace, prints "<nome>: skipped: <reason>" and gives 0.
+int em_namespace(const char* nome, const std::function<Placar()>& corpo);
+
+// Mounts a tmpfs of `bytes` over `onde` (inside the private namespace).
+bool montar_tmpfs(const fs::path& onde, std::uint64_t bytes, std::string& erro);
+void desmontar(const fs::path& onde);
 
 }  // namespace confiabilidade

@@ -1,6 +1,7 @@
 // The reliability harness:
 //   tavori_confiabilidade PART [--segundos N] [--maximo N] [--semente N]
-// PART: matar (kill points), tempo (time). Prints the part's figures as
+// PART: matar (kill points), tempo (time), disco (full disks: --maximo
+// points of free space), hostil (hostile trees). Prints the part's figures as
 // "<name>: N tried, M passed" and the first failures; exits 1 when any
 // check failed.
 #include <time.h>
@@ -11,23 +12,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "matar.h"
 #include "tempo.h"
+#include "disco.h"
+#include "hostil.h"
 
 namespace {
 
 int uso(const char* prog) {
-  std::fprintf(stderr, "usage: %s matar|tempo [--segundos N] [--maximo N] [--semente N]\n", prog);
+  std::fprintf(stderr, "usage: %s matar|tempo|disco|hostil [--segundos N] [--maximo N] [--semente N]\n", prog);
   return 2;
-}
-
-int relatar(const char* nome, const confiabilidade::Placar& p) {
-  std::printf("%s: %llu tried, %llu passed\n", nome, static_cast<unsigned long long>(p.tentados),
-              static_cast<unsigned long long>(p.passados));
-  for (const auto& f : p.falhas) std::printf("  FAILED %s\n", f.c_str());
-  std::fflush(stdout);
-  return p.falhas.empty() && p.tentados == p.passados ? 0 : 1;
 }
 
 }  // namespace
@@ -52,8 +48,17 @@ int main(int argc, char** argv) {
   ::tzset();
   auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
   if (parte == "matar") {
-    return relatar("kill points", confiabilidade::pontos_de_morte({maximo, fim, semente}));
+    return confiabilidade::relatar("kill points", confiabilidade::pontos_de_morte({maximo, fim, semente}));
   }
-  if (parte == "tempo") return relatar("time cases", confiabilidade::casos_de_tempo(semente));
+  if (parte == "disco") {
+    // `maximo` points from 0 to 4 MiB of free space.
+    std::vector<std::uint64_t> livres;
+    unsigned long long pontos = maximo < 2 ? 4 : maximo;
+    for (unsigned long long i = 0; i < pontos; ++i) livres.push_back(i * (4ull << 20) / (pontos - 1));
+    return confiabilidade::em_namespace("full disks", [&] { return confiabilidade::casos_de_disco(livres, semente); });
+  }
+  if (parte == "hostil")
+    return confiabilidade::em_namespace("hostile trees", [&] { return confiabilidade::casos_hostis(semente); });
+  if (parte == "tempo") return confiabilidade::relatar("time cases", confiabilidade::casos_de_tempo(semente));
   return uso(argv[0]);
 }
