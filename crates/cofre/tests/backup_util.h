@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cerrno>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -39,9 +40,11 @@ class SistemaComFalhas : public plataforma::SistemaArquivos {
 
   std::map<std::string, int> erro_ao_abrir;  // path -> errno
   std::set<std::string> muda_ao_ler;         // path: its write time moves at each read
+  std::set<std::string> cresce_ao_ler;       // path: 4 KiB appended before each read
   long sem_espaco_apos = -1;                 // bytes written before ENOSPC, -1: never
   bool corromper = false;                    // flip the first byte of every write
   int leituras_que_mudam = 0;
+  int crescimentos = 0;
   bool caixa = false;           // the destination ignores letter case
   std::string matar_ao_abrir;   // SIGKILL this process when this source is opened
   int matar_na_leitura = 0;     // SIGKILL this process at this read of a source (from 1)
@@ -71,6 +74,11 @@ class SistemaComFalhas : public plataforma::SistemaArquivos {
   }
   ssize_t ler(int fd, void* buffer, std::size_t n) override {
     if (matar_na_leitura > 0 && ++leituras_ == matar_na_leitura) ::raise(SIGKILL);
+    if (auto it = abertos_.find(fd); it != abertos_.end() && cresce_ao_ler.contains(it->second)) {
+      // A program appends to the file as fast as it is read.
+      if (++crescimentos > 100000) ::abort();
+      std::ofstream(it->second, std::ios::binary | std::ios::app) << std::string(4096, 'c');
+    }
     ssize_t r = SistemaArquivos::ler(fd, buffer, n);
     if (auto it = abertos_.find(fd); r > 0 && it != abertos_.end() && muda_ao_ler.contains(it->second)) {
       // Another program writes to the file while it is read.

@@ -6,6 +6,7 @@
 #include "backup_util.h"
 #include "cofre/backup.h"
 #include "cofre/container.h"
+#include "cofre/versoes.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
 
@@ -145,6 +146,24 @@ TEST(CopiarNovo, ArquivoQueMudaNasTresTentativasFicaComModificadoZero) {
   EXPECT_EQ(b.estado.at("vivo.txt").sha256, sha_hex("sempre mudando"));
   EXPECT_EQ(b.resultado.copiados, 1u);
   EXPECT_TRUE(b.resultado.problemas.empty());
+}
+
+TEST(CopiarNovo, ArquivoQueCresceEnquantoELidoTerminaComModificadoZero) {
+  Bancada b;
+  auto o = b.origem("cresce.log", std::string(100000, 'l'));
+  teste::SistemaComFalhas falhas;
+  falhas.cresce_ao_ler.insert(o);
+  ASSERT_TRUE(copiar_novo(*b.t, "cresce.log", o));
+  // Three attempts of a bounded number of reads each, not an endless copy.
+  EXPECT_LT(falhas.crescimentos, 100);
+  const auto& e = b.estado.at("cresce.log");
+  EXPECT_EQ(e.modificado, 0);
+  EXPECT_TRUE(b.resultado.problemas.empty());
+  // The copy holds exactly what its state entry says.
+  auto lido = sha256_guardado(b.repo, caminho_atual(b.repo, "cresce.log"));
+  ASSERT_TRUE(lido.has_value());
+  EXPECT_EQ(lido->first, e.sha256);
+  EXPECT_EQ(lido->second, e.tamanho);
 }
 
 TEST(CopiarNovo, FalhasViramProblemasEACopiaAnteriorVolta) {

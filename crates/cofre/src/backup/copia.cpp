@@ -153,8 +153,15 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario
   }
   auto& sistema = plataforma::sistema_arquivos();
   EVP_DigestInit_ex(t.sha.get(), EVP_sha256(), nullptr);
+  // A file another program appends to as fast as it is read would never
+  // reach its end: reading stops one buffer past the size it had here, and
+  // the size check after the copy sees it changed.
+  struct stat st;
+  const std::uint64_t limite = ::fstat(origem, &st) == 0 && S_ISREG(st.st_mode)
+                                   ? static_cast<std::uint64_t>(st.st_size) + t.buffer.size()
+                                   : UINT64_MAX;
   std::uint64_t n = 0;
-  for (;;) {
+  while (n < limite) {
     ssize_t r = sistema.ler(origem, t.buffer.data(), t.buffer.size());
     if (r < 0) {
       if (errno == EINTR) continue;
