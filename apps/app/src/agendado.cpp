@@ -1,14 +1,16 @@
 #include "agendado.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <vector>
 
 #include "cofre/config.h"
 #include "cofre/diario.h"
 #include "cofre/erro.h"
+#include "cofre/nome_seguro.h"
 #include "cofre/restauro.h"
+#include "cofre/volume.h"
 #include "entrada.h"
 #include "notificacao.h"
 #include "nucleo/idioma.h"
@@ -18,10 +20,14 @@ namespace app {
 
 namespace {
 
-// A folder that exists now (links followed; a dangling link does not count).
-bool pasta_existe(const std::string& caminho) {
-  struct stat st;
-  return ::stat(caminho.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+// Whether any destination is there by the backup run's own rule: an
+// existing folder (links followed) that is not the empty mount point of a
+// disk that is not connected. Bounded in time, for a dead network mount.
+bool algum_destino_presente(const cofre::Plano& plano) {
+  std::vector<std::filesystem::path> caminhos;
+  for (const auto& d : plano.destinos) caminhos.emplace_back(d.caminho);
+  return std::ranges::any_of(cofre::consultar_destinos(caminhos),
+                             &cofre::ConsultaDestino::presente);
 }
 
 }  // namespace
@@ -41,19 +47,25 @@ int rodar_agendado(std::string_view id) {
   // The notifications speak the language the user last chose in the window.
   preparar_idioma();
 
+  // No id names no plan and no task of its own ("" would be made "backup").
+  if (id.empty()) return AGENDADO_SEM_PLANO;
   auto config = cofre::ler_config();
   if (!config) return AGENDADO_SEM_PLANO;
 
   auto achado = std::ranges::find(config->planos, id, &cofre::Plano::id);
   if (achado == config->planos.end()) {
-    // The plan was removed but its task stayed: the task removes itself.
-    (void)cofre::desagendar(id);
+    // The plan was removed but its task stayed: the task removes itself,
+    // unless its name is also a remaining plan's (ids made safe alike).
+    const std::string nome = cofre::nome_seguro(id);
+    if (std::ranges::none_of(config->planos, [&](const cofre::Plano& p) {
+          return cofre::nome_seguro(p.id) == nome;
+        }))
+      (void)cofre::desagendar(id);
     return AGENDADO_SEM_PLANO;
   }
   const cofre::Plano plano = *achado;
 
-  if (std::ranges::none_of(plano.destinos,
-                           [](const cofre::Destino& d) { return pasta_existe(d.caminho); })) {
+  if (!algum_destino_presente(plano)) {
     notificar(nucleo::frase("aviso-sem-destino", {{"plano", plano.nome}}));
     return AGENDADO_ATENCAO;
   }

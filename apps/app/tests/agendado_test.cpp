@@ -9,6 +9,7 @@
 #include "cofre/repo.h"
 #include "cofre/trava.h"
 #include "programa_teste.h"
+#include "teste_util.h"
 
 namespace app::teste {
 namespace {
@@ -82,8 +83,7 @@ TEST_F(Agendado, IdDesconhecidoApagaASuaPropriaTarefa) {
     std::string id;
   };
   for (const auto& caso : {Caso{{"--agendado", "removido"}, "removido"},
-                           Caso{{"--agendado", "P1"}, "P1"},  // ids compare exactly
-                           Caso{{"--agendado"}, ""}}) {
+                           Caso{{"--agendado", "P1"}, "P1"}}) {  // ids compare exactly
     fs::remove(registro_ferramenta);
     auto r = rodar(caso.args);
     EXPECT_EQ(r.saida.status, 2) << caso.id;
@@ -93,6 +93,22 @@ TEST_F(Agendado, IdDesconhecidoApagaASuaPropriaTarefa) {
         << caso.id;
   }
   EXPECT_TRUE(cofre::ler_historico("p1").empty());
+}
+
+// A missing id, or one that no plan has but whose safe name is a remaining
+// plan's ("" and "backup", "a:b" and "a_b"), ends with 2 and deletes no task.
+TEST_F(Agendado, IdSemPlanoNaoApagaATarefaDeOutroPlano) {
+  salvar({plano("backup", "Principal", {origem({{"a", "a"}})}, {destino("destino")}),
+          plano("a_b", "Outro", {origem({{"b", "b"}}, "origem2")}, {destino("destino2")})});
+  for (const auto& args : {std::vector<std::string>{"--agendado"},
+                           std::vector<std::string>{"--agendado", ""},
+                           std::vector<std::string>{"--agendado", "a:b"}}) {
+    auto r = rodar(args);
+    EXPECT_EQ(r.saida.status, 2) << args.size();
+    EXPECT_TRUE(r.notificacoes.empty());
+    EXPECT_EQ(chamadas_ferramenta(), std::vector<std::string>{});
+  }
+  EXPECT_TRUE(cofre::ler_historico("backup").empty());
 }
 
 TEST_F(Agendado, SemNenhumDestinoPresenteAvisaENaoRoda) {
@@ -126,6 +142,29 @@ TEST_F(Agendado, UmDestinoPresenteMesmoQueSejaONonoBastaParaRodar) {
   // Only the first eight destinations run.
   EXPECT_EQ(cofre::ler_historico("p1").size(), 8u);
   EXPECT_FALSE(fs::exists(repo(destinos[8], "p1")));
+}
+
+// A disk listed in fstab and not mounted leaves its empty mount point: that
+// is no destination, so the user hears "no destination" and nothing runs.
+TEST_F(Agendado, DiscoDesmontadoComPastaVaziaContaComoAusente) {
+  const auto d = destino("disco-externo");
+  salvar({plano("p1", "Fotos", {origem({{"a", "a"}})}, {d})});
+  const fs::path fstab = raiz / "fstab";
+  escrever_arquivo(fstab, "UUID=1234-ABCD " + d + " vfat noauto,user 0 0\n");
+  Rodada r;
+  const int rc = cofre::teste::em_montagem_propria([&]() -> int {
+    if (::mount(fstab.c_str(), "/etc/fstab", nullptr, MS_BIND, nullptr) != 0) return 70;
+    r = rodar({"--agendado", "p1"});
+    if (r.saida.status != 1) return 71;
+    if (r.corpos() != std::vector<std::string>{pt("aviso-sem-destino", {{"plano", "Fotos"}})})
+      return 72;
+    if (fs::exists(cofre::caminho_historico("p1"))) return 73;
+    if (fs::exists(repo(d, "p1"))) return 74;
+    return 0;
+  });
+  if (rc == cofre::teste::SEM_NAMESPACE) GTEST_SKIP() << "no private mount namespace here";
+  if (rc == 70) GTEST_SKIP() << "/etc/fstab cannot be replaced here (missing?)";
+  EXPECT_EQ(rc, 0) << r.saida.erro;
 }
 
 TEST_F(Agendado, UmDeDoisDestinosAusenteAvisaComAMensagemDele) {

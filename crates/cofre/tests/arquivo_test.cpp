@@ -105,3 +105,36 @@ TEST_F(Arquivo, LeituraDeArquivoAusenteEDanificado) {
 }
 
 }  // namespace
+
+namespace cofre {
+namespace {
+
+// A destination where no folder can be made reports why (here a read-only
+// mount, EROFS), not the "No such file or directory" of the check made
+// after the failure.
+TEST(CriarPastas, PastaSomenteLeituraDizACausaReal) {
+  teste::PastaTemporaria base;
+  const std::filesystem::path fixa = base / "fixa";
+  std::filesystem::create_directories(fixa / "existe");
+  const int rc = teste::em_montagem_propria([&]() -> int {
+    if (::mount(fixa.c_str(), fixa.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, fixa.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      return 70;
+    int falhas = 0;
+    for (const auto& p : {fixa / "nova", fixa / "nova" / "mais"}) {
+      auto r = criar_pastas(p.string());
+      if (r || r.error().codigo_os != EROFS) {
+        std::fprintf(stderr, "%s: %s\n", p.c_str(), r ? "made" : r.error().texto().c_str());
+        ++falhas;
+      }
+    }
+    if (!criar_pastas((fixa / "existe").string())) ++falhas;
+    return falhas;
+  });
+  if (rc == teste::SEM_NAMESPACE) GTEST_SKIP() << "no private mount namespace here";
+  if (rc == 70) GTEST_SKIP() << "a read-only bind mount cannot be made here";
+  EXPECT_EQ(rc, 0);
+}
+
+}  // namespace
+}  // namespace cofre

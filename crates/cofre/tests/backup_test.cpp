@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "cofre/trava.h"
 #include "cofre/versoes.h"
 #include "backup/copia.h"
+#include "fuso_teste.h"
 #include "repositorio/inacabada.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
@@ -292,6 +294,30 @@ TEST(ExecutarPlano, NomeDe250BytesEGuardadoERestaurado) {
   EXPECT_EQ(std::distance(fs::directory_iterator(para.parent_path()), fs::directory_iterator()), 1);
 }
 
+// Encrypted copies end in ".tbk": a name of 252 to 255 bytes cannot get it.
+// Such a file is reported in the user's language, the others are stored.
+TEST(ExecutarBackupDestino, NomeLongoDemaisParaCifrarTemMensagemPropria) {
+  Cenario c;
+  for (std::size_t n : {251u, 252u, 255u}) c.escrever(std::string(n, 'n'), "comprido");
+  auto preparado = preparar_repo(c.config.computador, c.plano, 0);
+  ASSERT_TRUE(preparado.has_value());
+  Repo repo = *preparado;
+  Chave k{};
+  k.fill(0x5a);
+  repo.chave = k;
+  RelogioFixo relogio(em(14, 10));
+  ParametrosBackup p{c.plano.origens, {}, 30};
+  auto r = executar_backup_destino(repo, p, c.diario, ProgressoDestino{&c.progresso, 0},
+                                   c.cancelar, relogio);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->copiados, 1u);
+  EXPECT_EQ(r->problemas,
+            (std::vector<Problema>{
+                {c.chave(std::string(252, 'n')), nucleo::frase("prob-nome-longo-cifrado")},
+                {c.chave(std::string(255, 'n')), nucleo::frase("prob-nome-longo-cifrado")}}));
+  EXPECT_TRUE(fs::exists(caminho_atual(repo, c.chave(std::string(251, 'n')))));
+}
+
 TEST(ExecutarPlano, SemEstadoACopiaAtualAindaViraVersao) {
   Cenario c;
   c.escrever("a.txt", "primeira");
@@ -317,6 +343,33 @@ TEST(ExecutarPlano, MesmoSegundoGanhaSufixoB) {
   EXPECT_EQ(r1[0].resultado->carimbo, "2026-03-14T10-22-05");
   EXPECT_EQ(r2[0].resultado->carimbo, "2026-03-14T10-22-05b");
   EXPECT_EQ(r3[0].resultado->carimbo, "2026-03-14T10-22-05bb");
+}
+
+// A clock set back an hour, then the repeated hour at the end of
+// daylight-saving time: every date keeps all its files, and retention the
+// version folders that hold them.
+TEST(ExecutarPlano, RelogioQueVoltaNaoPerdeVersoes) {
+  fuso_teste::FusoFixo fuso("Europe/Lisbon");
+  Cenario c;
+  c.escrever("a.txt", "primeira");
+  c.escrever("b.txt", "fica");
+  const Instante dia = sys_days{2026y / 10 / 24};
+  auto r1 = c.rodar(dia + hours(10));
+  c.escrever("a.txt", "segunda");
+  auto r2 = c.rodar(dia + hours(9));
+  ASSERT_TRUE(r2[0].ok) << r2[0].mensagem;
+  EXPECT_GT(r2[0].resultado->carimbo, r1[0].resultado->carimbo);
+  c.escrever("a.txt", "terceira");
+  fs::remove(c.arquivo("b.txt"));
+  // On 2026-10-25 Lisbon lives 01:00 to 02:00 twice: 01:50 (00:50 UTC),
+  // then, twenty minutes later, 01:10 (01:10 UTC).
+  auto r3 = c.rodar(dia + hours(24) + minutes(50));
+  c.escrever("a.txt", "quarta");
+  auto r4 = c.rodar(dia + hours(25) + minutes(10));
+  ASSERT_TRUE(r4[0].ok) << r4[0].mensagem;
+  EXPECT_GT(r4[0].resultado->carimbo, r3[0].resultado->carimbo);
+  EXPECT_EQ(listar_indices(c.repo()).size(), 4u);
+  confere_todas_as_datas(c.aberto());
 }
 
 TEST(ExecutarPlano, ProblemasPorArquivoNaoParamARodada) {
@@ -400,6 +453,98 @@ TEST(ExecutarPlano, DiscoRealmenteCheio) {
   EXPECT_EQ(listar_indices(c.repo()).size(), 1u);
 }
 
+// The destination fills up while the run saves its lists: the earlier date
+// still restores whole, with no file called damaged, and the next run with
+// room again leaves every date restorable.
+TEST(ExecutarPlano, DiscoQueEncheAoSalvarNaoEstragaADataAnterior) {
+  Cenario c;
+  const fs::path destino = c.plano.destinos[0].caminho;
+  const int rc = teste::em_montagem_propria([&]() -> int {
+    if (::mount("tmpfs", destino.c_str(), "tmpfs", 0, "size=1m") != 0) return 70;
+    c.escrever("a.txt", "primeira");
+    c.escrever("b.txt", "fica igual");
+    auto r1 = c.rodar(em(14, 10));
+    if (!r1[0].ok) return 71;
+    c.escrever("a.txt", "segunda versao");
+    c.escrever("c.txt", "nova");
+    // Room for the marker and the two copies, none for the lists after them.
+    struct statvfs sv;
+    if (::statvfs(destino.c_str(), &sv) != 0) return 72;
+    const long livres = static_cast<long>(sv.f_bavail) - 3;
+    if (livres > 0) escrever_arquivo(destino / "enche", std::string(livres * sv.f_bsize, 'x'));
+    auto r2 = c.rodar(em(15, 10));
+    if (r2[0].ok) return 73;
+    if (arvore(c.repo() / "atual").at(c.chave("a.txt")) != "segunda versao") return 74;
+
+    const fs::path volta = *c.pasta / "volta";
+    Pedido p{"p1", 0, r1[0].resultado->carimbo, {}, volta.string(), false};
+    std::atomic<bool> parar{false};
+    auto restauro = restaurar_selecao(c.aberto(), p, c.diario, {}, parar);
+    if (!restauro) {
+      std::fprintf(stderr, "restore: %s\n", restauro.error().c_str());
+      return 75;
+    }
+    for (const auto& [k, m] : restauro->falhas) std::fprintf(stderr, "%s: %s\n", k.c_str(), m.c_str());
+    if (!restauro->falhas.empty() || restauro->restaurados != 2) return 76;
+    if (ler_arquivo(juntar_relativo(volta, c.chave("a.txt"))) != "primeira") return 78;
+
+    fs::remove(destino / "enche");
+    auto r3 = c.rodar(em(16, 10));
+    if (!r3[0].ok) return 79;
+    confere_todas_as_datas(c.aberto());
+    return ::testing::Test::HasFailure() ? 80 : 0;
+  });
+  if (rc == teste::SEM_NAMESPACE) GTEST_SKIP() << "no private mount namespace here";
+  if (rc == 70) GTEST_SKIP() << "tmpfs cannot be mounted in the namespace";
+  EXPECT_EQ(rc, 0);
+}
+
+// The destination mounted again inside the source (same file system, so
+// no device boundary): the scan still leaves the backup out, run after run.
+TEST(ExecutarPlano, DestinoMontadoDentroDaOrigemNaoEntraNoBackup) {
+  Cenario c;
+  c.escrever("a.txt", "um");
+  const fs::path ponte = c.arquivo("ponte");
+  fs::create_directories(ponte);
+  const int rc = teste::em_montagem_propria([&]() -> int {
+    if (::mount(c.plano.destinos[0].caminho.c_str(), ponte.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return 70;
+    for (int i = 0; i < 2; ++i) {
+      auto r = c.rodar(em(14, 10 + i));
+      if (!r[0].ok) return 71;
+    }
+    auto estado = ler_estado(c.repo());
+    if (!estado) return 72;
+    for (const auto& [k, e] : *estado) {
+      if (k.find("/ponte/") != std::string::npos) {
+        std::fprintf(stderr, "stored: %s\n", k.c_str());
+        return 73;
+      }
+    }
+    return estado->size() == 1 ? 0 : 74;
+  });
+  if (rc == teste::SEM_NAMESPACE) GTEST_SKIP() << "no private mount namespace here";
+  EXPECT_EQ(rc, 0);
+}
+
+// Small files share one flush, yet each counts in the progress as soon as
+// its copy is written: the running screen's bar moves file by file.
+TEST(ExecutarPlano, ProgressoAndaDentroDeUmGrupo) {
+  Cenario c;
+  for (int i = 0; i < 10; ++i) c.escrever("f" + std::to_string(i), std::string(i + 1, 'x'));
+  auto r = c.rodar(em(14, 10));
+  ASSERT_TRUE(r[0].ok) << r[0].mensagem;
+  std::vector<std::uint64_t> feitos, bytes;
+  for (const auto& [d, a] : c.andamentos) {
+    if (const auto* cp = std::get_if<Andamento::Copiando>(&a.valor)) {
+      feitos.push_back(cp->feitos);
+      bytes.push_back(cp->bytes_feitos);
+    }
+  }
+  EXPECT_EQ(feitos, (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(bytes, (std::vector<std::uint64_t>{0, 1, 3, 6, 10, 15, 21, 28, 36, 45}));
+}
+
 TEST(ExecutarPlano, CancelarAntesDoTerceiroDeDezGuardaDoisESemIndice) {
   Cenario c(2);
   for (int i = 0; i < 10; ++i) c.escrever("f" + std::to_string(i), "arquivo " + std::to_string(i));
@@ -424,6 +569,48 @@ TEST(ExecutarPlano, CancelarAntesDoTerceiroDeDezGuardaDoisESemIndice) {
   EXPECT_FALSE(marcador_existe(c.repo()));
   EXPECT_FALSE(fs::exists(c.repo(1)));
   EXPECT_EQ(ler_historico("p1").size(), 1u);
+}
+
+// A stopped run writes no index; the next run writes one even when it has
+// nothing to copy, so the copies the stopped run made stay reachable by date
+// after they move into a version folder.
+TEST(ExecutarPlano, DepoisDeUmaParadaAProximaRodadaEscreveOIndice) {
+  Cenario c;
+  for (const char* n : {"a", "b", "x"}) c.escrever(n, std::string("primeira ") + n);
+  auto r1 = c.rodar(em(14, 10));
+  ASSERT_TRUE(r1[0].ok) << r1[0].mensagem;
+  struct stat antes;
+  ASSERT_EQ(::stat(c.arquivo("x").c_str(), &antes), 0);
+  for (const char* n : {"a", "b", "x"}) c.escrever(n, std::string("segunda ") + n);
+  int copiando = 0;
+  c.progresso = [&](std::uint64_t, const Andamento& a) {
+    if (std::holds_alternative<Andamento::Copiando>(a.valor) && ++copiando == 2) c.cancelar = true;
+  };
+  auto r2 = c.rodar(em(14, 11));
+  ASSERT_TRUE(r2[0].resultado && r2[0].resultado->cancelado);
+  ASSERT_EQ(r2[0].resultado->copiados, 2u);
+  // x goes back to what is stored: nothing is left to copy.
+  c.escrever("x", "primeira x");
+  const struct timespec t[2] = {antes.st_atim, antes.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, c.arquivo("x").c_str(), t, 0), 0);
+  c.cancelar = false;
+  c.progresso = [](std::uint64_t, const Andamento&) {};
+  auto r3 = c.rodar(em(14, 12));
+  ASSERT_TRUE(r3[0].ok) << r3[0].mensagem;
+  EXPECT_EQ(r3[0].resultado->copiados, 0u);
+  ASSERT_EQ(listar_indices(c.repo()).size(), 2u);
+  auto indice = ler_indice(c.repo(), r3[0].resultado->carimbo);
+  ASSERT_TRUE(indice.has_value());
+  EXPECT_EQ(indice->arquivos.at(c.chave("a")).sha256, sha_hex("segunda a"));
+  // The user deletes a; its copy from the stopped run is still found by date.
+  fs::remove(c.arquivo("a"));
+  auto r4 = c.rodar(em(14, 13));
+  ASSERT_TRUE(r4[0].ok) << r4[0].mensagem;
+  confere_todas_as_datas(c.aberto());
+  // A run with nothing new after that writes no more indices.
+  auto r5 = c.rodar(em(14, 14));
+  ASSERT_TRUE(r5[0].ok) << r5[0].mensagem;
+  EXPECT_EQ(listar_indices(c.repo()).size(), 3u);
 }
 
 TEST(ExecutarPlano, OutroProcessoComATravaRecebeEmAndamentoENadaEscrito) {
@@ -575,7 +762,8 @@ TEST(ExecutarBackupDestino, NomesQueSoDiferemNaCaixaNaoSeSobrepoem) {
   auto r = c.rodar(em(14, 10));
   ASSERT_TRUE(r[0].resultado);
   ASSERT_EQ(r[0].resultado->problemas.size(), 1u);
-  EXPECT_EQ(r[0].resultado->problemas[0].first, c.chave("foto.jpg"));
+  EXPECT_EQ(r[0].resultado->problemas[0],
+            (Problema{c.chave("foto.jpg"), nucleo::frase("prob-nome-caixa")}));
   EXPECT_EQ(r[0].resultado->copiados, 2u);
   Repo repo = c.aberto();
   EXPECT_EQ(ler_arquivo(caminho_atual(repo, c.chave("Foto.jpg"))), "maiuscula");
@@ -672,6 +860,31 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
       if (!cifrado) repo = c.aberto();
       EXPECT_TRUE(marcador_existe(repo.caminho));
+
+      // Before any new run, the restore test passes, the first date
+      // restores whole, and while
+      // another run holds the lock a restore waits for it to end.
+      if (!cifrado) {
+        auto teste = executar_teste(c.config, c.plano, c.diario);
+        ASSERT_EQ(teste.size(), 1u);
+        ASSERT_TRUE(teste[0].desfecho.has_value()) << teste[0].desfecho.error();
+        EXPECT_EQ(teste[0].desfecho->problemas, std::vector<Problema>{});
+        EXPECT_TRUE(teste[0].desfecho->ok);
+      }
+      Pedido p{"p1", 0, r1->carimbo, {}, (*c.pasta / "volta").string(), false};
+      {
+        auto outra = travar_repo(repo.caminho);
+        ASSERT_TRUE(outra.has_value());
+        auto ocupado = restaurar_selecao(repo, p, c.diario, {}, c.cancelar);
+        ASSERT_FALSE(ocupado.has_value());
+        EXPECT_EQ(ocupado.error(), nucleo::frase("erro-em-andamento"));
+      }
+      auto restauro = restaurar_selecao(repo, p, c.diario, {}, c.cancelar);
+      ASSERT_TRUE(restauro.has_value()) << restauro.error();
+      EXPECT_EQ(restauro->falhas, std::vector<Problema>{});
+      EXPECT_EQ(restauro->restaurados, 1200u);
+      EXPECT_EQ(ler_arquivo(juntar_relativo(*c.pasta / "volta", c.chave("d07/f0733"))),
+                "primeira 733");
 
       auto r3 = rodar(em(16, 10));
       ASSERT_TRUE(r3.has_value());

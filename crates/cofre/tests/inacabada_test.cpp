@@ -68,6 +68,30 @@ TEST(Reconciliar, ListaCopiasSoltasECorrigeOEstado) {
   EXPECT_EQ(teste::ler_arquivo(*pasta / "estado.json"), texto);
 }
 
+// A run killed while it wrote one of its lists leaves its temporary file;
+// the repair removes them all and nothing else.
+TEST(Reconciliar, RemoveTemporariosDasListas) {
+  teste::PastaTemporaria pasta;
+  Repo repo{*pasta, {}, std::nullopt};
+  const std::string carimbo = "2026-03-15T10-00-00";
+  ASSERT_TRUE(salvar_estado(*pasta, {}));
+  ASSERT_TRUE(salvar_conteudo_versao(*pasta, carimbo, {{"a", sha_hex("a")}}));
+  const fs::path sobras[] = {*pasta / "indices" / (carimbo + ".tmp"),
+                             *pasta / "indices" / (carimbo + "b.tmp"),
+                             *pasta / "estado.json.tmp",
+                             *pasta / "versoes" / carimbo / ".conteudo.json.tmp"};
+  for (const auto& p : sobras) escrever_arquivo(p, "pela metade");
+  const fs::path ficam[] = {*pasta / "indices" / (carimbo + ".json.gz"),
+                            *pasta / "indices" / "outro.tmp",
+                            *pasta / "versoes" / carimbo / ".conteudo.json"};
+  escrever_arquivo(ficam[0], "");
+  escrever_arquivo(ficam[1], "");
+  ASSERT_TRUE(escrever_marcador(*pasta, carimbo));
+  ASSERT_TRUE(reconciliar(repo).has_value());
+  for (const auto& p : sobras) EXPECT_FALSE(fs::exists(p)) << p;
+  for (const auto& p : ficam) EXPECT_TRUE(fs::exists(p)) << p;
+}
+
 // A stored copy that cannot be read does not block the repair: a current
 // one leaves the state (to be copied again), a version one is skipped.
 TEST(Reconciliar, CopiaIlegivelNaoImpedeOReparo) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cofre/versoes.h"
 #include "fuso_teste.h"
 #include "formatos/gzip.h"
 #include "gzip_util.h"
@@ -189,11 +190,12 @@ TEST(LerCarimbo, HorariosDeVeraoEmBerlim) {
   const Caso casos[] = {
       {"2024-01-15T12-00-00", sys_days{2024y / January / 15} + hours{11}},
       {"2024-07-15T12-00-00 copia", sys_days{2024y / July / 15} + hours{10}},
-      // Clocks went from 02:00 to 03:00 on 2024-03-31: 02:xx never existed.
+      // Clocks went from 02:00 to 03:00 on 2024-03-31: 02:xx never existed
+      // here, but a run under another zone wrote it; read with CET.
       {"2024-03-31T01-59-59", sys_days{2024y / March / 31} + seconds{59 * 60 + 59}},
-      {"2024-03-31T02-00-00", std::nullopt},
-      {"2024-03-31T02-30-00b", std::nullopt},
-      {"2024-03-31T02-59-59", std::nullopt},
+      {"2024-03-31T02-00-00", sys_days{2024y / March / 31} + hours{1}},
+      {"2024-03-31T02-30-00b", sys_days{2024y / March / 31} + hours{1} + minutes{30}},
+      {"2024-03-31T02-59-59", sys_days{2024y / March / 31} + hours{1} + seconds{59 * 60 + 59}},
       {"2024-03-31T03-00-00", sys_days{2024y / March / 31} + hours{1}},
       // Back from 03:00 to 02:00 on 2024-10-27: 02:30 came at 00:30 and at
       // 01:30 UTC; the first one counts.
@@ -209,13 +211,25 @@ TEST(LerCarimbo, HorariosDeVeraoEmBerlim) {
   }
 }
 
-TEST_F(Indices, ListarPulaHoraQueNaoExistiu) {
-  fuso_teste::FusoFixo fuso("Europe/Berlin");
-  for (const char* nome : {"2024-03-31T02-30-00.json.gz", "2024-03-31T03-30-00.json.gz",
-                           "2024-10-27T02-30-00.json.gz"})
-    teste::escrever_arquivo(repo / "indices" / nome, "");
-  EXPECT_EQ(listar_indices(*repo),
-            (std::vector<std::string>{"2024-03-31T03-30-00", "2024-10-27T02-30-00"}));
+// A 01:30 run on 2024-03-31 under UTC, then a move to Lisbon, where 01:xx
+// was skipped that day: the date stays listed, loadable and found.
+TEST_F(Indices, HoraQueNaoExistiuNoFusoAtualContinuaData) {
+  const std::string data = "2024-03-31T01-30-00";
+  Repo r{*repo, {}, std::nullopt};
+  {
+    fuso_teste::FusoFixo utc("UTC");
+    Indice indice{data, "pc", "p1", {"/o"}, {{"o/a", Entrada{1, 2, std::string(64, 'a')}}}};
+    ASSERT_TRUE(salvar_indice(*repo, indice));
+    std::filesystem::create_directories(repo / "versoes" / (data + "b"));
+  }
+  fuso_teste::FusoFixo lisboa("Europe/Lisbon");
+  teste::escrever_arquivo(repo / "indices" / "2024-03-31T03-30-00.json.gz", "");
+  EXPECT_EQ(listar_indices(*repo), (std::vector<std::string>{data, "2024-03-31T03-30-00"}));
+  EXPECT_EQ(listar_versoes(*repo), std::vector<std::string>{data + "b"});
+  auto lido = carregar_indice(r, std::string_view(data));
+  ASSERT_TRUE(lido.has_value());
+  EXPECT_EQ(lido->carimbo, data);
+  EXPECT_TRUE(ler_carimbo(data).has_value());
 }
 
 TEST_F(Indices, ListarFiltraEOrdena) {

@@ -231,11 +231,11 @@ TEST(PrazoHorarioDeVerao, HoraRepetidaLidaComoAPrimeira) {
   EXPECT_FALSE(fs::exists(*pasta / "versoes" / "2024-10-27T02-30-00"));
 }
 
-TEST(PrazoHorarioDeVerao, HoraPuladaNaoEhCarimbo) {
+TEST(PrazoHorarioDeVerao, HoraPuladaAindaEhCarimboEVence) {
   fuso_teste::FusoFixo fuso("Europe/Berlin");
   fuso_teste::PastaTemp pasta;
-  // 02:30 on 2024-03-31 never happened in Berlin: neither the folder nor the
-  // index of that name is ever removed.
+  // 02:30 on 2024-03-31 never happened in Berlin, but a run under another
+  // zone wrote it: it ages like its neighbours and goes when they go.
   fs::create_directories(*pasta / "versoes" / "2024-03-31T02-30-00");
   fs::create_directories(*pasta / "versoes" / "2024-03-31T03-30-00");
   fs::create_directories(*pasta / "indices");
@@ -243,9 +243,9 @@ TEST(PrazoHorarioDeVerao, HoraPuladaNaoEhCarimbo) {
     std::ofstream(*pasta / "indices" / (std::string(n) + ".json.gz")) << "x";
   auto r = cofre::aplicar_prazo(*pasta, sys_days{2025y / January / 1}, 1);
   ASSERT_TRUE(r.has_value());
-  EXPECT_EQ(*r, (cofre::ResultadoPrazo{1, 1}));
-  EXPECT_TRUE(fs::exists(*pasta / "versoes" / "2024-03-31T02-30-00"));
-  EXPECT_TRUE(fs::exists(*pasta / "indices" / "2024-03-31T02-30-00.json.gz"));
+  EXPECT_EQ(*r, (cofre::ResultadoPrazo{2, 2}));
+  EXPECT_FALSE(fs::exists(*pasta / "versoes" / "2024-03-31T02-30-00"));
+  EXPECT_FALSE(fs::exists(*pasta / "indices" / "2024-03-31T02-30-00.json.gz"));
 }
 
 TEST(PrazoHorarioDeVerao, IdadeEmTempoDecorridoAtravesDaMudanca) {

@@ -432,6 +432,40 @@ TEST_F(DuasDatas, RepositorioPorOutraMontagemRecusado) {
       ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(DuasDatas, MontagemDeUmaPastaDoRepositorioRecusada) {
+  // A bind mount of atual: none of the repository's own folders is on the
+  // way, yet restoring there would write over the current stored copies.
+  if (!pode_montar()) GTEST_SKIP() << "no mount namespace here (unshare(CLONE_NEWNS) refused)";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string guardado = ler_arquivo(caminho_atual(Repo{repo_dir(), {}, std::nullopt},
+                                                         chave(origem / "a.txt")));
+  EXPECT_EXIT(
+      {
+        const fs::path ponte = *base / "ponte";
+        int rc = 8;  // 8: no mount; 1: not refused; 2: a stored copy changed
+        fs::create_directory(ponte);
+        if (::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount((repo_dir() / "atual").c_str(), ponte.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+          rc = 0;
+          for (const fs::path& para : {ponte, ponte / "sub", ponte / ".." / "ponte" / "x"}) {
+            Pedido p = pedido(primeira);
+            p.para = para.string();
+            auto r = restaurar(p);
+            if (r || r.error() != nucleo::frase("erro-restaurar-dentro")) rc |= 1;
+          }
+          const fs::path copia =
+              caminho_atual(Repo{repo_dir(), {}, std::nullopt}, chave(origem / "a.txt"));
+          if (ler_arquivo(copia) != guardado) rc |= 2;
+          if (::umount2(ponte.c_str(), MNT_DETACH) != 0) std::_Exit(4);
+        }
+        std::error_code ec;
+        fs::remove_all(*base, ec);
+        std::_Exit(rc);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(DuasDatas, LinkNoCaminhoParaORepositorioFalhaOArquivo) {
   // para itself is outside, but a folder on the way to one target is a link
   // into the repository: that file fails, nothing lands in the repository.
@@ -450,36 +484,75 @@ TEST_F(DuasDatas, LinkNoCaminhoParaORepositorioFalhaOArquivo) {
   EXPECT_EQ(r->restaurados, 3u);
 }
 
-TEST_F(DuasDatas, FifoELinkNoAlvoFalhamSemTravar) {
+TEST_F(DuasDatas, FifoNoAlvoFalhaSemTravar) {
   const fs::path para = *base / "volta";
   const fs::path alvo_a = juntar_relativo(para, chave(origem / "a.txt"));
-  const fs::path alvo_c = juntar_relativo(para, chave(origem / "c.txt"));
   fs::create_directories(alvo_a.parent_path());
   ASSERT_EQ(::mkfifo(alvo_a.c_str(), 0600), 0);
-  escrever_arquivo(*base / "alheio.txt", "de outro");
-  ASSERT_EQ(::symlink((*base / "alheio.txt").c_str(), alvo_c.c_str()), 0);
   for (bool substituir : {false, true}) {
     Pedido p = pedido(primeira);
     p.para = para.string();
     p.substituir = substituir;
     auto r = restaurar(p);
     ASSERT_TRUE(r.has_value()) << r.error();
-    ASSERT_EQ(r->falhas.size(), 2u);
+    ASSERT_EQ(r->falhas.size(), 1u);
     EXPECT_EQ(r->falhas[0].first, chave(origem / "a.txt"));
-    EXPECT_EQ(r->falhas[1].first, chave(origem / "c.txt"));
     EXPECT_TRUE(r->renomeados.empty());
   }
   struct stat st;
   ASSERT_EQ(::lstat(alvo_a.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
-  ASSERT_EQ(::lstat(alvo_c.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_EQ(ler_arquivo(*base / "alheio.txt"), "de outro");
   EXPECT_EQ(diario.linhas.back().nivel, NivelDiario::Aviso);
   EXPECT_EQ(diario.linhas.back().mensagem,
-            nucleo::frase("diario-restaurados-falhas", {{"n", 0.0}, {"falhas", 2.0}}));
+            nucleo::frase("diario-restaurados-falhas", {{"n", 0.0}, {"falhas", 1.0}}));
   EXPECT_FALSE(historico().back().ok);
-  EXPECT_EQ(historico().back().problemas, 2u);
+  EXPECT_EQ(historico().back().problemas, 1u);
+}
+
+// A link where a file is restored differs from it: the file goes beside the
+// link, or replaces the link itself; what the link points to stays as it
+// is. A link into the repository, even a dangling one, is refused.
+TEST_F(DuasDatas, LinkNoAlvoEUmArquivoDiferente) {
+  const fs::path para = *base / "volta";
+  const fs::path alvo_c = juntar_relativo(para, chave(origem / "c.txt"));
+  const fs::path alvo_a = juntar_relativo(para, chave(origem / "a.txt"));
+  fs::create_directories(alvo_c.parent_path());
+  escrever_arquivo(*base / "alheio.txt", "de outro");
+  ASSERT_EQ(::symlink((*base / "alheio.txt").c_str(), alvo_c.c_str()), 0);
+  ASSERT_EQ(::symlink((repo_dir() / "atual" / "nao-existe").c_str(), alvo_a.c_str()), 0);
+
+  Pedido p = pedido(primeira);
+  p.para = para.string();
+  auto r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  ASSERT_EQ(r->falhas.size(), 1u);
+  EXPECT_EQ(r->falhas[0], (Problema{chave(origem / "a.txt"), nucleo::frase("erro-restaurar-dentro")}));
+  const fs::path ao_lado = alvo_c.parent_path() / ("c (" + nucleo::frase("restaurado-sufixo") + ").txt");
+  EXPECT_EQ(r->renomeados, std::vector<std::string>{ao_lado.string()});
+  EXPECT_EQ(ler_arquivo(ao_lado), "c nunca muda");
+  struct stat st;
+  ASSERT_EQ(::lstat(alvo_c.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+  p.substituir = true;
+  auto r2 = restaurar(p);
+  ASSERT_TRUE(r2.has_value()) << r2.error();
+  ASSERT_EQ(r2->falhas.size(), 1u);
+  ASSERT_EQ(::lstat(alvo_c.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(ler_arquivo(alvo_c), "c nunca muda");
+  EXPECT_EQ(ler_arquivo(*base / "alheio.txt"), "de outro");
+  EXPECT_FALSE(fs::exists(repo_dir() / "atual" / "nao-existe"));
+}
+
+TEST_F(DuasDatas, PastaQueELinkQuebradoParaORepositorioRecusada) {
+  ASSERT_EQ(::symlink((repo_dir() / "atual" / "ainda-nao").c_str(), (*base / "quebrado").c_str()), 0);
+  Pedido p = pedido(primeira);
+  p.para = (*base / "quebrado").string();
+  auto r = restaurar(p);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), nucleo::frase("erro-restaurar-dentro"));
+  EXPECT_FALSE(fs::exists(repo_dir() / "atual" / "ainda-nao"));
 }
 
 TEST_F(DuasDatas, VersaoForaDoBackup) {

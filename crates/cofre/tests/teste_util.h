@@ -2,8 +2,16 @@
 // environment variable set for one test, whole-file reads and writes.
 #pragma once
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,6 +73,34 @@ inline void escrever_arquivo(const std::filesystem::path& p, std::string_view co
   std::filesystem::create_directories(p.parent_path());
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
   f.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
+}
+
+// Exit status of a child that could not make a mount namespace of its own.
+inline constexpr int SEM_NAMESPACE = 77;
+
+// Runs `corpo` in a forked child inside a private mount namespace, so that
+// what it mounts is seen by nobody else and vanishes with it; returns the
+// child's exit status (its return value), SEM_NAMESPACE when the kernel
+// refuses the namespace (the reason goes to standard error), or -1 when
+// the child died otherwise. The child never returns into the test runner.
+inline int em_montagem_propria(const std::function<int()>& corpo) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      const int e = errno;
+      std::fprintf(stderr, "private mount namespace refused: %s\n", std::strerror(e));
+      std::fflush(stderr);
+      ::_exit(SEM_NAMESPACE);
+    }
+    const int rc = corpo();
+    std::fflush(nullptr);
+    ::_exit(rc);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 #ifdef COFRE_FIXTURES_DIR

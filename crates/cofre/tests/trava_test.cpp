@@ -62,10 +62,38 @@ TEST_F(FusoUtc, CarimboRepetidoGanhaB) {
   std::filesystem::create_directories(repo / "versoes/2024-05-01T10-00-00");
   teste::escrever_arquivo(repo / "versoes/2024-05-01T10-00-00b", "");
   teste::escrever_arquivo(repo / "indices/2024-05-01T10-00-00bb.json.gz", "");
-  // Neither a temporary index nor another second counts.
+  // Neither a temporary index nor an earlier second counts.
   teste::escrever_arquivo(repo / "indices/2024-05-01T10-00-00bbb.tmp", "");
-  teste::escrever_arquivo(repo / "indices/2024-05-01T10-00-01.json.gz", "");
+  teste::escrever_arquivo(repo / "indices/2024-05-01T09-59-59.json.gz", "");
   EXPECT_EQ(carimbo_da_execucao(*repo, em(MAIO)), "2024-05-01T10-00-00bbb");
+}
+
+// The clock went back: the new stamp still sorts after every stamp there.
+TEST_F(FusoUtc, CarimboNuncaFicaAtrasDoMaisNovo) {
+  struct Caso {
+    const char* indice;
+    const char* versao;
+    const char* esperado;
+  } casos[] = {
+      {"2024-05-01T11-00-00", nullptr, "2024-05-01T11-00-01"},
+      {nullptr, "2024-05-01T11-00-00", "2024-05-01T11-00-01"},
+      {"2024-05-01T09-00-00", "2024-05-01T12-30-00", "2024-05-01T12-30-01"},
+      {"2024-12-31T23-59-59", nullptr, "2025-01-01T00-00-00"},
+      // Same second, only its suffixed stamp left: one more "b" after it.
+      {"2024-05-01T10-00-00b", nullptr, "2024-05-01T10-00-00bb"},
+      {"2024-05-01T10-00-00bb", "2024-05-01T10-00-00", "2024-05-01T10-00-00bbb"},
+      // Older stamps change nothing.
+      {"2024-05-01T09-59-59", "2024-04-01T10-00-00", "2024-05-01T10-00-00"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(std::string(caso.indice ? caso.indice : "-") + " " +
+                 (caso.versao ? caso.versao : "-"));
+    PastaTemporaria repo;
+    if (caso.indice)
+      teste::escrever_arquivo(repo / "indices" / (std::string(caso.indice) + ".json.gz"), "");
+    if (caso.versao) std::filesystem::create_directories(repo / "versoes" / caso.versao);
+    EXPECT_EQ(carimbo_da_execucao(*repo, em(MAIO)), caso.esperado);
+  }
 }
 
 TEST(Trava, SegundaTravaNoMesmoProcessoERecusada) {

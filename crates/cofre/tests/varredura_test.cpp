@@ -255,6 +255,18 @@ TEST_F(Varrer, OrigemAusenteEAvisoNaoProblema) {
   EXPECT_EQ(diario_.linhas[1].mensagem, nucleo::frase("diario-origem-sumiu", {{"pasta", sumida}}));
 }
 
+// A missing source whose path is not UTF-8 reaches the texts with U+FFFD in
+// place of the bad byte, so every JSON writer can carry them.
+TEST_F(Varrer, OrigemAusenteComNomeInvalidoViraTextoValido) {
+  const std::string sumida = (tmp_ / "fotos\xFF").string();
+  const std::string texto = (tmp_ / "fotos\xEF\xBF\xBD").string();
+  auto r = varrer({sumida});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(ausentes_, std::vector<std::string>{texto});
+  ASSERT_EQ(diario_.linhas.size(), 2u);
+  EXPECT_EQ(diario_.linhas[1].mensagem, nucleo::frase("diario-origem-sumiu", {{"pasta", texto}}));
+}
+
 TEST_F(Varrer, DestinoDentroDaOrigemNaoEVarrido) {
   // Source = the whole temporary folder, destination inside it.
   arquivo("a.txt");
@@ -386,12 +398,9 @@ TEST_F(Varrer, NomeQueNaoEUtf8EProblemaEFicaDeFora) {
   ASSERT_EQ(problemas_.size(), 2u);
   std::sort(problemas_.begin(), problemas_.end());
   EXPECT_EQ(problemas_[0].first, chave("a\xEF\xBF\xBD.txt"));
-  EXPECT_EQ(problemas_[0].second,
-            nucleo::frase("prob-nao-leu", {{"erro", "IO error for operation on " + fonte_ +
-                                                        "/a\xEF\xBF\xBD.txt: the name is not "
-                                                        "valid UTF-8 text"}}));
+  EXPECT_EQ(problemas_[0].second, nucleo::frase("prob-nome-invalido"));
   EXPECT_EQ(problemas_[1].first, chave("pasta\xEF\xBF\xBD"));
-  EXPECT_NE(problemas_[1].second.find("not valid UTF-8"), std::string::npos);
+  EXPECT_EQ(problemas_[1].second, nucleo::frase("prob-nome-invalido"));
 }
 
 TEST_F(Varrer, PastaQueNaoAbreEProblemaSemSeuConteudo) {

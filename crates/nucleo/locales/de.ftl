@@ -32,10 +32,13 @@ prob-apagado = die gelöschte Datei konnte nicht aufbewahrt werden: { $erro }
 prob-aberto = ist in einem anderen Programm geöffnet und konnte nicht gelesen werden (schließen Sie das Programm und starten Sie die Sicherung erneut)
 prob-sem-permissao = keine Berechtigung zum Lesen
 prob-sem-espaco = auf dem Ziel ist kein Speicherplatz mehr frei
+prob-nome-longo-cifrado = der Dateiname ist zu lang, um verschlüsselt gesichert zu werden (geben Sie der Datei einen kürzeren Namen)
 prob-sumiu = wurde während der Sicherung gelöscht oder verschoben
 prob-nao-conferiu = die Prüfung der Kopie ist fehlgeschlagen: { $erro }
 prob-versao-fora = diese Version ist nicht mehr in der Sicherung (die Aufbewahrungsfrist ist abgelaufen oder sie wurde auf dem Ziel gelöscht)
 prob-nao-achou = die Datei wurde auf dem Ziel nicht gefunden
+prob-nome-invalido = der Dateiname ist kein gültiger Text, daher kann die Datei nicht gesichert werden (benennen Sie die Datei um)
+prob-nome-caixa = eine andere Datei mit demselben Namen, nur in anderer Groß- und Kleinschreibung, belegt diesen Platz auf dem Ziel bereits, und das Ziel unterscheidet Groß- und Kleinschreibung nicht
 
 ## Protokoll der Sicherung, der Wiederherstellung und des Tests; Zusammenfassung des Laufs
 diario-lendo = { $n ->

@@ -32,10 +32,13 @@ prob-apagado = could not keep the deleted file: { $erro }
 prob-aberto = is open in another program and could not be read (close that program and run the backup again)
 prob-sem-permissao = no permission to read it
 prob-sem-espaco = the destination ran out of space
+prob-nome-longo-cifrado = the file name is too long to be stored encrypted (give the file a shorter name)
 prob-sumiu = was deleted or moved during the backup
 prob-nao-conferiu = the copy failed verification: { $erro }
 prob-versao-fora = this version is no longer in the backup (it was past the retention period or was deleted from the destination)
 prob-nao-achou = the file was not found on the destination
+prob-nome-invalido = the file name is not valid text, so the file cannot be stored (rename the file)
+prob-nome-caixa = another file with the same name, differing only in upper and lower case, already takes this place on the destination, which does not tell them apart
 
 ## Journal of the backup, the restore and the restore test; run summary
 diario-lendo = { $n ->

@@ -32,10 +32,13 @@ prob-apagado = no se pudo guardar el archivo eliminado: { $erro }
 prob-aberto = está abierto en otro programa y no se pudo leer (cierre el programa y vuelva a ejecutar la copia)
 prob-sem-permissao = sin permiso de lectura
 prob-sem-espaco = el destino se quedó sin espacio
+prob-nome-longo-cifrado = el nombre del archivo es demasiado largo para guardarlo cifrado (póngale un nombre más corto)
 prob-sumiu = se eliminó o se movió durante la copia de seguridad
 prob-nao-conferiu = la copia no superó la verificación: { $erro }
 prob-versao-fora = esta versión ya no está en la copia de seguridad (venció el plazo o se eliminó del destino)
 prob-nao-achou = el archivo no se encontró en el destino
+prob-nome-invalido = el nombre del archivo no es un texto válido y el archivo no se puede guardar (cambie el nombre del archivo)
+prob-nome-caixa = otro archivo con el mismo nombre, que solo se diferencia en mayúsculas y minúsculas, ya ocupa este lugar en el destino, que no las distingue
 
 ## Registro de la copia de seguridad, la restauración y la prueba; resumen de la ejecución
 diario-lendo = { $n ->

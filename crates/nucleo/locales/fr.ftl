@@ -32,10 +32,13 @@ prob-apagado = impossible de conserver le fichier supprimé : { $erro }
 prob-aberto = est ouvert dans un autre programme et n’a pas pu être lu (fermez ce programme et relancez la sauvegarde)
 prob-sem-permissao = pas d’autorisation de lecture
 prob-sem-espaco = la destination n’a plus d’espace libre
+prob-nome-longo-cifrado = le nom du fichier est trop long pour être sauvegardé chiffré (donnez-lui un nom plus court)
 prob-sumiu = a été supprimé ou déplacé pendant la sauvegarde
 prob-nao-conferiu = la vérification de la copie a échoué : { $erro }
 prob-versao-fora = cette version ne figure plus dans la sauvegarde (durée de conservation dépassée ou suppression sur la destination)
 prob-nao-achou = le fichier est introuvable sur la destination
+prob-nome-invalido = le nom du fichier n’est pas un texte valide : le fichier ne peut pas être sauvegardé (renommez-le)
+prob-nome-caixa = un autre fichier du même nom, qui ne diffère que par les majuscules et les minuscules, occupe déjà cette place sur la destination, qui ne les distingue pas
 
 ## Journal de la sauvegarde, de la restauration et du test ; bilan de l’exécution
 diario-lendo = { $n ->

@@ -32,10 +32,13 @@ prob-apagado = impossibile conservare il file eliminato: { $erro }
 prob-aberto = è aperto in un altro programma e non è stato possibile leggerlo (chiudi il programma ed esegui di nuovo il backup)
 prob-sem-permissao = manca l’autorizzazione alla lettura
 prob-sem-espaco = la destinazione ha esaurito lo spazio
+prob-nome-longo-cifrado = il nome del file è troppo lungo per essere salvato cifrato (dai al file un nome più corto)
 prob-sumiu = è stato eliminato o spostato durante il backup
 prob-nao-conferiu = la verifica della copia non è riuscita: { $erro }
 prob-versao-fora = questa versione non è più nel backup (il periodo di conservazione è scaduto oppure è stata eliminata dalla destinazione)
 prob-nao-achou = il file non è stato trovato nella destinazione
+prob-nome-invalido = il nome del file non è un testo valido, quindi il file non può essere salvato (rinomina il file)
+prob-nome-caixa = un altro file con lo stesso nome, che differisce solo per maiuscole e minuscole, occupa già questo posto nella destinazione, che non le distingue
 
 ## Registro del backup, del ripristino e del test; riepilogo dell’esecuzione
 diario-lendo = { $n ->

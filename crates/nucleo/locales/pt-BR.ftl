@@ -32,10 +32,13 @@ prob-apagado = não deu para guardar o arquivo apagado: { $erro }
 prob-aberto = está aberto em outro programa e não pôde ser lido (feche o programa e rode de novo)
 prob-sem-permissao = sem permissão para ler
 prob-sem-espaco = o destino ficou sem espaço
+prob-nome-longo-cifrado = o nome deste arquivo é longo demais para ser guardado criptografado (dê a ele um nome mais curto)
 prob-sumiu = foi apagado ou movido durante o backup
 prob-nao-conferiu = a cópia não conferiu: { $erro }
 prob-versao-fora = esta versão não está mais no backup (passou do prazo ou foi apagada do destino)
 prob-nao-achou = o arquivo não foi encontrado no destino
+prob-nome-invalido = o nome deste arquivo não é um texto válido e ele não pode ser guardado (renomeie o arquivo)
+prob-nome-caixa = outro arquivo com o mesmo nome, só com maiúsculas e minúsculas diferentes, já ocupa este lugar no destino, que não diferencia maiúsculas de minúsculas
 
 ## Diário do backup, da restauração e do teste; resumo da execução
 diario-lendo = { $n ->

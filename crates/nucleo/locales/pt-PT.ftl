@@ -32,10 +32,13 @@ prob-apagado = não foi possível guardar o ficheiro eliminado: { $erro }
 prob-aberto = está aberto noutro programa e não pôde ser lido (feche o programa e execute novamente)
 prob-sem-permissao = sem permissão de leitura
 prob-sem-espaco = o destino ficou sem espaço
+prob-nome-longo-cifrado = o nome deste ficheiro é demasiado longo para ser guardado cifrado (dê-lhe um nome mais curto)
 prob-sumiu = foi eliminado ou movido durante a cópia de segurança
 prob-nao-conferiu = a cópia não passou na verificação: { $erro }
 prob-versao-fora = esta versão já não está na cópia de segurança (o prazo expirou ou foi eliminada do destino)
 prob-nao-achou = o ficheiro não foi encontrado no destino
+prob-nome-invalido = o nome deste ficheiro não é um texto válido e não pode ser guardado (mude o nome do ficheiro)
+prob-nome-caixa = outro ficheiro com o mesmo nome, que só difere em maiúsculas e minúsculas, já ocupa este lugar no destino, que não distingue maiúsculas de minúsculas
 
 ## Registo da cópia de segurança, do restauro e do teste; resumo da execução
 diario-lendo = { $n ->

@@ -16,6 +16,8 @@ namespace {
 constexpr std::string_view PASTA_TAREFAS = "Tavori Backup\\";
 constexpr std::string_view PREFIXO_UNIDADE = "tavori-backup-";
 constexpr std::string_view ARGUMENTO = "--agendado ";
+// How long after login an interval that does not divide a day runs.
+constexpr long INICIO_APOS_LOGIN = 120;
 
 std::string_view nome_local(const xmlNode* n) { return reinterpret_cast<const char*>(n->name); }
 
@@ -283,9 +285,12 @@ std::string texto_timer(const Tarefa& t) {
     s += "Persistent=true\n";
   } else {
     // Other intervals have no calendar form: count from the timer's start
-    // (now, the start boundary) and then from each run.
+    // (now, the start boundary) and then from each run. That count starts
+    // again at each login, so a computer never on for N hours at a stretch
+    // would never back up: also run shortly after the user manager starts.
     s += "OnActiveSec=" + tempo_systemd(t.intervalo_segundos) + "\n";
     s += "OnUnitActiveSec=" + tempo_systemd(t.intervalo_segundos) + "\n";
+    s += "OnStartupSec=" + tempo_systemd(INICIO_APOS_LOGIN) + "\n";
   }
   s += "\n[Install]\n";
   s += "WantedBy=timers.target\n";

@@ -215,7 +215,9 @@ TEST(TextoTimer, Gatilhos) {
       {Agenda{Agenda::Horas{0}}, {"OnCalendar=*-*-* *:08:09", "Persistent=true"}},
       {Agenda{Agenda::Horas{8}}, {"OnCalendar=*-*-* 07,15,23:08:09", "Persistent=true"}},
       {Agenda{Agenda::Horas{100}}, {"OnCalendar=*-*-* 07:08:09", "Persistent=true"}},
-      {Agenda{Agenda::Horas{5}}, {"OnActiveSec=5h", "OnUnitActiveSec=5h"}},
+      // A login starts the count again: it also runs soon after each login.
+      {Agenda{Agenda::Horas{5}}, {"OnActiveSec=5h", "OnUnitActiveSec=5h", "OnStartupSec=2min"}},
+      {Agenda{Agenda::Horas{7}}, {"OnActiveSec=7h", "OnUnitActiveSec=7h", "OnStartupSec=2min"}},
   };
   for (const auto& c : casos) {
     const auto texto = schtasks::texto_timer(tarefa(c.agenda));

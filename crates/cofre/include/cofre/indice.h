@@ -38,13 +38,24 @@ std::string texto_indice(const Indice& indice);
 
 // The instant of a run stamp: the first 19 bytes of `nome` read as
 // "%Y-%m-%dT%H-%M-%S", a local time of the computer's time zone (TZ). None
-// when the name is shorter, the 19th byte does not end a character, the text
-// is no real date and time, or that local time was skipped (the hour lost
-// when daylight-saving time starts); a local time that occurred twice gives
-// the earlier instant. What follows the 19th byte is not looked at.
+// when the name is shorter, the 19th byte does not end a character, or the
+// text is no real date and time. A local time that occurred twice gives the
+// earlier instant; one that was skipped here (the hour lost when
+// daylight-saving time starts, for a stamp written under another zone) is
+// read with the offset in force before the skip. What follows the 19th
+// byte is not looked at. Only retention needs this instant.
 std::optional<Instante> ler_carimbo(std::string_view nome);
 
-// ler_carimbo(nome) has a value.
+// The first 19 bytes of `nome` as the calendar date and time they write, in
+// no time zone. None when the name is shorter, the 19th byte does not end a
+// character, or the text is no real date and time.
+std::optional<std::chrono::local_seconds> ler_carimbo_local(std::string_view nome);
+
+// "%Y-%m-%dT%H-%M-%S" of a calendar date and time.
+std::string texto_carimbo(std::chrono::local_seconds hora);
+
+// ler_carimbo_local(nome) has a value: a real calendar date and time, in
+// whatever zone it was written.
 bool carimbo_valido(std::string_view nome);
 
 // The stems of the "*.json.gz" names under indices that begin with a run

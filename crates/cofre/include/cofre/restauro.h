@@ -71,8 +71,10 @@ struct ResultadoTeste {
 // one each time, removed whole afterwards), checking each against the index.
 // Writes one journal line per tested destination and appends one "teste"
 // entry per destination to the plan's history (none for a destination that
-// is absent). Never fails as a whole; changes no stored data and takes no
-// repository lock. Does not look at the cancel flag.
+// is absent). Never fails as a whole. Takes the repository lock only to
+// repair what an unfinished run left (its marker present; another run
+// holding the lock fails that destination with "erro-em-andamento"), and
+// changes no stored data otherwise. Does not look at the cancel flag.
 std::vector<ResultadoTeste> executar_teste(const Config& config, const Plano& plano,
                                            Diario& diario,
                                            const Relogio& relogio = relogio_do_sistema());
@@ -126,7 +128,10 @@ bool filtro_selecao(const std::vector<std::string>& itens, std::string_view chav
 // opened repository `repo` (the caller opened it for pedido.id and
 // pedido.destino and holds the single-job guard for the whole call).
 // Whole-request errors, returned as their text before anything is written:
-// the index errors, "erro-nada-restaurar", "app-pasta-inexistente" for a
+// the index errors, "erro-nada-restaurar", the errors of the repair of an
+// unfinished run (run first under the repository lock when its marker is
+// there; "erro-em-andamento" while another run holds the lock),
+// "app-pasta-inexistente" for a
 // `para` that is not an absolute path, "erro-restaurar-dentro" for a `para`
 // that resolves (links and ".." followed) to the repository folder or below
 // it, also through a second mount of it, the I/O text of creating `para`,

@@ -55,6 +55,24 @@ std::expected<void, ErroCofre> salvar(const Repo& repo, const TrabalhoCopia& t) 
   return {};
 }
 
+// Whether the newest index lists exactly the stored contents of the state.
+// A stopped run writes no index, so after it a run that copies and deletes
+// nothing must still write one, or the copies the stopped run made are
+// named by no date once they move into a version folder.
+bool indice_nomeia_estado(const fs::path& repo, const MapaEstado& estado) {
+  const auto datas = listar_indices(repo);
+  if (datas.empty()) return false;
+  auto indice = ler_indice(repo, datas.back());
+  if (!indice || indice->arquivos.size() != estado.size()) return false;
+  auto it = indice->arquivos.begin();
+  for (const auto& [k, e] : estado) {
+    if (it->first != k || it->second.sha256 != e.sha256 || it->second.tamanho != e.tamanho)
+      return false;
+    ++it;
+  }
+  return true;
+}
+
 }  // namespace
 
 void remover_pastas_vazias(const fs::path& pasta) { remover_vazias_abaixo(pasta); }
@@ -167,7 +185,7 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
 
   if (!r.cancelado) {
     bool escrever = r.copiados + r.apagados > 0 || indice_devido ||
-                    listar_indices(repo.caminho).empty();
+                    !indice_nomeia_estado(repo.caminho, *estado);
     if (escrever) {
       Indice indice{r.carimbo, repo.info.computador, repo.info.plano,
                     origens_como_texto(parametros.origens), *estado};

@@ -246,10 +246,16 @@ std::expected<void, ErroIo> contar_feito(TrabalhoCopia& t) {
 // previous copy was moved. The error is fatal.
 std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std::string& k,
                                                     const fs::path& cur, const fs::path& ver) {
-  t.progresso(Andamento{Andamento::Copiando{t.feitos, t.total, t.bytes_feitos, t.bytes_total, k}});
+  t.progresso(Andamento{Andamento::Copiando{t.feitos + t.feitos_no_lote, t.total,
+                                            t.bytes_feitos + t.bytes_no_lote, t.bytes_total, k}});
   if (t.colide && t.colide(k)) {
     // Another key owns this copy on a destination that ignores case.
-    t.resultado.problemas.emplace_back(k, classificar_problema(ErroIo::do_sistema(EEXIST)));
+    t.resultado.problemas.emplace_back(k, nucleo::frase("prob-nome-caixa"));
+    return std::optional<bool>();
+  }
+  if (t.repo.chave && cur.filename().native().size() > NAME_MAX) {
+    // ".tbk" takes a name of 252 to 255 bytes past what a folder holds.
+    t.resultado.problemas.emplace_back(k, nucleo::frase("prob-nome-longo-cifrado"));
     return std::optional<bool>();
   }
   std::optional<std::string> anterior;
@@ -452,6 +458,8 @@ std::expected<void, ErroIo> Lote::iniciar(std::string_view chave, const std::str
   } while (false);
   if (falha) return falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, false, *falha);
   bytes_ += std::max<std::uint64_t>(tamanho, p.n);
+  ++t_.feitos_no_lote;
+  t_.bytes_no_lote += p.n;
   pendentes_.push_back(std::move(p));
   return {};
 }
@@ -460,6 +468,9 @@ std::expected<void, ErroIo> Lote::concluir() {
   std::vector<Pendente> lote = std::move(pendentes_);
   pendentes_.clear();
   bytes_ = 0;
+  // From here each file counts as it is placed (or fails).
+  t_.feitos_no_lote = 0;
+  t_.bytes_no_lote = 0;
   if (lote.empty()) return {};
 
   // One flush for the whole group; when it reports a failure, each file is

@@ -44,6 +44,10 @@ struct TrabalhoCopia {
   std::uint64_t total = 0;
   std::uint64_t bytes_feitos = 0;
   std::uint64_t bytes_total = 0;
+  // Files of the open group already written, and their bytes: they count in
+  // the progress before the group is flushed and placed.
+  std::uint64_t feitos_no_lote = 0;
+  std::uint64_t bytes_no_lote = 0;
 
   // Called before every rename inside the repository; the first call writes
   // the unfinished-run marker. Its failure ends the run.

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "cofre/arquivo.h"
 #include "cofre/chave.h"
@@ -193,8 +195,6 @@ std::string_view nome_da_origem(std::string_view caminho) {
   return ultimo;
 }
 
-constexpr const char* NOME_INVALIDO = "the name is not valid UTF-8 text";
-
 // One listed entry with the little of its status the walk needs (a folder
 // of a million files is held whole while it is walked).
 struct Listado {
@@ -203,6 +203,7 @@ struct Listado {
   int erro = 0;  // errno of the status query
   mode_t modo = 0;
   dev_t dispositivo = 0;
+  ino_t inode = 0;
   std::uint64_t tamanho = 0;
   __int128 modificado = 0;
 };
@@ -219,7 +220,10 @@ class Varredor {
         destino_(destino),
         cancelar_(cancelar),
         problemas_(problemas),
-        gancho_(gancho) {}
+        gancho_(gancho) {
+    struct stat st;
+    if (::stat(raiz_.c_str(), &st) == 0) id_raiz_ = std::pair(st.st_dev, st.st_ino);
+  }
 
   // False when the cancel flag was seen.
   bool varrer(const std::string& origem, const std::string& chave_origem,
@@ -235,6 +239,7 @@ class Varredor {
       tem_canonico = true;
       if (abaixo_de(canonico, raiz_)) return true;
     }
+    if (e_raiz(st_origem.st_dev, st_origem.st_ino)) return true;
     if (parar()) return false;
     if (S_ISREG(st_origem.st_mode)) {
       registrar(chave_origem, origem, static_cast<std::uint64_t>(st_origem.st_size),
@@ -261,6 +266,12 @@ class Varredor {
   };
 
   bool parar() const { return cancelar_.load(std::memory_order_relaxed); }
+
+  // The skipped tree by identity: a bind mount of the destination inside a
+  // source reaches it under a path that names none of its folders.
+  bool e_raiz(dev_t dispositivo, ino_t inode) const {
+    return id_raiz_ && id_raiz_->first == dispositivo && id_raiz_->second == inode;
+  }
 
   bool raiz_dentro(const std::string& canonico) const {
     return canonico != raiz_ && abaixo_de(raiz_, canonico);
@@ -342,6 +353,7 @@ class Varredor {
           if (l.erro == 0) {
             l.modo = st.st_mode;
             l.dispositivo = st.st_dev;
+            l.inode = st.st_ino;
             l.tamanho = static_cast<std::uint64_t>(st.st_size);
             l.modificado = nanos_de(st);
           }
@@ -383,10 +395,11 @@ class Varredor {
       bool e_pasta = S_ISDIR(l.modo), e_arquivo = S_ISREG(l.modo);
       if (!(e_pasta || e_arquivo)) continue;             // link, FIFO, socket, device
       if (l.dispositivo != pasta.dispositivo) continue;  // another mounted file system
+      if (e_pasta && e_raiz(l.dispositivo, l.inode)) continue;
       if (!nome_valido) {
         // Its key would be shared with any name that differs only in the
         // invalid bytes, so the file (or the whole folder) is left out.
-        problema(chave, caminho, std::string_view(NOME_INVALIDO));
+        problemas_.emplace_back(chave, nucleo::frase("prob-nome-invalido"));
         continue;
       }
       // No file is only in the cloud here: every listed file has its data.
@@ -434,6 +447,7 @@ class Varredor {
   const std::atomic<bool>& cancelar_;
   ProblemasVarredura& problemas_;
   const detalhe::GanchoVarredura* gancho_;
+  std::optional<std::pair<dev_t, ino_t>> id_raiz_;
 
   Varredura itens_;
   std::size_t inicio_ = 0;
@@ -470,9 +484,10 @@ std::optional<ResultadoVarredura> varrer_origens_com(
     std::string chave = chave_relativa(origem);
     struct stat st{};
     if (::stat(origem.c_str(), &st) != 0) {
+      // Texts: a path that is not UTF-8 is shown with U+FFFD in its place.
       registrar_diario(diario, NivelDiario::Aviso, "ler",
-                       nucleo::frase("diario-origem-sumiu", {{"pasta", origem}}));
-      origens_ausentes.push_back(origem);
+                       nucleo::frase("diario-origem-sumiu", {{"pasta", utf8_substituir(origem)}}));
+      origens_ausentes.push_back(utf8_substituir(origem));
       resultado.chaves_ausentes.push_back(std::move(chave));
       continue;
     }

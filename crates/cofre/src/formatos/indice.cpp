@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 #include "cofre/arquivo.h"
 #include "cofre/json.h"
@@ -102,7 +103,7 @@ class FonteGzip final : public json::Fonte {
 
 }  // namespace
 
-std::optional<Instante> ler_carimbo(std::string_view nome) {
+std::optional<std::chrono::local_seconds> ler_carimbo_local(std::string_view nome) {
   if (nome.size() < 19) return std::nullopt;
   if (nome.size() > 19) {
     auto c = static_cast<unsigned char>(nome[19]);
@@ -117,14 +118,32 @@ std::optional<Instante> ler_carimbo(std::string_view nome) {
   }
   if (mes < 1 || mes > 12 || dia < 1 || dia > dias_do_mes(ano, mes)) return std::nullopt;
   if (hora > 23 || minuto > 59 || segundo > 59) return std::nullopt;
+  return ch::local_days{ch::year{ano} / mes / dia} + ch::hours{hora} + ch::minutes{minuto} +
+         ch::seconds{segundo};
+}
+
+std::string texto_carimbo(std::chrono::local_seconds hora) {
+  const auto dia = ch::floor<ch::days>(hora);
+  const ch::year_month_day ymd{dia};
+  const ch::hh_mm_ss hms{hora - dia};
+  char buf[64];
+  int n = std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d-%02d-%02d", int(ymd.year()),
+                        unsigned(ymd.month()), unsigned(ymd.day()), int(hms.hours().count()),
+                        int(hms.minutes().count()), int(hms.seconds().count()));
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+std::optional<Instante> ler_carimbo(std::string_view nome) {
+  const auto campos = ler_carimbo_local(nome);
+  if (!campos) return std::nullopt;
+  const ch::sys_seconds como_utc{campos->time_since_epoch()};
 
   // The fields as if they were UTC; each offset in force within a day and a
   // half of that gives a candidate, which counts when that same offset is in
-  // force at the candidate instant. No candidate: the local time was
-  // skipped; two: it occurred twice, the earlier wins.
-  const ch::sys_seconds como_utc =
-      ch::sys_days{ch::year{ano} / mes / dia} + ch::hours{hora} + ch::minutes{minuto} +
-      ch::seconds{segundo};
+  // force at the candidate instant. Two: it occurred twice, the earlier wins.
+  // None: the local time was skipped here (a stamp written under another
+  // zone, or before the rules changed); it is read with the offset in force
+  // before the skip, as the clocks then still showed it.
   std::optional<ch::sys_seconds> melhor;
   for (ch::hours passo : {ch::hours{-36}, ch::hours{0}, ch::hours{36}}) {
     const ch::seconds deslocamento = hora_local(como_utc + passo).deslocamento;
@@ -132,11 +151,11 @@ std::optional<Instante> ler_carimbo(std::string_view nome) {
     if (hora_local(candidato).deslocamento != deslocamento) continue;
     if (!melhor || candidato < *melhor) melhor = candidato;
   }
-  if (!melhor) return std::nullopt;
+  if (!melhor) melhor = como_utc - hora_local(como_utc - ch::hours{36}).deslocamento;
   return Instante{*melhor};
 }
 
-bool carimbo_valido(std::string_view nome) { return ler_carimbo(nome).has_value(); }
+bool carimbo_valido(std::string_view nome) { return ler_carimbo_local(nome).has_value(); }
 
 std::vector<std::string> listar_indices(const std::filesystem::path& repo) {
   std::vector<std::string> r;

@@ -93,17 +93,21 @@ std::expected<void, ErroIo> criar_pastas(const std::string& pasta, mode_t modo) 
     struct stat st;
     return ::stat(pasta.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   };
+  // The cause is mkdir's errno; the check for a folder already there would
+  // overwrite it (with ENOENT) before it is reported.
   if (::mkdir(pasta.c_str(), modo) == 0) return {};
-  if (errno != ENOENT) {
+  if (const int erro = errno; erro != ENOENT) {
     if (e_pasta()) return {};
-    return std::unexpected(ErroIo::do_sistema(errno));
+    return std::unexpected(ErroIo::do_sistema(erro));
   }
   // Something above is missing: create it, then try again.
   const std::string_view acima = pasta_de(pasta);
   if (acima.empty() || acima == pasta) return std::unexpected(ErroIo::do_sistema(ENOENT));
   if (auto r = criar_pastas(std::string(acima), modo); !r) return r;
-  if (::mkdir(pasta.c_str(), modo) == 0 || e_pasta()) return {};
-  return std::unexpected(ErroIo::do_sistema(errno));
+  if (::mkdir(pasta.c_str(), modo) == 0) return {};
+  const int erro = errno;
+  if (e_pasta()) return {};
+  return std::unexpected(ErroIo::do_sistema(erro));
 }
 
 FonteArquivo::FonteArquivo(const std::string& caminho) {

@@ -131,6 +131,36 @@ bool destino_desmontado(const fs::path& destino, const FontesMontagem& fontes) {
   return false;
 }
 
+std::vector<Montagem> ler_montagens(const fs::path& mountinfo) {
+  std::vector<Montagem> r;
+  std::ifstream in(mountinfo);
+  std::string linha;
+  while (std::getline(in, linha)) {
+    // id parent major:minor root mount-point ...
+    auto c = campos(linha);
+    if (c.size() < 5) continue;
+    r.push_back(Montagem{c[2], fs::path(sem_escapes(c[3])),
+                         fs::path(sem_escapes(c[4])).lexically_normal()});
+  }
+  return r;
+}
+
+std::optional<LugarNoDisco> lugar_no_disco(const fs::path& real,
+                                           const std::vector<Montagem>& montagens) {
+  const Montagem* melhor = nullptr;
+  for (const auto& m : montagens) {
+    if (!dentro(real, m.ponto)) continue;
+    // The deepest mount point wins; of equal ones the later, mounted on top.
+    if (melhor && profundidade(m.ponto) < profundidade(melhor->ponto)) continue;
+    melhor = &m;
+  }
+  if (!melhor) return std::nullopt;
+  fs::path caminho = melhor->raiz;
+  const fs::path resto = real.lexically_relative(melhor->ponto);
+  if (!resto.empty() && resto != ".") caminho /= resto;
+  return LugarNoDisco{melhor->dispositivo, caminho.lexically_normal()};
+}
+
 bool pasta_ignora_caixa(const fs::path& pasta) {
   const std::string nome = ".sonda-caixa-Tb";
   const std::string trocado = ".SONDA-CAIXA-tB";

@@ -6,6 +6,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace cofre::plataforma {
 
@@ -22,6 +25,29 @@ struct FontesMontagem {
 // system disk, /run). Unreadable sources count as "nothing listed". Never
 // fails; reads only the two files.
 bool destino_desmontado(const std::filesystem::path& destino, const FontesMontagem& fontes = {});
+
+// Where a folder lies on its file system, whatever path reached it.
+struct LugarNoDisco {
+  std::string dispositivo;  // "major:minor" of the mount
+  std::filesystem::path caminho;  // path from the root of that file system
+};
+
+// One line of the mount table.
+struct Montagem {
+  std::string dispositivo;  // "major:minor"
+  std::filesystem::path raiz;   // the folder of the file system mounted
+  std::filesystem::path ponto;  // where it is mounted
+};
+
+// The mounts of this process, in table order; empty when unreadable.
+std::vector<Montagem> ler_montagens(const std::filesystem::path& mountinfo = "/proc/self/mountinfo");
+
+// The place of the absolute, resolved path `real` (it need not exist yet):
+// the deepest mount holding it (of equal ones the last), its device and its
+// root joined with the rest of the path. A bind mount of a folder thus gives
+// the folder's own path. None when no mount holds it.
+std::optional<LugarNoDisco> lugar_no_disco(const std::filesystem::path& real,
+                                           const std::vector<Montagem>& montagens);
 
 // True when the folder ignores letter case (FAT, exFAT, many network
 // shares): a probe file created there is also found under its name with the

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "cofre/container.h"
 #include "cofre/estado.h"
 #include "cofre/indice.h"
+#include "cofre/trava.h"
 #include "cofre/versoes.h"
 #include "backup/copia.h"
 #include "plataforma/pasta.h"
@@ -118,10 +121,31 @@ std::expected<void, ErroIo> escrever_marcador(const fs::path& repo, std::string_
 
 void apagar_marcador(const fs::path& repo) { ::unlink((repo / MARCADOR).c_str()); }
 
-std::expected<bool, ErroCofre> reconciliar(const Repo& repo) {
-  const fs::path marcador = repo.caminho / MARCADOR;
-  if (!marcador_existe(repo.caminho)) return false;
+namespace {
 
+// What the repair finds, before anything of it is saved.
+struct Achado {
+  MapaEstado estado;
+  bool estado_mudou = false;
+  std::map<std::string, MapaConteudo> conteudos;  // the content lists it completed
+};
+
+// Temporary files of the repository's own lists that a run killed while
+// writing them leaves: the state's, the indices' and the content lists'.
+void remover_temporarios_de_listas(const fs::path& repo) {
+  ::unlink((repo / "estado.json.tmp").c_str());
+  if (auto nomes = listar_nomes(repo / "indices")) {
+    for (const auto& nome : *nomes)
+      if (nome.ends_with(".tmp") && carimbo_valido(nome)) ::unlink((repo / "indices" / nome).c_str());
+  }
+  for (const auto& carimbo : listar_versoes(repo))
+    ::unlink((repo / "versoes" / carimbo / ".conteudo.json.tmp").c_str());
+}
+
+std::expected<Achado, ErroCofre> examinar(const Repo& repo) {
+  const fs::path marcador = repo.caminho / MARCADOR;
+  remover_temporarios_de_listas(repo.caminho);
+  Achado achado;
   auto estado = ler_estado(repo.caminho);
   if (!estado) return std::unexpected(estado.error());
   std::vector<std::uint8_t> buffer(TAMANHO_BUFFER_COPIA);
@@ -184,17 +208,63 @@ std::expected<bool, ErroCofre> reconciliar(const Repo& repo) {
       conteudo[*chave] = lido->first;
       mudou = true;
     }
-    if (mudou) {
-      if (auto s = salvar_conteudo_versao(repo.caminho, carimbo, conteudo); !s)
-        return std::unexpected(ErroCofre(s.error()));
-    }
+    if (mudou) achado.conteudos[carimbo] = std::move(conteudo);
   }
 
-  if (estado_mudou) {
-    if (auto s = salvar_estado(repo.caminho, *estado); !s)
+  achado.estado = std::move(*estado);
+  achado.estado_mudou = estado_mudou;
+  return achado;
+}
+
+std::expected<void, ErroCofre> gravar(const Repo& repo, const Achado& achado) {
+  for (const auto& [carimbo, conteudo] : achado.conteudos) {
+    if (auto s = salvar_conteudo_versao(repo.caminho, carimbo, conteudo); !s)
       return std::unexpected(ErroCofre(s.error()));
   }
+  if (achado.estado_mudou) {
+    if (auto s = salvar_estado(repo.caminho, achado.estado); !s)
+      return std::unexpected(ErroCofre(s.error()));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::expected<bool, ErroCofre> reconciliar(const Repo& repo) {
+  if (!marcador_existe(repo.caminho)) return false;
+  auto achado = examinar(repo);
+  if (!achado) return std::unexpected(achado.error());
+  if (auto g = gravar(repo, *achado); !g) return std::unexpected(g.error());
   return true;
+}
+
+std::expected<Localizador, ErroCofre> localizador_reparado(const Repo& repo) {
+  std::optional<Achado> achado;
+  if (marcador_existe(repo.caminho)) {
+    // A run in progress writes the marker too: its copies are not to be
+    // judged while it renames them.
+    auto trava = travar_repo(repo.caminho);
+    if (!trava && std::holds_alternative<ErroCofre::EmAndamento>(trava.error().valor))
+      return std::unexpected(trava.error());
+    auto a = examinar(repo);
+    if (!a) return std::unexpected(a.error());
+    // Saved when it can be; a destination still full (or read-only) keeps
+    // the repair for the next run, and this reader uses it as found.
+    if (trava) (void)gravar(repo, *a);
+    achado = std::move(*a);
+  }
+  MapaEstado estado;
+  if (achado) {
+    estado = std::move(achado->estado);
+  } else {
+    auto lido = ler_estado(repo.caminho);
+    if (!lido) return std::unexpected(lido.error());
+    estado = std::move(*lido);
+  }
+  Localizador loc{listar_versoes(repo.caminho), repo, std::move(estado), {}};
+  if (achado)
+    for (auto& [carimbo, conteudo] : achado->conteudos) loc.cache[carimbo] = std::move(conteudo);
+  return loc;
 }
 
 }  // namespace cofre

@@ -15,6 +15,7 @@
 #include "cofre/erro.h"
 #include "cofre/erro_io.h"
 #include "cofre/repo.h"
+#include "cofre/versoes.h"
 
 namespace cofre {
 
@@ -33,10 +34,19 @@ void apagar_marcador(const std::filesystem::path& repo);
 // state's entry does not name that content the entry is replaced by the
 // copy's size and hash with `modificado` 0, so the next comparison copies
 // the file again and files the copy under its true hash; left-over
-// temporary files under atual are removed. The state and content list are
-// saved when they changed. The marker stays (the run that repaired owes an
-// index). Returns whether a marker was found; the first read or write
-// failure ends it.
+// temporary files under atual are removed, and so are those of the state,
+// the indices and the content lists (a kill while one was written). The
+// state and content list are saved when they changed. The marker stays (the
+// run that repaired owes an index). Returns whether a marker was found; the
+// first read or write failure ends it.
 std::expected<bool, ErroCofre> reconciliar(const Repo& repo);
+
+// The lookup state of a reader of stored copies (a restore, the restore
+// test). When the marker exists, the repair above runs first under the
+// repository lock (held by another run: ErroCofre::EmAndamento), and the
+// lookup uses what it found even when that cannot be saved (a destination
+// that is still full, or cannot be locked because it is read-only), so a
+// date stays restorable after any failed run. Else the saved state as it is.
+std::expected<Localizador, ErroCofre> localizador_reparado(const Repo& repo);
 
 }  // namespace cofre

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "cofre/indice.h"
+#include "cofre/versoes.h"
 
 namespace cofre {
 
@@ -26,6 +27,21 @@ std::string carimbo_da_execucao(const std::filesystem::path& repo,
                                 std::chrono::system_clock::time_point inicio) {
   std::string carimbo = formatar_carimbo(inicio);
   const auto indices = listar_indices(repo);
+  const auto versoes_listadas = listar_versoes(repo);
+  // Stored copies are looked up only in version folders whose stamp sorts
+  // after the date, so a run must sort after every stamp already there, even
+  // when the clock went back (set back, a zone further west, the repeated
+  // hour at the end of daylight-saving time).
+  std::string maior;
+  if (!indices.empty()) maior = indices.back();
+  if (!versoes_listadas.empty() && versoes_listadas.back() > maior) maior = versoes_listadas.back();
+  if (!maior.empty() && carimbo <= maior) {
+    if (maior.starts_with(carimbo)) {
+      carimbo = maior;
+    } else if (auto campos = ler_carimbo_local(maior)) {
+      carimbo = texto_carimbo(*campos + std::chrono::seconds{1});
+    }
+  }
   const std::set<std::string> datas(indices.begin(), indices.end());
   const std::filesystem::path versoes = repo / "versoes";
   for (;;) {

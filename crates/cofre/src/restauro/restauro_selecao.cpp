@@ -20,6 +20,8 @@
 #include "cofre/restauro.h"
 #include "cofre/versoes.h"
 #include "nucleo/idioma.h"
+#include "plataforma/montagem.h"
+#include "repositorio/inacabada.h"
 #include "restauro/restauro_interno.h"
 #include "util/utf8.h"
 
@@ -115,7 +117,10 @@ fs::path nome_livre(const fs::path& alvo) {
 // a disk that ignores letter case). Answers are remembered per folder.
 class GuardaRepo {
  public:
-  explicit GuardaRepo(const fs::path& repo) : repo_real_(resolver_existente(repo)) {
+  explicit GuardaRepo(const fs::path& repo)
+      : repo_real_(resolver_existente(repo)),
+        montagens_(plataforma::ler_montagens()),
+        repo_lugar_(plataforma::lugar_no_disco(repo_real_, montagens_)) {
     struct stat st;
     if (::stat(repo_real_.c_str(), &st) == 0) id_ = std::pair(st.st_dev, st.st_ino);
   }
@@ -124,12 +129,24 @@ class GuardaRepo {
     auto it = pastas_.find(pasta);
     if (it == pastas_.end()) {
       const fs::path real = resolver_existente(pasta);
-      it = pastas_.emplace(pasta, dentro_de(real, repo_real_) || abaixo_do_repo(real)).first;
+      it = pastas_.emplace(pasta, dentro_de(real, repo_real_) || abaixo_do_repo(real) ||
+                                      montagem_do_repo(real))
+               .first;
     }
     return it->second;
   }
 
  private:
+  // A bind mount of a folder inside the repository (atual, say) shows none
+  // of the repository's own folders on the way; the mount table tells where
+  // on its disk the path really lies.
+  bool montagem_do_repo(const fs::path& real) const {
+    if (!repo_lugar_) return false;
+    const auto lugar = plataforma::lugar_no_disco(real, montagens_);
+    return lugar && lugar->dispositivo == repo_lugar_->dispositivo &&
+           dentro_de(lugar->caminho, repo_lugar_->caminho);
+  }
+
   // `real` or one of its ancestors is the repository folder itself.
   bool abaixo_do_repo(const fs::path& real) {
     if (!id_) return false;
@@ -146,6 +163,8 @@ class GuardaRepo {
   }
 
   fs::path repo_real_;
+  std::vector<plataforma::Montagem> montagens_;
+  std::optional<plataforma::LugarNoDisco> repo_lugar_;
   std::optional<std::pair<dev_t, ino_t>> id_;
   std::map<fs::path, bool> pastas_;
   std::map<fs::path, bool> ancestrais_;
@@ -161,7 +180,9 @@ std::vector<fs::path> componentes(const fs::path& p) {
 
 }  // namespace
 
-fs::path resolver_existente(const fs::path& caminho) {
+namespace {
+
+fs::path resolver(const fs::path& caminho, int profundidade) {
   std::error_code ec;
   fs::path completo = fs::absolute(caminho, ec);
   if (ec) completo = caminho;
@@ -183,11 +204,20 @@ fs::path resolver_existente(const fs::path& caminho) {
       if (char* real = ::realpath(r.c_str(), nullptr)) {
         r = real;
         std::free(real);
+      } else if (profundidade < 40) {
+        // A dangling link: where it points is where a file would be made.
+        std::error_code ec;
+        const fs::path alvo = fs::read_symlink(r, ec);
+        if (!ec) r = resolver(alvo.is_absolute() ? alvo : r.parent_path() / alvo, profundidade + 1);
       }
     }
   }
   return r;
 }
+
+}  // namespace
+
+fs::path resolver_existente(const fs::path& caminho) { return resolver(caminho, 0); }
 
 bool dentro_de(const fs::path& caminho, const fs::path& pasta) {
   const auto c = componentes(caminho);
@@ -223,6 +253,12 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
     if (filtro_selecao(pedido.itens, item.first)) selecao.push_back(&item);
   if (selecao.empty()) return std::unexpected(nucleo::frase("erro-nada-restaurar"));
 
+  // A run that died part-way is repaired first (under the lock), or its
+  // copies would be missed or taken for damaged ones.
+  auto localizador = localizador_reparado(repo);
+  if (!localizador) return std::unexpected(mostrar_erro(localizador.error()));
+  Localizador& loc = *localizador;
+
   // Targets that resolve into the repository would overwrite stored copies
   // the state still vouches for; text prefixes miss "..", links, relative
   // paths and second mounts, so GuardaRepo resolves and compares identities.
@@ -233,10 +269,6 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
     if (guarda.proibida(para)) return std::unexpected(nucleo::frase("erro-restaurar-dentro"));
     if (auto r = criar_pastas(para.string()); !r) return std::unexpected(r.error().texto());
   }
-
-  auto estado = ler_estado(repo.caminho);
-  if (!estado) return std::unexpected(mostrar_erro(estado.error()));
-  Localizador loc{listar_versoes(repo.caminho), repo, std::move(*estado), {}};
 
   const std::uint64_t n = selecao.size();
   registrar_diario(diario, NivelDiario::Info, "restaurar",
@@ -269,7 +301,17 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
     fs::path escrito = alvo;
     bool substituir = false;  // only a differing file the user asked to replace
     struct stat st;
-    if (::lstat(alvo.c_str(), &st) == 0) {
+    if (::lstat(alvo.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      // A link differs from any file: the restored file goes beside it, or
+      // with replace the rename puts it in the link's place. What the link
+      // points to is never written, and one into the repository is refused.
+      if (guarda.proibida(alvo)) {
+        falhar(nucleo::frase("erro-restaurar-dentro"));
+        continue;
+      }
+      if (pedido.substituir) substituir = true;
+      else escrito = nome_livre(alvo);
+    } else if (::lstat(alvo.c_str(), &st) == 0) {
       auto atual = sha256_alvo(alvo, st);
       if (!atual) {
         falhar(atual.error().texto());

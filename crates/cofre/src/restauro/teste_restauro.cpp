@@ -16,6 +16,7 @@
 #include "nucleo/idioma.h"
 #include "plataforma/pasta.h"
 #include "plataforma/montagem.h"
+#include "repositorio/inacabada.h"
 #include "restauro/restauro_interno.h"
 #include "util/utf8.h"
 
@@ -80,9 +81,9 @@ std::expected<DesfechoTeste, ErroCofre> testar_destino(const Config& config, con
   if (!criada) return std::unexpected(ErroCofre(criada.error()));
   const PastaTeste pasta(std::move(*criada));
 
-  auto estado = ler_estado(repo->caminho);
-  if (!estado) return std::unexpected(estado.error());
-  Localizador loc{listar_versoes(repo->caminho), *repo, std::move(*estado), {}};
+  auto localizador = localizador_reparado(*repo);
+  if (!localizador) return std::unexpected(localizador.error());
+  Localizador& loc = *localizador;
 
   for (std::size_t k = 0; k < amostra.size(); ++k) {
     const auto& [chave, entrada] = *entradas[amostra[k]];
