@@ -42,6 +42,7 @@ parte "kill points" "$h" matar --segundos "$matar_seg" --maximo "$matar_max"
 parte "full disks" "$h" disco --maximo "$disco_pontos"
 parte "time cases" "$h" tempo
 parte "hostile trees" "$h" hostil
+parte "injected faults" "$h" falhas
 
 for alvo in build-san/bin/fuzz_*; do
   nome=$(basename "$alvo")

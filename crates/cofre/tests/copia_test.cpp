@@ -154,8 +154,9 @@ TEST(CopiarNovo, ArquivoQueCresceEnquantoELidoTerminaComModificadoZero) {
   teste::SistemaComFalhas falhas;
   falhas.cresce_ao_ler.insert(o);
   ASSERT_TRUE(copiar_novo(*b.t, "cresce.log", o));
-  // Three attempts of a bounded number of reads each, not an endless copy.
-  EXPECT_LT(falhas.crescimentos, 100);
+  // Three attempts, each stopping one 1 MiB buffer past the size it saw
+  // (4 KiB a read here): about 800 reads, not an endless copy.
+  EXPECT_LT(falhas.crescimentos, 1000);
   const auto& e = b.estado.at("cresce.log");
   EXPECT_EQ(e.modificado, 0);
   EXPECT_TRUE(b.resultado.problemas.empty());

@@ -181,6 +181,12 @@ int rodar_backup(const Cenario& c, cofre::Instante agora) {
   cofre::OuvinteProgresso progresso;
   std::atomic<bool> cancelar{false};
   auto r = cofre::executar_plano(c.cfg, c.plano, diario, progresso, cancelar, relogio);
+  {
+    std::ofstream m(c.raiz / "mensagens", std::ios::trunc | std::ios::binary);
+    if (r.size() == 1 && !r[0].ok) m << r[0].mensagem << '\0';
+    if (r.size() == 1 && r[0].resultado)
+      for (const auto& [k, t] : r[0].resultado->problemas) m << t << '\0';
+  }
   if (r.size() == 1 && r[0].resultado) {
     std::ofstream(c.raiz / "carimbo", std::ios::trunc) << r[0].resultado->carimbo;
     std::ofstream f(c.raiz / "problemas", std::ios::trunc | std::ios::binary);
@@ -266,6 +272,13 @@ std::vector<std::string> conferir_restaurado(const Manifesto& esperado, const fs
   return falhas;
 }
 
+std::vector<std::string> ultimas_mensagens(const Cenario& c) {
+  std::vector<std::string> r;
+  std::ifstream f(c.raiz / "mensagens", std::ios::binary);
+  for (std::string m; std::getline(f, m, '\0');) r.push_back(m);
+  return r;
+}
+
 std::string ultimo_carimbo(const Cenario& c) {
   std::ifstream f(c.raiz / "carimbo");
   std::string s;
@@ -275,12 +288,17 @@ std::string ultimo_carimbo(const Cenario& c) {
 
 Saida backup_registrado(const Cenario& c, cofre::Instante agora,
                         std::map<std::string, Manifesto>& por_data,
-                        std::vector<std::string>* problemas) {
+                        std::vector<std::string>* problemas,
+                        const std::function<int(const std::function<int()>&)>& envolver) {
   std::error_code ec;
   fs::remove(c.raiz / "carimbo", ec);
   fs::remove(c.raiz / "problemas", ec);
+  fs::remove(c.raiz / "mensagens", ec);
   Manifesto m = manifesto(c.origem);
-  Saida s = em_filho([&] { return rodar_backup(c, agora); });
+  Saida s = em_filho([&] {
+    auto rodar = [&] { return rodar_backup(c, agora); };
+    return envolver ? envolver(rodar) : rodar();
+  });
   std::vector<std::string> p;
   std::ifstream f(c.raiz / "problemas", std::ios::binary);
   for (std::string k; std::getline(f, k, '\0');) p.push_back(k);

@@ -118,7 +118,12 @@ std::string ultimo_carimbo(const Cenario& c);
 // had them). The keys of the run's problems go to `problemas`.
 Saida backup_registrado(const Cenario& c, cofre::Instante agora,
                         std::map<std::string, Manifesto>& por_data,
-                        std::vector<std::string>* problemas = nullptr);
+                        std::vector<std::string>* problemas = nullptr,
+                        const std::function<int(const std::function<int()>&)>& envolver = {});
+
+// The texts the last backup showed: its error (when it did not end well)
+// and the message of each problem.
+std::vector<std::string> ultimas_mensagens(const Cenario& c);
 
 // Names below `pasta` that a finished operation must not leave: temporary
 // copies and files, the unfinished-run marker.

@@ -1,7 +1,8 @@
 // The reliability harness:
 //   tavori_confiabilidade PART [--segundos N] [--maximo N] [--semente N]
 // PART: matar (kill points), tempo (time), disco (full disks: --maximo
-// points of free space), hostil (hostile trees). Prints the part's figures as
+// points of free space), hostil (hostile trees), falhas
+// (injected faults). Prints the part's figures as
 // "<name>: N tried, M passed" and the first failures; exits 1 when any
 // check failed.
 #include <time.h>
@@ -18,11 +19,12 @@
 #include "tempo.h"
 #include "disco.h"
 #include "hostil.h"
+#include "falhas.h"
 
 namespace {
 
 int uso(const char* prog) {
-  std::fprintf(stderr, "usage: %s matar|tempo|disco|hostil [--segundos N] [--maximo N] [--semente N]\n", prog);
+  std::fprintf(stderr, "usage: %s matar|tempo|disco|hostil|falhas [--segundos N] [--maximo N] [--semente N]\n", prog);
   return 2;
 }
 
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
   }
   if (parte == "hostil")
     return confiabilidade::em_namespace("hostile trees", [&] { return confiabilidade::casos_hostis(semente); });
+  if (parte == "falhas") return confiabilidade::relatar("injected faults", confiabilidade::falhas_injetadas(semente));
   if (parte == "tempo") return confiabilidade::relatar("time cases", confiabilidade::casos_de_tempo(semente));
   return uso(argv[0]);
 }
