@@ -36,6 +36,7 @@ struct Bancada {
   explicit Bancada(bool cifrado = false) {
     repo.caminho = *pasta / "repo";
     fs::create_directories(repo.caminho / "atual");
+    teste::escrever_arquivo(repo.caminho / "tavori-backup.json", "{}");
     if (cifrado) {
       Chave c{};
       for (std::size_t i = 0; i < c.size(); ++i) c[i] = static_cast<std::uint8_t>(i * 7 + 1);
@@ -165,6 +166,19 @@ TEST(CopiarNovo, ArquivoQueCresceEnquantoELidoTerminaComModificadoZero) {
   ASSERT_TRUE(lido.has_value());
   EXPECT_EQ(lido->first, e.sha256);
   EXPECT_EQ(lido->second, e.tamanho);
+}
+
+TEST(CopiarNovo, DestinoQueSomeEncerraACorridaSemCulparOArquivo) {
+  Bancada b;
+  auto o = b.origem("p/a.txt", "conteudo");
+  auto o2 = b.origem("p/b.txt", "outro");
+  ASSERT_TRUE(copiar_novo(*b.t, "p/a.txt", o));
+  // The disk is unplugged between two files of one folder.
+  fs::rename(b.repo.caminho, b.repo.caminho.string() + "-fora");
+  auto r = copiar_novo(*b.t, "p/b.txt", o2);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().tipo, TipoErroIo::NaoEncontrado);
+  EXPECT_TRUE(b.resultado.problemas.empty());
 }
 
 TEST(CopiarNovo, FalhasViramProblemasEACopiaAnteriorVolta) {

@@ -183,7 +183,7 @@ int rodar_backup(const Cenario& c, cofre::Instante agora) {
   auto r = cofre::executar_plano(c.cfg, c.plano, diario, progresso, cancelar, relogio);
   {
     std::ofstream m(c.raiz / "mensagens", std::ios::trunc | std::ios::binary);
-    if (r.size() == 1 && !r[0].ok) m << r[0].mensagem << '\0';
+    if (r.size() == 1 && !r[0].resultado) m << r[0].mensagem << '\0';
     if (r.size() == 1 && r[0].resultado)
       for (const auto& [k, t] : r[0].resultado->problemas) m << t << '\0';
   }

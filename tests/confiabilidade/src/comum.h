@@ -121,8 +121,8 @@ Saida backup_registrado(const Cenario& c, cofre::Instante agora,
                         std::vector<std::string>* problemas = nullptr,
                         const std::function<int(const std::function<int()>&)>& envolver = {});
 
-// The texts the last backup showed: its error (when it did not end well)
-// and the message of each problem.
+// The texts the last backup showed: its error (when the destination failed
+// with one) and the message of each problem.
 std::vector<std::string> ultimas_mensagens(const Cenario& c);
 
 // Names below `pasta` that a finished operation must not leave: temporary

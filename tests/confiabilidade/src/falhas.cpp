@@ -30,7 +30,7 @@ class Injetor final : public cofre::plataforma::SistemaArquivos {
   bool corromper = false;
   std::string some;           // this source is gone when opened
   std::string muda;           // this source's write time moves at each read
-  fs::path destino;           // moved away at the n-th write
+  fs::path destino;           // moved away at the n-th read of a source
   int destino_some_na = 0;
 
   int abrir_origem(const char* c) override {
@@ -43,7 +43,11 @@ class Injetor final : public cofre::plataforma::SistemaArquivos {
     return fd;
   }
   ssize_t ler(int fd, void* b, std::size_t n) override {
-    if (++leituras_ == eio_na_leitura) {
+    if (++leituras_ == destino_some_na) {
+      std::error_code ec;
+      fs::rename(destino, destino.string() + "-fora", ec);
+    }
+    if (leituras_ == eio_na_leitura) {
       errno = EIO;
       return -1;
     }
@@ -56,10 +60,6 @@ class Injetor final : public cofre::plataforma::SistemaArquivos {
   }
   ssize_t escrever(int fd, const void* b, std::size_t n) override {
     ++escritas_;
-    if (escritas_ == destino_some_na) {
-      std::error_code ec;
-      fs::rename(destino, destino.string() + "-fora", ec);
-    }
     if (escritas_ == eio_na_escrita || (sem_espaco_apos >= 0 && escritos_ + static_cast<long>(n) > sem_espaco_apos)) {
       errno = escritas_ == eio_na_escrita ? EIO : ENOSPC;
       return -1;
@@ -93,6 +93,9 @@ struct Falha {
   std::function<void(Injetor&, const Cenario&, const std::string& alvo)> armar;
   std::function<bool(const std::string&)> mensagem_certa;  // none: no message allowed
   bool deve_aparecer;  // the run must not end well
+  // The seam sees the writes of plain copies only; an encrypted copy is
+  // written by the container writer itself.
+  bool so_simples = false;
 };
 
 std::vector<Falha> falhas() {
@@ -100,19 +103,19 @@ std::vector<Falha> falhas() {
   const std::string enospc = cofre::ErroIo::do_sistema(ENOSPC).texto();
   return {
       {"ENOSPC on write", [](Injetor& i, const Cenario&, const std::string&) { i.sem_espaco_apos = 5000; },
-       [enospc](const std::string& m) { return m == nucleo::frase("prob-sem-espaco") || contem(m, enospc); }, true},
+       [enospc](const std::string& m) { return m == nucleo::frase("prob-sem-espaco") || contem(m, enospc); }, true, true},
       {"EIO on write", [](Injetor& i, const Cenario&, const std::string&) { i.eio_na_escrita = 2; },
-       [eio](const std::string& m) { return contem(m, eio); }, true},
+       [eio](const std::string& m) { return contem(m, eio); }, true, true},
       {"EIO on read", [](Injetor& i, const Cenario&, const std::string&) { i.eio_na_leitura = 2; },
        [eio](const std::string& m) { return contem(m, eio); }, true},
-      {"short writes", [](Injetor& i, const Cenario&, const std::string&) { i.escrita_curta = true; }, {}, false},
+      {"short writes", [](Injetor& i, const Cenario&, const std::string&) { i.escrita_curta = true; }, {}, false, true},
       {"failing syncfs", [](Injetor& i, const Cenario&, const std::string&) { i.sincronia_falha = true; },
        [eio](const std::string& m) { return contem(m, eio); }, true},
       {"corrupted read-back", [](Injetor& i, const Cenario&, const std::string&) { i.corromper = true; },
        [](const std::string& m) {
          return m == nucleo::frase("prob-nao-conferiu", {{"erro", nucleo::frase("erro-copia-nao-confere")}});
        },
-       true},
+       true, true},
       {"source vanishes between scan and copy", [](Injetor& i, const Cenario&, const std::string& a) { i.some = a; },
        [](const std::string& m) { return m == nucleo::frase("prob-sumiu"); }, true},
       {"source changes while read", [](Injetor& i, const Cenario&, const std::string& a) { i.muda = a; }, {}, false},
@@ -135,6 +138,7 @@ Placar falhas_injetadas(std::uint64_t semente) {
   int n = 0;
   for (const auto& falha : falhas()) {
     for (bool cifrado : {false, true}) {
+      if (cifrado && falha.so_simples) continue;
       ++p.tentados;
       const std::string id = "falha-" + std::to_string(n++);
       Cenario c(*base / id, id, cifrado, 30);

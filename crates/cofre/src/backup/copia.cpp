@@ -26,11 +26,21 @@ ErroIo de_ec(const std::error_code& ec) {
   return ec.value() != 0 ? ErroIo::do_sistema(ec.value()) : ErroIo::outro(ec.message());
 }
 
+// Whether the repository's description is still there (the destination did
+// not go away).
+bool descricao_existe(const TrabalhoCopia& t) {
+  struct stat st;
+  return ::lstat((t.repo.caminho / "tavori-backup.json").c_str(), &st) == 0 || errno != ENOENT;
+}
+
 // mkdir -p of the folder of `arquivo`, skipped when it is the folder made or
 // found last (keys arrive sorted, so neighbours share folders).
 std::expected<void, ErroIo> criar_pasta_de(TrabalhoCopia& t, const fs::path& arquivo) {
   fs::path pasta = arquivo.parent_path();
   if (pasta == t.ultima_pasta) return {};
+  // Never rebuild the folders of a repository whose destination went away:
+  // they would land on whatever is left at its place.
+  if (!descricao_existe(t)) return std::unexpected(ErroIo::do_sistema(ENOENT));
   std::error_code ec;
   fs::create_directories(pasta, ec);
   if (ec) return std::unexpected(de_ec(ec));
@@ -284,6 +294,10 @@ std::expected<void, ErroIo> falhar(TrabalhoCopia& t, const std::string& k, const
                                    const fs::path& ver, const fs::path& temp, bool movido,
                                    bool colocado, const ErroIo& erro) {
   ::unlink(temp.c_str());
+  // A destination that went away (unplugged, unmounted) is no file's fault:
+  // when the repository's description is gone too, the run ends with that
+  // error instead of calling every file vanished.
+  if (erro.tipo == TipoErroIo::NaoEncontrado && !descricao_existe(t)) return std::unexpected(erro);
   if (movido) {
     // Put the previous copy back; while it cannot be, it stays listed where
     // it lies.
