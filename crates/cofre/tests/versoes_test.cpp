@@ -64,13 +64,17 @@ TEST(ListarVersoes, FiltraEOrdena) {
                                       "2024-05-01T10-00-00b", "2024-06-01T00-00-00"}));
 }
 
-TEST(ListarVersoes, PulaHoraQueNaoExistiu) {
+// 02:30 on 2024-03-31 never happened in Berlin, but a run under another zone
+// wrote it: its version folder is still listed, or its copies would be lost.
+TEST(ListarVersoes, HoraQueNaoExistiuNoFusoAtualContinuaListada) {
   fuso_teste::FusoFixo fuso("Europe/Berlin");
   PastaTemporaria repo;
-  for (const char* pasta : {"2024-03-31T02-30-00", "2024-03-31T03-30-00", "2024-10-27T02-30-00"})
+  for (const char* pasta : {"2024-03-31T02-30-00", "2024-03-31T03-30-00", "2024-10-27T02-30-00",
+                            "2024-02-30T10-00-00"})
     std::filesystem::create_directories(repo / "versoes" / pasta);
   EXPECT_EQ(listar_versoes(*repo),
-            (std::vector<std::string>{"2024-03-31T03-30-00", "2024-10-27T02-30-00"}));
+            (std::vector<std::string>{"2024-03-31T02-30-00", "2024-03-31T03-30-00",
+                                      "2024-10-27T02-30-00"}));
 }
 
 TEST(ListarVersoes, SemPastaEVazio) {
