@@ -42,7 +42,7 @@ void BM_GuardarCopia(benchmark::State& st) {
     for (std::int64_t n = 0; n < st.range(0); n += static_cast<std::int64_t>(bloco.size()))
       f.write(bloco.data(), std::min<std::int64_t>(static_cast<std::int64_t>(bloco.size()), st.range(0) - n));
   }
-  cofre::Repo repo{base, {}, std::nullopt};
+  cofre::Repo repo{base, {}, std::nullopt, {}};
   cofre::MapaEstado estado;
   cofre::ResultadoBackup resultado;
   cofre::TrabalhoCopia t(repo, "2026-01-01T00-00-00", estado, resultado, {});

@@ -38,18 +38,18 @@ const cofre::ResultadoDestino* achar_falha_relevante(
     const auto& r = resultados[posicao++];
     if (r.ok) continue;
     // A destination skipped because another run held it is not a failure.
-    if (r.mensagem != cofre::mostrar_erro(cofre::ErroCofre::EmAndamento{})) return &r;
+    if (!r.erro || !r.erro->e<cofre::ErroCofre::EmAndamento>()) return &r;
   }
   return nullptr;
 }
 
-int rodar_agendado(std::string_view id) {
+int rodar_agendado(std::string_view id, const cofre::Contexto& ctx) {
   // The notifications speak the language the user last chose in the window.
   preparar_idioma();
 
   // No id names no plan and no task of its own ("" would be made "backup").
   if (id.empty()) return AGENDADO_SEM_PLANO;
-  auto config = cofre::ler_config();
+  auto config = cofre::ler_config(ctx);
   if (!config) return AGENDADO_SEM_PLANO;
 
   auto achado = std::ranges::find(config->planos, id, &cofre::Plano::id);
@@ -60,7 +60,7 @@ int rodar_agendado(std::string_view id) {
     if (std::ranges::none_of(config->planos, [&](const cofre::Plano& p) {
           return cofre::nome_seguro(p.id) == nome;
         }))
-      (void)cofre::desagendar(id);
+      (void)cofre::desagendar(id, ctx);
     return AGENDADO_SEM_PLANO;
   }
   const cofre::Plano plano = *achado;
@@ -74,11 +74,11 @@ int rodar_agendado(std::string_view id) {
   cofre::Diario diario;
   cofre::OuvinteProgresso progresso = [](std::uint64_t, const cofre::Andamento&) {};
   const std::atomic<bool> cancelar{false};
-  const auto resultados = cofre::executar_plano(*config, plano, diario, progresso, cancelar);
+  const auto resultados = cofre::executar_plano(*config, plano, diario, progresso, cancelar, ctx);
 
   if (plano.teste_automatico && std::ranges::any_of(resultados, &cofre::ResultadoDestino::ok) &&
-      cofre::teste_devido(plano.id)) {
-    const auto testes = cofre::executar_teste(*config, plano, diario);
+      cofre::teste_devido(plano.id, ctx)) {
+    const auto testes = cofre::executar_teste(*config, plano, diario, ctx);
     const bool falhou = std::ranges::any_of(testes, [](const cofre::ResultadoTeste& t) {
       return !t.desfecho || !t.desfecho->ok;
     });

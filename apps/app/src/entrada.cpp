@@ -40,19 +40,22 @@ int desinstalar() {
   return desinstalar([](std::string_view id) { return cofre::desagendar(id); });
 }
 
-int iniciar_janela() {
-  const std::string_view idioma = preparar_idioma();
+int iniciar_janela(const AbrirJanela& abrir) {
+  preparar_idioma();
   escrever_config_inicial();
-  std::printf("Tavori Backup %s (%.*s): the window is not built yet.\n", TAVORI_VERSAO,
-              static_cast<int>(idioma.size()), idioma.data());
+  if (auto aberta = abrir(); !aberta) {
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(MENSAGEM_SEM_JANELA.size()),
+                 MENSAGEM_SEM_JANELA.data(), aberta.error().c_str());
+    return STATUS_SEM_JANELA;
+  }
   return 0;
 }
 
-int executar_entrada(std::span<const std::string> argumentos) {
+int executar_entrada(std::span<const std::string> argumentos, const AbrirJanela& abrir_janela) {
   const Modo modo = escolher_modo(argumentos);
   if (const auto* agendado = std::get_if<ModoAgendado>(&modo)) return rodar_agendado(agendado->id);
   if (std::holds_alternative<ModoRemocao>(modo)) return desinstalar();
-  return iniciar_janela();
+  return iniciar_janela(abrir_janela);
 }
 
 }  // namespace app

@@ -45,12 +45,20 @@ using Desagendador = std::function<std::expected<void, cofre::ErroIo>(std::strin
 int desinstalar(const Desagendador& desagendar);
 int desinstalar();
 
-// Window mode until the window exists: sets the language, writes the first
-// config.json when there is none and says on standard output that the window
-// is not built yet. Returns 0.
-int iniciar_janela();
+// Builds the window and runs it until it closes; the error's text when the
+// window cannot be built.
+using AbrirJanela = std::function<std::expected<void, std::string>()>;
+
+// The fatal message of a window that cannot be built, and its status.
+inline constexpr std::string_view MENSAGEM_SEM_JANELA = "não foi possível abrir a janela do Tavori Backup";
+inline constexpr int STATUS_SEM_JANELA = 101;
+
+// Window mode: sets the language, writes the first config.json when there is
+// none, then opens the window. 0 once it closed; when it cannot be built, the
+// fatal message and the reason on standard error, and 101.
+int iniciar_janela(const AbrirJanela& abrir);
 
 // Runs the mode the arguments ask for and returns the process's exit status.
-int executar_entrada(std::span<const std::string> argumentos);
+int executar_entrada(std::span<const std::string> argumentos, const AbrirJanela& abrir_janela);
 
 }  // namespace app

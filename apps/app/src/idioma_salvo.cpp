@@ -9,6 +9,7 @@
 #include "cofre/config.h"
 #include "cofre/json.h"
 #include "cofre/texto.h"
+#include "nucleo/idioma.h"
 
 namespace app {
 
@@ -28,6 +29,28 @@ std::optional<std::string> ler_idioma() {
   const auto tag = cofre::aparar_espacos(conteudo);
   if (tag.empty()) return std::nullopt;
   return std::string(tag);
+}
+
+std::string definir_idioma(std::string_view tag) {
+  const std::string codigo(nucleo::usar_idioma(tag));
+  if (ler_idioma() == codigo) return codigo;
+  const std::string pasta = cofre::pasta_config();
+  (void)cofre::criar_pastas(pasta, 0700);
+  const std::string caminho = cofre::juntar_caminho(pasta, "idioma.txt");
+  int fd;
+  do {
+    fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return codigo;
+  std::string_view resto = codigo;
+  while (!resto.empty()) {
+    const ssize_t n = ::write(fd, resto.data(), resto.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    resto.remove_prefix(static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return codigo;
 }
 
 }  // namespace app

@@ -3,8 +3,9 @@
 #include <vector>
 
 #include "entrada.h"
+#include "shell/janela.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> argumentos(argv, argv + argc);
-  return app::executar_entrada(argumentos);
+  return app::executar_entrada(argumentos, app::shell::abrir_janela);
 }

@@ -14,6 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "cofre/arquivo.h"
+#include "cofre/sistema.h"
+
 namespace app {
 
 namespace {
@@ -31,21 +34,21 @@ std::atomic<bool> servico_travado{false};
 // Is there a session bus to talk to? Without an address GLib would try to
 // autolaunch one, which under a bare scheduler can hang or start a daemon.
 bool ha_barramento() {
-  const char* endereco = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (endereco != nullptr && *endereco != '\0') return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime == nullptr || *runtime == '\0') return false;
-  const std::string soquete = std::string(runtime) + "/bus";
+  cofre::Sistema& s = cofre::sistema_real();
+  if (auto endereco = s.variavel("DBUS_SESSION_BUS_ADDRESS"); endereco && !endereco->empty())
+    return true;
+  auto runtime = s.variavel("XDG_RUNTIME_DIR");
+  if (!runtime || runtime->empty()) return false;
+  const std::string soquete = *runtime + "/bus";
   struct stat st;
-  return ::stat(soquete.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+  return s.estado(soquete.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
 // The running executable's file name without extension; the product name
 // when it cannot be found or is not UTF-8.
 std::string nome_aplicativo() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  std::string nome = ec ? std::string() : exe.stem().string();
+  const auto exe = cofre::sistema_real().caminho_real("/proc/self/exe");
+  std::string nome = exe ? std::filesystem::path(*exe).stem().string() : std::string();
   if (nome.empty() || g_utf8_validate(nome.data(), static_cast<gssize>(nome.size()), nullptr) == 0)
     return "Tavori Backup";
   return nome;
@@ -95,14 +98,7 @@ bool mostrar(const std::string& aplicativo, const std::string& texto) {
 
 void para_saida_de_erro(const std::string& texto) {
   const std::string linha = "Tavori Backup: " + texto + "\n";
-  const char* p = linha.data();
-  std::size_t falta = linha.size();
-  while (falta > 0) {
-    const ssize_t w = ::write(STDERR_FILENO, p, falta);
-    if (w <= 0) return;
-    p += w;
-    falta -= static_cast<std::size_t>(w);
-  }
+  (void)cofre::escrever_tudo(cofre::sistema_real(), STDERR_FILENO, linha.data(), linha.size());
 }
 
 struct Espera {

@@ -42,14 +42,15 @@ TEST(EscolherModo, AgendadoVenceOndeEstiverEPegaOArgumentoSeguinte) {
 }
 
 TEST(AcharFalhaRelevante, PulaOsBonsEOsTravadosPorOutraExecucao) {
-  nucleo::usar_idioma("pt-BR");
-  const std::string travado = cofre::mostrar_erro(cofre::ErroCofre::EmAndamento{});
+  // Recognised by the error's kind, never by its text.
+  const cofre::ErroCofre travado = cofre::ErroCofre::EmAndamento{};
+  const cofre::ErroCofre outro = cofre::ErroCofre::Mensagem{cofre::mostrar_erro(travado)};
   const std::vector<cofre::ResultadoDestino> r = {
-      {"/a", true, "", {}},
-      {"/b", false, travado, {}},
-      {"/c", false, "faltou espaço", {}},
-      {"/d", false, travado + " ", {}},  // not the same text: relevant
-      {"/e", true, "", {}},
+      {"/a", true, "", std::nullopt, std::nullopt},
+      {"/b", false, "", travado, std::nullopt},
+      {"/c", false, "faltou espaço", std::nullopt, std::nullopt},
+      {"/d", false, "", outro, std::nullopt},  // the same text, another kind: relevant
+      {"/e", true, "", std::nullopt, std::nullopt},
   };
   std::size_t pos = 0;
   const auto* f = achar_falha_relevante(r, pos);
@@ -144,11 +145,14 @@ TEST_F(Remocao, AgendadoDepoisDeDesinstalarRodaOPlano) {
 
 class Janela : public Mundo {};
 
-TEST_F(Janela, PrimeiroInicioEscreveAConfiguracaoPadraoEAvisaQueAJanelaNaoExiste) {
-  auto r = rodar({});
+TEST_F(Janela, SemTelaEscreveAConfiguracaoPadraoEParaComAMensagemFatal) {
+  // The test's environment has no DISPLAY or WAYLAND_DISPLAY.
+  auto r = rodar({}, Barramento::Nenhum);
 
-  EXPECT_EQ(r.saida.status, 0);
-  EXPECT_NE(r.saida.saida.find("window is not built yet"), std::string::npos) << r.saida.saida;
+  EXPECT_EQ(r.saida.status, 101) << r.saida.erro;
+  EXPECT_TRUE(r.saida.erro.starts_with("não foi possível abrir a janela do Tavori Backup: ")) << r.saida.erro;
+  EXPECT_GT(r.saida.erro.size(), std::string_view(MENSAGEM_SEM_JANELA).size() + 3) << "the reason follows";
+  EXPECT_TRUE(r.saida.saida.empty()) << r.saida.saida;
   const auto c = cofre::carregar_config();
   ASSERT_TRUE(c);
   EXPECT_EQ(c->formato, 1u);
@@ -156,26 +160,57 @@ TEST_F(Janela, PrimeiroInicioEscreveAConfiguracaoPadraoEAvisaQueAJanelaNaoExiste
   EXPECT_TRUE(c->planos.empty());
   EXPECT_EQ(c->idioma, "");
   EXPECT_TRUE(chamadas_ferramenta().empty());
-  EXPECT_TRUE(r.notificacoes.empty());
 
   // Later starts never rewrite it, even when it is not valid JSON; an
   // unrecognised flag is a window start too.
   escrever_arquivo(config / "config.json", "{ quebrado");
   for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"--Agendado", "p1"}}) {
-    r = rodar(args);
-    EXPECT_EQ(r.saida.status, 0);
+    r = rodar(args, Barramento::Nenhum);
+    EXPECT_EQ(r.saida.status, 101);
     EXPECT_EQ(ler_arquivo(config / "config.json"), "{ quebrado");
   }
   EXPECT_TRUE(chamadas_ferramenta().empty());
 }
 
-TEST_F(Janela, IdiomaSalvoVenceOAmbiente) {
+// What the window saw when it was opened.
+struct Abertura {
+  int vezes = 0;
+  std::string idioma;
+  bool config_existia = false;
+};
+
+TEST_F(Janela, IdiomaEConfiguracaoProntosAntesDaJanela) {
+  const char* antes = std::getenv("TAVORI_BACKUP_IDIOMA");
+  const std::string idioma_antes = antes ? antes : "";
+  ::setenv("TAVORI_BACKUP_IDIOMA", "de", 1);
+  Abertura a;
+  auto abrir = [&]() -> std::expected<void, std::string> {
+    ++a.vezes;
+    a.idioma = std::string(nucleo::idioma_atual());
+    a.config_existia = fs::exists(config / "config.json");
+    return {};
+  };
+
   escrever_arquivo(config / "idioma.txt", "es\n");
-  auto r = rodar({}, Barramento::Nenhum, {{"TAVORI_BACKUP_IDIOMA", "de"}});
-  EXPECT_NE(r.saida.saida.find("(es)"), std::string::npos) << r.saida.saida;
+  EXPECT_EQ(iniciar_janela(abrir), 0);
+  EXPECT_EQ(a.idioma, "es");  // the saved choice wins over the environment
+  EXPECT_TRUE(a.config_existia);
   fs::remove(config / "idioma.txt");
-  r = rodar({}, Barramento::Nenhum, {{"TAVORI_BACKUP_IDIOMA", "de"}});
-  EXPECT_NE(r.saida.saida.find("(de)"), std::string::npos) << r.saida.saida;
+  EXPECT_EQ(iniciar_janela(abrir), 0);
+  EXPECT_EQ(a.idioma, "de");
+  EXPECT_EQ(a.vezes, 2);
+
+  ::testing::internal::CaptureStderr();
+  const int status = iniciar_janela([] { return std::expected<void, std::string>(std::unexpect, "sem tela"); });
+  const std::string erro = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 101);
+  EXPECT_EQ(erro, "não foi possível abrir a janela do Tavori Backup: sem tela\n");
+
+  if (antes)
+    ::setenv("TAVORI_BACKUP_IDIOMA", idioma_antes.c_str(), 1);
+  else
+    ::unsetenv("TAVORI_BACKUP_IDIOMA");
+  nucleo::usar_idioma("pt-BR");
 }
 
 }  // namespace

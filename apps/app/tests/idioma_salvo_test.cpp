@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -114,17 +116,18 @@ TEST_F(ConfigInicial, FalhaEIgnorada) {
   EXPECT_FALSE(fs::exists(raiz_ / "arquivo" / "cfg"));
 }
 
-// The program's start: the saved language wins, and the first start writes
-// config.json.
+// The program's start writes config.json before it tries the window (here
+// without a display, so the window cannot open).
 TEST_F(ConfigInicial, InicioDoPrograma) {
   gravar("idioma.txt", "en\n");
-  const std::string comando = "TAVORI_BACKUP_IDIOMA=de '" + std::string(TAVORI_EXE) + "'";
+  const std::string comando = "env -u DISPLAY -u WAYLAND_DISPLAY TAVORI_BACKUP_IDIOMA=de '" +
+                              std::string(TAVORI_EXE) + "' 2>/dev/null";
   FILE* p = ::popen(comando.c_str(), "r");
   ASSERT_NE(p, nullptr);
   char linha[512] = {};
-  ASSERT_NE(std::fgets(linha, sizeof linha, p), nullptr);
-  EXPECT_EQ(::pclose(p), 0);
-  EXPECT_NE(std::string(linha).find("(en)"), std::string::npos) << linha;
+  EXPECT_EQ(std::fgets(linha, sizeof linha, p), nullptr) << "nothing on standard output: " << linha;
+  const int status = ::pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 101) << status;
   EXPECT_TRUE(fs::exists(pasta_ / "config.json"));
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "backup_util.h"
 #include "cofre/nome_seguro.h"
 #include "nucleo/idioma.h"
 #include "plataforma/processo.h"
@@ -250,7 +251,7 @@ TEST(NomeTarefa, PastaEFormaSegura) {
 
 using cofre::teste::Variavel;
 
-cofre::RelogioFixo relogio_fixo() { return cofre::RelogioFixo(fuso_teste::local(AGORA)); }
+cofre::teste::HoraFixa relogio_fixo() { return cofre::teste::HoraFixa(fuso_teste::local(AGORA)); }
 
 class Agendar : public ::testing::Test {
  protected:

@@ -1,6 +1,7 @@
 #include "cofre/backup.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -9,6 +10,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 #include "backup_util.h"
@@ -43,7 +45,9 @@ class Pasta {
   Pasta() {
     std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : fs::temp_directory_path().string();
     std::string modelo = base + "/tavori-backup-XXXXXX";
-    caminho_ = ::mkdtemp(modelo.data());
+    const char* r = ::mkdtemp(modelo.data());
+    if (r == nullptr) ADD_FAILURE() << "mkdtemp failed: " << std::strerror(errno);
+    caminho_ = r ? fs::path(r) : fs::path();
   }
   ~Pasta() {
     std::error_code ec;
@@ -71,6 +75,7 @@ Instante em(int dia, int hora, int minuto = 0, int segundo = 0) {
 // configuration folder (histories, keys) inside it too.
 struct Cenario {
   Pasta pasta;
+  teste::SistemaComFalhas sistema;  // the engine's system; faults armed per test
   Config config;
   Plano plano;
   Diario diario;
@@ -86,6 +91,7 @@ struct Cenario {
     plano.id = "p1";
     plano.nome = "Plano";
     plano.origens = {origem().string()};
+    sistema.pasta_origens = origem().string();
     fs::create_directories(origem());
     plano.retencao_dias = 30;
     for (int i = 0; i < destinos; ++i) {
@@ -107,8 +113,8 @@ struct Cenario {
     return *r;
   }
   std::vector<ResultadoDestino> rodar(Instante quando) {
-    RelogioFixo relogio(quando);
-    return executar_plano(config, plano, diario, progresso, cancelar, relogio);
+    sistema.hora = quando;
+    return executar_plano(config, plano, diario, progresso, cancelar, sistema.ctx());
   }
 };
 
@@ -299,16 +305,16 @@ TEST(ExecutarPlano, NomeDe250BytesEGuardadoERestaurado) {
 TEST(ExecutarBackupDestino, NomeLongoDemaisParaCifrarTemMensagemPropria) {
   Cenario c;
   for (std::size_t n : {251u, 252u, 255u}) c.escrever(std::string(n, 'n'), "comprido");
-  auto preparado = preparar_repo(c.config.computador, c.plano, 0);
+  auto preparado = preparar_repo(c.config.computador, c.plano, 0, c.sistema.ctx());
   ASSERT_TRUE(preparado.has_value());
   Repo repo = *preparado;
   Chave k{};
   k.fill(0x5a);
   repo.chave = k;
-  RelogioFixo relogio(em(14, 10));
+  c.sistema.hora = em(14, 10);
   ParametrosBackup p{c.plano.origens, {}, 30};
   auto r = executar_backup_destino(repo, p, c.diario, ProgressoDestino{&c.progresso, 0},
-                                   c.cancelar, relogio);
+                                   c.cancelar);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->copiados, 1u);
   EXPECT_EQ(r->problemas,
@@ -379,17 +385,8 @@ TEST(ExecutarPlano, ProblemasPorArquivoNaoParamARodada) {
   c.escrever("3-ok.txt", "este passa");
   // The disk fills up while the first file is written, and has room again
   // afterwards (another program freed some).
-  struct Cheio : teste::SistemaComFalhas {
-    int vezes = 0;
-    ssize_t escrever(int fd, const void* b, std::size_t n) override {
-      if (vezes++ == 0) {
-        errno = ENOSPC;
-        return -1;
-      }
-      return SistemaArquivos::escrever(fd, b, n);
-    }
-  } cheio;
-  cheio.erro_ao_abrir[c.arquivo("2-fechado.txt").string()] = EACCES;
+  c.sistema.armar({teste::Chamada::Escrever, "*.tbk-tmp", ENOSPC, 0, 1});
+  c.sistema.erro_ao_abrir[c.arquivo("2-fechado.txt").string()] = EACCES;
   auto r = c.rodar(em(14, 10));
   ASSERT_EQ(r.size(), 1u);
   EXPECT_FALSE(r[0].ok);
@@ -415,7 +412,7 @@ TEST(ExecutarPlano, ArquivoQueMudaDuranteTodasAsTentativasFicaComModificadoZero)
   Cenario c;
   c.escrever("vivo.log", "linhas");
   c.escrever("quieto.txt", "parado");
-  teste::SistemaComFalhas falhas;
+  auto& falhas = c.sistema;
   falhas.muda_ao_ler.insert(c.arquivo("vivo.log").string());
   auto r = c.rodar(em(14, 10));
   ASSERT_TRUE(r[0].ok) << r[0].mensagem;
@@ -432,25 +429,39 @@ TEST(ExecutarPlano, ArquivoQueMudaDuranteTodasAsTentativasFicaComModificadoZero)
 }
 
 TEST(ExecutarPlano, DiscoRealmenteCheio) {
+  // A real full disk: a small tmpfs mounted over the destination inside a
+  // private mount namespace of a child process, never on the host's.
   Cenario c;
   const fs::path destino = c.plano.destinos[0].caminho;
-  if (::mount("tmpfs", destino.c_str(), "tmpfs", 0, "size=512k") != 0)
-    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-  struct Desmontar {
-    fs::path p;
-    ~Desmontar() { ::umount2(p.c_str(), MNT_DETACH); }
-  } desmontar{destino};
   c.escrever("a-grande.bin", std::string(2 * 1048576, 'g'));
   c.escrever("b-pequeno.txt", "cabe");
-  auto r = c.rodar(em(14, 10));
-  ASSERT_TRUE(r[0].resultado) << r[0].mensagem;
-  ASSERT_EQ(r[0].resultado->problemas.size(), 1u);
-  EXPECT_EQ(r[0].resultado->problemas[0],
-            (Problema{c.chave("a-grande.bin"), nucleo::frase("prob-sem-espaco")}));
-  EXPECT_EQ(r[0].resultado->copiados, 1u);
-  for (const auto& [rel, conteudo] : arvore(c.repo()))
-    EXPECT_FALSE(rel.ends_with(".tbk-tmp")) << rel;
-  EXPECT_EQ(listar_indices(c.repo()).size(), 1u);
+  constexpr int SEM_NAMESPACE = 77;
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", destino.c_str(), "tmpfs", 0, "size=512k") != 0)
+      ::_exit(SEM_NAMESPACE);
+    auto r = c.rodar(em(14, 10));
+    int codigo = 0;
+    if (!r[0].resultado) codigo = 1;
+    else if (r[0].resultado->problemas.size() != 1) codigo = 2;
+    else if (r[0].resultado->problemas[0] !=
+             Problema{c.chave("a-grande.bin"), nucleo::frase("prob-sem-espaco")})
+      codigo = 3;
+    else if (r[0].resultado->copiados != 1) codigo = 4;
+    else if (listar_indices(c.repo()).size() != 1) codigo = 5;
+    for (const auto& [rel, conteudo] : arvore(c.repo()))
+      if (rel.ends_with(".tbk-tmp")) codigo = 6;
+    ::_exit(codigo);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  if (WEXITSTATUS(status) == SEM_NAMESPACE)
+    GTEST_SKIP() << "no private mount namespace with tmpfs here (needs CAP_SYS_ADMIN)";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // The destination fills up while the run saves its lists: the earlier date
@@ -736,11 +747,11 @@ TEST(ExecutarBackupDestino, EstadoSoDepoisDeAsRenomeacoesIremAoDisco) {
 
   c.escrever("muda.txt", "segunda versao, maior");
   {
-    teste::SistemaComFalhas falhas;
-    falhas.falhas_ao_sincronizar = 1;
+    // The flush of the repository's file system before the state is saved.
+    c.sistema.armar({teste::Chamada::SincronizarFs, c.repo().string(), EIO, 0, 1});
     auto r = c.rodar(em(15, 10));
     EXPECT_FALSE(r[0].ok);
-    EXPECT_GE(falhas.sincronizacoes, 1);
+    EXPECT_EQ(c.sistema.disparos(), 1);
   }
   // The renames could not be made durable, so the state still names the old copy.
   EXPECT_EQ(ler_arquivo(c.repo() / "estado.json"), estado_antes);
@@ -757,8 +768,7 @@ TEST(ExecutarBackupDestino, NomesQueSoDiferemNaCaixaNaoSeSobrepoem) {
   c.escrever("Foto.jpg", "maiuscula");
   c.escrever("foto.jpg", "minuscula");
   c.escrever("outro.txt", "x");
-  teste::SistemaComFalhas falhas;
-  falhas.caixa = true;
+  c.sistema.caixa = true;
   auto r = c.rodar(em(14, 10));
   ASSERT_TRUE(r[0].resultado);
   ASSERT_EQ(r[0].resultado->problemas.size(), 1u);
@@ -783,6 +793,111 @@ TEST(ExecutarBackupDestino, NomesQueSoDiferemNaCaixaNaoSeSobrepoem) {
   auto r3 = c.rodar(em(14, 12));
   ASSERT_TRUE(r3[0].ok) << r3[0].mensagem;
   EXPECT_EQ(r3[0].resultado->copiados, 1u);
+}
+
+// Each fault a copy can meet, on a plain and on an encrypted repository: the
+// file becomes its problem, the run goes on, the repository stays what its
+// state and indices say, and the next run without the fault stores the file.
+void copia_que_falha(bool cifrado) {
+  using teste::Chamada;
+  const std::string eio = ErroIo::do_sistema(EIO).texto();
+  struct Caso {
+    const char* nome;
+    std::vector<teste::Regra> regras;
+    std::string problema;
+  };
+  const std::string nao_conferiu = nucleo::frase(
+      "prob-nao-conferiu",
+      {{"erro", nucleo::frase(cifrado ? "erro-nao-e-tbk" : "erro-copia-nao-confere")}});
+  const Caso casos[] = {
+      {"disco cheio", {{Chamada::Escrever, "*.tbk-tmp", ENOSPC}}, nucleo::frase("prob-sem-espaco")},
+      {"escrita curta e disco cheio",
+       {{Chamada::Escrever, "*.tbk-tmp", 0, 0, 1, true}, {Chamada::Escrever, "*.tbk-tmp", ENOSPC}},
+       nucleo::frase("prob-sem-espaco")},
+      {"rename falha", {{Chamada::Renomear, "*.tbk-tmp", EIO}}, eio},
+      {"fsync falha",
+       {{Chamada::SincronizarFs, "*.tbk-tmp", EIO}, {Chamada::Sincronizar, "*.tbk-tmp", EIO}},
+       eio},
+      {"leitura de volta corrompida", {{Chamada::Ler, "*.tbk-tmp", 0, 0, -1, false, true}},
+       nao_conferiu},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(std::string(caso.nome) + (cifrado ? " (cifrado)" : ""));
+    Cenario c;
+    c.escrever("a.txt", "a fica igual");
+    c.escrever("b.txt", "b primeira");
+    auto preparado = preparar_repo(c.config.computador, c.plano, 0, c.sistema.ctx());
+    ASSERT_TRUE(preparado.has_value());
+    Repo repo = *preparado;
+    if (cifrado) {
+      Chave k{};
+      k.fill(0x3c);
+      repo.chave = k;
+    }
+    auto rodar = [&](Instante quando) {
+      c.sistema.hora = quando;
+      ParametrosBackup p{c.plano.origens, {}, 30};
+      return executar_backup_destino(repo, p, c.diario, ProgressoDestino{&c.progresso, 0},
+                                     c.cancelar);
+    };
+    auto r1 = rodar(em(14, 10));
+    ASSERT_TRUE(r1.has_value());
+    ASSERT_EQ(r1->copiados, 2u);
+
+    c.escrever("b.txt", "b segunda, mais longa");
+    c.escrever("c.txt", "c nova");
+    for (const auto& regra : caso.regras) c.sistema.armar(regra);
+    auto r2 = rodar(em(15, 10));
+    c.sistema.desarmar();
+    ASSERT_TRUE(r2.has_value()) << mostrar_erro(r2.error());
+    EXPECT_EQ(r2->copiados, 0u);
+    ASSERT_EQ(r2->problemas.size(), 2u);
+    EXPECT_EQ(r2->problemas[0], (Problema{c.chave("b.txt"), caso.problema}));
+    EXPECT_EQ(r2->problemas[1], (Problema{c.chave("c.txt"), caso.problema}));
+    // The state still names b's first copy, which is back in place; c is
+    // not stored; no temporary copy is left.
+    auto estado = ler_estado(repo.caminho);
+    ASSERT_TRUE(estado.has_value());
+    EXPECT_EQ(estado->at(c.chave("b.txt")).sha256, sha_hex("b primeira"));
+    EXPECT_FALSE(estado->contains(c.chave("c.txt")));
+    for (const auto& [rel, conteudo] : arvore(repo.caminho))
+      EXPECT_FALSE(rel.ends_with(".tbk-tmp")) << rel;
+    Repo real = repo;
+    real.ctx = {};
+    confere_todas_as_datas(real);
+
+    auto r3 = rodar(em(16, 10));
+    ASSERT_TRUE(r3.has_value());
+    EXPECT_TRUE(r3->problemas.empty());
+    EXPECT_EQ(r3->copiados, 2u);
+    confere_todas_as_datas(real);
+  }
+}
+
+TEST(FalhasDoSistema, CopiaSimplesQueFalhaViraProblema) { copia_que_falha(false); }
+TEST(FalhasDoSistema, CopiaCifradaQueFalhaViraProblema) { copia_que_falha(true); }
+
+// A fault outside the copies (the state cannot be saved) ends the run with
+// its error; the earlier state stays byte for byte.
+TEST(FalhasDoSistema, EstadoQueNaoSalvaEncerraARodadaEMantemOAnterior) {
+  Cenario c;
+  c.escrever("a.txt", "primeira");
+  ASSERT_TRUE(c.rodar(em(14, 10))[0].ok);
+  const std::string antes = ler_arquivo(c.repo() / "estado.json");
+  c.escrever("a.txt", "segunda");
+  c.sistema.armar({teste::Chamada::Escrever, "*/estado.json.tmp", ENOSPC});
+  auto r = c.rodar(em(15, 10));
+  c.sistema.desarmar();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_FALSE(r[0].ok);
+  ASSERT_TRUE(r[0].erro.has_value());
+  ASSERT_NE(r[0].erro->se<ErroCofre::Io>(), nullptr);
+  EXPECT_EQ(r[0].erro->se<ErroCofre::Io>()->erro.tipo, TipoErroIo::SemEspaco);
+  EXPECT_EQ(ler_arquivo(c.repo() / "estado.json"), antes);
+  // The next run repairs what the unfinished one left.
+  auto r2 = c.rodar(em(16, 10));
+  ASSERT_TRUE(r2[0].ok) << r2[0].mensagem;
+  confere_todas_as_datas(c.aberto());
 }
 
 // Runs a backup that changes 1,200 files in a child process killed at one
@@ -834,10 +949,11 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
           if (!r[0].resultado) return std::unexpected(ErroCofre(ErroCofre::Mensagem{r[0].mensagem}));
           return *r[0].resultado;
         }
-        RelogioFixo relogio(quando);
+        c.sistema.hora = quando;
+        repo.ctx = c.sistema.ctx();
         ParametrosBackup p{c.plano.origens, {}, 30};
         return executar_backup_destino(repo, p, c.diario, ProgressoDestino{&c.progresso, 0},
-                                       c.cancelar, relogio);
+                                       c.cancelar);
       };
       auto r1 = rodar(em(14, 10));
       ASSERT_TRUE(r1.has_value());
@@ -850,8 +966,7 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       pid_t filho = ::fork();
       ASSERT_GE(filho, 0);
       if (filho == 0) {
-        teste::SistemaComFalhas f;
-        caso.armar(c, f);
+        caso.armar(c, c.sistema);
         (void)rodar(em(15, 10));
         ::_exit(3);
       }

@@ -1,21 +1,28 @@
-// Helpers of the backup engine tests: SHA-256 of a text, and a file-system
-// seam that injects faults into the copy of chosen source files.
+// Helpers of the engine tests: SHA-256 of a text, and the fault-injecting
+// system handed to the engine in its Contexto.
 #pragma once
 
 #include <fcntl.h>
+#include <fnmatch.h>
+#include <unistd.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 
-#include <csignal>
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
-#include <fstream>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "plataforma/arquivos.h"
+#include "cofre/sistema.h"
 
 namespace cofre::teste {
 
@@ -32,80 +39,477 @@ inline std::string sha_hex(std::string_view dados) {
   return r;
 }
 
-// Faults by source path (opens, reads) or for every copy written (writes).
-class SistemaComFalhas : public plataforma::SistemaArquivos {
+// The real system with its clock stopped at one instant; converts to the
+// Contexto that hands it to the engine.
+class HoraFixa : public SistemaEnvolvido {
  public:
-  SistemaComFalhas() { plataforma::usar_sistema_arquivos(this); }
-  ~SistemaComFalhas() override { plataforma::usar_sistema_arquivos(nullptr); }
+  explicit HoraFixa(Instante hora) : SistemaEnvolvido(sistema_real()), hora_(hora) {}
+  Instante agora() const override { return hora_; }
+  operator Contexto() { return Contexto{this}; }
 
+ private:
+  Instante hora_;
+};
+
+// The calls a rule can match.
+enum class Chamada {
+  Abrir,         // open(2); the path is the one opened
+  Ler,           // read(2) of a descriptor; the path it was opened with
+  Escrever,      // write(2) and writev(2)
+  Sincronizar,   // fsync(2)
+  SincronizarFs, // syncfs(2)
+  Renomear,      // rename(2) and rename without replacing; the path is the source
+  Apagar,        // unlink(2)
+  CriarPasta,    // mkdir(2)
+  RemoverPasta,  // rmdir(2)
+  Estado,        // stat(2) and lstat(2)
+};
+inline constexpr int N_CHAMADAS = static_cast<int>(Chamada::Estado) + 1;
+
+// One injected fault: calls of one kind on paths matching `padrao` (fnmatch,
+// "*" matching "/" too; empty matches every path) fail with `erro`, after
+// `depois` matching calls went through, `vezes` times (-1: always).
+// `curta` makes a write take half its bytes instead of failing;
+// `corromper` flips the first byte of what a read returns; `antes` runs
+// before the call (to change or remove the file meanwhile).
+struct Regra {
+  Chamada chamada;
+  std::string padrao = {};
+  int erro = 0;
+  int depois = 0;
+  int vezes = -1;
+  bool curta = false;
+  bool corromper = false;
+  std::function<void(const std::string&)> antes = {};
+};
+
+// Forwards to the real system, except for what a test arms. Never installed
+// globally: the engine sees it only through the Contexto it is handed.
+class SistemaComFalhas : public SistemaEnvolvido {
+ public:
+  SistemaComFalhas() : SistemaEnvolvido(sistema_real()) {}
+
+  Contexto ctx() { return Contexto{this}; }
+
+  // ---- generic rules
+  void armar(Regra r) {
+    std::lock_guard t(m_);
+    regras_.push_back({std::move(r), 0, 0});
+  }
+  void desarmar() {
+    std::lock_guard t(m_);
+    regras_.clear();
+  }
+  // Calls that were failed (or changed) by the rules.
+  int disparos() const {
+    std::lock_guard t(m_);
+    int n = 0;
+    for (const auto& r : regras_) n += r.disparos;
+    return n;
+  }
+
+  // ---- fixed facts
+  std::optional<Instante> hora;               // the clock, when set
+  std::function<bool(std::span<std::uint8_t>)> fonte_aleatoria;  // the random source, when set
+  std::optional<std::string> dados;           // the data folder, when set
+  std::optional<std::string> maquina;         // the machine id, when set
+  std::optional<uid_t> uid;                   // the user id, when set
+  std::map<std::string, std::optional<std::string>> variaveis;  // environment overrides
+  std::optional<std::string> montagens, previstas;  // mount tables, when set
+
+  // ---- the backup engine's usual faults, by source path
   std::map<std::string, int> erro_ao_abrir;  // path -> errno
   std::set<std::string> muda_ao_ler;         // path: its write time moves at each read
   std::set<std::string> cresce_ao_ler;       // path: 4 KiB appended before each read
-  long sem_espaco_apos = -1;                 // bytes written before ENOSPC, -1: never
-  bool corromper = false;                    // flip the first byte of every write
-  int leituras_que_mudam = 0;
   int crescimentos = 0;
+  int leituras_que_mudam = 0;
   bool caixa = false;           // the destination ignores letter case
-  std::string matar_ao_abrir;   // SIGKILL this process when this source is opened
+  std::string matar_ao_abrir;   // SIGKILL this process when this path is opened
   int matar_na_leitura = 0;     // SIGKILL this process at this read of a source (from 1)
+  std::string pasta_origens;    // what counts as a source: paths below this folder
 
-  int falhas_ao_sincronizar = 0;  // this many syncfs calls fail with EIO
-  int sincronizacoes = 0;
-
-  bool ignora_caixa(const char*) override { return caixa; }
-  int sincronizar(int fd) override {
-    ++sincronizacoes;
-    if (falhas_ao_sincronizar > 0) {
-      --falhas_ao_sincronizar;
-      errno = EIO;
-      return -1;
-    }
-    return SistemaArquivos::sincronizar(fd);
+  // ---- kill points
+  // SIGKILL this process at the n-th call (from 1) of one kind, counted over
+  // every path.
+  void matar_em(Chamada c, long n) {
+    std::lock_guard t(m_);
+    matar_ = {c, n};
   }
-  int abrir_origem(const char* caminho) override {
-    if (!matar_ao_abrir.empty() && matar_ao_abrir == caminho) ::raise(SIGKILL);
-    if (auto it = erro_ao_abrir.find(caminho); it != erro_ao_abrir.end()) {
+  // Calls of one kind made so far.
+  long contagem(Chamada c) const {
+    std::lock_guard t(m_);
+    return contagem_[static_cast<int>(c)];
+  }
+
+  // ---- power loss
+  // Tracks, below `pasta`, what a disk that loses its cache would keep: a
+  // file's data up to its last fsync, names made (files created, linked or
+  // renamed) once their folder was fsynced, everything at a syncfs. The file
+  // a rename replaces is kept as a hard link in `guarda` (a folder of the
+  // same file system, outside `pasta`) until the rename is durable, so that
+  // the rename can be undone.
+  void vigiar_queda(std::string pasta, std::string guarda) {
+    std::lock_guard t(m_);
+    vigiada_ = normal(pasta);
+    guarda_ = std::move(guarda);
+  }
+  // Drops what was not made durable, as a power cut now would: of the name
+  // operations not yet durable, the first `manter` stay (a journal keeps
+  // them in order) and the rest are undone, last first (a created file
+  // removed, a renamed one moved back and the file it replaced put back);
+  // then every file is cut to the size it had at its last sync. Ends the
+  // tracking; gives the number of name operations undone and of files cut.
+  std::pair<int, int> cortar_energia(std::size_t manter) {
+    std::lock_guard t(m_);
+    std::pair<int, int> feito{0, 0};
+    Sistema& s = alvo();
+    for (std::size_t i = diario_.size(); i-- > std::min(manter, diario_.size());) {
+      const Operacao& o = diario_[i];
+      ++feito.first;
+      if (o.de.empty()) {  // created
+        s.apagar(o.para.c_str());
+        vigiados_.erase(o.para);
+        continue;
+      }
+      if (s.renomear(o.para.c_str(), o.de.c_str()) == 0) mover_vigiado(o.para, o.de);
+      if (!o.guardado.empty()) s.renomear(o.guardado.c_str(), o.para.c_str());
+    }
+    for (std::size_t i = 0; i < std::min(manter, diario_.size()); ++i)
+      if (!diario_[i].guardado.empty()) s.apagar(diario_[i].guardado.c_str());
+    diario_.clear();
+    for (const auto& [caminho, duravel] : vigiados_) {
+      struct stat st;
+      if (s.estado_link(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > duravel) {
+        if (::truncate(caminho.c_str(), duravel) == 0) ++feito.second;
+      }
+    }
+    vigiados_.clear();
+    vigiada_.clear();
+    return feito;
+  }
+  // Cuts the power just before the n-th call (from 1) of one kind, keeping
+  // `manter` pending name operations (modulo their number plus one), then
+  // SIGKILLs this process.
+  void queda_em(Chamada c, long n, std::size_t manter) {
+    std::lock_guard t(m_);
+    queda_ = {c, n};
+    manter_ = manter;
+  }
+  // Name operations not yet durable.
+  std::size_t pendentes() const {
+    std::lock_guard t(m_);
+    return diario_.size();
+  }
+
+  // ---- Sistema
+  Instante agora() const override { return hora ? *hora : SistemaEnvolvido::agora(); }
+  bool aleatorio(std::span<std::uint8_t> d) override {
+    return fonte_aleatoria ? fonte_aleatoria(d) : SistemaEnvolvido::aleatorio(d);
+  }
+  std::optional<std::string> pasta_dados() override {
+    return dados ? dados : SistemaEnvolvido::pasta_dados();
+  }
+  std::optional<std::string> id_maquina() override {
+    return maquina ? maquina : SistemaEnvolvido::id_maquina();
+  }
+  uid_t usuario() override { return uid ? *uid : SistemaEnvolvido::usuario(); }
+  std::optional<std::string> variavel(const char* nome) override {
+    if (auto it = variaveis.find(nome); it != variaveis.end()) return it->second;
+    return SistemaEnvolvido::variavel(nome);
+  }
+  std::optional<std::string> tabela_montagens() override {
+    return montagens ? montagens : SistemaEnvolvido::tabela_montagens();
+  }
+  std::optional<std::string> montagens_previstas() override {
+    return previstas ? previstas : SistemaEnvolvido::montagens_previstas();
+  }
+
+  int abrir(const char* c, int f, mode_t m = 0) override {
+    if (!matar_ao_abrir.empty() && matar_ao_abrir == c) ::raise(SIGKILL);
+    if (auto it = erro_ao_abrir.find(c); it != erro_ao_abrir.end()) {
       errno = it->second;
       return -1;
     }
-    int fd = SistemaArquivos::abrir_origem(caminho);
-    if (fd >= 0) abertos_[fd] = caminho;
+    if (int e = falha(Chamada::Abrir, c); e != 0) return menos_um(e);
+    const std::string nome = normal(c);
+    const bool escreve = (f & O_ACCMODE) != O_RDONLY && vigiado(nome);
+    struct stat antes;
+    const bool existia = escreve && SistemaEnvolvido::estado_link(c, &antes) == 0;
+    const int fd = SistemaEnvolvido::abrir(c, f, m);
+    if (fd >= 0) {
+      std::lock_guard t(m_);
+      abertos_[fd] = nome;
+      if (escreve) {
+        // An unsynced truncation may reach the disk before the new data.
+        if (!existia) {
+          diario_.push_back({"", nome, ""});
+          vigiados_[nome] = 0;
+        } else if ((f & O_TRUNC) != 0) {
+          vigiados_[nome] = 0;
+        } else if (!vigiados_.contains(nome)) {
+          vigiados_[nome] = antes.st_size;
+        }
+      }
+    }
     return fd;
   }
-  ssize_t ler(int fd, void* buffer, std::size_t n) override {
-    if (matar_na_leitura > 0 && ++leituras_ == matar_na_leitura) ::raise(SIGKILL);
-    if (auto it = abertos_.find(fd); it != abertos_.end() && cresce_ao_ler.contains(it->second)) {
+  int fechar(int fd) override {
+    {
+      std::lock_guard t(m_);
+      abertos_.erase(fd);
+    }
+    return SistemaEnvolvido::fechar(fd);
+  }
+  ssize_t ler(int fd, void* b, std::size_t n) override {
+    const std::string caminho = de(fd);
+    if (matar_na_leitura > 0 && fonte(caminho) && ++leituras_fonte_ == matar_na_leitura)
+      ::raise(SIGKILL);
+    if (!caminho.empty() && cresce_ao_ler.contains(caminho)) {
       // A program appends to the file as fast as it is read.
       if (++crescimentos > 100000) ::abort();
-      std::ofstream(it->second, std::ios::binary | std::ios::app) << std::string(4096, 'c');
+      const std::string mais(4096, 'c');
+      const int w = SistemaEnvolvido::abrir(caminho.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      if (w >= 0) {
+        (void)SistemaEnvolvido::escrever(w, mais.data(), mais.size());
+        SistemaEnvolvido::fechar(w);
+      }
     }
-    ssize_t r = SistemaArquivos::ler(fd, buffer, n);
-    if (auto it = abertos_.find(fd); r > 0 && it != abertos_.end() && muda_ao_ler.contains(it->second)) {
+    bool corromper = false;
+    if (int e = falha(Chamada::Ler, caminho, nullptr, &corromper); e != 0) return menos_um(e);
+    ssize_t r = SistemaEnvolvido::ler(fd, b, n);
+    if (r > 0 && corromper) static_cast<char*>(b)[0] ^= 1;
+    if (r > 0 && muda_ao_ler.contains(caminho)) {
       // Another program writes to the file while it is read.
       ++leituras_que_mudam;
       struct timespec t[2] = {{0, UTIME_OMIT}, {1000000 + leituras_que_mudam, 0}};
-      ::utimensat(AT_FDCWD, it->second.c_str(), t, 0);
+      SistemaEnvolvido::ajustar_tempos_caminho(caminho.c_str(), t, 0);
     }
     return r;
   }
-  ssize_t escrever(int fd, const void* buffer, std::size_t n) override {
-    if (sem_espaco_apos >= 0 && escritos_ + static_cast<long>(n) > sem_espaco_apos) {
-      errno = ENOSPC;
-      return -1;
+  ssize_t escrever(int fd, const void* b, std::size_t n) override {
+    bool curta = false;
+    if (int e = falha(Chamada::Escrever, de(fd), &curta); e != 0) return menos_um(e);
+    if (curta && n > 1) n /= 2;
+    return SistemaEnvolvido::escrever(fd, b, n);
+  }
+  ssize_t escrever_pecas(int fd, const struct iovec* p, int q) override {
+    bool curta = false;
+    if (int e = falha(Chamada::Escrever, de(fd), &curta); e != 0) return menos_um(e);
+    if (curta && q > 0 && p[0].iov_len > 1) return SistemaEnvolvido::escrever(fd, p[0].iov_base, p[0].iov_len / 2);
+    return SistemaEnvolvido::escrever_pecas(fd, p, q);
+  }
+  int sincronizar(int fd) override {
+    const std::string caminho = de(fd);
+    if (int e = falha(Chamada::Sincronizar, caminho); e != 0) return menos_um(e);
+    const int r = SistemaEnvolvido::sincronizar(fd);
+    struct stat st;
+    if (r == 0 && vigiado(caminho) && SistemaEnvolvido::estado_fd(fd, &st) == 0) {
+      std::lock_guard t(m_);
+      if (S_ISDIR(st.st_mode)) {
+        // The names made in this folder are on disk now.
+        std::erase_if(diario_, [&](const Operacao& o) {
+          if (pai(o.para) != caminho) return false;
+          if (!o.guardado.empty()) SistemaEnvolvido::apagar(o.guardado.c_str());
+          return true;
+        });
+      } else {
+        vigiados_[caminho] = st.st_size;
+      }
     }
-    escritos_ += static_cast<long>(n);
-    if (corromper && n > 0) {
-      std::string c(static_cast<const char*>(buffer), n);
-      c[0] = static_cast<char>(c[0] ^ 1);
-      return SistemaArquivos::escrever(fd, c.data(), n);
+    return r;
+  }
+  int sincronizar_sistema(int fd) override {
+    if (int e = falha(Chamada::SincronizarFs, de(fd)); e != 0) return menos_um(e);
+    const int r = SistemaEnvolvido::sincronizar_sistema(fd);
+    std::lock_guard t(m_);
+    if (r == 0 && !vigiada_.empty()) {
+      for (auto& [caminho, duravel] : vigiados_) {
+        struct stat st;
+        if (SistemaEnvolvido::estado_link(caminho.c_str(), &st) == 0) duravel = st.st_size;
+      }
+      for (const auto& o : diario_)
+        if (!o.guardado.empty()) SistemaEnvolvido::apagar(o.guardado.c_str());
+      diario_.clear();
     }
-    return SistemaArquivos::escrever(fd, buffer, n);
+    return r;
+  }
+  int renomear(const char* de_, const char* para) override {
+    if (int e = falha(Chamada::Renomear, de_); e != 0) return menos_um(e);
+    return renomear_vigiado(de_, para, false);
+  }
+  int renomear_sem_substituir(const char* de_, const char* para) override {
+    if (int e = falha(Chamada::Renomear, de_); e != 0) return menos_um(e);
+    return renomear_vigiado(de_, para, true);
+  }
+  int ligar(const char* e, const char* n) override {
+    const int r = SistemaEnvolvido::ligar(e, n);
+    const std::string nome = normal(n);
+    if (r == 0 && vigiado(nome)) {
+      std::lock_guard t(m_);
+      diario_.push_back({"", nome, ""});
+      struct stat st;
+      auto it = vigiados_.find(normal(e));
+      vigiados_[nome] = it != vigiados_.end() ? it->second
+                        : SistemaEnvolvido::estado_link(n, &st) == 0 ? st.st_size : 0;
+    }
+    return r;
+  }
+  int apagar(const char* c) override {
+    if (int e = falha(Chamada::Apagar, c); e != 0) return menos_um(e);
+    const int r = SistemaEnvolvido::apagar(c);
+    if (r == 0) {
+      std::lock_guard t(m_);
+      vigiados_.erase(normal(c));
+    }
+    return r;
+  }
+  int criar_pasta(const char* c, mode_t m) override {
+    if (int e = falha(Chamada::CriarPasta, c); e != 0) return menos_um(e);
+    return SistemaEnvolvido::criar_pasta(c, m);
+  }
+  int remover_pasta(const char* c) override {
+    if (int e = falha(Chamada::RemoverPasta, c); e != 0) return menos_um(e);
+    return SistemaEnvolvido::remover_pasta(c);
+  }
+  int estado(const char* c, struct stat* st) override {
+    if (int e = falha(Chamada::Estado, c); e != 0) return menos_um(e);
+    return SistemaEnvolvido::estado(c, st);
+  }
+  int estado_link(const char* c, struct stat* st) override {
+    // The letter-case probe finds its twin on a folder that ignores case.
+    if (caixa && std::string_view(c).ends_with("/.SONDA-CAIXA-tB")) {
+      *st = {};
+      st->st_mode = S_IFREG | 0600;
+      return 0;
+    }
+    if (int e = falha(Chamada::Estado, c); e != 0) return menos_um(e);
+    return SistemaEnvolvido::estado_link(c, st);
   }
 
  private:
+  struct Armada {
+    Regra regra;
+    int vistas;
+    int disparos;
+  };
+
+  // A name operation not yet durable: a file created or linked (`de`
+  // empty) or a rename, with the hard link that keeps what it replaced.
+  struct Operacao {
+    std::string de, para, guardado;
+  };
+
+  static std::string normal(std::string_view c) {
+    std::string r(c);
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+    return r;
+  }
+  static std::string pai(const std::string& c) {
+    const auto i = c.rfind('/');
+    return i == std::string::npos || i == 0 ? std::string("/") : c.substr(0, i);
+  }
+  bool vigiado(const std::string& c) const {
+    std::lock_guard t(m_);
+    return !vigiada_.empty() && (c == vigiada_ || c.starts_with(vigiada_ + "/"));
+  }
+  void mover_vigiado(const std::string& de_, const std::string& para) {
+    auto it = vigiados_.find(de_);
+    if (it == vigiados_.end()) return;
+    const off_t d = it->second;
+    vigiados_.erase(it);
+    vigiados_[para] = d;
+  }
+  int renomear_vigiado(const char* de_, const char* para, bool sem_substituir) {
+    const std::string a = normal(de_), b = normal(para);
+    if (!vigiado(a) || !vigiado(b))
+      return sem_substituir ? SistemaEnvolvido::renomear_sem_substituir(de_, para)
+                            : SistemaEnvolvido::renomear(de_, para);
+    std::string guardado;
+    struct stat st;
+    if (!sem_substituir && SistemaEnvolvido::estado_link(para, &st) == 0 && S_ISREG(st.st_mode)) {
+      std::lock_guard t(m_);
+      guardado = guarda_ + "/" + std::to_string(++guardados_);
+      if (SistemaEnvolvido::ligar(para, guardado.c_str()) != 0) guardado.clear();
+    }
+    const int r = sem_substituir ? SistemaEnvolvido::renomear_sem_substituir(de_, para)
+                                 : SistemaEnvolvido::renomear(de_, para);
+    const int erro = errno;
+    std::lock_guard t(m_);
+    if (r == 0) {
+      vigiados_.erase(b);
+      mover_vigiado(a, b);
+      diario_.push_back({a, b, guardado});
+    } else if (!guardado.empty()) {
+      SistemaEnvolvido::apagar(guardado.c_str());
+    }
+    errno = erro;
+    return r;
+  }
+
+  static int menos_um(int e) {
+    errno = e;
+    return -1;
+  }
+
+  bool fonte(const std::string& caminho) const {
+    if (pasta_origens.empty()) return false;
+    return caminho.starts_with(pasta_origens + "/");
+  }
+
+  std::string de(int fd) const {
+    std::lock_guard t(m_);
+    auto it = abertos_.find(fd);
+    return it == abertos_.end() ? std::string() : it->second;
+  }
+
+  // The errno to fail with (0: go on). Sets `curta`/`corromper` when a
+  // matching rule asks for that instead of an error.
+  int falha(Chamada chamada, const std::string& caminho, bool* curta = nullptr,
+            bool* corromper = nullptr) {
+    std::function<void(const std::string&)> antes = {};
+    int erro = 0;
+    bool cortar = false;
+    {
+      std::lock_guard t(m_);
+      const long n = ++contagem_[static_cast<int>(chamada)];
+      if (matar_ && matar_->first == chamada && matar_->second == n) ::raise(SIGKILL);
+      cortar = queda_ && queda_->first == chamada && queda_->second == n;
+    }
+    if (cortar) {
+      cortar_energia(manter_ % (pendentes() + 1));
+      ::raise(SIGKILL);
+    }
+    {
+      std::lock_guard t(m_);
+      for (auto& a : regras_) {
+        const Regra& r = a.regra;
+        if (r.chamada != chamada) continue;
+        if (!r.padrao.empty() && ::fnmatch(r.padrao.c_str(), caminho.c_str(), 0) != 0) continue;
+        if (a.vistas++ < r.depois) continue;
+        if (r.vezes >= 0 && a.disparos >= r.vezes) continue;
+        ++a.disparos;
+        if (r.antes) antes = r.antes;
+        if (r.curta && curta) *curta = true;
+        if (r.corromper && corromper) *corromper = true;
+        if (r.erro != 0) erro = r.erro;
+        break;
+      }
+    }
+    if (antes) antes(caminho);
+    return erro;
+  }
+
+  mutable std::mutex m_;
+  std::vector<Armada> regras_;
   std::map<int, std::string> abertos_;
-  long escritos_ = 0;
-  int leituras_ = 0;
+  int leituras_fonte_ = 0;
+  std::optional<std::pair<Chamada, long>> matar_, queda_;
+  std::size_t manter_ = 0;
+  std::string vigiada_, guarda_;
+  std::map<std::string, off_t> vigiados_;  // path -> size on disk
+  std::vector<Operacao> diario_;
+  int guardados_ = 0;
+  std::array<long, N_CHAMADAS> contagem_{};
 };
 
 }  // namespace cofre::teste

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "plataforma/aleatorio.h"
+#include "backup_util.h"
 #include "teste_util.h"
 #include "cofre/cripto_json.h"
 #include "cofre/json.h"
@@ -38,12 +38,19 @@ void gravar_texto(const fs::path& p, std::string_view t) {
 
 // A source of "random" bytes that counts up, so files come out the same on
 // every run.
-void aleatorio_previsivel() {
+void aleatorio_previsivel(teste::SistemaComFalhas& s) {
   auto contador = std::make_shared<std::uint8_t>(0);
-  detalhe::substituir_aleatorio([contador](std::span<std::uint8_t> d) {
+  s.fonte_aleatoria = [contador](std::span<std::uint8_t> d) {
     for (auto& b : d) b = (*contador)++;
     return true;
-  });
+  };
+}
+
+// The protection environment `amb` as the system the engine is handed.
+void usar_ambiente(teste::SistemaComFalhas& s, const AmbienteProtecao& amb) {
+  s.dados = amb.pasta_segredo.string();
+  s.maquina = amb.id_maquina;
+  s.uid = amb.usuario;
 }
 
 // Remembered keys under a private configuration folder, with a private
@@ -63,12 +70,10 @@ class Chaves : public testing::Test {
     if (const char* v = ::getenv("TAVORI_BACKUP_CONFIG")) config_antigo_ = v;
     ::setenv("TAVORI_BACKUP_CONFIG", config_.c_str(), 1);
     amb_ = {raiz_ / "dados" / "tavori-backup", "5c0d3a1e9f0b4c6d8e7f6a5b4c3d2e1f", 1000};
-    plataforma::substituir_ambiente(amb_);
+    usar_ambiente(sis_, amb_);
   }
 
   void TearDown() override {
-    detalhe::substituir_aleatorio({});
-    plataforma::substituir_ambiente(std::nullopt);
     if (config_antigo_) ::setenv("TAVORI_BACKUP_CONFIG", config_antigo_->c_str(), 1);
     else ::unsetenv("TAVORI_BACKUP_CONFIG");
   }
@@ -78,6 +83,8 @@ class Chaves : public testing::Test {
   fs::path raiz_ = *pasta_, config_;
   std::optional<std::string> config_antigo_;
   AmbienteProtecao amb_;
+  teste::SistemaComFalhas sis_;
+  Contexto ctx() { return sis_.ctx(); }
 };
 
 // The model file was checked outside this code base: its verifier is
@@ -86,11 +93,11 @@ class Chaves : public testing::Test {
 // HKDF-SHA256(secret 1c..3b, salt "tavori-backup protecao v1", info
 // "maquina=<id>;usuario=1000") with the entropy text as associated data.
 TEST_F(Chaves, ArquivoDozeLinhasIgualAoModelo) {
-  aleatorio_previsivel();
-  auto g = criar_cripto("senha");
+  aleatorio_previsivel(sis_);
+  auto g = criar_cripto("senha", sis_);
   ASSERT_TRUE(g);
   ASSERT_FALSE(fs::exists(config_));
-  ASSERT_TRUE(salvar_chave("plano-1", g->info, g->chave));
+  ASSERT_TRUE(salvar_chave("plano-1", g->info, g->chave, ctx()));
   const fs::path arquivo = config_ / "chaves" / "plano-1.json";
   EXPECT_EQ(caminho_chave("plano-1"), arquivo);
   std::string texto = ler_texto(arquivo);
@@ -98,16 +105,16 @@ TEST_F(Chaves, ArquivoDozeLinhasIgualAoModelo) {
   EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 11);
   EXPECT_NE(texto.back(), '\n');
   EXPECT_FALSE(fs::exists(config_ / "chaves" / "plano-1.json.tmp"));
-  auto carregada = carregar_chave_guardada("plano-1");
+  auto carregada = carregar_chave_guardada("plano-1", ctx());
   ASSERT_TRUE(carregada);
   EXPECT_EQ(carregada->info, g->info);
   EXPECT_EQ(carregada->chave, g->chave);
 }
 
 TEST_F(Chaves, SalvarDuasVezesSubstituiEChaveNaoApareceNaPasta) {
-  ASSERT_TRUE(salvar_chave("p", um_.info, um_.chave));
-  ASSERT_TRUE(salvar_chave("p", dois_.info, dois_.chave));
-  auto c = carregar_chave_guardada("p");
+  ASSERT_TRUE(salvar_chave("p", um_.info, um_.chave, ctx()));
+  ASSERT_TRUE(salvar_chave("p", dois_.info, dois_.chave, ctx()));
+  auto c = carregar_chave_guardada("p", ctx());
   ASSERT_TRUE(c);
   EXPECT_EQ(c->chave, dois_.chave);
   EXPECT_EQ(c->info, dois_.info);
@@ -128,26 +135,26 @@ TEST_F(Chaves, SalvarDuasVezesSubstituiEChaveNaoApareceNaPasta) {
 }
 
 TEST_F(Chaves, CopiaParaOutroUsuarioOuMaquinaNaoCarrega) {
-  ASSERT_TRUE(salvar_chave("p", um_.info, um_.chave));
+  ASSERT_TRUE(salvar_chave("p", um_.info, um_.chave, ctx()));
   auto outro = amb_;
   outro.usuario = 1001;
-  plataforma::substituir_ambiente(outro);
-  EXPECT_FALSE(carregar_chave_guardada("p"));
+  usar_ambiente(sis_, outro);
+  EXPECT_FALSE(carregar_chave_guardada("p", ctx()));
   outro = amb_;
   outro.id_maquina = "00000000000000000000000000000000";
-  plataforma::substituir_ambiente(outro);
-  EXPECT_FALSE(carregar_chave_guardada("p"));
+  usar_ambiente(sis_, outro);
+  EXPECT_FALSE(carregar_chave_guardada("p", ctx()));
   // The configuration folder copied, without the user's secret.
   outro = amb_;
   outro.pasta_segredo = raiz_ / "outro-usuario";
-  plataforma::substituir_ambiente(outro);
-  EXPECT_FALSE(carregar_chave_guardada("p"));
-  plataforma::substituir_ambiente(amb_);
-  EXPECT_TRUE(carregar_chave_guardada("p"));
+  usar_ambiente(sis_, outro);
+  EXPECT_FALSE(carregar_chave_guardada("p", ctx()));
+  usar_ambiente(sis_, amb_);
+  EXPECT_TRUE(carregar_chave_guardada("p", ctx()));
 }
 
 TEST_F(Chaves, LeituraDoArquivo) {
-  ASSERT_TRUE(salvar_chave("base", um_.info, um_.chave));
+  ASSERT_TRUE(salvar_chave("base", um_.info, um_.chave, ctx()));
   const std::string valido = ler_texto(caminho_chave("base"));
   // Pieces of the valid record to build the variants from.
   json::SaidaTexto info_texto;
@@ -159,8 +166,8 @@ TEST_F(Chaves, LeituraDoArquivo) {
   const std::string hex = valido.substr(valido.find("\"chave\": \"") + 10,
                                         valido.rfind('"') - valido.find("\"chave\": \"") - 10);
   const std::string chave = "\"" + hex + "\"";
-  auto blob_de = [](std::size_t n) {
-    auto b = dpapi(std::vector<std::uint8_t>(n, 7), true);
+  auto blob_de = [this](std::size_t n) {
+    auto b = dpapi(std::vector<std::uint8_t>(n, 7), true, ctx());
     return "\"" + para_hex(*b) + "\"";
   };
   auto trocar = [&](std::string t, std::string_view de, std::string_view para) {
@@ -231,7 +238,7 @@ TEST_F(Chaves, LeituraDoArquivo) {
   };
   for (const auto& c : casos) {
     gravar_texto(caminho_chave("p"), c.texto);
-    auto r = carregar_chave_guardada("p");
+    auto r = carregar_chave_guardada("p", ctx());
     EXPECT_EQ(r.has_value(), c.carrega) << c.nome;
     if (r) {
       EXPECT_EQ(r->chave, um_.chave) << c.nome;
@@ -241,36 +248,36 @@ TEST_F(Chaves, LeituraDoArquivo) {
   std::string maiusculo = hex;
   std::transform(maiusculo.begin(), maiusculo.end(), maiusculo.begin(), ::toupper);
   gravar_texto(caminho_chave("p"), "{\"info\":" + info + ",\"chave\":\"" + maiusculo + "\"}");
-  EXPECT_TRUE(carregar_chave_guardada("p"));
+  EXPECT_TRUE(carregar_chave_guardada("p", ctx()));
 }
 
 TEST_F(Chaves, SemArquivoOuComPastaNoLugarNadaECriado) {
-  EXPECT_FALSE(carregar_chave_guardada("p"));
+  EXPECT_FALSE(carregar_chave_guardada("p", ctx()));
   EXPECT_FALSE(fs::exists(config_));
   fs::create_directories(caminho_chave("p"));
-  EXPECT_FALSE(carregar_chave_guardada("p"));
+  EXPECT_FALSE(carregar_chave_guardada("p", ctx()));
   esquecer_chave("p");  // a folder is not a key file: left alone
   EXPECT_TRUE(fs::is_directory(caminho_chave("p")));
   // A pipe in its place gives none at once instead of blocking.
   ASSERT_EQ(::mkfifo(caminho_chave("q").c_str(), 0600), 0);
-  EXPECT_FALSE(carregar_chave_guardada("q"));
+  EXPECT_FALSE(carregar_chave_guardada("q", ctx()));
 }
 
 TEST_F(Chaves, FalhaDaProtecaoNaoMexeEmNada) {
-  ASSERT_TRUE(salvar_chave("antigo", um_.info, um_.chave));
+  ASSERT_TRUE(salvar_chave("antigo", um_.info, um_.chave, ctx()));
   const std::string antes = ler_texto(caminho_chave("antigo"));
   auto quebrado = amb_;
   gravar_texto(raiz_ / "arquivo", "x");
   quebrado.pasta_segredo = raiz_ / "arquivo" / "segredo";  // cannot be created
-  plataforma::substituir_ambiente(quebrado);
-  auto r = salvar_chave("antigo", dois_.info, dois_.chave);
+  usar_ambiente(sis_, quebrado);
+  auto r = salvar_chave("antigo", dois_.info, dois_.chave, ctx());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().codigo_os, ENOTDIR);
   EXPECT_EQ(ler_texto(caminho_chave("antigo")), antes);
   EXPECT_FALSE(fs::exists(caminho_chave("antigo").string() + ".tmp"));
 
   fs::remove_all(config_);
-  EXPECT_FALSE(salvar_chave("novo", dois_.info, dois_.chave));
+  EXPECT_FALSE(salvar_chave("novo", dois_.info, dois_.chave, ctx()));
   EXPECT_FALSE(fs::exists(config_));
 }
 
@@ -278,78 +285,37 @@ TEST_F(Chaves, EsquecerEIdsQueViramOMesmoNome) {
   EXPECT_EQ(caminho_chave("a/b"), caminho_chave("a:b"));
   EXPECT_EQ(caminho_chave("a/b"), config_ / "chaves" / "a_b.json");
   esquecer_chave("nunca-salvo");
-  ASSERT_TRUE(salvar_chave("a/b", um_.info, um_.chave));
-  auto c = carregar_chave_guardada("a:b");
+  ASSERT_TRUE(salvar_chave("a/b", um_.info, um_.chave, ctx()));
+  auto c = carregar_chave_guardada("a:b", ctx());
   ASSERT_TRUE(c);
   EXPECT_EQ(c->chave, um_.chave);
   esquecer_chave("a:b");
   EXPECT_FALSE(fs::exists(caminho_chave("a/b")));
   EXPECT_TRUE(fs::is_directory(config_ / "chaves"));
-  EXPECT_FALSE(carregar_chave_guardada("a/b"));
+  EXPECT_FALSE(carregar_chave_guardada("a/b", ctx()));
 }
 
 // ---------------------------------------------------------------------------
-// A scheduled run starts with a bare environment. The test binary re-runs
-// itself with only HOME set and a filter that selects the child test below,
-// which gets the protection environment through its arguments.
-
-constexpr std::string_view ARG_FILHO = "--chaves-filho=";
-
-std::optional<std::string> argumento_filho() {
-  for (const auto& a : testing::internal::GetArgvs())
-    if (a.starts_with(ARG_FILHO)) return a.substr(ARG_FILHO.size());
-  return std::nullopt;
-}
-
-TEST(ChavesProcessoFilho, CarregaComAmbienteVazio) {
-  auto arg = argumento_filho();
-  if (!arg) GTEST_SKIP() << "runs only as the child of Chaves.ProcessoComAmbienteVazio";
-  // pasta|maquina|usuario|plano|chave-hex
-  std::vector<std::string> partes;
-  std::stringstream s(*arg);
-  for (std::string p; std::getline(s, p, '|');) partes.push_back(p);
-  ASSERT_EQ(partes.size(), 5u);
-  EXPECT_EQ(::getenv("TAVORI_BACKUP_CONFIG"), nullptr);
-  EXPECT_EQ(::getenv("XDG_CONFIG_HOME"), nullptr);
-  plataforma::substituir_ambiente(
-      AmbienteProtecao{partes[0], partes[1], static_cast<uid_t>(std::stoul(partes[2]))});
-  auto c = carregar_chave_guardada(partes[3]);
-  ASSERT_TRUE(c);
-  EXPECT_EQ(para_hex(c->chave), partes[4]);
-}
+// A scheduled run starts with a bare environment: a child process with only
+// HOME set finds the key through the password database's folders, not the
+// environment.
 
 TEST_F(Chaves, ProcessoComAmbienteVazio) {
   const fs::path casa = raiz_ / "casa";
   ::setenv("TAVORI_BACKUP_CONFIG", (casa / ".config" / "tavori-backup").c_str(), 1);
-  ASSERT_TRUE(salvar_chave("agendado", um_.info, um_.chave));
+  ASSERT_TRUE(salvar_chave("agendado", um_.info, um_.chave, ctx()));
 
-  std::string filtro = "--gtest_filter=ChavesProcessoFilho.CarregaComAmbienteVazio";
-  std::string arg = std::string(ARG_FILHO) + amb_.pasta_segredo.string() + "|" + amb_.id_maquina + "|" +
-                    std::to_string(amb_.usuario) + "|agendado|" + para_hex(um_.chave);
-  std::string home = "HOME=" + casa.string();
-  char exe[] = "/proc/self/exe";
-  char* argv[] = {exe, filtro.data(), arg.data(), nullptr};
-  char* envp[] = {home.data(), nullptr};
-  int canal[2];
-  ASSERT_EQ(::pipe(canal), 0);
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    ::dup2(canal[1], 1);
-    ::dup2(canal[1], 2);
-    ::close(canal[0]);
-    ::execve(exe, argv, envp);
-    ::_exit(127);
+    ::clearenv();
+    ::setenv("HOME", casa.c_str(), 1);
+    auto c = carregar_chave_guardada("agendado", ctx());
+    ::_exit(!c ? 1 : c->chave != um_.chave ? 2 : 0);
   }
-  ::close(canal[1]);
-  std::string saida;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(canal[0], buf, sizeof buf)) > 0;) saida.append(buf, static_cast<std::size_t>(n));
-  ::close(canal[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << saida;
-  EXPECT_NE(saida.find("[  PASSED  ] 1 test."), std::string::npos) << saida;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // ---------------------------------------------------------------------------

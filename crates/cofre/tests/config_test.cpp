@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 
+#include "backup_util.h"
 #include "teste_util.h"
 
 using namespace cofre;
@@ -250,16 +251,30 @@ TEST_F(ConfigTest, PastaImpossivelNaoDeixaTemporario) {
   EXPECT_EQ(carregar_config()->computador, nome_computador());
 }
 
-TEST_F(ConfigTest, PastaSomenteLeitura) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+TEST_F(ConfigTest, SalvarQueFalhaDeixaOArquivoIgualByteAByte) {
   ASSERT_TRUE(salvar_config(config_completa()));
   const std::string antes = ler_bytes(arquivo());
-  fs::permissions(pasta_, fs::perms::owner_read | fs::perms::owner_exec);
-  auto r = salvar_config(Config{1, "outro", {}, ""});
-  fs::permissions(pasta_, fs::perms::owner_all);
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().tipo, TipoErroIo::SemPermissao);
-  EXPECT_EQ(ler_bytes(arquivo()), antes);
+  struct Caso {
+    const char* nome;
+    teste::Regra regra;
+    TipoErroIo tipo;
+  };
+  const Caso casos[] = {
+      {"pasta somente leitura", {teste::Chamada::Abrir, "*/config.json.tmp", EACCES},
+       TipoErroIo::SemPermissao},
+      {"disco cheio", {teste::Chamada::Escrever, "*/config.json.tmp", ENOSPC}, TipoErroIo::SemEspaco},
+      {"fsync falha", {teste::Chamada::Sincronizar, "*/config.json.tmp", EIO}, TipoErroIo::Outro},
+      {"rename falha", {teste::Chamada::Renomear, "*/config.json.tmp", EIO}, TipoErroIo::Outro},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    teste::SistemaComFalhas s;
+    s.armar(c.regra);
+    auto r = salvar_config(Config{1, "outro", {}, ""}, s.ctx());
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().tipo, c.tipo);
+    EXPECT_EQ(ler_bytes(arquivo()), antes);
+  }
 }
 
 // Version i of writer w: the name says which, the plans make the file span
@@ -383,21 +398,19 @@ TEST(NomeComputador, Regras) {
   amb.definir("COMPUTERNAME", "\xff");
   EXPECT_EQ(nome_computador(), "h");
 
-  // Blank COMPUTERNAME goes to /etc/hostname, never to HOSTNAME.
-  std::string esperado = "Este computador";
-  {
-    std::ifstream f("/etc/hostname", std::ios::binary);
-    std::ostringstream s;
-    if (f) s << f.rdbuf();
-    std::string t = s.str();
-    const auto a = t.find_first_not_of(" \t\r\n");
-    if (a != std::string::npos) esperado = t.substr(a, t.find_last_not_of(" \t\r\n") - a + 1);
-  }
+  // Blank COMPUTERNAME goes to the hostname file (trimmed), never to
+  // HOSTNAME; a blank or missing file gives the fixed name.
+  teste::PastaTemporaria pasta;
+  const std::string arquivo = (*pasta / "hostname").string();
+  teste::escrever_arquivo(arquivo, " \t maquina-da-ana\r\n");
   amb.definir("COMPUTERNAME", " \t ");
-  EXPECT_EQ(nome_computador(), esperado);
+  EXPECT_EQ(nome_computador(contexto_padrao(), arquivo), "maquina-da-ana");
   amb.definir("COMPUTERNAME", std::nullopt);
   amb.definir("HOSTNAME", "\xe2\x80\x83");  // an em space only
-  EXPECT_EQ(nome_computador(), esperado);
+  EXPECT_EQ(nome_computador(contexto_padrao(), arquivo), "maquina-da-ana");
+  teste::escrever_arquivo(arquivo, " \n ");
+  EXPECT_EQ(nome_computador(contexto_padrao(), arquivo), "Este computador");
+  EXPECT_EQ(nome_computador(contexto_padrao(), (*pasta / "nao-existe").string()), "Este computador");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "plataforma/aleatorio.h"
+#include "backup_util.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
 
@@ -453,9 +453,9 @@ TEST(Container, SoArquivoComumEAbertoSemTravar) {
 }
 
 TEST(Container, FalhasDoEscritor) {
-  detalhe::substituir_aleatorio([](std::span<std::uint8_t>) { return false; });
-  auto w = EscritorCifrado::novo(-1, chave_teste(1));
-  detalhe::substituir_aleatorio({});
+  teste::SistemaComFalhas s;
+  s.fonte_aleatoria = [](std::span<std::uint8_t>) { return false; };
+  auto w = EscritorCifrado::novo(-1, chave_teste(1), s);
   ASSERT_FALSE(w);
   EXPECT_EQ(w.error().texto(), "gerador aleatório do sistema indisponível");
 
@@ -470,12 +470,14 @@ TEST(Container, FalhasDoEscritor) {
   ::close(fd);
 }
 
-// Anything with a `chave` like Repo's opens through the same functions.
+// Anything with a `chave` and a `ctx` like Repo's opens through the same
+// functions, on the system of its context.
 TEST(Container, AbrirPeloRepositorio) {
   PastaTemp pasta;
   struct RepoFalso {
     std::optional<Chave> chave;
-  } cifrado{chave_teste(12)}, simples{};
+    Contexto ctx;
+  } cifrado{chave_teste(12), {}}, simples{};
   Bytes dados = conteudo(100);
   Bytes arquivo = cifrar(dados, *cifrado.chave, *pasta / "c.tbk");
   auto a = abrir_guardado(cifrado, *pasta / "c.tbk");

@@ -27,6 +27,7 @@ __int128 mtime_ns(const fs::path& p) {
 // One repository, one source folder and the working data of one run.
 struct Bancada {
   teste::PastaTemporaria pasta;
+  teste::SistemaComFalhas falhas;
   Repo repo;
   MapaEstado estado;
   ResultadoBackup resultado;
@@ -35,6 +36,7 @@ struct Bancada {
 
   explicit Bancada(bool cifrado = false) {
     repo.caminho = *pasta / "repo";
+    repo.ctx = falhas.ctx();
     fs::create_directories(repo.caminho / "atual");
     teste::escrever_arquivo(repo.caminho / "tavori-backup.json", "{}");
     if (cifrado) {
@@ -139,7 +141,7 @@ TEST(CopiarNovo, CifradoGuardaTbkQueDecifraIgual) {
 TEST(CopiarNovo, ArquivoQueMudaNasTresTentativasFicaComModificadoZero) {
   Bancada b;
   auto o = b.origem("vivo.txt", "sempre mudando");
-  teste::SistemaComFalhas falhas;
+  auto& falhas = b.falhas;
   falhas.muda_ao_ler.insert(o);
   ASSERT_TRUE(copiar_novo(*b.t, "vivo.txt", o));
   EXPECT_EQ(falhas.leituras_que_mudam, 3);
@@ -152,12 +154,11 @@ TEST(CopiarNovo, ArquivoQueMudaNasTresTentativasFicaComModificadoZero) {
 TEST(CopiarNovo, ArquivoQueCresceEnquantoELidoTerminaComModificadoZero) {
   Bancada b;
   auto o = b.origem("cresce.log", std::string(100000, 'l'));
-  teste::SistemaComFalhas falhas;
-  falhas.cresce_ao_ler.insert(o);
+  b.falhas.cresce_ao_ler.insert(o);
   ASSERT_TRUE(copiar_novo(*b.t, "cresce.log", o));
   // Three attempts, each stopping one 1 MiB buffer past the size it saw
   // (4 KiB a read here): about 800 reads, not an endless copy.
-  EXPECT_LT(falhas.crescimentos, 1000);
+  EXPECT_LT(b.falhas.crescimentos, 1000);
   const auto& e = b.estado.at("cresce.log");
   EXPECT_EQ(e.modificado, 0);
   EXPECT_TRUE(b.resultado.problemas.empty());
@@ -188,12 +189,27 @@ TEST(CopiarNovo, FalhasViramProblemasEACopiaAnteriorVolta) {
     std::string problema;
   };
   const Caso casos[] = {
-      {"sem espaco", [](auto& f, auto&) { f.sem_espaco_apos = 3; }, nucleo::frase("prob-sem-espaco")},
+      {"sem espaco",
+       [](auto& f, auto&) { f.armar({teste::Chamada::Escrever, "*.tbk-tmp", ENOSPC}); },
+       nucleo::frase("prob-sem-espaco")},
       {"sem permissao", [](auto& f, auto& o) { f.erro_ao_abrir[o] = EACCES; },
        nucleo::frase("prob-sem-permissao")},
       {"em uso", [](auto& f, auto& o) { f.erro_ao_abrir[o] = EBUSY; }, nucleo::frase("prob-aberto")},
       {"sumiu", [](auto&, auto& o) { fs::remove(o); }, nucleo::frase("prob-sumiu")},
-      {"nao conferiu", [](auto& f, auto&) { f.corromper = true; },
+      {"escrita curta e depois sem espaco",
+       [](auto& f, auto&) {
+         f.armar({teste::Chamada::Escrever, "*.tbk-tmp", 0, 0, 1, /*curta=*/true});
+         f.armar({teste::Chamada::Escrever, "*.tbk-tmp", ENOSPC});
+       },
+       nucleo::frase("prob-sem-espaco")},
+      {"fsync falha", [](auto& f, auto&) { f.armar({teste::Chamada::Sincronizar, "*.tbk-tmp", EIO}); },
+       ErroIo::do_sistema(EIO).texto()},
+      {"renomear falha", [](auto& f, auto&) { f.armar({teste::Chamada::Renomear, "*.tbk-tmp", EIO}); },
+       ErroIo::do_sistema(EIO).texto()},
+      {"nao conferiu",
+       [](auto& f, auto&) {
+         f.armar({teste::Chamada::Ler, "*.tbk-tmp", 0, 0, -1, false, /*corromper=*/true});
+       },
        nucleo::frase("prob-nao-conferiu", {{"erro", nucleo::frase("erro-copia-nao-confere")}})},
   };
   for (const auto& c : casos) {
@@ -202,8 +218,7 @@ TEST(CopiarNovo, FalhasViramProblemasEACopiaAnteriorVolta) {
     b.guardado("p/x.txt", "anterior");
     const Entrada antes = b.estado.at("p/x.txt");
     auto o = b.origem("x.txt", "o conteudo de agora");
-    teste::SistemaComFalhas falhas;
-    c.preparar(falhas, o);
+    c.preparar(b.falhas, o);
     ASSERT_TRUE(copiar_novo(*b.t, "p/x.txt", o));
     auto cur = caminho_atual(b.repo, "p/x.txt");
     ASSERT_EQ(b.resultado.problemas.size(), 1u);
@@ -221,8 +236,7 @@ TEST(CopiarNovo, FalhasViramProblemasEACopiaAnteriorVolta) {
 TEST(CopiarNovo, NovoQueFalhaNaoDeixaNadaEmAtual) {
   Bancada b;
   auto o = b.origem("n.txt", "dados");
-  teste::SistemaComFalhas falhas;
-  falhas.sem_espaco_apos = 0;
+  b.falhas.armar({teste::Chamada::Escrever, "*.tbk-tmp", ENOSPC});
   ASSERT_TRUE(copiar_novo(*b.t, "n.txt", o));
   EXPECT_FALSE(fs::exists(caminho_atual(b.repo, "n.txt")));
   EXPECT_FALSE(fs::exists(caminho_temporario(caminho_atual(b.repo, "n.txt"))));
@@ -234,28 +248,16 @@ TEST(CopiarNovo, CopiaQueNaoVoltaMantemSuaEntradaNaLista) {
   Bancada b;
   b.guardado("q/y.txt", "anterior");
   auto o = b.origem("y.txt", "novo");
-  teste::SistemaComFalhas falhas;
-  falhas.sem_espaco_apos = 0;
+  b.falhas.armar({teste::Chamada::Escrever, "*.tbk-tmp", ENOSPC});
   // Once the old copy has left, its folder in atual turns into a file, so it
   // cannot be put back.
   auto pasta_cur = caminho_atual(b.repo, "q/y.txt").parent_path();
   b.t->antes_de_mudar = [&]() -> std::expected<void, ErroIo> { return {}; };
-  struct Depois : plataforma::SistemaArquivos {
-    fs::path pasta;
-    plataforma::SistemaArquivos* outro;
-    int abrir_origem(const char* c) override {
-      fs::remove_all(pasta);
-      teste::escrever_arquivo(pasta, "bloqueio");
-      return outro->abrir_origem(c);
-    }
-    ssize_t ler(int fd, void* b, std::size_t n) override { return outro->ler(fd, b, n); }
-    ssize_t escrever(int fd, const void* b, std::size_t n) override { return outro->escrever(fd, b, n); }
-  } depois;
-  depois.pasta = pasta_cur;
-  depois.outro = &falhas;
-  plataforma::usar_sistema_arquivos(&depois);
+  b.falhas.armar({teste::Chamada::Abrir, o, 0, 0, 1, false, false, [pasta_cur](const std::string&) {
+                    fs::remove_all(pasta_cur);
+                    teste::escrever_arquivo(pasta_cur, "bloqueio");
+                  }});
   ASSERT_TRUE(copiar_novo(*b.t, "q/y.txt", o));
-  plataforma::usar_sistema_arquivos(&falhas);
   auto ver = caminho_versao(b.repo, b.t->carimbo, "q/y.txt");
   EXPECT_EQ(ler_arquivo(ver), "anterior");
   EXPECT_EQ(b.t->conteudo.at("q/y.txt"), sha_hex("anterior"));

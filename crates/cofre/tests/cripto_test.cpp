@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string>
 
-#include "plataforma/aleatorio.h"
+#include "backup_util.h"
 #include "formatos/gcm.h"
 #include "nucleo/idioma.h"
 
@@ -150,9 +150,9 @@ TEST(CriarCripto, RegistroNovoACadaChamadaEVerificadorPreso) {
 }
 
 TEST(CriarCripto, FalhaDoGeradorNaoCriaNada) {
-  detalhe::substituir_aleatorio([](std::span<std::uint8_t>) { return false; });
-  auto r = criar_cripto("x");
-  detalhe::substituir_aleatorio({});
+  teste::SistemaComFalhas s;
+  s.fonte_aleatoria = [](std::span<std::uint8_t>) { return false; };
+  auto r = criar_cripto("x", s);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().texto(), "gerador aleatório do sistema indisponível");
 }

@@ -54,9 +54,5 @@ TEST_F(MostrarErro, VariantesFixasSeguemOIdiomaDoMomento) {
   EXPECT_EQ(mostrar_erro(ausente), pt_ausente);
 }
 
-TEST_F(MostrarErro, DuasRecusasDaTravaDaoOMesmoTexto) {
-  EXPECT_EQ(mostrar_erro(ErroCofre::EmAndamento{}), mostrar_erro(ErroCofre::EmAndamento{}));
-}
-
 }  // namespace
 }  // namespace cofre

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "nucleo/idioma.h"
+#include "backup_util.h"
 #include "teste_util.h"
 
 namespace cofre {
@@ -145,17 +146,30 @@ TEST_F(Estado, SalvarDepoisDeLerNormaliza) {
             "  \"b\": {\n    \"tamanho\": 9,\n    \"modificado\": 9,\n    \"sha256\": \"z\"\n  }\n}");
 }
 
-TEST_F(Estado, FalhaAoSalvarMantemOAnterior) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+TEST_F(Estado, FalhaAoSalvarMantemOAnteriorIgualByteAByte) {
   ASSERT_TRUE(salvar_estado(*repo, {{"a", {1, 1, "x"}}}).has_value());
-  std::filesystem::permissions(*repo, std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::remove);
-  auto r = salvar_estado(*repo, mapa_exemplo());
-  std::filesystem::permissions(*repo, std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::add);
-  ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error().codigo_os, EACCES);
-  EXPECT_EQ(ler_estado(*repo).value(), (MapaEstado{{"a", {1, 1, "x"}}}));
+  const std::string antes = teste::ler_arquivo(*repo / "estado.json");
+  struct Caso {
+    const char* nome;
+    teste::Regra regra;
+    int erro;
+  };
+  const Caso casos[] = {
+      {"temporario recusado", {teste::Chamada::Abrir, "*/estado.json.tmp", EACCES}, EACCES},
+      {"disco cheio", {teste::Chamada::Escrever, "*/estado.json.tmp", ENOSPC}, ENOSPC},
+      {"fsync falha", {teste::Chamada::Sincronizar, "*/estado.json.tmp", EIO}, EIO},
+      {"rename falha", {teste::Chamada::Renomear, "*/estado.json.tmp", EIO}, EIO},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    teste::SistemaComFalhas s;
+    s.armar(c.regra);
+    auto r = salvar_estado(*repo, mapa_exemplo(), s.ctx());
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().codigo_os, c.erro);
+    EXPECT_EQ(teste::ler_arquivo(*repo / "estado.json"), antes);
+    EXPECT_EQ(ler_estado(*repo).value(), (MapaEstado{{"a", {1, 1, "x"}}}));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backup_util.h"
 #include "teste_util.h"
 
 namespace cofre::plataforma {
@@ -14,10 +15,9 @@ std::string linha_mountinfo(int id, const std::string& ponto) {
 }
 
 TEST(DestinoDesmontado, CasosDeFstabEPastasDeDiscosRemoviveis) {
-  teste::PastaTemporaria pasta;
-  FontesMontagem f{*pasta / "fstab", *pasta / "mountinfo"};
-  teste::escrever_arquivo(f.fstab,
-                          "# comment\n"
+  // The mount tables come from the system the check is handed.
+  teste::SistemaComFalhas f;
+  f.previstas = std::string("# comment\n"
                           "UUID=1 / ext4 defaults 0 1\n"
                           "UUID=2 /srv/backup ext4 defaults,nofail 0 2\n"
                           "UUID=3 /dados\\040pessoais ext4 defaults 0 2\n"
@@ -44,13 +44,17 @@ TEST(DestinoDesmontado, CasosDeFstabEPastasDeDiscosRemoviveis) {
       {raiz, "/media", false},
   };
   for (const auto& c : casos) {
-    teste::escrever_arquivo(f.mountinfo, c.montados);
+    f.montagens = c.montados;
     EXPECT_EQ(destino_desmontado(c.destino, f), c.desmontado) << c.destino << "\n" << c.montados;
   }
 }
 
 TEST(DestinoDesmontado, SemTabelasNadaEAusente) {
-  FontesMontagem f{"/nao/existe/fstab", "/nao/existe/mountinfo"};
+  struct SemTabelas : SistemaEnvolvido {
+    SemTabelas() : SistemaEnvolvido(sistema_real()) {}
+    std::optional<std::string> tabela_montagens() override { return std::nullopt; }
+    std::optional<std::string> montagens_previstas() override { return std::nullopt; }
+  } f;
   EXPECT_FALSE(destino_desmontado("/media/ana/X", f));
   EXPECT_FALSE(destino_desmontado("/srv/backup", f));
 }

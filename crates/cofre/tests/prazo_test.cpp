@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backup_util.h"
 #include "fuso_teste.h"
 
 namespace {
@@ -265,17 +266,15 @@ TEST(PrazoHorarioDeVerao, IdadeEmTempoDecorridoAtravesDaMudanca) {
 }
 
 TEST_F(Prazo, FalhaAoRemoverPastaParaTudoENaoTocaIndices) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root removes read-only folders";
   versao("2024-01-01T10-00-00");
   versao("2024-01-02T10-00-00");
   versao("2024-01-03T10-00-00");
   indice("2024-01-01T10-00-00");
   indice("2024-05-10T12-00-00");
   // The second folder holds a subfolder that cannot be emptied.
-  fs::permissions(repo_ / "versoes" / "2024-01-02T10-00-00" / "sub", fs::perms::owner_read |
-                                                                         fs::perms::owner_exec);
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30);
-  fs::permissions(repo_ / "versoes" / "2024-01-02T10-00-00" / "sub", fs::perms::owner_all);
+  cofre::teste::SistemaComFalhas s;
+  s.armar({cofre::teste::Chamada::Apagar, "*/2024-01-02T10-00-00/sub/*", EACCES});
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, s.ctx());
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().tipo, cofre::TipoErroIo::SemPermissao);
   EXPECT_EQ(versoes(), (Nomes{"2024-01-02T10-00-00", "2024-01-03T10-00-00"}));
@@ -283,14 +282,13 @@ TEST_F(Prazo, FalhaAoRemoverPastaParaTudoENaoTocaIndices) {
 }
 
 TEST_F(Prazo, FalhaAoRemoverIndiceParaNaHora) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root removes files from read-only folders";
   versao("2024-01-01T10-00-00");
   indice("2024-01-01T10-00-00");
   indice("2024-01-02T10-00-00");
   indice("2024-05-10T12-00-00");
-  fs::permissions(repo_ / "indices", fs::perms::owner_read | fs::perms::owner_exec);
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30);
-  fs::permissions(repo_ / "indices", fs::perms::owner_all);
+  cofre::teste::SistemaComFalhas s;
+  s.armar({cofre::teste::Chamada::Apagar, "*/indices/*", EACCES});
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, s.ctx());
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().tipo, cofre::TipoErroIo::SemPermissao);
   EXPECT_TRUE(versoes().empty());

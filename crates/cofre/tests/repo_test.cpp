@@ -12,6 +12,7 @@
 #include "cofre/cripto.h"
 #include "plataforma/protecao.h"
 #include "nucleo/idioma.h"
+#include "backup_util.h"
 #include "teste_util.h"
 
 namespace cofre {
@@ -308,23 +309,23 @@ class RepositorioCifrado : public Repositorio {
   void SetUp() override {
     Repositorio::SetUp();
     ::setenv("TAVORI_BACKUP_CONFIG", config->c_str(), 1);
-    plataforma::substituir_ambiente(
-        plataforma::AmbienteProtecao{segredo / "dados", "maquina-de-teste", ::geteuid()});
-    ASSERT_TRUE(salvar_chave("p1", chave_exemplo().info, chave_exemplo().chave).has_value());
+    sis.dados = (*segredo / "dados").string();
+    sis.maquina = "maquina-de-teste";
+    ASSERT_TRUE(salvar_chave("p1", chave_exemplo().info, chave_exemplo().chave, sis.ctx()).has_value());
     plano = plano_em(*dest);
     plano.criptografado = true;
   }
   void TearDown() override {
-    plataforma::substituir_ambiente(std::nullopt);
     ::unsetenv("TAVORI_BACKUP_CONFIG");
     Repositorio::TearDown();
   }
   PastaTemporaria config, segredo;
+  teste::SistemaComFalhas sis;
   Plano plano;
 };
 
 TEST_F(RepositorioCifrado, NovoRepositorioLevaADescricaoDaChaveLembrada) {
-  auto repo = preparar_repo("pc", plano, 0);
+  auto repo = preparar_repo("pc", plano, 0, sis.ctx());
   ASSERT_TRUE(repo.has_value()) << mostrar_erro(repo.error());
   EXPECT_EQ(repo->chave, chave_exemplo().chave);
   EXPECT_EQ(repo->info.cripto, chave_exemplo().info);
@@ -333,7 +334,7 @@ TEST_F(RepositorioCifrado, NovoRepositorioLevaADescricaoDaChaveLembrada) {
   EXPECT_NE(texto.find("\n  \"cripto\": {\n    \"algoritmo\": \"AES-256-GCM-STREAM\",\n"), std::string::npos);
   EXPECT_EQ(texto.substr(texto.size() - 6), "\n  }\n}");
   // Opened again with the remembered key.
-  auto de_novo = preparar_repo("pc", plano, 0);
+  auto de_novo = preparar_repo("pc", plano, 0, sis.ctx());
   ASSERT_TRUE(de_novo.has_value());
   EXPECT_EQ(de_novo->chave, chave_exemplo().chave);
 }
@@ -341,8 +342,8 @@ TEST_F(RepositorioCifrado, NovoRepositorioLevaADescricaoDaChaveLembrada) {
 TEST_F(RepositorioCifrado, RepositorioSimplesContinuaSimples) {
   Plano simples = plano;
   simples.criptografado = false;
-  ASSERT_TRUE(preparar_repo("pc", simples, 0).has_value());
-  auto repo = preparar_repo("pc", plano, 0);
+  ASSERT_TRUE(preparar_repo("pc", simples, 0, sis.ctx()).has_value());
+  auto repo = preparar_repo("pc", plano, 0, sis.ctx());
   ASSERT_TRUE(repo.has_value());
   EXPECT_FALSE(repo->chave.has_value());
   EXPECT_FALSE(repo->info.cripto.has_value());
@@ -352,7 +353,7 @@ TEST_F(RepositorioCifrado, RepositorioDeOutraSenhaRecusaAChaveLembrada) {
   InfoRepo info = info_exemplo();
   info.cripto = chave_de_outra_senha().info;
   descricao(caminho_repo(dest->string(), "pc", "p1"), texto_info_repo(info));
-  auto repo = preparar_repo("pc", plano, 0);
+  auto repo = preparar_repo("pc", plano, 0, sis.ctx());
   ASSERT_FALSE(repo.has_value());
   EXPECT_TRUE(repo.error().e<ErroCofre::SenhaErrada>());
 }

@@ -16,7 +16,6 @@
 #include <optional>
 #include <set>
 
-#include "plataforma/aleatorio.h"
 #include "backup_util.h"
 #include "cofre/backup.h"
 #include "cofre/chave.h"
@@ -73,6 +72,7 @@ class Restauro : public ::testing::Test {
   fs::path tmp = *base / "tmp";
   Variavel config_dir{"TAVORI_BACKUP_CONFIG", (*base / "config").string()};
   Variavel tmpdir{"TMPDIR", tmp.string()};
+  teste::SistemaComFalhas sis;  // the engine's system; faults armed per test
   Config config;
   Plano plano;
   Diario diario;
@@ -94,15 +94,16 @@ class Restauro : public ::testing::Test {
   fs::path repo_dir() const { return caminho_repo(destino.string(), "pc", "p1"); }
 
   Repo abrir() {
-    auto r = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}});
+    auto r = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, sis.ctx());
     EXPECT_TRUE(r.has_value());
     return std::move(*r);
   }
 
   void backup(Instante quando) {
-    RelogioFixo relogio(quando);
+    sis.hora = quando;
     OuvinteProgresso ouvinte;
-    auto r = executar_plano(config, plano, diario, ouvinte, cancelar, relogio);
+    auto r = executar_plano(config, plano, diario, ouvinte, cancelar, sis.ctx());
+    sis.hora.reset();
     ASSERT_EQ(r.size(), 1u);
     ASSERT_TRUE(r[0].ok) << r[0].mensagem;
   }
@@ -262,28 +263,25 @@ TEST_F(DuasDatas, ArquivoPrivadoContinuaPrivado) {
 
 // At each write of restored content, creates the next file of `gravar`:
 // another program saving there while the restore runs.
-class OutroProgramaGrava : public teste::SistemaComFalhas {
- public:
-  std::vector<std::pair<fs::path, std::string>> gravar;
-  ssize_t escrever(int fd, const void* buffer, std::size_t n) override {
-    if (feitos < gravar.size()) escrever_arquivo(gravar[feitos].first, gravar[feitos].second);
-    ++feitos;
-    return SistemaComFalhas::escrever(fd, buffer, n);
-  }
-  std::size_t feitos = 0;
-};
+void outro_programa_grava(teste::SistemaComFalhas& sis,
+                          std::vector<std::pair<fs::path, std::string>> gravar) {
+  auto feitos = std::make_shared<std::size_t>(0);
+  sis.armar({teste::Chamada::Escrever, "*.tbk-tmp", 0, 0, -1, false, false,
+             [gravar, feitos](const std::string&) {
+               if (*feitos < gravar.size())
+                 escrever_arquivo(gravar[*feitos].first, gravar[*feitos].second);
+               ++*feitos;
+             }});
+}
 
 TEST_F(DuasDatas, NomeOcupadoDuranteARestauracaoNaoESobrescrito) {
   // sub/b.txt is not there when the restore looks, a.txt differs and its
   // new name is free; both names are taken while the content is written.
   Pedido p = pedido(primeira);
   p.itens = {chave(origem / "a.txt"), chave(origem / "sub" / "b.txt")};
-  auto r = [&] {
-    OutroProgramaGrava outro;
-    outro.gravar = {{origem / "a (restaurado).txt", "tambem salvo agora"},
-                    {origem / "sub" / "b.txt", "salvo agora"}};
-    return restaurar(p);
-  }();
+  outro_programa_grava(sis, {{origem / "a (restaurado).txt", "tambem salvo agora"},
+                             {origem / "sub" / "b.txt", "salvo agora"}});
+  auto r = restaurar(p);
   ASSERT_TRUE(r.has_value()) << r.error();
   EXPECT_EQ(ler_arquivo(origem / "sub" / "b.txt"), "salvo agora");
   EXPECT_EQ(ler_arquivo(origem / "a (restaurado).txt"), "tambem salvo agora");
@@ -592,23 +590,13 @@ TEST_F(DuasDatas, CancelarAntesDoPrimeiroArquivo) {
 TEST_F(DuasDatas, CancelarNoMeioParaEntreArquivos) {
   // The flag is set while the second file is written: that file is still
   // finished, the third is never started.
-  class CancelaNaSegunda : public teste::SistemaComFalhas {
-   public:
-    explicit CancelaNaSegunda(std::atomic<bool>& c) : cancelar(c) {}
-    ssize_t escrever(int fd, const void* buffer, std::size_t n) override {
-      if (++escritas == 2) cancelar = true;
-      return SistemaComFalhas::escrever(fd, buffer, n);
-    }
-    std::atomic<bool>& cancelar;
-    int escritas = 0;
-  };
+
   Pedido p = pedido(primeira);
   p.para = (*base / "volta").string();
   std::vector<ProgressoRestauro> eventos;
-  auto r = [&] {
-    CancelaNaSegunda seam(cancelar);
-    return restaurar(p, &eventos);
-  }();
+  sis.armar({teste::Chamada::Escrever, "*.tbk-tmp", 0, 1, 1, false, false,
+             [this](const std::string&) { cancelar = true; }});
+  auto r = restaurar(p, &eventos);
   ASSERT_TRUE(r.has_value()) << r.error();
   EXPECT_TRUE(r->cancelado);
   EXPECT_EQ(r->restaurados, 2u);
@@ -692,6 +680,7 @@ class UmArquivo : public Restauro {
   void SetUp() override {
     Restauro::SetUp();
     repo.caminho = *base / "repo";
+    repo.ctx = sis.ctx();
     guardado = *base / "repo" / "atual" / "x.bin";
     guardar("conteudo guardado");
   }
@@ -766,9 +755,9 @@ TEST_F(UmArquivo, DiscoCheioNaoTocaOAlvo) {
   const fs::path alvo = *base / "alvo" / "x.txt";
   escrever_arquivo(alvo, "original");
   {
-    teste::SistemaComFalhas falhas;
-    falhas.sem_espaco_apos = 4;
+    sis.armar({teste::Chamada::Escrever, "*.tbk-tmp", ENOSPC});
     auto r = restaurar_arquivo(repo, guardado, entrada, alvo);
+    sis.desarmar();
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().tipo, TipoErroIo::SemEspaco);
   }
@@ -955,12 +944,13 @@ TEST_F(Restauro, PastaDoTesteEPrivadaENova) {
   EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
-// A fixed sequence of random numbers; counts the draws.
-class Sorteios {
+// A fixed sequence of random numbers as the system's random source; counts
+// the draws.
+class Sorteios : public teste::SistemaComFalhas {
  public:
   explicit Sorteios(std::vector<std::uint64_t> valores, bool falha = false)
       : valores_(std::move(valores)), falha_(falha) {
-    detalhe::substituir_aleatorio([this](std::span<std::uint8_t> s) {
+    fonte_aleatoria = [this](std::span<std::uint8_t> s) {
       if (falha_) {
         ++feitos;
         return false;
@@ -969,9 +959,8 @@ class Sorteios {
       ++feitos;
       std::memcpy(s.data(), &v, std::min(s.size(), sizeof v));
       return true;
-    });
+    };
   }
-  ~Sorteios() { detalhe::substituir_aleatorio({}); }
   std::size_t feitos = 0;
 
  private:
@@ -988,7 +977,7 @@ TEST_F(Restauro, TesteRestauraOMaiorEMaisVinteENove) {
   std::vector<std::uint64_t> valores;
   for (std::uint64_t i = 0; i < 29; ++i) valores.push_back(i);
   Sorteios s(valores);
-  auto t = executar_teste(config, plano, diario);
+  auto t = executar_teste(config, plano, diario, s.ctx());
   ASSERT_EQ(t.size(), 1u);
   ASSERT_TRUE(t[0].desfecho.has_value()) << t[0].desfecho.error();
   EXPECT_EQ(t[0].desfecho->conferidos, 30u);
@@ -1001,24 +990,24 @@ TEST(SortearAmostra, Casos) {
   {  // one entry: no draw at all
     Sorteios s({5});
     std::vector<std::uint64_t> t{7};
-    EXPECT_EQ(sortear_amostra(t), std::vector<std::size_t>{0});
+    EXPECT_EQ(sortear_amostra(t, s), std::vector<std::size_t>{0});
     EXPECT_EQ(s.feitos, 0u);
   }
   {  // equal largest sizes: the last in key order first
     Sorteios s({0, 1, 2, 3});
     std::vector<std::uint64_t> t{9, 1, 9, 3};
-    EXPECT_EQ(sortear_amostra(t), (std::vector<std::size_t>{2, 0, 1, 3}));
+    EXPECT_EQ(sortear_amostra(t, s), (std::vector<std::size_t>{2, 0, 1, 3}));
   }
   {  // draws that keep repeating run out after 20 per place
     Sorteios s({0});
     std::vector<std::uint64_t> t{5, 9, 1};
-    EXPECT_EQ(sortear_amostra(t), (std::vector<std::size_t>{1, 0}));
+    EXPECT_EQ(sortear_amostra(t, s), (std::vector<std::size_t>{1, 0}));
     EXPECT_EQ(s.feitos, 60u);
   }
   {  // a failing source gives the number 0
     Sorteios s({}, true);
     std::vector<std::uint64_t> t{5, 9, 1};
-    EXPECT_EQ(sortear_amostra(t), (std::vector<std::size_t>{1, 0}));
+    EXPECT_EQ(sortear_amostra(t, s), (std::vector<std::size_t>{1, 0}));
   }
   {  // 1000 entries, repeats among the draws: 30 distinct, the largest first
     std::vector<std::uint64_t> valores;
@@ -1027,7 +1016,7 @@ TEST(SortearAmostra, Casos) {
     Sorteios s(valores);
     std::vector<std::uint64_t> t(1000, 1);
     t[537] = 99;
-    auto a = sortear_amostra(t);
+    auto a = sortear_amostra(t, s);
     ASSERT_EQ(a.size(), 30u);
     EXPECT_EQ(a[0], 537u);
     EXPECT_EQ(std::set<std::size_t>(a.begin(), a.end()).size(), 30u);
@@ -1039,7 +1028,7 @@ TEST(SortearAmostra, Casos) {
 
 TEST_F(Restauro, TesteDevido) {
   const Instante agora = T2;
-  RelogioFixo relogio(agora);
+  teste::HoraFixa relogio(agora);
   auto teste = [](Instante fim, bool ok) {
     Execucao e;
     e.tipo = TipoExecucao::Teste;

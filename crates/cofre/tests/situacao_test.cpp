@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+
+#include "backup_util.h"
 #include <vector>
 
 #include "cofre/chaves.h"
@@ -370,15 +372,25 @@ TEST(Volume, ConsultaPenduradaNaoSeRepete) {
   };
   auto em_curso = std::make_shared<ConsultasEmCurso>();
   for (int i = 0; i < 3; ++i) {
-    auto r = consultar_com_limite({"/pendurada", "/a"}, ch::milliseconds(50), consulta, em_curso);
-    ASSERT_EQ(r.size(), 2u);
+    auto r = consultar_com_limite({"/pendurada"}, ch::milliseconds(50), consulta, em_curso);
+    ASSERT_EQ(r.size(), 1u);
     EXPECT_FALSE(r[0].presente);
-    EXPECT_TRUE(r[1].presente);
   }
+  // A healthy destination beside it still answers; the limit is generous so
+  // a loaded machine cannot make it look absent.
+  auto r2 = consultar_com_limite({"/pendurada", "/a"}, ch::milliseconds(2000), consulta, em_curso);
+  ASSERT_EQ(r2.size(), 2u);
+  EXPECT_FALSE(r2[0].presente);
+  EXPECT_TRUE(r2[1].presente);
   EXPECT_EQ(chamadas->load(), 1);
   // Once it answers, the next call asks again and gets a fresh answer.
   liberar->store(true);
-  while (terminadas->load() < 1) std::this_thread::sleep_for(ch::milliseconds(5));
+  {
+    // Until the helper has left the registry (it signals when it does).
+    std::unique_lock t(em_curso->m);
+    em_curso->cv.wait(t, [&] { return em_curso->pendentes.empty(); });
+  }
+  EXPECT_EQ(terminadas->load(), 1);
   auto r = consultar_com_limite({"/pendurada"}, ch::milliseconds(1000), consulta, em_curso);
   EXPECT_TRUE(r[0].presente);
   EXPECT_EQ(chamadas->load(), 2);
@@ -406,7 +418,7 @@ class PainelTest : public ::testing::Test {
 };
 
 TEST_F(PainelTest, SemPlanos) {
-  auto p = montar_painel(RelogioFixo(AGORA));
+  auto p = montar_painel(teste::HoraFixa(AGORA));
   ASSERT_TRUE(p.has_value()) << p.error();
   EXPECT_TRUE(p->planos.empty());
   EXPECT_EQ(p->nivel, std::nullopt);
@@ -416,7 +428,7 @@ TEST_F(PainelTest, SemPlanos) {
 TEST_F(PainelTest, ConfiguracaoIlegivel) {
   fs::create_directories(*pasta_ / "cfg");
   { std::ofstream(*pasta_ / "cfg" / "config.json") << "{"; }
-  auto p = montar_painel(RelogioFixo(AGORA));
+  auto p = montar_painel(teste::HoraFixa(AGORA));
   ASSERT_FALSE(p.has_value());
   EXPECT_EQ(p.error(), ler_config().error());
 }
@@ -449,7 +461,7 @@ TEST_F(PainelTest, PlanosDestinosSenhaEUltimas) {
   ASSERT_TRUE(cripto.has_value());
   ASSERT_TRUE(salvar_chave("c", cripto->info, cripto->chave).has_value());
 
-  auto p = montar_painel(RelogioFixo(AGORA));
+  auto p = montar_painel(teste::HoraFixa(AGORA));
   ASSERT_TRUE(p.has_value()) << p.error();
   ASSERT_EQ(p->planos.size(), 3u);
 

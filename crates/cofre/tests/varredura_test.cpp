@@ -18,6 +18,7 @@
 #include "cofre/chave.h"
 #include "cofre/erro_io.h"
 #include "nucleo/idioma.h"
+#include "backup_util.h"
 #include "teste_util.h"
 #include "backup/varredura_interno.h"
 
@@ -132,7 +133,7 @@ class Varrer : public ::testing::Test {
       if (cancelar_em_ && lendo->arquivos == cancelar_em_) cancelar_ = true;
     };
     return detalhe::varrer_origens_com(repo_, origens, excluir, diario_, progresso, 3, cancelar_,
-                                       problemas_, ausentes_, gancho);
+                                       problemas_, ausentes_, gancho, sistema_);
   }
 
   static std::vector<std::string> chaves(const ResultadoVarredura& r) {
@@ -160,6 +161,7 @@ class Varrer : public ::testing::Test {
   Diario diario_;
   std::atomic<bool> cancelar_{false};
   std::uint64_t cancelar_em_ = 0;
+  teste::SistemaComFalhas sistema_;
   ProblemasVarredura problemas_;
   std::vector<std::string> ausentes_;
   std::vector<std::uint64_t> relatos_;
@@ -419,13 +421,12 @@ TEST_F(Varrer, PastaQueNaoAbreEProblemaSemSeuConteudo) {
   EXPECT_EQ(problemas_[0].second, texto_erro(fonte_ + "/fechada", EACCES));
 }
 
-TEST_F(Varrer, PastaSemPermissaoDeVerdade) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+TEST_F(Varrer, PastaQueOSistemaRecusaAbrir) {
+  // The system refuses the folder, whoever runs the test.
   arquivo("fechada/a.txt");
   arquivo("c.txt");
-  fs::permissions(fonte_ + "/fechada", fs::perms::none);
+  sistema_.armar({teste::Chamada::Abrir, fonte_ + "/fechada", EACCES});
   auto r = varrer({fonte_});
-  fs::permissions(fonte_ + "/fechada", fs::perms::owner_all);
   ASSERT_TRUE(r);
   EXPECT_EQ(chaves(*r), std::vector<std::string>{chave("c.txt")});
   ASSERT_EQ(problemas_.size(), 1u);

@@ -121,6 +121,9 @@ app-ocupado = انتظر حتى تنتهي العملية الجارية.
 app-sem-backup-destino = لا توجد بعد نسخة احتياطية لهذه الخطة على هذه الوجهة.
 app-pasta-inexistente = اختر مجلدًا موجودًا.
 app-disco = القرص { $letra }:
+app-volume = { $rotulo } ({ $caminho })
+app-caminho-inexistente = هذا الملف أو المجلد غير موجود.
+app-id-repetido = معرّف هذه الخطة سيشارك مجلد النسخ الاحتياطي مع الخطة "{ $plano }". اختر معرّفًا آخر.
 
 ## المجلدات المقترحة
 pasta-documentos = المستندات

@@ -181,6 +181,9 @@ app-ocupado = Warten Sie, bis der laufende Vorgang abgeschlossen ist.
 app-sem-backup-destino = Von diesem Plan gibt es auf diesem Ziel noch keine Sicherung.
 app-pasta-inexistente = Wählen Sie einen vorhandenen Ordner.
 app-disco = Laufwerk { $letra }:
+app-volume = { $rotulo } ({ $caminho })
+app-caminho-inexistente = Diese Datei oder dieser Ordner existiert nicht.
+app-id-repetido = Die Kennung dieses Plans würde denselben Sicherungsordner ergeben wie der Plan „{ $plano }“. Wählen Sie eine andere Kennung.
 
 ## Vorgeschlagene Ordner
 pasta-documentos = Dokumente

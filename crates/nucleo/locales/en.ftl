@@ -181,6 +181,9 @@ app-ocupado = Wait until the current task has finished.
 app-sem-backup-destino = There is no backup of this plan on this destination yet.
 app-pasta-inexistente = Choose a folder that exists.
 app-disco = Drive { $letra }:
+app-volume = { $rotulo } ({ $caminho })
+app-caminho-inexistente = This file or folder does not exist.
+app-id-repetido = This plan's identifier would share its backup folder with the plan "{ $plano }". Choose another identifier.
 
 ## Suggested folders
 pasta-documentos = Documents

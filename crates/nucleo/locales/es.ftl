@@ -181,6 +181,9 @@ app-ocupado = Espere a que termine lo que está en curso.
 app-sem-backup-destino = Todavía no hay ninguna copia de seguridad de este plan en este destino.
 app-pasta-inexistente = Elija una carpeta que exista.
 app-disco = Disco { $letra }:
+app-volume = { $rotulo } ({ $caminho })
+app-caminho-inexistente = Este archivo o carpeta no existe.
+app-id-repetido = El identificador de este plan compartiría la carpeta de copia con el plan "{ $plano }". Elija otro identificador.
 
 ## Carpetas sugeridas
 pasta-documentos = Documentos

@@ -181,6 +181,9 @@ app-ocupado = Attendez la fin de l’opération en cours.
 app-sem-backup-destino = Il n’y a pas encore de sauvegarde de ce plan sur cette destination.
 app-pasta-inexistente = Choisissez un dossier qui existe.
 app-disco = Disque { $letra }:
+app-volume = { $rotulo } ({ $caminho })
+app-caminho-inexistente = Ce fichier ou dossier n’existe pas.
+app-id-repetido = L’identifiant de ce plan partagerait son dossier de sauvegarde avec le plan « { $plano } ». Choisissez un autre identifiant.
 
 ## Dossiers suggérés
 pasta-documentos = Documents

@@ -181,6 +181,9 @@ app-ocupado = Attendi il termine dell’operazione in corso.
 app-sem-backup-destino = In questa destinazione non c’è ancora un backup di questo piano.
 app-pasta-inexistente = Scegli una cartella esistente.
 app-disco = Disco { $letra }:
+app-volume = { $rotulo } ({ $caminho })
+app-caminho-inexistente = Questo file o cartella non esiste.
+app-id-repetido = L’identificatore di questo piano condividerebbe la cartella di backup con il piano "{ $plano }". Scegli un altro identificatore.
 
 ## Cartelle suggerite
 pasta-documentos = Documenti

@@ -121,6 +121,9 @@ app-ocupado = 実行中の処理が終わるまでお待ちください。
 app-sem-backup-destino = このバックアップ先には、このプランのバックアップがまだありません。
 app-pasta-inexistente = 存在するフォルダーを選んでください。
 app-disco = ドライブ { $letra }:
+app-volume = { $rotulo } ({ $caminho })
+app-caminho-inexistente = このファイルまたはフォルダーは存在しません。
+app-id-repetido = このプランの識別子は、プラン「{ $plano }」と同じバックアップフォルダーになります。別の識別子を選んでください。
 
 ## おすすめのフォルダー
 pasta-documentos = ドキュメント

@@ -181,6 +181,9 @@ app-ocupado = Espere terminar o que está em andamento.
 app-sem-backup-destino = Ainda não há backup deste plano neste destino.
 app-pasta-inexistente = Escolha uma pasta que exista.
 app-disco = Disco { $letra }:
+app-volume = { $rotulo } ({ $caminho })
+app-caminho-inexistente = Este arquivo ou pasta não existe.
+app-id-repetido = O identificador deste plano daria a mesma pasta de backup que o plano "{ $plano }". Escolha outro identificador.
 
 ## Pastas sugeridas
 pasta-documentos = Documentos

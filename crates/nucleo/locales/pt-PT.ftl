@@ -181,6 +181,9 @@ app-ocupado = Aguarde que termine o que está em curso.
 app-sem-backup-destino = Ainda não existe nenhuma cópia de segurança deste plano neste destino.
 app-pasta-inexistente = Escolha uma pasta que exista.
 app-disco = Disco { $letra }:
+app-volume = { $rotulo } ({ $caminho })
+app-caminho-inexistente = Este ficheiro ou pasta não existe.
+app-id-repetido = O identificador deste plano daria a mesma pasta de cópia de segurança que o plano "{ $plano }". Escolha outro identificador.
 
 ## Pastas sugeridas
 pasta-documentos = Documentos

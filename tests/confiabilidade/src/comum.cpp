@@ -154,14 +154,14 @@ fs::path Cenario::caminho_repo() const {
   return cofre::caminho_repo(destino.string(), cfg.computador, plano.id);
 }
 
-std::expected<cofre::Repo, std::string> Cenario::abrir() const {
+std::expected<cofre::Repo, std::string> Cenario::abrir(const cofre::Contexto& ctx) const {
   cofre::Acesso acesso{cofre::Acesso::Nenhum{}};
   if (plano.criptografado) {
-    auto g = cofre::carregar_chave_guardada(plano.id);
+    auto g = cofre::carregar_chave_guardada(plano.id, ctx);
     if (!g) return std::unexpected("no remembered key");
     acesso = cofre::Acesso{cofre::Acesso::Guardada{*g}};
   }
-  auto r = cofre::abrir_repo(caminho_repo(), acesso);
+  auto r = cofre::abrir_repo(caminho_repo(), acesso, ctx);
   if (!r) return std::unexpected(cofre::mostrar_erro(r.error()));
   return *r;
 }
@@ -175,12 +175,14 @@ std::string carimbo_de(cofre::Instante agora) {
   return b;
 }
 
-int rodar_backup(const Cenario& c, cofre::Instante agora) {
-  cofre::RelogioFixo relogio(agora);
+int rodar_backup(const Cenario& c, cofre::Instante agora, Falhas* f) {
+  Falhas proprio;
+  Falhas& s = f ? *f : proprio;
+  s.hora = agora;
   cofre::Diario diario;
   cofre::OuvinteProgresso progresso;
   std::atomic<bool> cancelar{false};
-  auto r = cofre::executar_plano(c.cfg, c.plano, diario, progresso, cancelar, relogio);
+  auto r = cofre::executar_plano(c.cfg, c.plano, diario, progresso, cancelar, s.ctx());
   {
     std::ofstream m(c.raiz / "mensagens", std::ios::trunc | std::ios::binary);
     if (r.size() == 1 && !r[0].resultado) m << r[0].mensagem << '\0';
@@ -203,17 +205,19 @@ int rodar_backup(const Cenario& c, cofre::Instante agora) {
 }
 
 int rodar_restauro(const Cenario& c, const std::string& data, const fs::path& para,
-                   cofre::Instante agora) {
-  auto repo = c.abrir();
+                   cofre::Instante agora, Falhas* f) {
+  Falhas proprio;
+  Falhas& s = f ? *f : proprio;
+  s.hora = agora;
+  auto repo = c.abrir(s.ctx());
   if (!repo) {
     std::fprintf(stderr, "restore: %s\n", repo.error().c_str());
     return 1;
   }
-  cofre::RelogioFixo relogio(agora);
   cofre::Diario diario;
   std::atomic<bool> cancelar{false};
   cofre::Pedido pedido{c.plano.id, 0, data, {}, para.string(), true};
-  auto r = cofre::restaurar_selecao(*repo, pedido, diario, {}, cancelar, relogio);
+  auto r = cofre::restaurar_selecao(*repo, pedido, diario, {}, cancelar);
   if (!r) {
     std::fprintf(stderr, "restore of %s: %s\n", data.c_str(), r.error().c_str());
     return 1;
@@ -222,10 +226,12 @@ int rodar_restauro(const Cenario& c, const std::string& data, const fs::path& pa
   return r->falhas.empty() ? 0 : 1;
 }
 
-int rodar_teste(const Cenario& c, cofre::Instante agora) {
-  cofre::RelogioFixo relogio(agora);
+int rodar_teste(const Cenario& c, cofre::Instante agora, Falhas* f) {
+  Falhas proprio;
+  Falhas& s = f ? *f : proprio;
+  s.hora = agora;
   cofre::Diario diario;
-  auto r = cofre::executar_teste(c.cfg, c.plano, diario, relogio);
+  auto r = cofre::executar_teste(c.cfg, c.plano, diario, s.ctx());
   int codigo = r.size() == 1 ? 0 : 1;
   for (const auto& t : r) {
     if (!t.desfecho) {
@@ -289,15 +295,16 @@ std::string ultimo_carimbo(const Cenario& c) {
 Saida backup_registrado(const Cenario& c, cofre::Instante agora,
                         std::map<std::string, Manifesto>& por_data,
                         std::vector<std::string>* problemas,
-                        const std::function<int(const std::function<int()>&)>& envolver) {
+                        const std::function<void(Falhas&)>& armar) {
   std::error_code ec;
   fs::remove(c.raiz / "carimbo", ec);
   fs::remove(c.raiz / "problemas", ec);
   fs::remove(c.raiz / "mensagens", ec);
   Manifesto m = manifesto(c.origem);
   Saida s = em_filho([&] {
-    auto rodar = [&] { return rodar_backup(c, agora); };
-    return envolver ? envolver(rodar) : rodar();
+    Falhas f;
+    if (armar) armar(f);
+    return rodar_backup(c, agora, &f);
   });
   std::vector<std::string> p;
   std::ifstream f(c.raiz / "problemas", std::ios::binary);

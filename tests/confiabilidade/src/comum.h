@@ -17,10 +17,16 @@
 #include "cofre/config.h"
 #include "cofre/hora.h"
 #include "cofre/repo.h"
+#include "cofre/sistema.h"
+#include "backup_util.h"
 
 namespace confiabilidade {
 
 namespace fs = std::filesystem;
+
+// The engine's system with faults, kills and power loss armed; each run of
+// the harness hands one to the engine through its Contexto.
+using Falhas = cofre::teste::SistemaComFalhas;
 
 // Figures of one part of the suite, and what went wrong.
 struct Placar {
@@ -96,7 +102,8 @@ struct Cenario {
   // Points TAVORI_BACKUP_CONFIG and TMPDIR at this scenario.
   void ativar() const;
   cofre::Instante proxima_hora() { return hora += passo; }
-  std::expected<cofre::Repo, std::string> abrir() const;
+  std::expected<cofre::Repo, std::string> abrir(
+      const cofre::Contexto& ctx = cofre::contexto_padrao()) const;
   fs::path caminho_repo() const;
 };
 
@@ -104,11 +111,12 @@ struct Cenario {
 std::string carimbo_de(cofre::Instante agora);
 
 // Child bodies: 0 when the operation ended well, else 1 with the reason on
-// standard error.
-int rodar_backup(const Cenario& c, cofre::Instante agora);
+// standard error. The engine runs on `f` (a plain one when none) with its
+// clock set to `agora`.
+int rodar_backup(const Cenario& c, cofre::Instante agora, Falhas* f = nullptr);
 int rodar_restauro(const Cenario& c, const std::string& data, const fs::path& para,
-                   cofre::Instante agora);
-int rodar_teste(const Cenario& c, cofre::Instante agora);
+                   cofre::Instante agora, Falhas* f = nullptr);
+int rodar_teste(const Cenario& c, cofre::Instante agora, Falhas* f = nullptr);
 
 // The stamp the last backup that ended (well or with problems) used.
 std::string ultimo_carimbo(const Cenario& c);
@@ -119,7 +127,7 @@ std::string ultimo_carimbo(const Cenario& c);
 Saida backup_registrado(const Cenario& c, cofre::Instante agora,
                         std::map<std::string, Manifesto>& por_data,
                         std::vector<std::string>* problemas = nullptr,
-                        const std::function<int(const std::function<int()>&)>& envolver = {});
+                        const std::function<void(Falhas&)>& armar = {});
 
 // The texts the last backup showed: its error (when the destination failed
 // with one) and the message of each problem.

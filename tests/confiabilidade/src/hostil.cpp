@@ -13,7 +13,6 @@
 
 #include "cofre/indice.h"
 #include "cofre/restauro.h"
-#include "plataforma/arquivos.h"
 
 namespace confiabilidade {
 
@@ -50,40 +49,19 @@ std::vector<std::string> montar_bind(const fs::path& de, const fs::path& em) {
   return {};
 }
 
-// A source whose reads make it grow, as a log being written does.
-class Crescente final : public cofre::plataforma::SistemaArquivos {
- public:
-  explicit Crescente(std::string alvo) : alvo_(std::move(alvo)) {
-    cofre::plataforma::usar_sistema_arquivos(this);
-  }
-  ~Crescente() override { cofre::plataforma::usar_sistema_arquivos(nullptr); }
-  int abrir_origem(const char* caminho) override {
-    int fd = SistemaArquivos::abrir_origem(caminho);
-    if (fd >= 0 && alvo_ == caminho) fd_ = fd;
-    return fd;
-  }
-  ssize_t ler(int fd, void* b, std::size_t n) override {
-    if (fd == fd_) std::ofstream(alvo_, std::ios::app | std::ios::binary) << std::string(4096, 'g');
-    return SistemaArquivos::ler(fd, b, n);
-  }
-
- private:
-  std::string alvo_;
-  int fd_ = -1;
-};
-
 // Restores `data` with `para` (none: the original places) and gives the
 // child's exit status.
 int restaurar(const Cenario& c, const std::string& data, std::optional<fs::path> para) {
   return em_filho([&] {
-    auto repo = c.abrir();
+    Falhas f;
+    f.hora = c.hora;
+    auto repo = c.abrir(f.ctx());
     if (!repo) return 2;
-    cofre::RelogioFixo relogio(c.hora);
     cofre::Diario diario;
     std::atomic<bool> cancelar{false};
     cofre::Pedido pedido{c.plano.id, 0, data, {}, std::nullopt, true};
     if (para) pedido.para = para->string();
-    auto r = cofre::restaurar_selecao(*repo, pedido, diario, {}, cancelar, relogio);
+    auto r = cofre::restaurar_selecao(*repo, pedido, diario, {}, cancelar);
     if (!r) return 3;
     return r->falhas.empty() && r->restaurados > 0 ? 0 : 1;
   }, seconds(120)).codigo;
@@ -247,8 +225,10 @@ Placar casos_hostis(std::uint64_t semente) {
     auto agora = c.proxima_hora();
     const std::string alvo = (c.origem / "log.txt").string();
     Saida s = em_filho([&] {
-      Crescente cr(alvo);
-      return rodar_backup(c, agora);
+      // A log another program writes to as fast as it is read.
+      Falhas f;
+      f.cresce_ao_ler.insert(alvo);
+      return rodar_backup(c, agora, &f);
     }, seconds(120));
     if (s.morto || (s.codigo != 0 && s.codigo != 1))
       falhas.push_back("the backup did not end (" + (s.morto ? std::string("killed") : "status " + std::to_string(s.codigo)) + ")");

@@ -1,6 +1,6 @@
 // The reliability harness:
 //   tavori_confiabilidade PART [--segundos N] [--maximo N] [--semente N]
-// PART: matar (kill points), tempo (time), disco (full disks: --maximo
+// PART: matar (kill points), queda (power loss), tempo (time), disco (full disks: --maximo
 // points of free space), hostil (hostile trees), falhas
 // (injected faults). Prints the part's figures as
 // "<name>: N tried, M passed" and the first failures; exits 1 when any
@@ -20,11 +20,12 @@
 #include "disco.h"
 #include "hostil.h"
 #include "falhas.h"
+#include "queda.h"
 
 namespace {
 
 int uso(const char* prog) {
-  std::fprintf(stderr, "usage: %s matar|tempo|disco|hostil|falhas [--segundos N] [--maximo N] [--semente N]\n", prog);
+  std::fprintf(stderr, "usage: %s matar|queda|tempo|disco|hostil|falhas [--segundos N] [--maximo N] [--semente N]\n", prog);
   return 2;
 }
 
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
   auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
   if (parte == "matar") {
     return confiabilidade::relatar("kill points", confiabilidade::pontos_de_morte({maximo, fim, semente}));
+  }
+  if (parte == "queda") {
+    return confiabilidade::relatar("power-loss points",
+                                   confiabilidade::quedas_de_energia({maximo, fim, semente}));
   }
   if (parte == "disco") {
     // `maximo` points from 0 to 4 MiB of free space.

@@ -9,7 +9,6 @@
 #include <fstream>
 
 #include "cofre/indice.h"
-#include "plataforma/arquivos.h"
 
 namespace confiabilidade {
 
@@ -88,41 +87,18 @@ namespace {
 
 // ---- kills at a chosen file operation
 
-enum Operacao { Escrita, Sincronia, Leitura, N_OPERACOES };
-const std::array<const char*, N_OPERACOES> NOMES_OPERACOES = {"write", "syncfs", "read"};
+using cofre::teste::Chamada;
+const std::array<Chamada, 6> OPERACOES = {Chamada::Escrever, Chamada::Sincronizar,
+                                          Chamada::SincronizarFs, Chamada::Ler,
+                                          Chamada::Renomear, Chamada::Apagar};
+const std::array<const char*, 6> NOMES_OPERACOES = {"write", "fsync", "syncfs",
+                                                    "read", "rename", "unlink"};
+constexpr int N_OPERACOES = static_cast<int>(OPERACOES.size());
 
-// Counts the engine's file operations and kills the process at the n-th one
-// of a kind; a run that ends writes its counts to a file.
-class Assassino final : public cofre::plataforma::SistemaArquivos {
- public:
-  Assassino(int tipo, long n) : tipo_(tipo), n_(n) { cofre::plataforma::usar_sistema_arquivos(this); }
-  ~Assassino() override { cofre::plataforma::usar_sistema_arquivos(nullptr); }
-
-  ssize_t ler(int fd, void* b, std::size_t n) override {
-    contar(Leitura);
-    return SistemaArquivos::ler(fd, b, n);
-  }
-  ssize_t escrever(int fd, const void* b, std::size_t n) override {
-    contar(Escrita);
-    return SistemaArquivos::escrever(fd, b, n);
-  }
-  int sincronizar(int fd) override {
-    contar(Sincronia);
-    return SistemaArquivos::sincronizar(fd);
-  }
-  void salvar(const fs::path& arquivo) const {
-    std::ofstream f(arquivo);
-    for (long c : contagem_) f << c << '\n';
-  }
-
- private:
-  void contar(int tipo) {
-    if (++contagem_[tipo] == n_ && tipo == tipo_) ::raise(SIGKILL);
-  }
-  int tipo_;
-  long n_;
-  std::array<long, N_OPERACOES> contagem_{};
-};
+void salvar_contagem(const Falhas& f, const fs::path& arquivo) {
+  std::ofstream o(arquivo);
+  for (Chamada c : OPERACOES) o << f.contagem(c) << '\n';
+}
 
 std::array<long, N_OPERACOES> ler_contagem(const fs::path& arquivo) {
   std::array<long, N_OPERACOES> r{};
@@ -154,9 +130,9 @@ Saida backup(Estado& e, Aleatorio& al, bool matar, std::string* como = nullptr) 
   if (!matar) {
     auto t0 = steady_clock::now();
     Saida s = em_filho([&] {
-      Assassino a(-1, 0);
-      int r = rodar_backup(e.c, agora);
-      a.salvar(contagem);
+      Falhas f;
+      int r = rodar_backup(e.c, agora, &f);
+      salvar_contagem(f, contagem);
       return r;
     });
     if (s.codigo == 0) {
@@ -173,8 +149,9 @@ Saida backup(Estado& e, Aleatorio& al, bool matar, std::string* como = nullptr) 
   long n = 1 + static_cast<long>(al.ate(static_cast<std::uint64_t>(e.contagem[tipo])));
   if (como) *como = std::string(NOMES_OPERACOES[tipo]) + " " + std::to_string(n);
   return em_filho([&] {
-    Assassino a(tipo, n);
-    return rodar_backup(e.c, agora);
+    Falhas f;
+    f.matar_em(OPERACOES[tipo], n);
+    return rodar_backup(e.c, agora, &f);
   });
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 
+#include "backup_util.h"
 #include "cofre/agenda.h"
 #include "plataforma/processo.h"
 #include "fuso_teste.h"
@@ -234,7 +235,7 @@ TEST(TextoTimer, Gatilhos) {
 
 // --- the program itself, against a unit folder and a fake systemctl ------
 
-cofre::RelogioFixo relogio() { return cofre::RelogioFixo(fuso_teste::local(AGORA)); }
+cofre::teste::HoraFixa relogio() { return cofre::teste::HoraFixa(fuso_teste::local(AGORA)); }
 
 class Substituto : public ::testing::Test {
  protected:

@@ -3,12 +3,16 @@
 // gives it somewhere to send events; everything below runs without GTK.
 #pragma once
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "cofre/sistema.h"
 
 namespace app {
 
@@ -43,7 +47,24 @@ class Despachante {
 };
 
 // The dispatcher over the real system, sending its events to `eventos`, which
-// must outlive it.
+// must outlive it. Destroying it asks a running backup or restore to stop
+// and waits until every long command has answered.
 std::unique_ptr<Despachante> criar_despachante(SaidaEventos& eventos);
+
+// What the commands take from outside besides the files; the defaults are
+// the real system's. Tests fix the clocks.
+struct OpcoesDespacho {
+  // The system the engine works on (files, wall clock), handed to it by
+  // every command.
+  cofre::Contexto contexto;
+  // Monotonic clock of the event throttles; empty: steady_clock.
+  std::function<std::chrono::steady_clock::time_point()> monotonico;
+  // The program that scheduled tasks start; empty: the running executable.
+  std::filesystem::path executavel;
+  // How long a folder query may take before it counts as absent.
+  std::chrono::milliseconds limite_consulta{2000};
+};
+
+std::unique_ptr<Despachante> criar_despachante(SaidaEventos& eventos, OpcoesDespacho opcoes);
 
 }  // namespace app

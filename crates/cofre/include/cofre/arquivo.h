@@ -13,6 +13,7 @@
 
 #include "cofre/erro_io.h"
 #include "cofre/json.h"
+#include "cofre/sistema.h"
 
 namespace cofre {
 
@@ -27,7 +28,17 @@ std::string caminho_temporario(std::string_view caminho);
 
 // Creates the folder and every missing folder above it (mode for the ones it
 // creates, before the umask). An existing folder is success.
-std::expected<void, ErroIo> criar_pastas(const std::string& pasta, mode_t modo = 0777);
+std::expected<void, ErroIo> criar_pastas(const std::string& pasta, mode_t modo = 0777,
+                                         Sistema& sistema = sistema_real());
+
+// Writes all `n` bytes, repeating interrupted and short writes; a write that
+// takes nothing fails with EIO.
+std::expected<void, ErroIo> escrever_tudo(Sistema& sistema, int fd, const void* dados,
+                                          std::size_t n);
+
+// The whole content of a plain file (opened as FonteArquivo opens it).
+std::expected<std::string, ErroIo> ler_arquivo_inteiro(const std::string& caminho,
+                                                       Sistema& sistema = sistema_real());
 
 // A file opened for reading; reads go straight to the file (the Leitor holds
 // the 8192-byte buffer). A failed open keeps errno's error in erro_abertura();
@@ -35,7 +46,7 @@ std::expected<void, ErroIo> criar_pastas(const std::string& pasta, mode_t modo =
 // once instead of waiting).
 class FonteArquivo final : public json::Fonte {
  public:
-  explicit FonteArquivo(const std::string& caminho);
+  explicit FonteArquivo(const std::string& caminho, Sistema& sistema = sistema_real());
   ~FonteArquivo() override;
   FonteArquivo(const FonteArquivo&) = delete;
   FonteArquivo& operator=(const FonteArquivo&) = delete;
@@ -45,6 +56,7 @@ class FonteArquivo final : public json::Fonte {
   std::expected<std::size_t, ErroIo> ler(char* destino, std::size_t n) override;
 
  private:
+  Sistema& sistema_;
   int fd_ = -1;
   ErroIo erro_;
 };
@@ -70,20 +82,22 @@ struct OpcoesSubstituir {
 std::expected<void, ErroIo> substituir_arquivo(
     const std::string& caminho,
     const std::function<std::expected<void, ErroIo>(json::Saida&)>& escrever,
-    const OpcoesSubstituir& opcoes = {});
+    const OpcoesSubstituir& opcoes = {}, Sistema& sistema = sistema_real());
 
 // The common case: one JSON value written by `escrever` in the given form.
 // An error of the writer (a failed write, an invalid path) is returned as it
 // was recorded.
 std::expected<void, ErroIo> substituir_arquivo_json(
     const std::string& caminho, json::Forma forma,
-    const std::function<void(json::Escritor&)>& escrever, const OpcoesSubstituir& opcoes = {});
+    const std::function<void(json::Escritor&)>& escrever, const OpcoesSubstituir& opcoes = {},
+    Sistema& sistema = sistema_real());
 
 // Reads one JSON value of a file: opens it, runs `ler` with a reader over it,
 // then requires that only white space follows. A failed open is returned as
 // the system's error (check tipo == NaoEncontrado for a missing file); a
 // reader fault or a failed read as "invalid data" with the reader's text.
 std::expected<void, ErroIo> ler_arquivo_json(const std::string& caminho,
-                                             const std::function<json::Resultado<void>(json::Leitor&)>& ler);
+                                             const std::function<json::Resultado<void>(json::Leitor&)>& ler,
+                                             Sistema& sistema = sistema_real());
 
 }  // namespace cofre

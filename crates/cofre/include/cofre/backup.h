@@ -56,14 +56,16 @@ struct ResultadoBackup {
 struct ResultadoDestino {
   std::string destino;   // the destination folder (never the label)
   bool ok = false;       // ended normally, not stopped, no problem
-  std::string mensagem;  // "" when ok, else the reason
+  std::string mensagem;  // "" when ok, else the reason (mostrar_erro of `erro` when there is one)
+  std::optional<ErroCofre> erro;             // the error the destination failed with, if any
   std::optional<ResultadoBackup> resultado;  // none when the destination failed with an error
 };
 
-// `relogio` gives the run's start (its stamp, retention) and the history
-// times; tests fix it.
+// The context's clock gives the run's start (its stamp, retention) and the
+// history times; tests fix it.
 
-// Runs the backup of one destination on a prepared repository. Takes the
+// Runs the backup of one destination on a prepared repository, on the
+// system the repository was opened on. Takes the
 // repository lock for the whole run (another holder: ErroCofre::EmAndamento,
 // nothing written). Per-file failures become problems; a stop seen on the
 // cancel flag ends the run early with `cancelado`. Fails with the error of
@@ -71,8 +73,7 @@ struct ResultadoDestino {
 // list, the index or retention cannot be written.
 std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
     const Repo& repo, const ParametrosBackup& parametros, Diario& diario,
-    const ProgressoDestino& progresso, const std::atomic<bool>& cancelar,
-    const Relogio& relogio = relogio_do_sistema());
+    const ProgressoDestino& progresso, const std::atomic<bool>& cancelar);
 
 // Runs the plan on its first 8 destinations, in order, appending one history
 // entry per destination (none for a destination locked by another run) and
@@ -81,7 +82,7 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
 std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& plano,
                                              Diario& diario, OuvinteProgresso& progresso,
                                              const std::atomic<bool>& cancelar,
-                                             const Relogio& relogio = relogio_do_sistema());
+                                             const Contexto& ctx = contexto_padrao());
 
 // The temporary sibling through which a stored copy or a restored file is
 // written: the same folder, "." + file name + ".tbk-tmp"; when that would
@@ -91,7 +92,7 @@ std::filesystem::path caminho_temporario(const std::filesystem::path& caminho);
 
 // Removes every empty folder below `pasta` (never `pasta` itself), deepest
 // first, without following links; every failure is ignored.
-void remover_pastas_vazias(const std::filesystem::path& pasta);
+void remover_pastas_vazias(const std::filesystem::path& pasta, Sistema& sistema = sistema_real());
 
 // The sources as display texts; invalid UTF-8 becomes U+FFFD.
 std::vector<std::string> origens_como_texto(const std::vector<std::string>& origens);

@@ -13,6 +13,7 @@
 #include "cofre/erro_io.h"
 #include "cofre/json.h"
 #include "cofre/plano.h"
+#include "cofre/sistema.h"
 
 namespace cofre {
 
@@ -24,28 +25,51 @@ struct Config {
   bool operator==(const Config&) const = default;
 };
 
-// TAVORI_BACKUP_CONFIG (as is, even empty), else APPDATA/"Tavori Backup",
-// else XDG_CONFIG_HOME/"tavori-backup", else (HOME, else USERPROFILE, else
-// "")/".config"/"tavori-backup". Touches no file.
-std::string pasta_config();
+// The context's configuration folder (pastas.h has the rules of the real
+// one). Touches no file.
+std::string pasta_config(const Contexto& ctx = contexto_padrao());
 
 // COMPUTERNAME, else HOSTNAME (when unset or not UTF-8), untrimmed, when not
-// blank; else /etc/hostname trimmed, when not empty; else "Este computador".
-std::string nome_computador();
+// blank; else the file `arquivo_hostname` trimmed, when not empty; else
+// "Este computador".
+std::string nome_computador(const Contexto& ctx = contexto_padrao(),
+                            const std::string& arquivo_hostname = "/etc/hostname");
 
 // formato 1, nome_computador(), no plans, empty idioma.
-Config config_padrao();
+Config config_padrao(const Contexto& ctx = contexto_padrao());
 
 // config.json of pasta_config(): the record; the default record when the
 // file does not exist; the system's error when it cannot be opened; an
 // "invalid data" error with the reader's text and position otherwise.
-std::expected<Config, ErroIo> carregar_config();
+std::expected<Config, ErroIo> carregar_config(const Contexto& ctx = contexto_padrao());
 // The same, the failure as the translated "app-config-ler" text.
-std::expected<Config, std::string> ler_config();
+std::expected<Config, std::string> ler_config(const Contexto& ctx = contexto_padrao());
 // Writes the whole record as pretty JSON through config.json.tmp and a
 // rename; the folder is created (mode 0700) when missing. Concurrent saves
 // (threads or processes) are serialised by a lock on the folder.
-std::expected<void, ErroIo> salvar_config(const Config& config);
+std::expected<void, ErroIo> salvar_config(const Config& config,
+                                          const Contexto& ctx = contexto_padrao());
+
+// The lock that one change of config.json holds from its load to its save,
+// so two commands (threads or processes) changing different plans at once
+// never lose one: an exclusive flock on ".config.trava" in the configuration
+// folder (created, mode 0700, when missing), waited for. Released when
+// destroyed. A different file from the one salvar_config locks, so a holder
+// may save.
+class TravaConfig {
+ public:
+  TravaConfig(TravaConfig&& outra) noexcept : fd_(outra.fd_) { outra.fd_ = -1; }
+  TravaConfig& operator=(TravaConfig&&) = delete;
+  TravaConfig(const TravaConfig&) = delete;
+  ~TravaConfig();
+
+ private:
+  friend std::expected<TravaConfig, ErroIo> travar_config();
+  explicit TravaConfig(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+std::expected<TravaConfig, ErroIo> travar_config();
 
 // ---- parts, for tests and tools
 

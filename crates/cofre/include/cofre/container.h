@@ -24,6 +24,7 @@
 
 #include "cofre/cripto.h"
 #include "cofre/erro_io.h"
+#include "cofre/sistema.h"
 
 namespace cofre {
 
@@ -38,7 +39,8 @@ class EscritorCifrado {
  public:
   // Draws the nonce prefix and holds the header until the first write to the
   // file. Fails with "gerador aleatório do sistema indisponível".
-  static std::expected<EscritorCifrado, ErroIo> novo(int fd, const Chave& chave);
+  static std::expected<EscritorCifrado, ErroIo> novo(int fd, const Chave& chave,
+                                                     Sistema& sistema = sistema_real());
 
   EscritorCifrado(EscritorCifrado&&) noexcept;
   EscritorCifrado& operator=(EscritorCifrado&&) noexcept;
@@ -83,28 +85,32 @@ class LeitorGuardado {
 // regular file (links followed) fails at once, never blocks: EISDIR for a
 // folder, ENXIO for a FIFO, socket or device.
 std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> abrir_guardado(
-    const std::optional<Chave>& chave, const std::filesystem::path& caminho);
+    const std::optional<Chave>& chave, const std::filesystem::path& caminho,
+    Sistema& sistema = sistema_real());
 
 // SHA-256 (as `sha256_hex`) and size of a stored copy's content, read
 // through `abrir_guardado` in 1 MiB pieces.
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> sha256_guardado(
-    const std::optional<Chave>& chave, const std::filesystem::path& caminho);
+    const std::optional<Chave>& chave, const std::filesystem::path& caminho,
+    Sistema& sistema = sistema_real());
 
 // For an opened repository (anything with a `chave` member of type
-// std::optional<Chave>, i.e. Repo).
+// std::optional<Chave> and the Contexto it was opened with, i.e. Repo).
 template <class R>
   requires requires(const R& r) {
     { r.chave } -> std::convertible_to<const std::optional<Chave>&>;
+    { r.ctx.sis() } -> std::convertible_to<Sistema&>;
   }
 auto abrir_guardado(const R& repo, const std::filesystem::path& caminho) {
-  return abrir_guardado(repo.chave, caminho);
+  return abrir_guardado(repo.chave, caminho, repo.ctx.sis());
 }
 template <class R>
   requires requires(const R& r) {
     { r.chave } -> std::convertible_to<const std::optional<Chave>&>;
+    { r.ctx.sis() } -> std::convertible_to<Sistema&>;
   }
 auto sha256_guardado(const R& repo, const std::filesystem::path& caminho) {
-  return sha256_guardado(repo.chave, caminho);
+  return sha256_guardado(repo.chave, caminho, repo.ctx.sis());
 }
 
 // 64 lowercase hex digits.

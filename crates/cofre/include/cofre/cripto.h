@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cofre/erro_io.h"
+#include "cofre/sistema.h"
 
 namespace cofre {
 
@@ -44,7 +45,8 @@ struct ChaveGuardada {
 // A new salt, the key of the password under (65536 KiB, 3 passes, 1 lane) and
 // a new verifier. Fails with "gerador aleatório do sistema indisponível" when
 // the random source fails, a derivation error, or "erro-cifrar".
-std::expected<ChaveGuardada, ErroIo> criar_cripto(std::string_view senha);
+std::expected<ChaveGuardada, ErroIo> criar_cripto(std::string_view senha,
+                                                Sistema& sistema = sistema_real());
 
 // Argon2id v0x13, 32-byte output, no secret, no associated data. Parameter
 // and input checks give their fixed English texts ("memory cost is too small",
@@ -67,7 +69,8 @@ std::optional<std::vector<std::uint8_t>> de_hex(std::string_view texto);
 
 // Fills the whole buffer from the system's cryptographic random source, or
 // fails with "gerador aleatório do sistema indisponível".
-std::expected<void, ErroIo> bytes_aleatorios(std::span<std::uint8_t> destino);
+std::expected<void, ErroIo> bytes_aleatorios(std::span<std::uint8_t> destino,
+                                             Sistema& sistema = sistema_real());
 
 // The JSON form (escrever_info_cripto, ler_info_cripto, campo_info_cripto)
 // is declared in cofre/cripto_json.h.

@@ -13,6 +13,7 @@ enum class TipoErroIo {
   SemEspaco,       // ENOSPC, EDQUOT
   EmUso,           // EBUSY, ETXTBSY
   DadosInvalidos,  // damaged or foreign stored data, JSON faults
+  NaoSuportado,    // ENOSYS, EOPNOTSUPP: this system cannot do it at all
   Outro,
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cofre/erro.h"
+#include "cofre/sistema.h"
 #include "cofre/erro_io.h"
 
 namespace cofre {
@@ -29,13 +30,15 @@ using MapaEstado = std::map<std::string, Entrada>;
 // gives the empty map; any other failure gives ErroCofre::Mensagem with the
 // "erro-lista-danificada" text. Takes no lock: the file is only ever
 // replaced by a rename.
-std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& repo);
+std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& repo,
+                                               const Contexto& ctx = contexto_padrao());
 
 // Replaces estado.json in the repository folder by the map (pretty JSON,
 // through estado.json.tmp, forced to disk, renamed). On failure the previous
 // file stays and the error of the first failing step is returned.
 std::expected<void, ErroIo> salvar_estado(const std::filesystem::path& repo,
-                                          const MapaEstado& estado);
+                                          const MapaEstado& estado,
+                                          const Contexto& ctx = contexto_padrao());
 
 // The pretty JSON text that salvar_estado writes.
 std::string texto_estado(const MapaEstado& estado);

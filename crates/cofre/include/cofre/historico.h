@@ -16,6 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cofre/erro_io.h"
+#include "cofre/json.h"
+#include "cofre/sistema.h"
 
 namespace cofre {
 
@@ -43,8 +45,9 @@ struct Execucao {
 // Entries kept by the trim and returned by ler_historico.
 inline constexpr std::size_t MAX_HISTORICO = 500;
 
-// <pasta_config>/historico/<nome_seguro(plano_id)>.jsonl. Builds the path only.
-std::filesystem::path caminho_historico(std::string_view plano_id);
+// <the context's configuration folder>/historico/<nome_seguro(plano_id)>.jsonl. Builds the path only.
+std::filesystem::path caminho_historico(std::string_view plano_id,
+                                        const Contexto& ctx = contexto_padrao());
 
 // The entry as a JSON object with the keys in member order (also the form
 // sent to the page). Texts are not checked here: dumping a value whose text
@@ -54,6 +57,8 @@ nlohmann::ordered_json json_execucao(const Execucao& execucao);
 // The compact JSON line of the entry, without line end. Fails when a text is
 // not valid UTF-8 (an I/O error of kind invalid data).
 std::expected<std::string, ErroIo> escrever_execucao(const Execucao& execucao);
+// The same object written into `escritor` (texts passed through unchecked).
+void escrever_execucao(json::Escritor& escritor, const Execucao& execucao);
 
 // One line of a history file (its line end already removed) read as an
 // entry: an object (keys in any order, unknown keys skipped with their value,
@@ -69,13 +74,15 @@ std::optional<Execucao> ler_execucao(std::string_view linha);
 // the file as needed. When the file does not end with a line end (a line cut
 // by a crash), a line end is written first so both lines stay separate.
 // Waits while another process trims a history. Not forced to disk.
-std::expected<void, ErroIo> anexar_historico(std::string_view plano_id, const Execucao& execucao);
+std::expected<void, ErroIo> anexar_historico(std::string_view plano_id, const Execucao& execucao,
+                                             const Contexto& ctx = contexto_padrao());
 
 // The newest MAX_HISTORICO valid entries, oldest first. Lines that are not a
 // valid entry are skipped; reading stops at a line that is not valid UTF-8
 // or at a read error, keeping what came before. A missing or unopenable file
 // gives []. Never fails.
-std::vector<Execucao> ler_historico(std::string_view plano_id);
+std::vector<Execucao> ler_historico(std::string_view plano_id,
+                                   const Contexto& ctx = contexto_padrao());
 
 // Rewrites the plan's file with its newest MAX_HISTORICO valid entries, in
 // order, through "<name>.jsonl.tmp" forced to disk and renamed over it (the
@@ -86,9 +93,10 @@ std::vector<Execucao> ler_historico(std::string_view plano_id);
 // not valid UTF-8 is skipped, not an end, so no later entry is lost; a read
 // error abandons the trim. On any failure the file stays as it was (a
 // temporary file may be left). A missing file is left missing.
-std::expected<void, ErroIo> aparar_historico(std::string_view plano_id);
+std::expected<void, ErroIo> aparar_historico(std::string_view plano_id,
+                                             const Contexto& ctx = contexto_padrao());
 
 // Deletes the plan's file; every error is ignored.
-void remover_historico(std::string_view plano_id);
+void remover_historico(std::string_view plano_id, const Contexto& ctx = contexto_padrao());
 
 }  // namespace cofre

@@ -31,7 +31,8 @@ struct Indice {
 // renamed), replacing a file of that name. Returns the first I/O error; a
 // left-over temporary file stays.
 std::expected<void, ErroIo> salvar_indice(const std::filesystem::path& repo,
-                                          const Indice& indice);
+                                          const Indice& indice,
+                                          const Contexto& ctx = contexto_padrao());
 
 // The compact JSON text that salvar_indice compresses.
 std::string texto_indice(const Indice& indice);
@@ -60,13 +61,15 @@ bool carimbo_valido(std::string_view nome);
 
 // The stems of the "*.json.gz" names under indices that begin with a run
 // stamp, ascending by bytes. Never fails: an unreadable folder gives [].
-std::vector<std::string> listar_indices(const std::filesystem::path& repo);
+std::vector<std::string> listar_indices(const std::filesystem::path& repo,
+                                        const Contexto& ctx = contexto_padrao());
 
 // Reads the index of stamp `data`. A file that cannot be opened (or a `data`
 // holding "/", "\" or ":") gives "erro-data-sumiu"; any gzip or JSON fault
 // gives "erro-lista-data-danificada"; both as ErroCofre::Mensagem.
 std::expected<Indice, ErroCofre> ler_indice(const std::filesystem::path& repo,
-                                            std::string_view data);
+                                            std::string_view data,
+                                            const Contexto& ctx = contexto_padrao());
 
 // The index of `data`; without it, the latest listed index; without any, the
 // index built from the state file (stamp "0000", computer and plan of the

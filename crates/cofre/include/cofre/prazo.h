@@ -13,6 +13,7 @@
 
 #include "cofre/erro_io.h"
 #include "cofre/hora.h"
+#include "cofre/sistema.h"
 
 namespace cofre {
 
@@ -29,6 +30,7 @@ struct ResultadoPrazo {
 // The first failed removal ends the call with its error (nothing is rolled
 // back; a failure among the version folders leaves every index in place).
 std::expected<ResultadoPrazo, ErroIo> aplicar_prazo(const std::filesystem::path& repo,
-                                                    Instante inicio, std::uint32_t dias);
+                                                    Instante inicio, std::uint32_t dias,
+                                                    const Contexto& ctx = contexto_padrao());
 
 }  // namespace cofre

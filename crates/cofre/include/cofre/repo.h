@@ -22,6 +22,7 @@
 #include "cofre/erro.h"
 #include "cofre/erro_io.h"
 #include "cofre/plano.h"
+#include "cofre/sistema.h"
 
 namespace cofre {
 
@@ -43,6 +44,7 @@ struct Repo {
   std::filesystem::path caminho;
   InfoRepo info;
   std::optional<Chave> chave;
+  Contexto ctx = {};  // the system the repository was opened on; every later call uses it
 };
 
 // How an encrypted repository is to be opened.
@@ -67,7 +69,8 @@ std::filesystem::path caminho_repo(std::string_view destino, std::string_view co
 // Reads a description file. Open failures come back unchanged (so a missing
 // file can be told apart); read and parse faults as invalid data with the
 // JSON reader's text.
-std::expected<InfoRepo, ErroIo> ler_info_repo(const std::filesystem::path& arquivo);
+std::expected<InfoRepo, ErroIo> ler_info_repo(const std::filesystem::path& arquivo,
+                                              Sistema& sistema = sistema_real());
 
 // The pretty JSON text of a description, as written at creation.
 std::string texto_info_repo(const InfoRepo& info);
@@ -76,19 +79,21 @@ std::string texto_info_repo(const InfoRepo& info);
 // Mensagem ("erro-sem-backup-em", "erro-descricao-danificada",
 // "erro-versao-nova"), SenhaNecessaria, SenhaErrada, or Io (bad salt, key
 // derivation refused).
-std::expected<Repo, ErroCofre> abrir_repo(const std::filesystem::path& pasta, const Acesso& acesso);
+std::expected<Repo, ErroCofre> abrir_repo(const std::filesystem::path& pasta, const Acesso& acesso,
+                                          const Contexto& ctx = contexto_padrao());
 
 // The repository of destination `destino` (from 0) of the plan, created when
 // it has none yet (atual, the description, the read-me). Fails with Mensagem
 // ("erro-destino-inexistente"), SenhaNecessaria (encrypted plan, no
 // remembered key), DestinoAusente, Io, or what abrir_repo gives.
 std::expected<Repo, ErroCofre> preparar_repo(std::string_view computador, const Plano& plano,
-                                             std::size_t destino);
+                                             std::size_t destino,
+                                             const Contexto& ctx = contexto_padrao());
 
 // Every readable repository two levels below `pasta`/Tavori Backup, sorted by
 // (computer folder, plan folder) bytes. Never fails; unreadable entries are
 // skipped.
 std::vector<std::pair<std::filesystem::path, InfoRepo>> procurar_backups(
-    const std::filesystem::path& pasta);
+    const std::filesystem::path& pasta, const Contexto& ctx = contexto_padrao());
 
 }  // namespace cofre

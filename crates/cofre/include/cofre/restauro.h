@@ -77,11 +77,11 @@ struct ResultadoTeste {
 // changes no stored data otherwise. Does not look at the cancel flag.
 std::vector<ResultadoTeste> executar_teste(const Config& config, const Plano& plano,
                                            Diario& diario,
-                                           const Relogio& relogio = relogio_do_sistema());
+                                           const Contexto& ctx = contexto_padrao());
 
 // True when the plan's newest "teste" history entry is missing, its `fim`
 // cannot be read, or it ended more than 7 days (604800 s) before now.
-bool teste_devido(std::string_view plano_id, const Relogio& relogio = relogio_do_sistema());
+bool teste_devido(std::string_view plano_id, const Contexto& ctx = contexto_padrao());
 
 // ---- Restoring a selection
 
@@ -145,6 +145,6 @@ bool filtro_selecao(const std::vector<std::string>& itens, std::string_view chav
 // to the plan's history.
 std::expected<ResultadoRestauro, std::string> restaurar_selecao(
     const Repo& repo, const Pedido& pedido, Diario& diario, const OuvinteRestauro& progresso,
-    const std::atomic<bool>& cancelar, const Relogio& relogio = relogio_do_sistema());
+    const std::atomic<bool>& cancelar);
 
 }  // namespace cofre

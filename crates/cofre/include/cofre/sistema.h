@@ -54,8 +54,9 @@ class Sistema : public Relogio {
   virtual int sincronizar_sistema(int fd) = 0;
   // posix_fadvise(POSIX_FADV_DONTNEED): a hint, never an error to act on.
   virtual void descartar_cache(int fd) = 0;
-  // flock(2).
+  // flock(2); fcntl(2) with an int argument (F_GETFL, F_SETFL, F_DUPFD...).
   virtual int travar(int fd, int operacao) = 0;
+  virtual int controlar(int fd, int comando, int argumento = 0) = 0;
   // fstat(2), fstatat(2), fchmod(2), futimens(2).
   virtual int estado_fd(int fd, struct stat* st) = 0;
   virtual int estado_em(int pasta, const char* nome, struct stat* st, int flags) = 0;
@@ -79,13 +80,16 @@ class Sistema : public Relogio {
   virtual int ajustar_tempos_caminho(const char* caminho, const struct timespec tempos[2],
                                      int flags) = 0;
   // The entries of a folder (opendir/readdir). -1 with errno when it cannot
-  // be opened; a failure part-way keeps the entries met before and returns 0.
+  // be opened or a read fails part-way (the entries met before are kept).
   virtual int listar(const char* pasta, std::vector<EntradaPasta>& entradas) = 0;
   // The same over an open folder descriptor, which stays open and owned by
   // the caller.
   virtual int listar_fd(int fd, std::vector<EntradaPasta>& entradas) = 0;
   // realpath(3): none with errno set when it fails.
   virtual std::optional<std::string> caminho_real(const char* caminho) = 0;
+  // readlink(2): where a link points, as written in it; none with errno set
+  // when it cannot be read (not a link, say).
+  virtual std::optional<std::string> ler_link(const char* caminho) = 0;
   // mkdtemp(3) over `modelo` (ending in "XXXXXX"), changed in place.
   virtual int criar_pasta_temporaria(std::string& modelo) = 0;
   // The text of the mount table of this process (/proc/self/mountinfo) and of
@@ -103,6 +107,9 @@ class Sistema : public Relogio {
   // database (none when it has no entry).
   virtual uid_t usuario() = 0;
   virtual std::optional<std::string> pasta_pessoal() = 0;
+  // This machine's id (/etc/machine-id, else /var/lib/dbus/machine-id,
+  // trailing blanks removed); none with errno set when neither reads.
+  virtual std::optional<std::string> id_maquina() = 0;
 
   // ---- folders (see pastas.h for how the real ones are found)
   // The configuration folder: config.json, remembered keys, history.
@@ -144,6 +151,7 @@ class SistemaEnvolvido : public Sistema {
   int sincronizar_sistema(int fd) override { return alvo_->sincronizar_sistema(fd); }
   void descartar_cache(int fd) override { alvo_->descartar_cache(fd); }
   int travar(int fd, int op) override { return alvo_->travar(fd, op); }
+  int controlar(int fd, int c, int a = 0) override { return alvo_->controlar(fd, c, a); }
   int estado_fd(int fd, struct stat* st) override { return alvo_->estado_fd(fd, st); }
   int estado_em(int p, const char* n, struct stat* st, int f) override {
     return alvo_->estado_em(p, n, st, f);
@@ -169,6 +177,7 @@ class SistemaEnvolvido : public Sistema {
   int listar(const char* p, std::vector<EntradaPasta>& e) override { return alvo_->listar(p, e); }
   int listar_fd(int fd, std::vector<EntradaPasta>& e) override { return alvo_->listar_fd(fd, e); }
   std::optional<std::string> caminho_real(const char* c) override { return alvo_->caminho_real(c); }
+  std::optional<std::string> ler_link(const char* c) override { return alvo_->ler_link(c); }
   int criar_pasta_temporaria(std::string& m) override { return alvo_->criar_pasta_temporaria(m); }
   std::optional<std::string> tabela_montagens() override { return alvo_->tabela_montagens(); }
   std::optional<std::string> montagens_previstas() override { return alvo_->montagens_previstas(); }
@@ -177,6 +186,7 @@ class SistemaEnvolvido : public Sistema {
   std::optional<std::string> variavel(const char* n) override { return alvo_->variavel(n); }
   uid_t usuario() override { return alvo_->usuario(); }
   std::optional<std::string> pasta_pessoal() override { return alvo_->pasta_pessoal(); }
+  std::optional<std::string> id_maquina() override { return alvo_->id_maquina(); }
   std::string pasta_config() override { return alvo_->pasta_config(); }
   std::optional<std::string> pasta_dados() override { return alvo_->pasta_dados(); }
   std::string pasta_temporaria() override { return alvo_->pasta_temporaria(); }

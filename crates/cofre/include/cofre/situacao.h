@@ -89,8 +89,8 @@ Situacao avaliar_situacao(const Plano& plano, const std::vector<SituacaoDestino>
 SituacaoDestino situacao_destino(const Destino& destino);
 
 // Reads the configuration (ler_config) and judges every plan against one
-// instant taken from `relogio`. Fails only when the configuration cannot be
+// instant taken from the context's clock. Fails only when the configuration cannot be
 // read, with ler_config's text. `ocupado` is left empty.
-std::expected<Painel, std::string> montar_painel(const Relogio& relogio = relogio_do_sistema());
+std::expected<Painel, std::string> montar_painel(const Contexto& ctx = contexto_padrao());
 
 }  // namespace cofre

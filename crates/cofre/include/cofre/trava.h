@@ -6,8 +6,11 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <utility>
 
+#include "cofre/descritor.h"
 #include "cofre/erro.h"
+#include "cofre/sistema.h"
 
 namespace cofre {
 
@@ -22,27 +25,24 @@ std::string formatar_carimbo(std::chrono::system_clock::time_point instante);
 // listar_indices lists it. So a new stamp always sorts after every stamp
 // already in the repository. Reads only.
 std::string carimbo_da_execucao(const std::filesystem::path& repo,
-                                std::chrono::system_clock::time_point inicio);
+                                std::chrono::system_clock::time_point inicio,
+                                const Contexto& ctx = contexto_padrao());
 
 // The held lock of one repository; released when destroyed (the file stays).
+// Movable.
 class TravaRepo {
  public:
-  TravaRepo(TravaRepo&& outra) noexcept;
-  TravaRepo& operator=(TravaRepo&& outra) noexcept;
-  TravaRepo(const TravaRepo&) = delete;
-  TravaRepo& operator=(const TravaRepo&) = delete;
-  ~TravaRepo();
+  explicit TravaRepo(Descritor fd) : fd_(std::move(fd)) {}
 
  private:
-  friend std::expected<TravaRepo, ErroCofre> travar_repo(const std::filesystem::path& repo);
-  explicit TravaRepo(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  Descritor fd_;
 };
 
 // Opens (creating, never truncating) `.trava` in the repository folder and
 // takes an exclusive lock on it without waiting. Another holder (any process,
 // or another open of the same file) gives ErroCofre::EmAndamento; a failure
 // to open or lock for any other reason gives ErroCofre::Io.
-std::expected<TravaRepo, ErroCofre> travar_repo(const std::filesystem::path& repo);
+std::expected<TravaRepo, ErroCofre> travar_repo(const std::filesystem::path& repo,
+                                                const Contexto& ctx = contexto_padrao());
 
 }  // namespace cofre

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cofre/diario.h"
+#include "cofre/sistema.h"
 
 namespace cofre {
 
@@ -61,7 +62,8 @@ bool casa_padrao(std::string_view padrao, std::string_view nome);
 
 // The tree the scan skips: the second ancestor of the repository folder (the
 // destination's "Tavori Backup" folder), canonical when it exists.
-std::filesystem::path raiz_ignorada(const std::filesystem::path& pasta_repo);
+std::filesystem::path raiz_ignorada(const std::filesystem::path& pasta_repo,
+                                    Sistema& sistema = sistema_real());
 
 struct ResultadoVarredura {
   Varredura varredura;
@@ -85,6 +87,6 @@ std::optional<ResultadoVarredura> varrer_origens(
     const std::filesystem::path& pasta_repo, const std::vector<std::string>& origens,
     const std::vector<std::string>& excluir, Diario& diario, const OuvinteProgresso& progresso,
     std::uint64_t destino, const std::atomic<bool>& cancelar, ProblemasVarredura& problemas,
-    std::vector<std::string>& origens_ausentes);
+    std::vector<std::string>& origens_ausentes, Sistema& sistema = sistema_real());
 
 }  // namespace cofre

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cofre/erro_io.h"
+#include "cofre/sistema.h"
 
 namespace cofre {
 
@@ -25,7 +26,8 @@ struct EspacoVolume {
 
 // Queries the volume holding `caminho`; the system's error on failure. Not
 // bounded in time: it blocks as long as the file system does.
-std::expected<EspacoVolume, ErroIo> espaco_volume(const std::filesystem::path& caminho);
+std::expected<EspacoVolume, ErroIo> espaco_volume(const std::filesystem::path& caminho,
+                                                   Sistema& sistema = sistema_real());
 
 // How long the bounded queries wait for the file system.
 inline constexpr std::chrono::milliseconds LIMITE_CONSULTA{2000};

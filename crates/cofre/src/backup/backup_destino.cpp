@@ -1,6 +1,6 @@
 #include <sys/stat.h>
+#include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -15,10 +15,10 @@
 #include "cofre/varredura.h"
 #include "cofre/versoes.h"
 #include "backup/copia.h"
-#include "plataforma/descritor.h"
+#include "cofre/descritor.h"
 #include "repositorio/inacabada.h"
 #include "nucleo/idioma.h"
-#include "plataforma/arquivos.h"
+#include "plataforma/montagem.h"
 #include "util/utf8.h"
 
 namespace cofre {
@@ -27,13 +27,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void remover_vazias_abaixo(const fs::path& pasta) {
-  std::error_code ec;
-  for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
-    std::error_code ec2;
-    if (it->symlink_status(ec2).type() != fs::file_type::directory) continue;
-    remover_vazias_abaixo(it->path());
-    ::rmdir(it->path().c_str());  // fails, as it should, when not empty
+void remover_vazias_abaixo(const fs::path& pasta, Sistema& s) {
+  std::vector<EntradaPasta> entradas;
+  (void)s.listar(pasta.c_str(), entradas);  // what was listed is enough
+  for (const auto& e : entradas) {
+    const fs::path filha = pasta / e.nome;
+    if (e.tipo != DT_DIR) {
+      struct stat st;
+      if (e.tipo != DT_UNKNOWN || s.estado_link(filha.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        continue;
+    }
+    remover_vazias_abaixo(filha, s);
+    s.remover_pasta(filha.c_str());  // fails, as it should, when not empty
   }
 }
 
@@ -41,16 +46,19 @@ void remover_vazias_abaixo(const fs::path& pasta) {
 // state may only name them once those renames are on disk, or a destination
 // pulled out right after the run (FAT, exFAT) keeps old copies under new
 // hashes. One flush of the whole file system before each save of the state.
-std::expected<void, ErroIo> gravar_renomeacoes(const fs::path& repo) {
-  Descritor pasta(::open(repo.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!pasta.ok() || plataforma::sistema_arquivos().sincronizar(pasta.get()) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+std::expected<void, ErroIo> gravar_renomeacoes(const Repo& repo) {
+  Sistema& s = repo.ctx.sis();
+  Descritor pasta(s, s.abrir(repo.caminho.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!pasta.ok() || s.sincronizar_sistema(pasta.get()) != 0)
+    return std::unexpected(ErroIo::do_sistema(errno));
   return {};
 }
 
 std::expected<void, ErroCofre> salvar(const Repo& repo, const TrabalhoCopia& t) {
-  if (auto s = gravar_renomeacoes(repo.caminho); !s) return std::unexpected(ErroCofre(s.error()));
-  if (auto s = salvar_estado(repo.caminho, t.estado); !s) return std::unexpected(ErroCofre(s.error()));
-  if (auto s = salvar_conteudo_versao(repo.caminho, t.carimbo, t.conteudo); !s)
+  if (auto s = gravar_renomeacoes(repo); !s) return std::unexpected(ErroCofre(s.error()));
+  if (auto s = salvar_estado(repo.caminho, t.estado, repo.ctx); !s)
+    return std::unexpected(ErroCofre(s.error()));
+  if (auto s = salvar_conteudo_versao(repo.caminho, t.carimbo, t.conteudo, repo.ctx); !s)
     return std::unexpected(ErroCofre(s.error()));
   return {};
 }
@@ -59,10 +67,10 @@ std::expected<void, ErroCofre> salvar(const Repo& repo, const TrabalhoCopia& t) 
 // A stopped run writes no index, so after it a run that copies and deletes
 // nothing must still write one, or the copies the stopped run made are
 // named by no date once they move into a version folder.
-bool indice_nomeia_estado(const fs::path& repo, const MapaEstado& estado) {
-  const auto datas = listar_indices(repo);
+bool indice_nomeia_estado(const fs::path& repo, const MapaEstado& estado, const Contexto& ctx) {
+  const auto datas = listar_indices(repo, ctx);
   if (datas.empty()) return false;
-  auto indice = ler_indice(repo, datas.back());
+  auto indice = ler_indice(repo, datas.back(), ctx);
   if (!indice || indice->arquivos.size() != estado.size()) return false;
   auto it = indice->arquivos.begin();
   for (const auto& [k, e] : estado) {
@@ -75,7 +83,9 @@ bool indice_nomeia_estado(const fs::path& repo, const MapaEstado& estado) {
 
 }  // namespace
 
-void remover_pastas_vazias(const fs::path& pasta) { remover_vazias_abaixo(pasta); }
+void remover_pastas_vazias(const fs::path& pasta, Sistema& sistema) {
+  remover_vazias_abaixo(pasta, sistema);
+}
 
 std::vector<std::string> origens_como_texto(const std::vector<std::string>& origens) {
   std::vector<std::string> r;
@@ -86,12 +96,14 @@ std::vector<std::string> origens_como_texto(const std::vector<std::string>& orig
 
 std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
     const Repo& repo, const ParametrosBackup& parametros, Diario& diario,
-    const ProgressoDestino& progresso, const std::atomic<bool>& cancelar, const Relogio& relogio) {
-  auto trava = travar_repo(repo.caminho);
+    const ProgressoDestino& progresso, const std::atomic<bool>& cancelar) {
+  const Contexto& ctx = repo.ctx;
+  Sistema& sis = ctx.sis();
+  auto trava = travar_repo(repo.caminho, ctx);
   if (!trava) return std::unexpected(trava.error());
 
   const auto inicio_monotonico = std::chrono::steady_clock::now();
-  const Instante inicio = relogio.agora();
+  const Instante inicio = sis.agora();
 
   // A run that died part-way leaves copies its saved lists do not describe;
   // set that right before anything reads them. Such a run owes an index.
@@ -100,19 +112,19 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
   const bool indice_devido = *reparo;
 
   ResultadoBackup r;
-  r.carimbo = carimbo_da_execucao(repo.caminho, inicio);
+  r.carimbo = carimbo_da_execucao(repo.caminho, inicio, ctx);
 
   static const OuvinteProgresso sem_ouvinte;
   const OuvinteProgresso& ouvinte = progresso.ouvinte ? *progresso.ouvinte : sem_ouvinte;
   auto varredura = varrer_origens(repo.caminho, parametros.origens, parametros.excluir, diario,
                                   ouvinte, progresso.destino, cancelar, r.problemas,
-                                  r.origens_ausentes);
+                                  r.origens_ausentes, sis);
   if (!varredura) {
     r.cancelado = true;
     return r;
   }
 
-  auto estado = ler_estado(repo.caminho);
+  auto estado = ler_estado(repo.caminho, ctx);
   if (!estado) return std::unexpected(estado.error());
 
   const Comparacao comparacao = comparar_estado(varredura->varredura, *estado, parametros.origens,
@@ -126,7 +138,7 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
   bool marcado = false;
   t.antes_de_mudar = [&]() -> std::expected<void, ErroIo> {
     if (marcado) return {};
-    if (auto e = escrever_marcador(repo.caminho, r.carimbo); !e) return e;
+    if (auto e = escrever_marcador(repo.caminho, r.carimbo, ctx); !e) return e;
     marcado = true;
     return {};
   };
@@ -136,7 +148,7 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
   // first in key order; the others are reported, never written over it.
   std::map<std::string, std::string> dono;
   if ((!comparacao.novos.empty() || !comparacao.sumidos.empty()) &&
-      plataforma::sistema_arquivos().ignora_caixa(repo.caminho.c_str())) {
+      plataforma::pasta_ignora_caixa(repo.caminho, sis)) {
     for (const auto& [k, e] : *estado) dono.try_emplace(minusculas(k), k);
     for (const auto& item : varredura->varredura) dono.try_emplace(minusculas(item.chave), item.chave);
     t.colide = [&dono](std::string_view k) {
@@ -146,9 +158,9 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
   }
 
   t.checkpoint = [&]() -> std::expected<void, ErroIo> {
-    if (auto s = gravar_renomeacoes(repo.caminho); !s) return s;
-    if (auto s = salvar_estado(repo.caminho, t.estado); !s) return s;
-    return salvar_conteudo_versao(repo.caminho, t.carimbo, t.conteudo);
+    if (auto s = gravar_renomeacoes(repo); !s) return s;
+    if (auto s = salvar_estado(repo.caminho, t.estado, ctx); !s) return s;
+    return salvar_conteudo_versao(repo.caminho, t.carimbo, t.conteudo, ctx);
   };
 
   // Small files go in groups that share one flush; a larger one goes alone.
@@ -179,27 +191,27 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
   }
 
   if (auto s = salvar(repo, t); !s) return std::unexpected(s.error());
-  remover_pastas_vazias(repo.caminho / "atual");
+  remover_pastas_vazias(repo.caminho / "atual", sis);
   r.arquivos = estado->size();
   for (const auto& [k, e] : *estado) r.bytes += e.tamanho;
 
   if (!r.cancelado) {
     bool escrever = r.copiados + r.apagados > 0 || indice_devido ||
-                    !indice_nomeia_estado(repo.caminho, *estado);
+                    !indice_nomeia_estado(repo.caminho, *estado, ctx);
     if (escrever) {
       Indice indice{r.carimbo, repo.info.computador, repo.info.plano,
                     origens_como_texto(parametros.origens), *estado};
-      if (auto s = salvar_indice(repo.caminho, indice); !s)
+      if (auto s = salvar_indice(repo.caminho, indice, ctx); !s)
         return std::unexpected(ErroCofre(s.error()));
     }
   }
   // Everything this run changed is now described on disk. A stopped run
   // that repaired an earlier one leaves the marker: the index is still owed.
-  if ((marcado || indice_devido) && !(r.cancelado && indice_devido)) apagar_marcador(repo.caminho);
+  if ((marcado || indice_devido) && !(r.cancelado && indice_devido)) apagar_marcador(repo.caminho, ctx);
 
   if (parametros.prazo && !r.cancelado) {
     progresso(Andamento{Andamento::Limpando{}});
-    auto prazo = aplicar_prazo(repo.caminho, inicio, *parametros.prazo);
+    auto prazo = aplicar_prazo(repo.caminho, inicio, *parametros.prazo, ctx);
     if (!prazo) return std::unexpected(ErroCofre(prazo.error()));
     if (prazo->versoes + prazo->listas > 0) {
       registrar_diario(diario, NivelDiario::Info, "limpar",

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "cofre/chave.h"
 #include "cofre/versoes.h"
@@ -35,13 +34,13 @@ ProximoAlterado::ProximoAlterado(const Varredura& varredura, const MapaEstado& e
   // Status queries relative to atual spare the kernel the repository's
   // part of every path; without the folder they fall back to whole paths.
   std::filesystem::path atual = repo.caminho / "atual";
-  fd_atual_ = ::open(atual.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  fd_atual_ = repo.ctx.sis().abrir(atual.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   prefixo_atual_ = atual.native();
   if (!prefixo_atual_.ends_with('/')) prefixo_atual_ += '/';
 }
 
 ProximoAlterado::~ProximoAlterado() {
-  if (fd_atual_ >= 0) ::close(fd_atual_);
+  if (fd_atual_ >= 0) repo_.ctx.sis().fechar(fd_atual_);
 }
 
 // The current copy exists and is a plain file (a link to one does not count).
@@ -50,9 +49,10 @@ bool ProximoAlterado::copia_e_arquivo(std::string_view chave) const {
   std::string copia = caminho_atual(repo_, chave).native();
   int r;
   if (fd_atual_ >= 0 && copia.size() > prefixo_atual_.size() && copia.starts_with(prefixo_atual_))
-    r = ::fstatat(fd_atual_, copia.c_str() + prefixo_atual_.size(), &st, AT_SYMLINK_NOFOLLOW);
+    r = repo_.ctx.sis().estado_em(fd_atual_, copia.c_str() + prefixo_atual_.size(), &st,
+                                  AT_SYMLINK_NOFOLLOW);
   else
-    r = ::lstat(copia.c_str(), &st);
+    r = repo_.ctx.sis().estado_link(copia.c_str(), &st);
   return r == 0 && S_ISREG(st.st_mode);
 }
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -11,8 +10,8 @@
 
 #include "cofre/container.h"
 #include "nucleo/idioma.h"
-#include "plataforma/arquivos.h"
-#include "plataforma/descritor.h"
+#include "cofre/arquivo.h"
+#include "cofre/descritor.h"
 
 namespace cofre {
 
@@ -22,15 +21,12 @@ namespace {
 
 ErroIo do_errno() { return ErroIo::do_sistema(errno); }
 
-ErroIo de_ec(const std::error_code& ec) {
-  return ec.value() != 0 ? ErroIo::do_sistema(ec.value()) : ErroIo::outro(ec.message());
-}
-
 // Whether the repository's description is still there (the destination did
 // not go away).
 bool descricao_existe(const TrabalhoCopia& t) {
   struct stat st;
-  return ::lstat((t.repo.caminho / "tavori-backup.json").c_str(), &st) == 0 || errno != ENOENT;
+  return t.sis().estado_link((t.repo.caminho / "tavori-backup.json").c_str(), &st) == 0 ||
+         errno != ENOENT;
 }
 
 // mkdir -p of the folder of `arquivo`, skipped when it is the folder made or
@@ -41,40 +37,23 @@ std::expected<void, ErroIo> criar_pasta_de(TrabalhoCopia& t, const fs::path& arq
   // Never rebuild the folders of a repository whose destination went away:
   // they would land on whatever is left at its place.
   if (!descricao_existe(t)) return std::unexpected(ErroIo::do_sistema(ENOENT));
-  std::error_code ec;
-  fs::create_directories(pasta, ec);
-  if (ec) return std::unexpected(de_ec(ec));
+  if (auto r = criar_pastas(pasta.string(), 0777, t.sis()); !r) return r;
   t.ultima_pasta = std::move(pasta);
   return {};
 }
 
 // A plain file at `caminho`, not a link, not a folder.
-bool arquivo_simples(const fs::path& caminho) {
+bool arquivo_simples(Sistema& s, const fs::path& caminho) {
   struct stat st;
-  return ::lstat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return s.estado_link(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::expected<void, ErroIo> renomear(const fs::path& de, const fs::path& para) {
-  if (::rename(de.c_str(), para.c_str()) != 0) return std::unexpected(do_errno());
+std::expected<void, ErroIo> renomear(Sistema& s, const fs::path& de, const fs::path& para) {
+  if (s.renomear(de.c_str(), para.c_str()) != 0) return std::unexpected(do_errno());
   return {};
 }
 
 }  // namespace
-
-std::expected<void, ErroIo> escrever_tudo(int fd, const std::uint8_t* dados, std::size_t n) {
-  auto& sistema = plataforma::sistema_arquivos();
-  while (n > 0) {
-    ssize_t w = sistema.escrever(fd, dados, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(do_errno());
-    }
-    if (w == 0) return std::unexpected(ErroIo::do_sistema(EIO));
-    dados += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return {};
-}
 
 __int128 nanossegundos(const struct timespec& t) {
   __int128 ns = static_cast<__int128>(t.tv_sec) * 1000000000 + t.tv_nsec;
@@ -132,7 +111,7 @@ std::string classificar_problema(const ErroIo& erro) {
 
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> ler_guardado(
     const Repo& repo, const fs::path& caminho, std::vector<std::uint8_t>& buffer, EVP_MD_CTX* sha) {
-  auto leitor = abrir_guardado(repo.chave, caminho);
+  auto leitor = abrir_guardado(repo, caminho);
   if (!leitor) return std::unexpected(leitor.error());
   EVP_DigestInit_ex(sha, EVP_sha256(), nullptr);
   std::uint64_t lidos = 0;
@@ -157,17 +136,17 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario
     TrabalhoCopia& t, int origem, int saida) {
   std::optional<EscritorCifrado> cifra;
   if (t.repo.chave) {
-    auto e = EscritorCifrado::novo(saida, *t.repo.chave);
+    auto e = EscritorCifrado::novo(saida, *t.repo.chave, t.sis());
     if (!e) return std::unexpected(e.error());
     cifra.emplace(std::move(*e));
   }
-  auto& sistema = plataforma::sistema_arquivos();
+  auto& sistema = t.sis();
   EVP_DigestInit_ex(t.sha.get(), EVP_sha256(), nullptr);
   // A file another program appends to as fast as it is read would never
   // reach its end: reading stops one buffer past the size it had here, and
   // the size check after the copy sees it changed.
   struct stat st;
-  const std::uint64_t limite = ::fstat(origem, &st) == 0 && S_ISREG(st.st_mode)
+  const std::uint64_t limite = sistema.estado_fd(origem, &st) == 0 && S_ISREG(st.st_mode)
                                    ? static_cast<std::uint64_t>(st.st_size) + t.buffer.size()
                                    : UINT64_MAX;
   std::uint64_t n = 0;
@@ -183,7 +162,7 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario
     if (cifra) {
       auto w = cifra->escrever(std::span<const std::uint8_t>(t.buffer.data(), lidos));
       if (!w) return std::unexpected(w.error());
-    } else if (auto w = escrever_tudo(saida, t.buffer.data(), lidos); !w) {
+    } else if (auto w = escrever_tudo(sistema, saida, t.buffer.data(), lidos); !w) {
       return std::unexpected(w.error());
     }
     n += lidos;
@@ -201,8 +180,8 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario
 // disk), closes, and reads the copy back.
 std::expected<void, ErroIo> fechar_e_conferir(TrabalhoCopia& t, int saida, const fs::path& temp,
                                               const std::string& hash, std::uint64_t n) {
-  ::posix_fadvise(saida, 0, 0, POSIX_FADV_DONTNEED);
-  if (::close(saida) != 0) return std::unexpected(do_errno());
+  t.sis().descartar_cache(saida);
+  if (t.sis().fechar(saida) != 0) return std::unexpected(do_errno());
   auto lido = ler_guardado(t.repo, temp, t.buffer, t.sha.get());
   if (!lido) return std::unexpected(lido.error());
   if (lido->second != n || lido->first != hash)
@@ -213,10 +192,10 @@ std::expected<void, ErroIo> fechar_e_conferir(TrabalhoCopia& t, int saida, const
 // Opens a source without following a link, except a plan's source that is
 // itself a link to a file: that one is followed, as the scan did.
 int abrir_fonte(const TrabalhoCopia& t, const std::string& origem) {
-  int fd = plataforma::sistema_arquivos().abrir_origem(origem.c_str());
+  int fd = t.sis().abrir(origem.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0 && errno == ELOOP) {
     for (const auto& o : t.origens_do_plano)
-      if (o == origem) return ::open(origem.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (o == origem) return t.sis().abrir(origem.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     errno = ELOOP;
   }
   return fd;
@@ -232,13 +211,13 @@ int abrir_fonte_regular(const TrabalhoCopia& t, const std::string& origem, struc
     falha = do_errno();
     return -1;
   }
-  if (::fstat(fd, &st) != 0) {
+  if (t.sis().estado_fd(fd, &st) != 0) {
     falha = do_errno();
-    ::close(fd);
+    t.sis().fechar(fd);
     return -1;
   }
   if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
+    t.sis().fechar(fd);
     falha = ErroIo::do_sistema(ENOENT);
     return -1;
   }
@@ -269,18 +248,17 @@ std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std:
     return std::optional<bool>();
   }
   std::optional<std::string> anterior;
-  if (auto it = t.estado.find(k); it != t.estado.end() && arquivo_simples(cur)) {
+  if (auto it = t.estado.find(k); it != t.estado.end() && arquivo_simples(t.sis(), cur)) {
     anterior = it->second.sha256;
-  } else if (it == t.estado.end() && arquivo_simples(cur)) {
+  } else if (it == t.estado.end() && arquivo_simples(t.sis(), cur)) {
     // A copy the state does not know (the state was lost): older indices
     // may name it, so it is kept as a version like any previous copy.
     if (auto lido = ler_guardado(t.repo, cur, t.buffer, t.sha.get())) anterior = lido->first;
   }
   if (!anterior) return std::optional<bool>(false);
   if (auto m = t.antes_de_mudar(); !m) return std::unexpected(m.error());
-  std::error_code ec;
-  fs::create_directories(ver.parent_path(), ec);
-  auto r = ec ? std::expected<void, ErroIo>(std::unexpected(de_ec(ec))) : renomear(cur, ver);
+  auto r = criar_pastas(ver.parent_path().string(), 0777, t.sis());
+  if (r) r = renomear(t.sis(), cur, ver);
   if (!r) {
     t.resultado.problemas.emplace_back(
         k, nucleo::frase("prob-versao-anterior", {{"erro", r.error().texto()}}));
@@ -293,7 +271,7 @@ std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std:
 std::expected<void, ErroIo> falhar(TrabalhoCopia& t, const std::string& k, const fs::path& cur,
                                    const fs::path& ver, const fs::path& temp, bool movido,
                                    bool colocado, const ErroIo& erro) {
-  ::unlink(temp.c_str());
+  t.sis().apagar(temp.c_str());
   // A destination that went away (unplugged, unmounted) is no file's fault:
   // when the repository's description is gone too, the run ends with that
   // error instead of calling every file vanished.
@@ -301,13 +279,12 @@ std::expected<void, ErroIo> falhar(TrabalhoCopia& t, const std::string& k, const
   if (movido) {
     // Put the previous copy back; while it cannot be, it stays listed where
     // it lies.
-    std::error_code ec;
-    fs::create_directories(cur.parent_path(), ec);
-    if (!ec && renomear(ver, cur)) t.conteudo.erase(k);
+    if (criar_pastas(cur.parent_path().string(), 0777, t.sis()) && renomear(t.sis(), ver, cur))
+      t.conteudo.erase(k);
   } else if (colocado) {
     // The state does not describe this copy; leave nothing it would mistake
     // for the copy it lists.
-    ::unlink(cur.c_str());
+    t.sis().apagar(cur.c_str());
   }
   t.resultado.problemas.emplace_back(k, classificar_problema(erro));
   return contar_feito(t);
@@ -331,7 +308,8 @@ std::expected<bool, ErroIo> origem_igual(const TrabalhoCopia& t, const std::stri
   bool do_plano = false;
   for (const auto& o : t.origens_do_plano) do_plano = do_plano || o == origem;
   struct stat depois;
-  const int r = do_plano ? ::stat(origem.c_str(), &depois) : ::lstat(origem.c_str(), &depois);
+  const int r = do_plano ? t.sis().estado(origem.c_str(), &depois)
+                         : t.sis().estado_link(origem.c_str(), &depois);
   if (r != 0) return std::unexpected(do_errno());
   return S_ISREG(depois.st_mode) && static_cast<std::uint64_t>(depois.st_size) == n &&
          nanossegundos(depois.st_mtim) == t0;
@@ -350,7 +328,7 @@ std::expected<void, ErroIo> tentativas(TrabalhoCopia& t, const std::string& k,
     bool igual = false;
     do {
       struct stat antes;
-      Descritor fonte(abrir_fonte_regular(t, origem, antes, falha));
+      Descritor fonte(t.sis(), abrir_fonte_regular(t, origem, antes, falha));
       if (!fonte.ok()) break;
       const __int128 t0 = nanossegundos(antes.st_mtim);
       if (auto p = criar_pasta_de(t, cur); !p) {
@@ -361,7 +339,7 @@ std::expected<void, ErroIo> tentativas(TrabalhoCopia& t, const std::string& k,
       if (!copia && copia.error().codigo_os == ENOENT) {
         // The folder went away since it was made; make it again once.
         t.ultima_pasta.clear();
-        if (auto p = criar_pasta_de(t, cur); p && ::lseek(fonte.get(), 0, SEEK_SET) == 0)
+        if (auto p = criar_pasta_de(t, cur); p && t.sis().posicionar(fonte.get(), 0, SEEK_SET) == 0)
           copia = guardar_copia(t, fonte.get(), temp);
       }
       if (!copia) {
@@ -369,10 +347,10 @@ std::expected<void, ErroIo> tentativas(TrabalhoCopia& t, const std::string& k,
         break;
       }
       if (auto m = t.antes_de_mudar(); !m) {
-        ::unlink(temp.c_str());
+        t.sis().apagar(temp.c_str());
         return m;
       }
-      if (auto r = renomear(temp, cur); !r) {
+      if (auto r = renomear(t.sis(), temp, cur); !r) {
         falha = r.error();
         break;
       }
@@ -400,11 +378,11 @@ std::expected<void, ErroIo> tentativas(TrabalhoCopia& t, const std::string& k,
 
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> guardar_copia(
     TrabalhoCopia& t, int origem, const fs::path& temp) {
-  Descritor saida(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+  Descritor saida(t.sis(), t.sis().abrir(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (saida.get() < 0) return std::unexpected(do_errno());
   auto escrito = escrever_temporario(t, origem, saida.get());
   if (!escrito) return std::unexpected(escrito.error());
-  if (::fsync(saida.get()) != 0) return std::unexpected(do_errno());
+  if (t.sis().sincronizar(saida.get()) != 0) return std::unexpected(do_errno());
   if (auto c = fechar_e_conferir(t, saida.soltar(), temp, escrito->first, escrito->second); !c)
     return std::unexpected(c.error());
   return escrito;
@@ -423,7 +401,7 @@ std::expected<void, ErroIo> copiar_novo(TrabalhoCopia& t, std::string_view chave
 
 Lote::~Lote() {
   for (auto& p : pendentes_)
-    if (p.fd >= 0) ::close(p.fd);
+    if (p.fd >= 0) t_.sis().fechar(p.fd);
 }
 
 std::expected<void, ErroIo> Lote::iniciar(std::string_view chave, const std::string& origem,
@@ -442,7 +420,7 @@ std::expected<void, ErroIo> Lote::iniciar(std::string_view chave, const std::str
   std::optional<ErroIo> falha;
   do {
     struct stat antes;
-    Descritor fonte(abrir_fonte_regular(t_, origem, antes, falha));
+    Descritor fonte(t_.sis(), abrir_fonte_regular(t_, origem, antes, falha));
     if (!fonte.ok()) break;
     p.t0 = nanossegundos(antes.st_mtim);
     if (auto c = criar_pasta_de(t_, p.cur); !c) {
@@ -450,13 +428,13 @@ std::expected<void, ErroIo> Lote::iniciar(std::string_view chave, const std::str
       break;
     }
     const int modo = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW;
-    int fd_saida = ::open(p.temp.c_str(), modo, 0600);
+    int fd_saida = t_.sis().abrir(p.temp.c_str(), modo, 0600);
     if (fd_saida < 0 && errno == ENOENT) {
       // The folder went away since it was made; make it again once.
       t_.ultima_pasta.clear();
-      if (criar_pasta_de(t_, p.cur)) fd_saida = ::open(p.temp.c_str(), modo, 0600);
+      if (criar_pasta_de(t_, p.cur)) fd_saida = t_.sis().abrir(p.temp.c_str(), modo, 0600);
     }
-    Descritor saida(fd_saida);
+    Descritor saida(t_.sis(), fd_saida);
     if (saida.get() < 0) {
       falha = do_errno();
       break;
@@ -490,34 +468,35 @@ std::expected<void, ErroIo> Lote::concluir() {
   // One flush for the whole group; when it reports a failure, each file is
   // flushed alone to learn which one it was.
   std::vector<std::optional<ErroIo>> falhas(lote.size());
-  if (::syncfs(lote.front().fd) != 0) {
+  Sistema& s = t_.sis();
+  if (s.sincronizar_sistema(lote.front().fd) != 0) {
     for (std::size_t i = 0; i < lote.size(); ++i)
-      if (::fsync(lote[i].fd) != 0) falhas[i] = do_errno();
+      if (s.sincronizar(lote[i].fd) != 0) falhas[i] = do_errno();
   }
 
   std::expected<void, ErroIo> fatal;  // holds an error once the run must end
   for (std::size_t i = 0; i < lote.size(); ++i) {
     Pendente& p = lote[i];
     if (!fatal) {  // the run ends: only close what is left
-      if (p.fd >= 0) ::close(p.fd);
-      ::unlink(p.temp.c_str());
+      if (p.fd >= 0) s.fechar(p.fd);
+      s.apagar(p.temp.c_str());
       continue;
     }
     const int fd = p.fd;
     p.fd = -1;
     std::optional<ErroIo> falha = falhas[i];
     if (falha) {
-      ::close(fd);
+      s.fechar(fd);
     } else if (auto c = fechar_e_conferir(t_, fd, p.temp, p.hash, p.n); !c) {
       falha = c.error();
     }
     if (!falha) {
       if (auto m = t_.antes_de_mudar(); !m) {
         fatal = m;
-        ::unlink(p.temp.c_str());
+        s.apagar(p.temp.c_str());
         continue;
       }
-      if (auto r = renomear(p.temp, p.cur); !r) falha = r.error();
+      if (auto r = renomear(s, p.temp, p.cur); !r) falha = r.error();
     }
     if (falha) {
       fatal = falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, false, *falha);
@@ -545,12 +524,11 @@ std::expected<void, ErroIo> tratar_sumido(TrabalhoCopia& t, std::string_view cha
   // On a destination that ignores case, a key that does not own its copy
   // (another key's name reaches the same file) only leaves the state.
   const bool alheia = t.colide && t.colide(chave);
-  if (!alheia && arquivo_simples(cur)) {
+  if (!alheia && arquivo_simples(t.sis(), cur)) {
     if (auto m = t.antes_de_mudar(); !m) return m;
     const fs::path ver = caminho_versao(t.repo, t.carimbo, chave);
-    std::error_code ec;
-    fs::create_directories(ver.parent_path(), ec);
-    auto r = ec ? std::expected<void, ErroIo>(std::unexpected(de_ec(ec))) : renomear(cur, ver);
+    auto r = criar_pastas(ver.parent_path().string(), 0777, t.sis());
+    if (r) r = renomear(t.sis(), cur, ver);
     if (!r) {
       t.resultado.problemas.emplace_back(
           k, nucleo::frase("prob-apagado", {{"erro", r.error().texto()}}));

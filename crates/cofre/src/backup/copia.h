@@ -68,6 +68,8 @@ struct TrabalhoCopia {
   std::vector<std::uint8_t> buffer;
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha;
   std::filesystem::path ultima_pasta;  // last folder known to exist
+
+  Sistema& sis() const { return repo.ctx.sis(); }
 };
 
 // Copies one new or changed key from the source file `origem`.
@@ -133,9 +135,6 @@ std::string classificar_problema(const ErroIo& erro);
 // drops the key from the state.
 std::expected<void, ErroIo> tratar_sumido(TrabalhoCopia& t, std::string_view chave);
 
-// Writes all `n` bytes through the platform's file layer, retrying short
-// writes and EINTR; a write of 0 bytes is EIO.
-std::expected<void, ErroIo> escrever_tudo(int fd, const std::uint8_t* dados, std::size_t n);
 
 // Nanoseconds since 1970 of a stat time; 0 for earlier times.
 __int128 nanossegundos(const struct timespec& t);

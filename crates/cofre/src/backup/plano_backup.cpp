@@ -18,7 +18,8 @@ constexpr std::size_t MAX_DESTINOS = 8;
 std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& plano,
                                              Diario& diario, OuvinteProgresso& progresso,
                                              const std::atomic<bool>& cancelar,
-                                             const Relogio& relogio) {
+                                             const Contexto& ctx) {
+  const Relogio& relogio = ctx.sis();
   const std::uint32_t dias = std::clamp<std::uint32_t>(plano.retencao_dias, 1, 3650);
   const ParametrosBackup parametros{plano.origens, plano.excluir, dias};
 
@@ -35,12 +36,12 @@ std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& 
     auto resultado = [&]() -> std::expected<ResultadoBackup, ErroCofre> {
       // An unmounted disk leaves its empty mount point behind; never let a
       // repository be created there on the system disk.
-      if (plataforma::destino_desmontado(destino.caminho))
+      if (plataforma::destino_desmontado(destino.caminho, ctx.sis()))
         return std::unexpected(ErroCofre(ErroCofre::DestinoAusente{destino.caminho}));
-      auto repo = preparar_repo(config.computador, plano, i);
+      auto repo = preparar_repo(config.computador, plano, i, ctx);
       if (!repo) return std::unexpected(repo.error());
       return executar_backup_destino(*repo, parametros, diario, ProgressoDestino{&progresso, i},
-                                     cancelar, relogio);
+                                     cancelar);
     }();
 
     ResultadoDestino rd;
@@ -48,7 +49,8 @@ std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& 
     bool parcial = false;
     bool historico = true;
     if (!resultado) {
-      rd.mensagem = mostrar_erro(resultado.error());
+      rd.erro = resultado.error();
+      rd.mensagem = mostrar_erro(*rd.erro);
       if (resultado.error().e<ErroCofre::EmAndamento>())
         historico = false;
       else
@@ -78,7 +80,7 @@ std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& 
         e.problemas = resultado->problemas.size();
       }
       e.mensagem = rd.mensagem;
-      (void)anexar_historico(plano.id, e);  // a history that cannot be written changes nothing
+      (void)anexar_historico(plano.id, e, ctx);  // a history that cannot be written changes nothing
     }
 
     const bool parar = resultado && resultado->cancelado;
@@ -87,7 +89,7 @@ std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& 
     if (parar) break;
   }
 
-  (void)aparar_historico(plano.id);
+  (void)aparar_historico(plano.id, ctx);
   return lista;
 }
 

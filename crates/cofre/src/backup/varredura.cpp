@@ -7,7 +7,6 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +21,7 @@
 #include "nucleo/idioma.h"
 #include "util/utf8.h"
 #include "backup/varredura_interno.h"
+#include "cofre/descritor.h"
 
 namespace cofre {
 
@@ -142,17 +142,13 @@ const ArquivoVisto* procurar_visto(const Varredura& varredura, std::string_view 
   return &it->arquivo;
 }
 
-std::filesystem::path raiz_ignorada(const std::filesystem::path& pasta_repo) {
+std::filesystem::path raiz_ignorada(const std::filesystem::path& pasta_repo, Sistema& sistema) {
   std::filesystem::path repo = pasta_repo;
   if (repo.has_relative_path() && !repo.has_filename()) repo = repo.parent_path();
   std::filesystem::path a1 = repo.parent_path();
   std::filesystem::path a2 = a1.parent_path();
   std::filesystem::path raiz = (a1 == repo || a1.empty() || a2 == a1) ? repo : a2;
-  if (char* real = ::realpath(raiz.c_str(), nullptr)) {
-    std::filesystem::path canonico(real);
-    std::free(real);
-    return canonico;
-  }
+  if (auto real = sistema.caminho_real(raiz.c_str())) return std::filesystem::path(*real);
   return raiz;
 }
 
@@ -213,8 +209,9 @@ class Varredor {
   Varredor(const std::vector<std::string>& padroes, std::string raiz,
            const OuvinteProgresso& progresso, std::uint64_t destino,
            const std::atomic<bool>& cancelar, ProblemasVarredura& problemas,
-           const detalhe::GanchoVarredura* gancho)
-      : padroes_(padroes),
+           const detalhe::GanchoVarredura* gancho, Sistema& sistema)
+      : sistema_(sistema),
+        padroes_(padroes),
         raiz_(std::move(raiz)),
         progresso_(progresso),
         destino_(destino),
@@ -222,7 +219,7 @@ class Varredor {
         problemas_(problemas),
         gancho_(gancho) {
     struct stat st;
-    if (::stat(raiz_.c_str(), &st) == 0) id_raiz_ = std::pair(st.st_dev, st.st_ino);
+    if (sistema_.estado(raiz_.c_str(), &st) == 0) id_raiz_ = std::pair(st.st_dev, st.st_ino);
   }
 
   // False when the cancel flag was seen.
@@ -233,9 +230,8 @@ class Varredor {
     if (excluido(nome_da_origem(origem))) return true;
     std::string canonico;
     bool tem_canonico = false;
-    if (char* real = ::realpath(origem.c_str(), nullptr)) {
-      canonico = real;
-      std::free(real);
+    if (auto real = sistema_.caminho_real(origem.c_str())) {
+      canonico = std::move(*real);
       tem_canonico = true;
       if (abaixo_de(canonico, raiz_)) return true;
     }
@@ -257,6 +253,7 @@ class Varredor {
   Varredura tomar() { return std::move(itens_); }
 
  private:
+  Sistema& sistema_;
   struct Pasta {
     std::string caminho;
     std::string chave;
@@ -316,38 +313,29 @@ class Varredor {
       if (int e = gancho_->ao_abrir_pasta(caminho)) return -e;
     }
     int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (origem ? 0 : O_NOFOLLOW);
-    int fd = ::open(caminho.c_str(), flags);
+    int fd = sistema_.abrir(caminho.c_str(), flags);
     return fd < 0 ? -errno : fd;
   }
 
   // Reads the whole listing with each entry's status, so that only one
   // folder handle is open however deep the tree goes.
+  // Closes `fd`.
   int listar(const std::string& caminho, int fd, std::vector<Listado>& saida) {
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-      int e = errno;
-      ::close(fd);
-      return e;
-    }
-    int erro = 0;
-    for (;;) {
-      errno = 0;
-      struct dirent* d = ::readdir(dir);
-      if (!d) {
-        erro = errno;
-        break;
-      }
-      const char* n = d->d_name;
-      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    Descritor pasta(sistema_, fd);
+    std::vector<EntradaPasta> entradas;
+    const int erro = sistema_.listar_fd(fd, entradas) == 0 ? 0 : errno;
+    saida.reserve(entradas.size());
+    for (EntradaPasta& d : entradas) {
       Listado l;
-      l.nome = n;
-      l.tipo = d->d_type;
+      l.nome = std::move(d.nome);
+      l.tipo = d.tipo;
+      const char* n = l.nome.c_str();
       switch (l.tipo) {
         case DT_LNK: case DT_FIFO: case DT_SOCK: case DT_CHR: case DT_BLK:
           break;  // never scanned: no status needed
         default:
           struct stat st;
-          if (::fstatat(::dirfd(dir), n, &st, AT_SYMLINK_NOFOLLOW) != 0) l.erro = errno;
+          if (sistema_.estado_em(fd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) l.erro = errno;
           if (l.erro == 0 && gancho_ && gancho_->ao_ler_status)
             l.erro = gancho_->ao_ler_status(juntar_caminho(caminho, l.nome), st);
           if (l.erro == 0) {
@@ -360,7 +348,6 @@ class Varredor {
       }
       saida.push_back(std::move(l));
     }
-    ::closedir(dir);
     return erro;
   }
 
@@ -471,19 +458,19 @@ std::optional<ResultadoVarredura> varrer_origens_com(
     const std::filesystem::path& pasta_repo, const std::vector<std::string>& origens,
     const std::vector<std::string>& excluir, Diario& diario, const OuvinteProgresso& progresso,
     std::uint64_t destino, const std::atomic<bool>& cancelar, ProblemasVarredura& problemas,
-    std::vector<std::string>& origens_ausentes, const GanchoVarredura* gancho) {
+    std::vector<std::string>& origens_ausentes, const GanchoVarredura* gancho, Sistema& sistema) {
   std::vector<std::string> padroes = padroes_exclusao(excluir);
-  std::string raiz = raiz_ignorada(pasta_repo).string();
+  std::string raiz = raiz_ignorada(pasta_repo, sistema).string();
   registrar_diario(diario, NivelDiario::Info, "ler",
                    nucleo::frase("diario-lendo", {{"n", static_cast<double>(origens.size())}}));
 
-  Varredor varredor(padroes, raiz, progresso, destino, cancelar, problemas, gancho);
+  Varredor varredor(padroes, raiz, progresso, destino, cancelar, problemas, gancho, sistema);
   ResultadoVarredura resultado;
   std::vector<std::string> chaves_varridas;
   for (const std::string& origem : origens) {
     std::string chave = chave_relativa(origem);
     struct stat st{};
-    if (::stat(origem.c_str(), &st) != 0) {
+    if (sistema.estado(origem.c_str(), &st) != 0) {
       // Texts: a path that is not UTF-8 is shown with U+FFFD in its place.
       registrar_diario(diario, NivelDiario::Aviso, "ler",
                        nucleo::frase("diario-origem-sumiu", {{"pasta", utf8_substituir(origem)}}));
@@ -507,9 +494,9 @@ std::optional<ResultadoVarredura> varrer_origens(
     const std::filesystem::path& pasta_repo, const std::vector<std::string>& origens,
     const std::vector<std::string>& excluir, Diario& diario, const OuvinteProgresso& progresso,
     std::uint64_t destino, const std::atomic<bool>& cancelar, ProblemasVarredura& problemas,
-    std::vector<std::string>& origens_ausentes) {
+    std::vector<std::string>& origens_ausentes, Sistema& sistema) {
   return detalhe::varrer_origens_com(pasta_repo, origens, excluir, diario, progresso, destino,
-                                     cancelar, problemas, origens_ausentes, nullptr);
+                                     cancelar, problemas, origens_ausentes, nullptr, sistema);
 }
 
 }  // namespace cofre

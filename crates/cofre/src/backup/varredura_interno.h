@@ -24,6 +24,7 @@ std::optional<ResultadoVarredura> varrer_origens_com(
     const std::filesystem::path& pasta_repo, const std::vector<std::string>& origens,
     const std::vector<std::string>& excluir, Diario& diario, const OuvinteProgresso& progresso,
     std::uint64_t destino, const std::atomic<bool>& cancelar, ProblemasVarredura& problemas,
-    std::vector<std::string>& origens_ausentes, const GanchoVarredura* gancho);
+    std::vector<std::string>& origens_ausentes, const GanchoVarredura* gancho,
+    Sistema& sistema = sistema_real());
 
 }  // namespace cofre::detalhe

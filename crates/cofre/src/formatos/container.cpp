@@ -5,7 +5,6 @@
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +13,7 @@
 
 #include "formatos/gcm.h"
 #include "nucleo/idioma.h"
-#include "plataforma/descritor.h"
+#include "cofre/descritor.h"
 
 namespace cofre {
 
@@ -43,9 +42,9 @@ Nonce montar_nonce(const Prefixo& prefixo, std::uint32_t contador, bool ultimo) 
 }
 
 // Writes every byte of the pieces, repeating interrupted and partial writes.
-std::expected<void, ErroIo> escrever_tudo(int fd, iovec* pecas, int quantas) {
+std::expected<void, ErroIo> escrever_tudo(Sistema& s, int fd, iovec* pecas, int quantas) {
   while (quantas > 0) {
-    ssize_t n = ::writev(fd, pecas, quantas);
+    ssize_t n = s.escrever_pecas(fd, pecas, quantas);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(ErroIo::do_sistema(errno));
@@ -65,10 +64,11 @@ std::expected<void, ErroIo> escrever_tudo(int fd, iovec* pecas, int quantas) {
 }
 
 // Reads until the buffer is full or the file ends; gives the count.
-std::expected<std::size_t, ErroIo> ler_ate_encher(int fd, std::uint8_t* destino, std::size_t tamanho) {
+std::expected<std::size_t, ErroIo> ler_ate_encher(Sistema& s, int fd, std::uint8_t* destino,
+                                                  std::size_t tamanho) {
   std::size_t feito = 0;
   while (feito < tamanho) {
-    ssize_t n = ::read(fd, destino + feito, tamanho - feito);
+    ssize_t n = s.ler(fd, destino + feito, tamanho - feito);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(ErroIo::do_sistema(errno));
@@ -117,6 +117,7 @@ Buffer obter_buffer() {
 // Writer
 
 struct EscritorCifrado::Estado {
+  Sistema& sistema;
   int fd;
   CifraGcm gcm;
   Prefixo prefixo{};
@@ -136,7 +137,7 @@ struct EscritorCifrado::Estado {
   bool selado_pendente = false;
   bool ativo = true;
 
-  Estado(int f, const Chave& chave) : fd(f), gcm(chave) {}
+  Estado(Sistema& s, int f, const Chave& chave) : sistema(s), fd(f), gcm(chave) {}
   ~Estado() { OPENSSL_cleanse(texto.get(), alto); }
 
   bool selar(std::span<const std::uint8_t> bloco, bool ultimo) {
@@ -150,7 +151,7 @@ struct EscritorCifrado::Estado {
     int quantas = 0;
     if (cabecalho_pendente) pecas[quantas++] = {cabecalho.data(), cabecalho.size()};
     pecas[quantas++] = {selado.get(), tamanho};
-    if (auto r = escrever_tudo(fd, pecas, quantas); !r) return r;
+    if (auto r = escrever_tudo(sistema, fd, pecas, quantas); !r) return r;
     cabecalho_pendente = false;
     if (!ultimo) ++contador;
     return {};
@@ -162,9 +163,10 @@ EscritorCifrado::EscritorCifrado(EscritorCifrado&&) noexcept = default;
 EscritorCifrado& EscritorCifrado::operator=(EscritorCifrado&&) noexcept = default;
 EscritorCifrado::~EscritorCifrado() = default;
 
-std::expected<EscritorCifrado, ErroIo> EscritorCifrado::novo(int fd, const Chave& chave) {
-  auto e = std::make_unique<Estado>(fd, chave);
-  if (auto r = bytes_aleatorios(e->prefixo); !r) return std::unexpected(r.error());
+std::expected<EscritorCifrado, ErroIo> EscritorCifrado::novo(int fd, const Chave& chave,
+                                                             Sistema& sistema) {
+  auto e = std::make_unique<Estado>(sistema, fd, chave);
+  if (auto r = bytes_aleatorios(e->prefixo, sistema); !r) return std::unexpected(r.error());
   if (!e->gcm.pronta()) return std::unexpected(erro_cifrar());
   std::memcpy(e->cabecalho.data(), MAGICA, sizeof MAGICA);
   std::memcpy(e->cabecalho.data() + sizeof MAGICA, e->prefixo.data(), e->prefixo.size());
@@ -251,7 +253,7 @@ namespace {
 // The stored file itself behind a 1 MiB read buffer.
 class LeitorSimples final : public LeitorGuardado {
  public:
-  explicit LeitorSimples(int fd) : arquivo_(fd), buffer_(obter_buffer()) {}
+  LeitorSimples(Sistema& s, int fd) : sistema_(s), arquivo_(s, fd), buffer_(obter_buffer()) {}
 
   std::expected<std::size_t, ErroIo> ler(std::span<std::uint8_t> destino) override {
     if (inicio_ == fim_) {
@@ -270,12 +272,13 @@ class LeitorSimples final : public LeitorGuardado {
  private:
   std::expected<std::size_t, ErroIo> ler_bruto(std::uint8_t* destino, std::size_t tamanho) {
     for (;;) {
-      ssize_t n = ::read(arquivo_.get(), destino, tamanho);
+      ssize_t n = sistema_.ler(arquivo_.get(), destino, tamanho);
       if (n >= 0) return static_cast<std::size_t>(n);
       if (errno != EINTR) return std::unexpected(ErroIo::do_sistema(errno));
     }
   }
 
+  Sistema& sistema_;
   Descritor arquivo_;
   Buffer buffer_;
   std::size_t inicio_ = 0;
@@ -290,9 +293,9 @@ struct Bloco {
 
 // Fills the block with the next sealed block: 1048592 bytes when more follow,
 // fewer only for the final piece, none at the end of the file.
-std::expected<void, ErroIo> ler_bloco(int fd, Bloco& bloco) {
+std::expected<void, ErroIo> ler_bloco(Sistema& s, int fd, Bloco& bloco) {
   bloco.tamanho = 0;
-  auto n = ler_ate_encher(fd, bloco.dados.get(), TAMANHO_BLOCO_SELADO);
+  auto n = ler_ate_encher(s, fd, bloco.dados.get(), TAMANHO_BLOCO_SELADO);
   if (!n) return std::unexpected(n.error());
   bloco.tamanho = *n;
   return {};
@@ -300,11 +303,12 @@ std::expected<void, ErroIo> ler_bloco(int fd, Bloco& bloco) {
 
 class LeitorCifrado final : public LeitorGuardado {
  public:
-  LeitorCifrado(int fd, const Chave& chave, const Prefixo& prefixo)
-      : arquivo_(fd), gcm_(chave), prefixo_(prefixo), texto_(obter_buffer()) {}
+  LeitorCifrado(Sistema& s, int fd, const Chave& chave, const Prefixo& prefixo)
+      : sistema_(s), arquivo_(s, fd), gcm_(chave), prefixo_(prefixo), texto_(obter_buffer()) {}
   ~LeitorCifrado() override { OPENSSL_cleanse(texto_.get(), alto_); }
 
   int fd() const { return arquivo_.get(); }
+  Sistema& sistema() const { return sistema_; }
   Bloco& adiante() { return adiante_; }
 
   std::expected<std::size_t, ErroIo> ler(std::span<std::uint8_t> destino) override {
@@ -322,7 +326,7 @@ class LeitorCifrado final : public LeitorGuardado {
       // stays the taken block's storage until it has been opened.
       Bloco& atual = adiante_;
       auto soltar = [&] { atual.tamanho = 0; };
-      if (auto r = ler_bloco(arquivo_.get(), proximo_); !r) {
+      if (auto r = ler_bloco(sistema_, arquivo_.get(), proximo_); !r) {
         soltar();
         return std::unexpected(r.error());
       }
@@ -362,6 +366,7 @@ class LeitorCifrado final : public LeitorGuardado {
     return true;
   }
 
+  Sistema& sistema_;
   Descritor arquivo_;
   CifraGcm gcm_;
   Prefixo prefixo_;
@@ -379,29 +384,29 @@ class LeitorCifrado final : public LeitorGuardado {
 }  // namespace
 
 std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> abrir_guardado(
-    const std::optional<Chave>& chave, const std::filesystem::path& caminho) {
+    const std::optional<Chave>& chave, const std::filesystem::path& caminho, Sistema& s) {
   int fd;
   do {
     // Non-blocking so that a FIFO planted in the repository cannot hold the
     // open; only a regular file is read, then in blocking mode.
-    fd = ::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = s.abrir(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::unexpected(ErroIo::do_sistema(errno));
-  Descritor guarda(fd);
+  Descritor guarda(s, fd);
   struct stat st;
-  if (::fstat(fd, &st) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  if (s.estado_fd(fd, &st) != 0) return std::unexpected(ErroIo::do_sistema(errno));
   if (!S_ISREG(st.st_mode))
     return std::unexpected(ErroIo::do_sistema(S_ISDIR(st.st_mode) ? EISDIR : ENXIO));
-  const int estado = ::fcntl(fd, F_GETFL);
-  if (estado < 0 || ::fcntl(fd, F_SETFL, estado & ~O_NONBLOCK) != 0)
+  const int estado = s.controlar(fd, F_GETFL);
+  if (estado < 0 || s.controlar(fd, F_SETFL, estado & ~O_NONBLOCK) != 0)
     return std::unexpected(ErroIo::do_sistema(errno));
   if (!chave) {
     (void)guarda.soltar();  // now owned by the reader
-    return std::make_unique<LeitorSimples>(fd);
+    return std::make_unique<LeitorSimples>(s, fd);
   }
 
   std::array<std::uint8_t, TAMANHO_CABECALHO> cabecalho{};
-  auto n = ler_ate_encher(fd, cabecalho.data(), cabecalho.size());
+  auto n = ler_ate_encher(s, fd, cabecalho.data(), cabecalho.size());
   if (!n || *n < cabecalho.size())
     return std::unexpected(ErroIo::dados_invalidos(nucleo::frase("erro-cifrado-incompleto")));
   if (std::memcmp(cabecalho.data(), MAGICA, sizeof MAGICA) != 0)
@@ -410,14 +415,14 @@ std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> abrir_guardado(
   std::memcpy(prefixo.data(), cabecalho.data() + sizeof MAGICA, prefixo.size());
 
   (void)guarda.soltar();  // now owned by the reader
-  auto leitor = std::make_unique<LeitorCifrado>(fd, *chave, prefixo);
-  if (auto r = ler_bloco(leitor->fd(), leitor->adiante()); !r) return std::unexpected(r.error());
+  auto leitor = std::make_unique<LeitorCifrado>(s, fd, *chave, prefixo);
+  if (auto r = ler_bloco(s, leitor->fd(), leitor->adiante()); !r) return std::unexpected(r.error());
   return leitor;
 }
 
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> sha256_guardado(
-    const std::optional<Chave>& chave, const std::filesystem::path& caminho) {
-  auto leitor = abrir_guardado(chave, caminho);
+    const std::optional<Chave>& chave, const std::filesystem::path& caminho, Sistema& s) {
+  auto leitor = abrir_guardado(chave, caminho, s);
   if (!leitor) return std::unexpected(leitor.error());
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)

@@ -2,15 +2,12 @@
 
 #include <argon2.h>
 #include <openssl/crypto.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <mutex>
 #include <string_view>
 
-#include "plataforma/aleatorio.h"
 #include "formatos/gcm.h"
 #include "nucleo/idioma.h"
 
@@ -31,22 +28,6 @@ constexpr std::uint32_t PARALELISMO_PADRAO = 1;
 constexpr std::uint64_t MEMORIA_MAXIMA_KIB = 4ull * 1024 * 1024;  // 4 GiB
 constexpr std::uint32_t PASSADAS_MAXIMAS = 64;
 
-std::mutex mutex_fonte;
-std::function<bool(std::span<std::uint8_t>)> fonte_substituta;
-
-bool getrandom_completo(std::span<std::uint8_t> destino) {
-  std::size_t feito = 0;
-  while (feito < destino.size()) {
-    ssize_t n = getrandom(destino.data() + feito, destino.size() - feito, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    feito += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 std::uint64_t memoria_fisica_kib() {
   long paginas = sysconf(_SC_PHYS_PAGES);
   long tamanho = sysconf(_SC_PAGESIZE);
@@ -56,27 +37,9 @@ std::uint64_t memoria_fisica_kib() {
 
 }  // namespace
 
-namespace detalhe {
-
-void substituir_aleatorio(std::function<bool(std::span<std::uint8_t>)> fonte) {
-  std::lock_guard trava(mutex_fonte);
-  fonte_substituta = std::move(fonte);
-}
-
-}  // namespace detalhe
-
-std::expected<void, ErroIo> bytes_aleatorios(std::span<std::uint8_t> destino) {
-  bool ok;
-  {
-    std::unique_lock trava(mutex_fonte);
-    if (fonte_substituta) {
-      ok = fonte_substituta(destino);
-    } else {
-      trava.unlock();
-      ok = getrandom_completo(destino);
-    }
-  }
-  if (!ok) return std::unexpected(ErroIo::outro("gerador aleatório do sistema indisponível"));
+std::expected<void, ErroIo> bytes_aleatorios(std::span<std::uint8_t> destino, Sistema& sistema) {
+  if (!sistema.aleatorio(destino))
+    return std::unexpected(ErroIo::outro("gerador aleatório do sistema indisponível"));
   return {};
 }
 
@@ -163,16 +126,16 @@ bool verificar_chave(std::string_view verificador, const Chave& chave) {
          TEXTO_VERIFICADOR;
 }
 
-std::expected<ChaveGuardada, ErroIo> criar_cripto(std::string_view senha) {
+std::expected<ChaveGuardada, ErroIo> criar_cripto(std::string_view senha, Sistema& sistema) {
   std::array<std::uint8_t, 16> sal{};
-  if (auto r = bytes_aleatorios(sal); !r) return std::unexpected(r.error());
+  if (auto r = bytes_aleatorios(sal, sistema); !r) return std::unexpected(r.error());
   auto chave = derivar_chave(senha, sal, MEMORIA_PADRAO, PASSADAS_PADRAO, PARALELISMO_PADRAO);
   if (!chave) return std::unexpected(chave.error());
 
   std::array<std::uint8_t, detalhe::TAMANHO_NONCE + TEXTO_VERIFICADOR.size() + detalhe::TAMANHO_TAG>
       verificador{};
   auto nonce = std::span(verificador).first<detalhe::TAMANHO_NONCE>();
-  if (auto r = bytes_aleatorios(nonce); !r) return std::unexpected(r.error());
+  if (auto r = bytes_aleatorios(nonce, sistema); !r) return std::unexpected(r.error());
   detalhe::CifraGcm gcm(*chave);
   auto texto = std::span(reinterpret_cast<const std::uint8_t*>(TEXTO_VERIFICADOR.data()),
                          TEXTO_VERIFICADOR.size());

@@ -157,9 +157,9 @@ std::optional<Instante> ler_carimbo(std::string_view nome) {
 
 bool carimbo_valido(std::string_view nome) { return ler_carimbo_local(nome).has_value(); }
 
-std::vector<std::string> listar_indices(const std::filesystem::path& repo) {
+std::vector<std::string> listar_indices(const std::filesystem::path& repo, const Contexto& ctx) {
   std::vector<std::string> r;
-  auto nomes = listar_nomes(repo / "indices");
+  auto nomes = listar_nomes(repo / "indices", ctx.sis());
   if (!nomes) return r;
   for (auto& nome : *nomes) {
     if (!utf8_valido(nome)) continue;
@@ -180,7 +180,7 @@ std::string texto_indice(const Indice& indice) {
 }
 
 std::expected<void, ErroIo> salvar_indice(const std::filesystem::path& repo,
-                                          const Indice& indice) {
+                                          const Indice& indice, const Contexto& ctx) {
   const auto pasta = repo / "indices";
   OpcoesSubstituir opcoes;
   opcoes.temporario = (pasta / (indice.carimbo + ".tmp")).string();
@@ -196,11 +196,11 @@ std::expected<void, ErroIo> salvar_indice(const std::filesystem::path& repo,
         if (auto r = e.resultado(); !r) return r;
         return compressor.terminar();
       },
-      opcoes);
+      opcoes, ctx.sis());
 }
 
 std::expected<Indice, ErroCofre> ler_indice(const std::filesystem::path& repo,
-                                            std::string_view data) {
+                                            std::string_view data, const Contexto& ctx) {
   auto sumiu = [&] {
     return std::unexpected(ErroCofre::Mensagem{
         nucleo::frase("erro-data-sumiu", {{"data", std::string(data)}})});
@@ -208,8 +208,8 @@ std::expected<Indice, ErroCofre> ler_indice(const std::filesystem::path& repo,
   // A bare stem only: anything that could name another file names none.
   if (data.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos) return sumiu();
   const auto caminho = repo / "indices" / (std::string(data) + std::string(SUFIXO_INDICE));
-  FonteArquivo arquivo(caminho.string());
-  if (!arquivo.aberto() || e_pasta(caminho)) return sumiu();
+  FonteArquivo arquivo(caminho.string(), ctx.sis());
+  if (!arquivo.aberto() || e_pasta(caminho, ctx.sis())) return sumiu();
 
   DescompressorGzip descompressor(
       [&](char* p, std::size_t n) { return arquivo.ler(p, n); });
@@ -228,10 +228,10 @@ std::expected<Indice, ErroCofre> ler_indice(const std::filesystem::path& repo,
 
 std::expected<Indice, ErroCofre> carregar_indice(const Repo& repo,
                                                  std::optional<std::string_view> data) {
-  if (data) return ler_indice(repo.caminho, *data);
-  const auto datas = listar_indices(repo.caminho);
-  if (!datas.empty()) return ler_indice(repo.caminho, datas.back());
-  auto estado = ler_estado(repo.caminho);
+  if (data) return ler_indice(repo.caminho, *data, repo.ctx);
+  const auto datas = listar_indices(repo.caminho, repo.ctx);
+  if (!datas.empty()) return ler_indice(repo.caminho, datas.back(), repo.ctx);
+  auto estado = ler_estado(repo.caminho, repo.ctx);
   if (!estado) return std::unexpected(estado.error());
   return Indice{"0000", repo.info.computador, repo.info.plano, {}, std::move(*estado)};
 }

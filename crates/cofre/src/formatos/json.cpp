@@ -1428,12 +1428,16 @@ void Escritor::texto_bruto(std::string_view v) {
 
 void Escritor::numero(std::uint64_t v) {
   antes_de_valor();
-  bruto(std::to_string(v));
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  bruto(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
 
 void Escritor::numero(std::int64_t v) {
   antes_de_valor();
-  bruto(std::to_string(v));
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  bruto(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
 }
 
 void Escritor::numero(unsigned __int128 v) {

@@ -19,8 +19,8 @@ namespace cofre {
 namespace {
 
 // The tool: TAVORI_SCHTASKS (tests), else beside our executable, else PATH.
-std::filesystem::path ferramenta() {
-  if (const char* f = std::getenv("TAVORI_SCHTASKS"); f && *f) return f;
+std::filesystem::path ferramenta(Sistema& s) {
+  if (auto f = s.variavel("TAVORI_SCHTASKS"); f && !f->empty()) return *f;
   if (auto pasta = plataforma::pasta_do_executavel(); !pasta.empty()) {
     auto ao_lado = pasta / "schtasks";
     if (::access(ao_lado.c_str(), X_OK) == 0) return ao_lado;
@@ -191,24 +191,24 @@ std::string definicao_tarefa(const std::filesystem::path& executavel, const Plan
 }
 
 std::expected<void, ErroIo> agendar(const std::filesystem::path& executavel, const Plano& plano,
-                                    const Relogio& relogio) {
-  if (std::holds_alternative<Agenda::Manual>(plano.agenda.valor)) return desagendar(plano.id);
+                                    const Contexto& ctx) {
+  Sistema& s = ctx.sis();
+  if (std::holds_alternative<Agenda::Manual>(plano.agenda.valor)) return desagendar(plano.id, ctx);
 
-  const std::string bytes = definicao_tarefa(executavel, plano, data_hora_local(relogio.agora()));
+  const std::string bytes = definicao_tarefa(executavel, plano, data_hora_local(s.agora()));
 
   std::lock_guard trava(trava_definicao);
-  auto pasta = plataforma::pasta_privada();
+  auto pasta = plataforma::pasta_privada(s);
   if (!pasta) return std::unexpected(pasta.error());
   const auto arquivo = *pasta / ("tavori-backup-" + nome_seguro(plano.id) + ".xml");
-  if (auto gravou = plataforma::gravar_arquivo_privado(arquivo, bytes); !gravou) {
+  if (auto gravou = plataforma::gravar_arquivo_privado(arquivo, bytes, s); !gravou) {
     return std::unexpected(gravou.error());
   }
 
-  auto r = plataforma::executar(ferramenta(),
+  auto r = plataforma::executar(ferramenta(s),
                                 {"/Create", "/F", "/TN", nome_tarefa(plano.id), "/XML", arquivo.string()});
   if (!r) return std::unexpected(r.error());
-  std::error_code ignorado;
-  std::filesystem::remove(arquivo, ignorado);
+  s.apagar(arquivo.c_str());
 
   if (r->codigo_saida != 0) {
     return std::unexpected(
@@ -217,8 +217,8 @@ std::expected<void, ErroIo> agendar(const std::filesystem::path& executavel, con
   return {};
 }
 
-std::expected<void, ErroIo> desagendar(std::string_view id) {
-  auto r = plataforma::executar(ferramenta(), {"/Delete", "/F", "/TN", nome_tarefa(id)});
+std::expected<void, ErroIo> desagendar(std::string_view id, const Contexto& ctx) {
+  auto r = plataforma::executar(ferramenta(ctx.sis()), {"/Delete", "/F", "/TN", nome_tarefa(id)});
   if (!r) return std::unexpected(r.error());
   return {};
 }

@@ -2,14 +2,11 @@
 
 #include <fcntl.h>
 #include <openssl/crypto.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
 #include "cofre/arquivo.h"
-#include "cofre/config.h"
 #include "cofre/cripto_json.h"
 #include "cofre/json.h"
 #include "cofre/nome_seguro.h"
@@ -26,32 +23,6 @@ static_assert(ENTROPIA.size() == 22);
 
 std::span<const std::uint8_t> bytes_de(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-
-// The whole file, or none when it cannot be read or is not a regular file
-// (a pipe in its place must not block the caller).
-std::optional<std::string> ler_inteiro(const std::filesystem::path& caminho) {
-  int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  std::string texto;
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    texto.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return texto;
 }
 
 struct Guardado {
@@ -83,20 +54,21 @@ std::optional<Guardado> ler_guardado(std::string_view texto) {
 
 }  // namespace
 
-std::filesystem::path caminho_chave(std::string_view id_plano) {
-  return std::filesystem::path(juntar_caminho(juntar_caminho(pasta_config(), "chaves"),
+std::filesystem::path caminho_chave(std::string_view id_plano, const Contexto& ctx) {
+  return std::filesystem::path(juntar_caminho(juntar_caminho(ctx.sis().pasta_config(), "chaves"),
                                               nome_seguro(id_plano) + ".json"));
 }
 
-std::expected<std::vector<std::uint8_t>, ErroIo> dpapi(std::span<const std::uint8_t> dados, bool proteger) {
-  return proteger ? plataforma::proteger(dados, bytes_de(ENTROPIA))
-                  : plataforma::desproteger(dados, bytes_de(ENTROPIA));
+std::expected<std::vector<std::uint8_t>, ErroIo> dpapi(std::span<const std::uint8_t> dados, bool proteger,
+                                                       const Contexto& ctx) {
+  return proteger ? plataforma::proteger(dados, bytes_de(ENTROPIA), ctx.sis())
+                  : plataforma::desproteger(dados, bytes_de(ENTROPIA), ctx.sis());
 }
 
 std::expected<void, ErroIo> salvar_chave(std::string_view id_plano, const InfoCripto& info,
-                                         const Chave& chave) {
-  const auto caminho = caminho_chave(id_plano);
-  auto blob = dpapi(chave, true);
+                                         const Chave& chave, const Contexto& ctx) {
+  const auto caminho = caminho_chave(id_plano, ctx);
+  auto blob = dpapi(chave, true, ctx);
   if (!blob) return std::unexpected(blob.error());
   const std::string hex = para_hex(*blob);
   OpcoesSubstituir opcoes;
@@ -113,17 +85,20 @@ std::expected<void, ErroIo> salvar_chave(std::string_view id_plano, const InfoCr
         w.campo_texto("chave", hex);
         w.fim_objeto();
       },
-      opcoes);
+      opcoes, ctx.sis());
 }
 
-std::optional<ChaveGuardada> carregar_chave_guardada(std::string_view id_plano) {
-  auto texto = ler_inteiro(caminho_chave(id_plano));
+std::optional<ChaveGuardada> carregar_chave_guardada(std::string_view id_plano,
+                                                     const Contexto& ctx) {
+  // A pipe in the file's place must not block the caller: only a regular
+  // file is read.
+  auto texto = ler_arquivo_inteiro(caminho_chave(id_plano, ctx).string(), ctx.sis());
   if (!texto) return std::nullopt;
   auto guardado = ler_guardado(*texto);
   if (!guardado) return std::nullopt;
   auto blob = de_hex(guardado->chave);
   if (!blob) return std::nullopt;
-  auto aberto = dpapi(*blob, false);
+  auto aberto = dpapi(*blob, false, ctx);
   if (!aberto) return std::nullopt;
   if (aberto->size() != std::tuple_size_v<Chave>) {
     OPENSSL_cleanse(aberto->data(), aberto->size());
@@ -137,8 +112,8 @@ std::optional<ChaveGuardada> carregar_chave_guardada(std::string_view id_plano) 
   return r;
 }
 
-void esquecer_chave(std::string_view id_plano) {
-  ::unlink(caminho_chave(id_plano).c_str());
+void esquecer_chave(std::string_view id_plano, const Contexto& ctx) {
+  ctx.sis().apagar(caminho_chave(id_plano, ctx).c_str());
 }
 
 }  // namespace cofre

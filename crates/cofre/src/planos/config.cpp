@@ -1,6 +1,7 @@
 #include "cofre/config.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,59 +17,38 @@ namespace cofre {
 
 namespace {
 
-std::optional<std::string> variavel(const char* nome) {
-  const char* v = std::getenv(nome);
-  if (!v) return std::nullopt;
-  return std::string(v);
-}
-
 // The variable as Unicode text: none when unset or not UTF-8.
-std::optional<std::string> variavel_texto(const char* nome) {
-  auto v = variavel(nome);
+std::optional<std::string> variavel_texto(Sistema& s, const char* nome) {
+  auto v = s.variavel(nome);
   if (v && !json::utf8_valido(*v)) return std::nullopt;
   return v;
 }
 
-std::optional<std::string> ler_arquivo_inteiro(const char* caminho) {
-  const int fd = ::open(caminho, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string conteudo;
-  char buf[8192];
-  for (;;) {
-    const ssize_t k = ::read(fd, buf, sizeof buf);
-    if (k < 0 && errno == EINTR) continue;
-    if (k < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (k == 0) break;
-    conteudo.append(buf, static_cast<std::size_t>(k));
-  }
-  ::close(fd);
-  return conteudo;
+std::string caminho_config(const Contexto& ctx) {
+  return juntar_caminho(ctx.sis().pasta_config(), "config.json");
 }
-
-std::string caminho_config() { return juntar_caminho(pasta_config(), "config.json"); }
 
 }  // namespace
 
-std::string pasta_config() { return sistema_real().pasta_config(); }
+std::string pasta_config(const Contexto& ctx) { return ctx.sis().pasta_config(); }
 
-std::string nome_computador() {
-  auto nome = variavel_texto("COMPUTERNAME");
-  if (!nome) nome = variavel_texto("HOSTNAME");
+std::string nome_computador(const Contexto& ctx, const std::string& arquivo_hostname) {
+  Sistema& s = ctx.sis();
+  auto nome = variavel_texto(s, "COMPUTERNAME");
+  if (!nome) nome = variavel_texto(s, "HOSTNAME");
   if (nome && !aparar_espacos(*nome).empty()) return *nome;
-  if (auto conteudo = ler_arquivo_inteiro("/etc/hostname"); conteudo && json::utf8_valido(*conteudo)) {
+  if (auto conteudo = ler_arquivo_inteiro(arquivo_hostname, s);
+      conteudo && json::utf8_valido(*conteudo)) {
     const auto aparado = aparar_espacos(*conteudo);
     if (!aparado.empty()) return std::string(aparado);
   }
   return "Este computador";
 }
 
-Config config_padrao() {
+Config config_padrao(const Contexto& ctx) {
   Config c;
   c.formato = 1;
-  c.computador = nome_computador();
+  c.computador = nome_computador(ctx);
   return c;
 }
 
@@ -95,10 +75,10 @@ json::Resultado<Config> ler_registro_config(json::Leitor& leitor) {
   return c;
 }
 
-std::expected<Config, ErroIo> carregar_config() {
-  FonteArquivo fonte(caminho_config());
+std::expected<Config, ErroIo> carregar_config(const Contexto& ctx) {
+  FonteArquivo fonte(caminho_config(ctx), ctx.sis());
   if (!fonte.aberto()) {
-    if (fonte.erro_abertura().tipo == TipoErroIo::NaoEncontrado) return config_padrao();
+    if (fonte.erro_abertura().tipo == TipoErroIo::NaoEncontrado) return config_padrao(ctx);
     return std::unexpected(fonte.erro_abertura());
   }
   json::Leitor leitor(fonte);
@@ -123,7 +103,7 @@ std::expected<void, ErroIo> escrever_config(const Config& config, json::Escritor
   return e.resultado();
 }
 
-std::expected<void, ErroIo> salvar_config(const Config& config) {
+std::expected<void, ErroIo> salvar_config(const Config& config, const Contexto& ctx) {
   OpcoesSubstituir opcoes;
   // The folder will also hold remembered keys: the user's alone.
   opcoes.modo_pastas = 0700;
@@ -131,12 +111,32 @@ std::expected<void, ErroIo> salvar_config(const Config& config) {
   // renaming a file the other is still writing.
   opcoes.travar_pasta = true;
   return substituir_arquivo(
-      caminho_config(),
+      caminho_config(ctx),
       [&](json::Saida& saida) -> std::expected<void, ErroIo> {
         json::Escritor e(saida, json::Forma::Bonita);
         return escrever_config(config, e);
       },
-      opcoes);
+      opcoes, ctx.sis());
+}
+
+TravaConfig::~TravaConfig() {
+  if (fd_ >= 0) ::close(fd_);  // closing drops the flock
+}
+
+std::expected<TravaConfig, ErroIo> travar_config() {
+  const std::string pasta = pasta_config();
+  if (auto r = criar_pastas(pasta, 0700); !r) return std::unexpected(r.error());
+  const std::string caminho = juntar_caminho(pasta, ".config.trava");
+  int fd;
+  do {
+    fd = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::unexpected(ErroIo::do_sistema(errno));
+  TravaConfig trava(fd);
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return std::unexpected(ErroIo::do_sistema(errno));
+  }
+  return trava;
 }
 
 }  // namespace cofre

@@ -5,8 +5,8 @@
 
 namespace cofre {
 
-std::expected<Config, std::string> ler_config() {
-  auto c = carregar_config();
+std::expected<Config, std::string> ler_config(const Contexto& ctx) {
+  auto c = carregar_config(ctx);
   if (!c) return std::unexpected(nucleo::frase("app-config-ler", {{"erro", c.error().texto()}}));
   return std::move(*c);
 }

@@ -7,13 +7,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "cofre/arquivo.h"
-#include "cofre/config.h"
 #include "cofre/json.h"
 #include "cofre/nome_seguro.h"
-#include "plataforma/descritor.h"
+#include "cofre/descritor.h"
 
 namespace cofre {
 
@@ -80,7 +78,7 @@ enum class FimLeitura { Fim, LinhaIlegivel, ErroLeitura };
 // removed), through an 8192-byte buffer. Stops at a line that is not valid
 // UTF-8 unless `pular_ilegiveis`; reports how the reading ended.
 template <class F>
-std::pair<FimLeitura, int> ler_linhas(int fd, bool pular_ilegiveis, F&& linha) {
+std::pair<FimLeitura, int> ler_linhas(Sistema& s, int fd, bool pular_ilegiveis, F&& linha) {
   char buffer[TAMANHO_BUFFER];
   std::string atual;
   auto entregar = [&]() {
@@ -91,7 +89,7 @@ std::pair<FimLeitura, int> ler_linhas(int fd, bool pular_ilegiveis, F&& linha) {
     return true;
   };
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = s.ler(fd, buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       return {FimLeitura::ErroLeitura, errno};
@@ -115,10 +113,10 @@ std::pair<FimLeitura, int> ler_linhas(int fd, bool pular_ilegiveis, F&& linha) {
 }
 
 // The newest MAX_HISTORICO entries of the open file, oldest first.
-std::pair<std::vector<Execucao>, std::pair<FimLeitura, int>> ler_entradas(int fd,
+std::pair<std::vector<Execucao>, std::pair<FimLeitura, int>> ler_entradas(Sistema& s, int fd,
                                                                          bool pular_ilegiveis) {
   std::deque<Execucao> entradas;
-  auto fim = ler_linhas(fd, pular_ilegiveis, [&](std::string_view linha) {
+  auto fim = ler_linhas(s, fd, pular_ilegiveis, [&](std::string_view linha) {
     if (auto e = ler_execucao(linha)) {
       entradas.push_back(std::move(*e));
       if (entradas.size() > MAX_HISTORICO) entradas.pop_front();
@@ -129,23 +127,11 @@ std::pair<std::vector<Execucao>, std::pair<FimLeitura, int>> ler_entradas(int fd
           fim};
 }
 
-int abrir(const std::filesystem::path& caminho, int flags, mode_t modo = 0666) {
+Descritor abrir(Sistema& s, const std::filesystem::path& caminho, int flags, mode_t modo = 0666) {
   for (;;) {
-    const int fd = ::open(caminho.c_str(), flags | O_CLOEXEC, modo);
-    if (fd >= 0 || errno != EINTR) return fd;
+    const int fd = s.abrir(caminho.c_str(), flags | O_CLOEXEC, modo);
+    if (fd >= 0 || errno != EINTR) return Descritor(s, fd);
   }
-}
-
-std::expected<void, ErroIo> escrever_tudo(int fd, std::string_view dados) {
-  while (!dados.empty()) {
-    const ssize_t n = ::write(fd, dados.data(), dados.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(ErroIo::do_sistema(errno));
-    }
-    dados.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
 }
 
 // Serialises the writers of the histories (the window and a scheduled run
@@ -154,10 +140,10 @@ std::expected<void, ErroIo> escrever_tudo(int fd, std::string_view dados) {
 // folder that cannot be opened or locked leaves the caller unlocked.
 class TravaHistorico {
  public:
-  explicit TravaHistorico(const std::filesystem::path& pasta)
-      : fd_(abrir(pasta, O_RDONLY | O_DIRECTORY)) {
+  TravaHistorico(Sistema& s, const std::filesystem::path& pasta)
+      : fd_(abrir(s, pasta, O_RDONLY | O_DIRECTORY)) {
     if (!fd_.ok()) return;
-    while (::flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
+    while (s.travar(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
     }
   }
 
@@ -178,8 +164,9 @@ std::string_view texto_tipo_execucao(TipoExecucao tipo) {
   return "backup";
 }
 
-std::filesystem::path caminho_historico(std::string_view plano_id) {
-  return std::filesystem::path(pasta_config()) / "historico" / (nome_seguro(plano_id) + ".jsonl");
+std::filesystem::path caminho_historico(std::string_view plano_id, const Contexto& ctx) {
+  return std::filesystem::path(ctx.sis().pasta_config()) / "historico" /
+         (nome_seguro(plano_id) + ".jsonl");
 }
 
 nlohmann::ordered_json json_execucao(const Execucao& e) {
@@ -208,6 +195,12 @@ std::expected<std::string, ErroIo> escrever_execucao(const Execucao& e) {
   }
   json::SaidaTexto saida;
   json::Escritor escritor(saida, json::Forma::Compacta);
+  escrever_execucao(escritor, e);
+  if (auto r = escritor.resultado(); !r) return std::unexpected(r.error());
+  return std::move(saida.texto);
+}
+
+void escrever_execucao(json::Escritor& escritor, const Execucao& e) {
   escritor.inicio_objeto();
   escritor.campo_texto("tipo", texto_tipo_execucao(e.tipo));
   escritor.campo_texto("destino", e.destino);
@@ -221,8 +214,6 @@ std::expected<std::string, ErroIo> escrever_execucao(const Execucao& e) {
   escritor.campo_numero("problemas", e.problemas);
   escritor.campo_texto("mensagem", e.mensagem);
   escritor.fim_objeto();
-  if (auto r = escritor.resultado(); !r) return std::unexpected(r.error());
-  return std::move(saida.texto);
 }
 
 std::optional<Execucao> ler_execucao(std::string_view linha) {
@@ -250,17 +241,18 @@ std::optional<Execucao> ler_execucao(std::string_view linha) {
   return e;
 }
 
-std::expected<void, ErroIo> anexar_historico(std::string_view plano_id, const Execucao& execucao) {
-  const std::filesystem::path caminho = caminho_historico(plano_id);
+std::expected<void, ErroIo> anexar_historico(std::string_view plano_id, const Execucao& execucao,
+                                             const Contexto& ctx) {
+  Sistema& s = ctx.sis();
+  const std::filesystem::path caminho = caminho_historico(plano_id, ctx);
   // Private like the configuration folder that may be created on the way.
-  if (auto r = criar_pastas(caminho.parent_path().string(), 0700); !r) return r;
+  if (auto r = criar_pastas(caminho.parent_path().string(), 0700, s); !r) return r;
 
   // Read access too, to look at the last byte; a file we may only write to
   // is appended to without that check.
-  TravaHistorico trava(caminho.parent_path());
-  int aberto = abrir(caminho, O_RDWR | O_APPEND | O_CREAT);
-  if (aberto < 0 && errno == EACCES) aberto = abrir(caminho, O_WRONLY | O_APPEND | O_CREAT);
-  Descritor fd(aberto);
+  TravaHistorico trava(s, caminho.parent_path());
+  Descritor fd = abrir(s, caminho, O_RDWR | O_APPEND | O_CREAT);
+  if (!fd.ok() && errno == EACCES) fd = abrir(s, caminho, O_WRONLY | O_APPEND | O_CREAT);
   if (!fd.ok()) return std::unexpected(ErroIo::do_sistema(errno));
 
   auto texto = escrever_execucao(execucao);
@@ -270,32 +262,33 @@ std::expected<void, ErroIo> anexar_historico(std::string_view plano_id, const Ex
   // start on a line of its own.
   std::string linha;
   struct stat st {};
-  if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) {
+  if (s.estado_fd(fd.get(), &st) == 0 && st.st_size > 0) {
     char ultimo = '\n';
-    if (::pread(fd.get(), &ultimo, 1, st.st_size - 1) == 1 && ultimo != '\n') linha.push_back('\n');
+    if (s.ler_em(fd.get(), &ultimo, 1, st.st_size - 1) == 1 && ultimo != '\n') linha.push_back('\n');
   }
   linha += *texto;
   linha += '\n';
-  return escrever_tudo(fd.get(), linha);
+  return escrever_tudo(s, fd.get(), linha.data(), linha.size());
 }
 
-std::vector<Execucao> ler_historico(std::string_view plano_id) {
-  Descritor fd(abrir(caminho_historico(plano_id), O_RDONLY));
+std::vector<Execucao> ler_historico(std::string_view plano_id, const Contexto& ctx) {
+  Descritor fd = abrir(ctx.sis(), caminho_historico(plano_id, ctx), O_RDONLY);
   if (!fd.ok()) return {};
-  return ler_entradas(fd.get(), false).first;
+  return ler_entradas(ctx.sis(), fd.get(), false).first;
 }
 
-std::expected<void, ErroIo> aparar_historico(std::string_view plano_id) {
-  const std::filesystem::path caminho = caminho_historico(plano_id);
-  TravaHistorico trava(caminho.parent_path());
+std::expected<void, ErroIo> aparar_historico(std::string_view plano_id, const Contexto& ctx) {
+  Sistema& s = ctx.sis();
+  const std::filesystem::path caminho = caminho_historico(plano_id, ctx);
+  TravaHistorico trava(s, caminho.parent_path());
   std::vector<Execucao> entradas;
   {
-    Descritor fd(abrir(caminho, O_RDONLY));
+    Descritor fd = abrir(s, caminho, O_RDONLY);
     if (!fd.ok()) {
       if (errno == ENOENT) return {};
       return std::unexpected(ErroIo::do_sistema(errno));
     }
-    auto [lidas, fim] = ler_entradas(fd.get(), true);
+    auto [lidas, fim] = ler_entradas(s, fd.get(), true);
     // Rewriting after a failed read would drop the entries not yet read.
     if (fim.first == FimLeitura::ErroLeitura)
       return std::unexpected(ErroIo::do_sistema(fim.second));
@@ -316,12 +309,11 @@ std::expected<void, ErroIo> aparar_historico(std::string_view plano_id) {
   opcoes.temporario = caminho.string() + ".tmp";
   return substituir_arquivo(
       caminho.string(),
-      [&](json::Saida& saida) { return saida.escrever(conteudo); }, opcoes);
+      [&](json::Saida& saida) { return saida.escrever(conteudo); }, opcoes, s);
 }
 
-void remover_historico(std::string_view plano_id) {
-  std::error_code ec;
-  std::filesystem::remove(caminho_historico(plano_id), ec);
+void remover_historico(std::string_view plano_id, const Contexto& ctx) {
+  ctx.sis().apagar(caminho_historico(plano_id, ctx).c_str());
 }
 
 }  // namespace cofre

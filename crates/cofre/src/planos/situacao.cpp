@@ -161,10 +161,10 @@ SituacaoDestino situacao_destino(const Destino& destino) {
   return situacao_de(destino, consultar_destino(destino.caminho));
 }
 
-std::expected<Painel, std::string> montar_painel(const Relogio& relogio) {
-  auto config = ler_config();
+std::expected<Painel, std::string> montar_painel(const Contexto& ctx) {
+  auto config = ler_config(ctx);
   if (!config) return std::unexpected(config.error());
-  const Instante agora = relogio.agora();
+  const Instante agora = ctx.sis().agora();
 
   // Every destination of every plan at once, so that several mounts that do
   // not answer cost one time limit, not one each.
@@ -178,11 +178,11 @@ std::expected<Painel, std::string> montar_painel(const Relogio& relogio) {
   for (auto& plano : config->planos) {
     ResumoPlano r;
     for (const auto& d : plano.destinos) r.destinos.push_back(situacao_de(d, consultas[k++]));
-    const auto historico = ler_historico(plano.id);
+    const auto historico = ler_historico(plano.id, ctx);
     r.situacao = avaliar_situacao(plano, r.destinos, historico, agora);
     const std::size_t n = std::min(MAX_ULTIMAS, historico.size());
     r.ultimas.assign(historico.rbegin(), historico.rbegin() + static_cast<std::ptrdiff_t>(n));
-    r.pede_senha = plano.criptografado && !carregar_chave_guardada(plano.id);
+    r.pede_senha = plano.criptografado && !carregar_chave_guardada(plano.id, ctx);
     painel.nivel = std::max(painel.nivel.value_or(Nivel::Protegido), r.situacao.nivel);
     r.plano = std::move(plano);
     painel.planos.push_back(std::move(r));

@@ -8,19 +8,20 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 
 #include "plataforma/montagem.h"
+#include "plataforma/pasta.h"
 #include "planos/volume_interno.h"
 
 namespace cofre {
 
-std::expected<EspacoVolume, ErroIo> espaco_volume(const std::filesystem::path& caminho) {
+std::expected<EspacoVolume, ErroIo> espaco_volume(const std::filesystem::path& caminho,
+                                                   Sistema& sistema) {
   struct statvfs s {};
   int r;
   do {
-    r = ::statvfs(caminho.c_str(), &s);
+    r = sistema.espaco(caminho.c_str(), &s);
   } while (r != 0 && errno == EINTR);
   if (r != 0) return std::unexpected(ErroIo::do_sistema(errno));
   const std::uint64_t bloco = s.f_frsize ? s.f_frsize : s.f_bsize;
@@ -28,15 +29,14 @@ std::expected<EspacoVolume, ErroIo> espaco_volume(const std::filesystem::path& c
                       static_cast<std::uint64_t>(s.f_blocks) * bloco};
 }
 
-ConsultaDestino consultar_agora(const std::filesystem::path& caminho) {
+ConsultaDestino consultar_agora(const std::filesystem::path& caminho, Sistema& sistema) {
   ConsultaDestino r;
-  std::error_code ec;
-  const bool pasta = !caminho.empty() && std::filesystem::is_directory(caminho, ec) && !ec;
+  const bool pasta = !caminho.empty() && e_pasta(caminho, sistema);
   // The backup run's rule: the empty mount point of a disk that is not
   // connected is not the destination, and its space is the system disk's.
-  if (plataforma::destino_desmontado(caminho)) return r;
+  if (plataforma::destino_desmontado(caminho, sistema)) return r;
   r.presente = pasta;
-  if (auto e = espaco_volume(caminho)) r.espaco = *e;
+  if (auto e = espaco_volume(caminho, sistema)) r.espaco = *e;
   return r;
 }
 
@@ -82,6 +82,12 @@ std::vector<ConsultaDestino> consultar_com_limite(const std::vector<std::filesys
 
 namespace {
 
+// The helpers may outlive every caller, so they ask the real system, which
+// lives as long as the process.
+ConsultaDestino consultar_real(const std::filesystem::path& caminho) {
+  return consultar_agora(caminho, sistema_real());
+}
+
 // The queries of the real file system, for the life of the process.
 const std::shared_ptr<ConsultasEmCurso>& em_curso_do_sistema() {
   static const auto em_curso = std::make_shared<ConsultasEmCurso>();
@@ -92,12 +98,12 @@ const std::shared_ptr<ConsultasEmCurso>& em_curso_do_sistema() {
 
 ConsultaDestino consultar_destino(const std::filesystem::path& caminho,
                                   std::chrono::milliseconds limite) {
-  return consultar_com_limite({caminho}, limite, consultar_agora, em_curso_do_sistema()).front();
+  return consultar_com_limite({caminho}, limite, consultar_real, em_curso_do_sistema()).front();
 }
 
 std::vector<ConsultaDestino> consultar_destinos(const std::vector<std::filesystem::path>& caminhos,
                                                 std::chrono::milliseconds limite) {
-  return consultar_com_limite(caminhos, limite, consultar_agora, em_curso_do_sistema());
+  return consultar_com_limite(caminhos, limite, consultar_real, em_curso_do_sistema());
 }
 
 }  // namespace cofre

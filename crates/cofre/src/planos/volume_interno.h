@@ -44,6 +44,7 @@ std::vector<ConsultaDestino> consultar_com_limite(const std::vector<std::filesys
                                                   const std::shared_ptr<ConsultasEmCurso>& em_curso);
 
 // The query itself, unbounded.
-ConsultaDestino consultar_agora(const std::filesystem::path& caminho);
+ConsultaDestino consultar_agora(const std::filesystem::path& caminho,
+                                Sistema& sistema = sistema_real());
 
 }  // namespace cofre

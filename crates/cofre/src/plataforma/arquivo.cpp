@@ -3,13 +3,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
-#include "plataforma/descritor.h"
+#include "cofre/descritor.h"
 
 namespace cofre {
 
@@ -24,24 +23,10 @@ std::string_view pasta_de(std::string_view caminho) {
   return caminho.substr(0, p);
 }
 
-std::expected<void, ErroIo> escrever_tudo(int fd, const char* dados, std::size_t n) {
-  while (n > 0) {
-    const ssize_t k = ::write(fd, dados, n);
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(ErroIo::do_sistema(errno));
-    }
-    if (k == 0) return std::unexpected(ErroIo::do_sistema(EIO));
-    dados += k;
-    n -= static_cast<std::size_t>(k);
-  }
-  return {};
-}
-
 // A file written through an 8192-byte buffer.
 class SaidaArquivo final : public json::Saida {
  public:
-  explicit SaidaArquivo(int fd) : fd_(fd) { buffer_.reserve(TAMANHO_BUFFER); }
+  SaidaArquivo(Sistema& s, int fd) : sistema_(s), fd_(fd) { buffer_.reserve(TAMANHO_BUFFER); }
 
   std::expected<void, ErroIo> escrever(std::string_view bytes) override {
     while (!bytes.empty()) {
@@ -56,17 +41,48 @@ class SaidaArquivo final : public json::Saida {
   }
 
   std::expected<void, ErroIo> esvaziar() {
-    auto r = escrever_tudo(fd_, buffer_.data(), buffer_.size());
+    auto r = escrever_tudo(sistema_, fd_, buffer_.data(), buffer_.size());
     buffer_.clear();
     return r;
   }
 
  private:
+  Sistema& sistema_;
   int fd_;
   std::vector<char> buffer_;
 };
 
 }  // namespace
+
+std::expected<void, ErroIo> escrever_tudo(Sistema& sistema, int fd, const void* dados,
+                                          std::size_t n) {
+  const auto* p = static_cast<const char*>(dados);
+  while (n > 0) {
+    const ssize_t k = sistema.escrever(fd, p, n);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(ErroIo::do_sistema(errno));
+    }
+    if (k == 0) return std::unexpected(ErroIo::do_sistema(EIO));
+    p += k;
+    n -= static_cast<std::size_t>(k);
+  }
+  return {};
+}
+
+std::expected<std::string, ErroIo> ler_arquivo_inteiro(const std::string& caminho,
+                                                       Sistema& sistema) {
+  FonteArquivo fonte(caminho, sistema);
+  if (!fonte.aberto()) return std::unexpected(fonte.erro_abertura());
+  std::string conteudo;
+  char buf[TAMANHO_BUFFER];
+  for (;;) {
+    auto k = fonte.ler(buf, sizeof buf);
+    if (!k) return std::unexpected(k.error());
+    if (*k == 0) return conteudo;
+    conteudo.append(buf, *k);
+  }
+}
 
 std::string juntar_caminho(std::string_view pasta, std::string_view nome) {
   std::string r;
@@ -87,15 +103,15 @@ std::string caminho_temporario(std::string_view caminho) {
   return std::string(caminho.substr(0, inicio_nome + ponto)) + ".json.tmp";
 }
 
-std::expected<void, ErroIo> criar_pastas(const std::string& pasta, mode_t modo) {
+std::expected<void, ErroIo> criar_pastas(const std::string& pasta, mode_t modo, Sistema& sistema) {
   if (pasta.empty()) return {};
   auto e_pasta = [&] {
     struct stat st;
-    return ::stat(pasta.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return sistema.estado(pasta.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   };
   // The cause is mkdir's errno; the check for a folder already there would
   // overwrite it (with ENOENT) before it is reported.
-  if (::mkdir(pasta.c_str(), modo) == 0) return {};
+  if (sistema.criar_pasta(pasta.c_str(), modo) == 0) return {};
   if (const int erro = errno; erro != ENOENT) {
     if (e_pasta()) return {};
     return std::unexpected(ErroIo::do_sistema(erro));
@@ -103,17 +119,17 @@ std::expected<void, ErroIo> criar_pastas(const std::string& pasta, mode_t modo) 
   // Something above is missing: create it, then try again.
   const std::string_view acima = pasta_de(pasta);
   if (acima.empty() || acima == pasta) return std::unexpected(ErroIo::do_sistema(ENOENT));
-  if (auto r = criar_pastas(std::string(acima), modo); !r) return r;
-  if (::mkdir(pasta.c_str(), modo) == 0) return {};
+  if (auto r = criar_pastas(std::string(acima), modo, sistema); !r) return r;
+  if (sistema.criar_pasta(pasta.c_str(), modo) == 0) return {};
   const int erro = errno;
   if (e_pasta()) return {};
   return std::unexpected(ErroIo::do_sistema(erro));
 }
 
-FonteArquivo::FonteArquivo(const std::string& caminho) {
+FonteArquivo::FonteArquivo(const std::string& caminho, Sistema& sistema) : sistema_(sistema) {
   // Without O_NONBLOCK, opening a FIFO waits for a writer that may never
   // come; only a plain file is read.
-  fd_ = ::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  fd_ = sistema_.abrir(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
     erro_ = ErroIo::do_sistema(errno);
     return;
@@ -122,26 +138,26 @@ FonteArquivo::FonteArquivo(const std::string& caminho) {
   // and anything else that is not a plain file with it.
   struct stat st;
   int erro = 0;
-  if (::fstat(fd_, &st) != 0) erro = errno;
+  if (sistema_.estado_fd(fd_, &st) != 0) erro = errno;
   else if (S_ISDIR(st.st_mode)) erro = EISDIR;
   else if (!S_ISREG(st.st_mode)) erro = ENXIO;
   if (erro != 0) {
-    ::close(fd_);
+    sistema_.fechar(fd_);
     fd_ = -1;
     erro_ = ErroIo::do_sistema(erro);
     return;
   }
-  const int flags = ::fcntl(fd_, F_GETFL);
-  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  const int flags = sistema_.controlar(fd_, F_GETFL);
+  if (flags >= 0) sistema_.controlar(fd_, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 FonteArquivo::~FonteArquivo() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) sistema_.fechar(fd_);
 }
 
 std::expected<std::size_t, ErroIo> FonteArquivo::ler(char* destino, std::size_t n) {
   for (;;) {
-    const ssize_t k = ::read(fd_, destino, n);
+    const ssize_t k = sistema_.ler(fd_, destino, n);
     if (k >= 0) return static_cast<std::size_t>(k);
     if (errno != EINTR) return std::unexpected(ErroIo::do_sistema(errno));
   }
@@ -150,26 +166,27 @@ std::expected<std::size_t, ErroIo> FonteArquivo::ler(char* destino, std::size_t 
 std::expected<void, ErroIo> substituir_arquivo(
     const std::string& caminho,
     const std::function<std::expected<void, ErroIo>(json::Saida&)>& escrever,
-    const OpcoesSubstituir& opcoes) {
+    const OpcoesSubstituir& opcoes, Sistema& sistema) {
   const std::string pasta(pasta_de(caminho));
-  if (auto r = criar_pastas(pasta, opcoes.modo_pastas); !r) return r;
+  if (auto r = criar_pastas(pasta, opcoes.modo_pastas, sistema); !r) return r;
 
   // The folder: locked when asked, and fsynced after the rename.
-  Descritor dir(::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descritor dir(sistema, sistema.abrir(pasta.empty() ? "." : pasta.c_str(),
+                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (opcoes.travar_pasta) {
     if (dir.get() < 0) return std::unexpected(ErroIo::do_sistema(errno));
-    while (::flock(dir.get(), LOCK_EX) != 0) {
+    while (sistema.travar(dir.get(), LOCK_EX) != 0) {
       if (errno != EINTR) return std::unexpected(ErroIo::do_sistema(errno));
     }
   }
 
   const std::string temporario =
       opcoes.temporario.empty() ? caminho_temporario(caminho) : opcoes.temporario;
-  Descritor arquivo(::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                    opcoes.modo_arquivo));
+  Descritor arquivo(sistema, sistema.abrir(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                                           opcoes.modo_arquivo));
   if (arquivo.get() < 0) return std::unexpected(ErroIo::do_sistema(errno));
 
-  SaidaArquivo saida(arquivo.get());
+  SaidaArquivo saida(sistema, arquivo.get());
   if (auto r = escrever(saida); !r) {
     (void)saida.esvaziar();
     arquivo.fechar();
@@ -178,20 +195,21 @@ std::expected<void, ErroIo> substituir_arquivo(
     return std::unexpected(e);
   }
   if (auto r = saida.esvaziar(); !r) return r;
-  if (::fsync(arquivo.get()) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  if (sistema.sincronizar(arquivo.get()) != 0) return std::unexpected(ErroIo::do_sistema(errno));
   if (arquivo.fechar() != 0 && errno != EINTR) return std::unexpected(ErroIo::do_sistema(errno));
-  if (::rename(temporario.c_str(), caminho.c_str()) != 0) {
+  if (sistema.renomear(temporario.c_str(), caminho.c_str()) != 0) {
     return std::unexpected(ErroIo::do_sistema(errno));
   }
   // The rename is done; a failed fsync of the folder changes nothing for
   // the caller, whose file is in place.
-  if (dir.get() >= 0) (void)::fsync(dir.get());
+  if (dir.get() >= 0) (void)sistema.sincronizar(dir.get());
   return {};
 }
 
 std::expected<void, ErroIo> substituir_arquivo_json(
     const std::string& caminho, json::Forma forma,
-    const std::function<void(json::Escritor&)>& escrever, const OpcoesSubstituir& opcoes) {
+    const std::function<void(json::Escritor&)>& escrever, const OpcoesSubstituir& opcoes,
+    Sistema& sistema) {
   return substituir_arquivo(
       caminho,
       [&](json::Saida& saida) -> std::expected<void, ErroIo> {
@@ -199,12 +217,13 @@ std::expected<void, ErroIo> substituir_arquivo_json(
         escrever(escritor);
         return escritor.resultado();
       },
-      opcoes);
+      opcoes, sistema);
 }
 
 std::expected<void, ErroIo> ler_arquivo_json(
-    const std::string& caminho, const std::function<json::Resultado<void>(json::Leitor&)>& ler) {
-  FonteArquivo fonte(caminho);
+    const std::string& caminho, const std::function<json::Resultado<void>(json::Leitor&)>& ler,
+    Sistema& sistema) {
+  FonteArquivo fonte(caminho, sistema);
   if (!fonte.aberto()) return std::unexpected(fonte.erro_abertura());
   json::Leitor leitor(fonte);
   if (auto r = ler(leitor); !r) return std::unexpected(r.error().como_erro_io());

@@ -2,11 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -44,9 +42,9 @@ std::vector<std::string> campos(const std::string& linha) {
 }
 
 // Mount points listed in fstab (field 2), except swap and "none".
-std::vector<fs::path> pontos_fstab(const fs::path& arquivo) {
+std::vector<fs::path> pontos_fstab(const std::optional<std::string>& texto) {
   std::vector<fs::path> r;
-  std::ifstream in(arquivo);
+  std::istringstream in(texto.value_or(""));
   std::string linha;
   while (std::getline(in, linha)) {
     auto c = campos(linha);
@@ -60,9 +58,9 @@ std::vector<fs::path> pontos_fstab(const fs::path& arquivo) {
 }
 
 // Mount points mounted now (field 5 of mountinfo).
-std::vector<fs::path> pontos_montados(const fs::path& arquivo) {
+std::vector<fs::path> pontos_montados(const std::optional<std::string>& texto) {
   std::vector<fs::path> r;
-  std::ifstream in(arquivo);
+  std::istringstream in(texto.value_or(""));
   std::string linha;
   while (std::getline(in, linha)) {
     auto c = campos(linha);
@@ -90,19 +88,35 @@ std::size_t profundidade(const fs::path& p) {
   return n;
 }
 
-fs::path normal(const fs::path& p) {
+// The absolute path with links resolved as far as the path exists (the rest
+// taken as written), "." and ".." removed.
+fs::path normal(Sistema& s, const fs::path& p) {
   std::error_code ec;
-  fs::path r = fs::weakly_canonical(fs::absolute(p, ec), ec);
-  if (ec || r.empty()) r = fs::absolute(p, ec).lexically_normal();
+  const fs::path absoluto = fs::absolute(p, ec).lexically_normal();
+  fs::path existente = absoluto;
+  fs::path resto;
+  fs::path r;
+  for (;;) {
+    if (auto real = s.caminho_real(existente.c_str())) {
+      r = (fs::path(*real) / resto).lexically_normal();
+      break;
+    }
+    if (existente == existente.root_path() || existente.empty()) {
+      r = absoluto;
+      break;
+    }
+    resto = resto.empty() ? existente.filename() : existente.filename() / resto;
+    existente = existente.parent_path();
+  }
   if (r.has_filename() == false && r != r.root_path()) r = r.parent_path();
   return r;
 }
 
 }  // namespace
 
-bool destino_desmontado(const fs::path& destino, const FontesMontagem& fontes) {
-  const fs::path d = normal(destino);
-  const auto montados = pontos_montados(fontes.mountinfo);
+bool destino_desmontado(const fs::path& destino, Sistema& sistema) {
+  const fs::path d = normal(sistema, destino);
+  const auto montados = pontos_montados(sistema.tabela_montagens());
   auto montado = [&](const fs::path& p) {
     for (const auto& m : montados)
       if (m == p) return true;
@@ -111,7 +125,7 @@ bool destino_desmontado(const fs::path& destino, const FontesMontagem& fontes) {
 
   // The deepest fstab mount point that holds the destination.
   std::optional<fs::path> esperado;
-  for (const auto& p : pontos_fstab(fontes.fstab)) {
+  for (const auto& p : pontos_fstab(sistema.montagens_previstas())) {
     if (p == p.root_path()) continue;
     if (dentro(d, p) && (!esperado || profundidade(p) > profundidade(*esperado))) esperado = p;
   }
@@ -131,9 +145,9 @@ bool destino_desmontado(const fs::path& destino, const FontesMontagem& fontes) {
   return false;
 }
 
-std::vector<Montagem> ler_montagens(const fs::path& mountinfo) {
+std::vector<Montagem> ler_montagens(Sistema& sistema) {
   std::vector<Montagem> r;
-  std::ifstream in(mountinfo);
+  std::istringstream in(sistema.tabela_montagens().value_or(""));
   std::string linha;
   while (std::getline(in, linha)) {
     // id parent major:minor root mount-point ...
@@ -161,19 +175,19 @@ std::optional<LugarNoDisco> lugar_no_disco(const fs::path& real,
   return LugarNoDisco{melhor->dispositivo, caminho.lexically_normal()};
 }
 
-bool pasta_ignora_caixa(const fs::path& pasta) {
+bool pasta_ignora_caixa(const fs::path& pasta, Sistema& sistema) {
   const std::string nome = ".sonda-caixa-Tb";
   const std::string trocado = ".SONDA-CAIXA-tB";
   const fs::path a = pasta / nome;
-  int fd = ::open(a.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = sistema.abrir(a.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
-  ::close(fd);
+  sistema.fechar(fd);
   // Only the first name was ever created, so finding the other one means the
   // folder folds case (inode numbers are not compared: some network file
   // systems make them up per name).
   struct stat st {};
-  bool ignora = ::lstat((pasta / trocado).c_str(), &st) == 0;
-  ::unlink(a.c_str());
+  bool ignora = sistema.estado_link((pasta / trocado).c_str(), &st) == 0;
+  sistema.apagar(a.c_str());
   return ignora;
 }
 

@@ -10,21 +10,16 @@
 #include <string>
 #include <vector>
 
-namespace cofre::plataforma {
+#include "cofre/sistema.h"
 
-// Where the expected and the current mounts are read from (tests use files
-// of their own).
-struct FontesMontagem {
-  std::filesystem::path fstab = "/etc/fstab";
-  std::filesystem::path mountinfo = "/proc/self/mountinfo";
-};
+namespace cofre::plataforma {
 
 // True when `destino` lies at or below a mount point listed in fstab (other
 // than "/") that is not mounted now, or lies below /media, /run/media or
 // /mnt while the mount that holds it now is the one above those folders (the
-// system disk, /run). Unreadable sources count as "nothing listed". Never
-// fails; reads only the two files.
-bool destino_desmontado(const std::filesystem::path& destino, const FontesMontagem& fontes = {});
+// system disk, /run). The mount tables come from the Sistema (fstab and
+// mountinfo); unreadable ones count as "nothing listed". Never fails.
+bool destino_desmontado(const std::filesystem::path& destino, Sistema& sistema = sistema_real());
 
 // Where a folder lies on its file system, whatever path reached it.
 struct LugarNoDisco {
@@ -39,8 +34,9 @@ struct Montagem {
   std::filesystem::path ponto;  // where it is mounted
 };
 
-// The mounts of this process, in table order; empty when unreadable.
-std::vector<Montagem> ler_montagens(const std::filesystem::path& mountinfo = "/proc/self/mountinfo");
+// The mounts of this process (the Sistema's mount table), in table order;
+// empty when unreadable.
+std::vector<Montagem> ler_montagens(Sistema& sistema);
 
 // The place of the absolute, resolved path `real` (it need not exist yet):
 // the deepest mount holding it (of equal ones the last), its device and its
@@ -52,6 +48,6 @@ std::optional<LugarNoDisco> lugar_no_disco(const std::filesystem::path& real,
 // True when the folder ignores letter case (FAT, exFAT, many network
 // shares): a probe file created there is also found under its name with the
 // case swapped. The probe is removed. False when the probe cannot be made.
-bool pasta_ignora_caixa(const std::filesystem::path& pasta);
+bool pasta_ignora_caixa(const std::filesystem::path& pasta, Sistema& sistema = sistema_real());
 
 }  // namespace cofre::plataforma

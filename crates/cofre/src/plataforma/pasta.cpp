@@ -1,47 +1,84 @@
 #include "plataforma/pasta.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "cofre/descritor.h"
 
 namespace cofre {
 
-std::optional<std::vector<std::string>> listar_nomes(const std::filesystem::path& pasta) {
-  DIR* d = ::opendir(pasta.c_str());
-  if (!d) return std::nullopt;
+std::optional<std::vector<std::string>> listar_nomes(const std::filesystem::path& pasta,
+                                                     Sistema& sistema) {
+  std::vector<EntradaPasta> entradas;
+  // A listing that fails part-way keeps what it met.
+  if (sistema.listar(pasta.c_str(), entradas) != 0 && entradas.empty()) return std::nullopt;
   std::vector<std::string> nomes;
-  for (;;) {
-    errno = 0;
-    dirent* e = ::readdir(d);
-    if (!e) break;  // end, or a failure: what was met so far counts
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    nomes.emplace_back(e->d_name);
-  }
-  ::closedir(d);
+  nomes.reserve(entradas.size());
+  for (auto& e : entradas) nomes.push_back(std::move(e.nome));
   return nomes;
 }
 
-bool e_pasta(const std::filesystem::path& caminho) {
+bool e_pasta(const std::filesystem::path& caminho, Sistema& sistema) {
   struct stat st;
-  return ::stat(caminho.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return sistema.estado(caminho.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool e_arquivo(const std::filesystem::path& caminho) {
+bool e_arquivo(const std::filesystem::path& caminho, Sistema& sistema) {
   struct stat st;
-  return ::stat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return sistema.estado(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::expected<void, ErroIo> sincronizar_pasta(const std::filesystem::path& pasta) {
-  int fd = ::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(ErroIo::do_sistema(errno));
-  int r = ::fsync(fd);
-  int e = errno;
-  ::close(fd);
-  if (r != 0 && e != EINVAL) return std::unexpected(ErroIo::do_sistema(e));
+std::expected<void, ErroIo> percorrer_arvore(
+    const std::filesystem::path& pasta, Sistema& sistema,
+    const std::function<void(const std::filesystem::path&, const struct stat&)>& visita) {
+  std::vector<EntradaPasta> entradas;
+  if (sistema.listar(pasta.c_str(), entradas) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  for (const auto& e : entradas) {
+    const std::filesystem::path p = pasta / e.nome;
+    struct stat st;
+    if (sistema.estado_link(p.c_str(), &st) != 0) continue;  // gone meanwhile
+    if (S_ISDIR(st.st_mode)) {
+      if (auto r = percorrer_arvore(p, sistema, visita); !r) return r;
+    } else {
+      visita(p, st);
+    }
+  }
+  return {};
+}
+
+std::expected<std::uint64_t, ErroIo> remover_arvore(const std::filesystem::path& caminho,
+                                                    Sistema& sistema) {
+  struct stat st;
+  if (sistema.estado_link(caminho.c_str(), &st) != 0) {
+    if (errno == ENOENT) return 0;
+    return std::unexpected(ErroIo::do_sistema(errno));
+  }
+  std::uint64_t n = 0;
+  if (S_ISDIR(st.st_mode)) {
+    std::vector<EntradaPasta> entradas;
+    if (sistema.listar(caminho.c_str(), entradas) != 0)
+      return std::unexpected(ErroIo::do_sistema(errno));
+    for (const auto& e : entradas) {
+      auto r = remover_arvore(caminho / e.nome, sistema);
+      if (!r) return r;
+      n += *r;
+    }
+    if (sistema.remover_pasta(caminho.c_str()) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  } else if (sistema.apagar(caminho.c_str()) != 0) {
+    return std::unexpected(ErroIo::do_sistema(errno));
+  }
+  return n + 1;
+}
+
+std::expected<void, ErroIo> sincronizar_pasta(const std::filesystem::path& pasta,
+                                              Sistema& sistema) {
+  Descritor fd(sistema, sistema.abrir(pasta.empty() ? "." : pasta.c_str(),
+                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.ok()) return std::unexpected(ErroIo::do_sistema(errno));
+  if (sistema.sincronizar(fd.get()) != 0 && errno != EINVAL)
+    return std::unexpected(ErroIo::do_sistema(errno));
   return {};
 }
 

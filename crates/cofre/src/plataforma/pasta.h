@@ -3,25 +3,45 @@
 // listing that fails part-way keeps the names met before.
 #pragma once
 
+#include <cstdint>
 #include <expected>
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cofre/erro_io.h"
+#include "cofre/sistema.h"
 
 namespace cofre {
 
-std::optional<std::vector<std::string>> listar_nomes(const std::filesystem::path& pasta);
+std::optional<std::vector<std::string>> listar_nomes(const std::filesystem::path& pasta,
+                                                     Sistema& sistema = sistema_real());
 
 // stat() that follows links: true when the path names a folder / a regular
 // file (never a FIFO, socket or device). Any failure counts as false.
-bool e_pasta(const std::filesystem::path& caminho);
-bool e_arquivo(const std::filesystem::path& caminho);
+bool e_pasta(const std::filesystem::path& caminho, Sistema& sistema = sistema_real());
+bool e_arquivo(const std::filesystem::path& caminho, Sistema& sistema = sistema_real());
+
+// Walks the tree below `pasta` without following links, calling `visita`
+// with the path and lstat status of every entry that is not a folder. The
+// first folder that cannot be listed ends the walk with its error.
+std::expected<void, ErroIo> percorrer_arvore(
+    const std::filesystem::path& pasta, Sistema& sistema,
+    const std::function<void(const std::filesystem::path&, const struct stat&)>& visita);
+
+// Removes `caminho` and, when it is a folder (never followed as a link),
+// everything below it; the number of entries removed (0 when it did not
+// exist). The first failure ends the call with its error.
+std::expected<std::uint64_t, ErroIo> remover_arvore(const std::filesystem::path& caminho,
+                                                    Sistema& sistema);
 
 // Forces a folder's entries to disk (an empty path is the current folder).
 // A file system that cannot sync folders (EINVAL) counts as success.
-std::expected<void, ErroIo> sincronizar_pasta(const std::filesystem::path& pasta);
+std::expected<void, ErroIo> sincronizar_pasta(const std::filesystem::path& pasta,
+                                              Sistema& sistema = sistema_real());
 
 }  // namespace cofre

@@ -12,7 +12,8 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "plataforma/descritor.h"
+#include "cofre/arquivo.h"
+#include "cofre/descritor.h"
 
 extern char** environ;
 
@@ -122,49 +123,41 @@ std::filesystem::path pasta_do_executavel() {
 namespace {
 
 // A real directory (not a link), owned by us, closed to everyone else.
-std::expected<void, ErroIo> conferir_privada(const std::filesystem::path& pasta, bool corrigir_modo) {
-  Descritor fd(::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+std::expected<void, ErroIo> conferir_privada(Sistema& s, const std::filesystem::path& pasta,
+                                             bool corrigir_modo) {
+  Descritor fd(s, s.abrir(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() < 0) return std::unexpected(ErroIo::do_sistema(errno));
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return std::unexpected(ErroIo::do_sistema(errno));
-  if (st.st_uid != ::geteuid()) return std::unexpected(ErroIo::do_sistema(EACCES));
+  if (s.estado_fd(fd.get(), &st) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  if (st.st_uid != s.usuario()) return std::unexpected(ErroIo::do_sistema(EACCES));
   if ((st.st_mode & 077) != 0) {
     if (!corrigir_modo) return std::unexpected(ErroIo::do_sistema(EACCES));
-    if (::fchmod(fd.get(), 0700) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+    if (s.mudar_modo(fd.get(), 0700) != 0) return std::unexpected(ErroIo::do_sistema(errno));
   }
   return {};
 }
 
 }  // namespace
 
-std::expected<std::filesystem::path, ErroIo> pasta_privada() {
-  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && xdg[0] == '/') {
-    if (conferir_privada(xdg, false)) return std::filesystem::path(xdg);
+std::expected<std::filesystem::path, ErroIo> pasta_privada(Sistema& s) {
+  if (auto xdg = s.variavel("XDG_RUNTIME_DIR"); xdg && !xdg->empty() && (*xdg)[0] == '/') {
+    if (conferir_privada(s, *xdg, false)) return std::filesystem::path(*xdg);
   }
-  std::filesystem::path base = "/tmp";
-  if (const char* tmp = std::getenv("TMPDIR"); tmp && tmp[0] == '/') base = tmp;
-  auto pasta = base / ("tavori-backup-" + std::to_string(::geteuid()));
-  if (::mkdir(pasta.c_str(), 0700) != 0 && errno != EEXIST) {
+  const std::filesystem::path base = s.pasta_temporaria();
+  auto pasta = base / ("tavori-backup-" + std::to_string(s.usuario()));
+  if (s.criar_pasta(pasta.c_str(), 0700) != 0 && errno != EEXIST) {
     return std::unexpected(ErroIo::do_sistema(errno));
   }
-  if (auto ok = conferir_privada(pasta, true); !ok) return std::unexpected(ok.error());
+  if (auto ok = conferir_privada(s, pasta, true); !ok) return std::unexpected(ok.error());
   return pasta;
 }
 
 std::expected<void, ErroIo> gravar_arquivo_privado(const std::filesystem::path& caminho,
-                                                   std::string_view bytes) {
-  Descritor fd(::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+                                                   std::string_view bytes, Sistema& s) {
+  Descritor fd(s, s.abrir(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (fd.get() < 0) return std::unexpected(ErroIo::do_sistema(errno));
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(ErroIo::do_sistema(errno));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  const int f = fd.soltar();
-  if (::close(f) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  if (auto w = escrever_tudo(s, fd.get(), bytes.data(), bytes.size()); !w) return w;
+  if (fd.fechar() != 0) return std::unexpected(ErroIo::do_sistema(errno));
   return {};
 }
 

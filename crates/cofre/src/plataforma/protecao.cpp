@@ -5,18 +5,18 @@
 #include <openssl/crypto.h>
 #include <openssl/kdf.h>
 #include <openssl/params.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <fstream>
-#include <mutex>
 #include <string_view>
 
 #include "cofre/cripto.h"
+#include "cofre/arquivo.h"
+#include "cofre/descritor.h"
 #include "formatos/gcm.h"
+#include "plataforma/pasta.h"
 
 namespace cofre::plataforma {
 
@@ -27,48 +27,23 @@ constexpr std::size_t TAMANHO_SEGREDO = 32;
 // Changing this makes every protected blob unreadable.
 constexpr std::string_view SAL_HKDF = "tavori-backup protecao v1";
 
-std::mutex mutex_ambiente;
-std::optional<AmbienteProtecao> ambiente_substituto;
-
 std::unexpected<ErroIo> erro_sistema(int codigo) { return std::unexpected(ErroIo::do_sistema(codigo)); }
-
-std::expected<std::string, ErroIo> ler_id_maquina() {
-  int ultimo = ENOENT;
-  for (const char* caminho : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-    std::ifstream f(caminho);
-    if (!f) {
-      ultimo = errno != 0 ? errno : ENOENT;
-      continue;
-    }
-    std::string id;
-    std::getline(f, id);
-    while (!id.empty() && (id.back() == ' ' || id.back() == '\n' || id.back() == '\r' || id.back() == '\t'))
-      id.pop_back();
-    if (!id.empty()) return id;
-  }
-  return erro_sistema(ultimo);
-}
-
-std::expected<AmbienteProtecao, ErroIo> ambiente_atual() {
-  {
-    std::lock_guard trava(mutex_ambiente);
-    if (ambiente_substituto) return *ambiente_substituto;
-  }
-  return ambiente_do_sistema();
-}
 
 // mkdir -p, each created folder 0700; the last one is made 0700 even when it
 // existed already (it holds the secret).
-std::expected<void, ErroIo> criar_pasta_privada(const std::filesystem::path& pasta) {
+std::expected<void, ErroIo> criar_pasta_privada(Sistema& s, const std::filesystem::path& pasta) {
   std::filesystem::path atual;
   for (const auto& parte : pasta) {
     atual /= parte;
-    if (::mkdir(atual.c_str(), 0700) != 0 && errno != EEXIST) return erro_sistema(errno);
+    if (s.criar_pasta(atual.c_str(), 0700) != 0 && errno != EEXIST) return erro_sistema(errno);
   }
+  Descritor fd(s, s.abrir(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.ok()) return erro_sistema(errno == ENOTDIR ? ENOTDIR : errno);
   struct stat st {};
-  if (::stat(pasta.c_str(), &st) != 0) return erro_sistema(errno);
-  if (!S_ISDIR(st.st_mode)) return erro_sistema(ENOTDIR);
-  if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid() && ::chmod(pasta.c_str(), 0700) != 0)
+  if (s.estado_fd(fd.get(), &st) != 0) return erro_sistema(errno);
+  // Ownership is the process's own; the environment's user id only binds
+  // the protection.
+  if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid() && s.mudar_modo(fd.get(), 0700) != 0)
     return erro_sistema(errno);
   return {};
 }
@@ -77,13 +52,13 @@ using Segredo = std::array<std::uint8_t, TAMANHO_SEGREDO>;
 
 // The secret as it is on disk; refused unless it is a regular file of ours
 // that no one else can read.
-std::expected<Segredo, ErroIo> ler_segredo(const std::filesystem::path& arquivo) {
-  int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return erro_sistema(errno);
+std::expected<Segredo, ErroIo> ler_segredo(Sistema& sis, const std::filesystem::path& arquivo) {
+  Descritor fd(sis, sis.abrir(arquivo.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!fd.ok()) return erro_sistema(errno);
   Segredo s{};
   struct stat st {};
   int erro = 0;
-  if (::fstat(fd, &st) != 0) {
+  if (sis.estado_fd(fd.get(), &st) != 0) {
     erro = errno;
   } else if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
     erro = EACCES;
@@ -92,7 +67,7 @@ std::expected<Segredo, ErroIo> ler_segredo(const std::filesystem::path& arquivo)
   } else {
     std::size_t feito = 0;
     while (feito < s.size()) {
-      ssize_t n = ::read(fd, s.data() + feito, s.size() - feito);
+      ssize_t n = sis.ler(fd.get(), s.data() + feito, s.size() - feito);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         erro = n < 0 ? errno : EBADMSG;
@@ -101,7 +76,7 @@ std::expected<Segredo, ErroIo> ler_segredo(const std::filesystem::path& arquivo)
       feito += static_cast<std::size_t>(n);
     }
   }
-  ::close(fd);
+  fd.fechar();
   if (erro != 0) {
     OPENSSL_cleanse(s.data(), s.size());
     return erro_sistema(erro);
@@ -111,48 +86,41 @@ std::expected<Segredo, ErroIo> ler_segredo(const std::filesystem::path& arquivo)
 
 // The secret, made on first use: written to a private temporary file and
 // linked into place, so two processes that race both end with the winner's.
-std::expected<Segredo, ErroIo> obter_segredo(const std::filesystem::path& pasta, bool criar) {
+std::expected<Segredo, ErroIo> obter_segredo(Sistema& sis, const std::filesystem::path& pasta,
+                                             bool criar) {
   const auto arquivo = pasta / NOME_SEGREDO;
-  auto s = ler_segredo(arquivo);
+  auto s = ler_segredo(sis, arquivo);
   if (s || !criar) return s;
   if (s.error().codigo_os == EBADMSG) {
     // A damaged secret (wrong size) opens nothing any more; replace it so
     // that keys can be remembered again.
-    if (::unlink(arquivo.c_str()) != 0 && errno != ENOENT) return erro_sistema(errno);
+    if (sis.apagar(arquivo.c_str()) != 0 && errno != ENOENT) return erro_sistema(errno);
   } else if (s.error().codigo_os != ENOENT) {
     return s;
   }
 
-  if (auto r = criar_pasta_privada(pasta); !r) return std::unexpected(r.error());
+  if (auto r = criar_pasta_privada(sis, pasta); !r) return std::unexpected(r.error());
   Segredo novo{};
-  if (auto r = bytes_aleatorios(novo); !r) return std::unexpected(r.error());
+  if (auto r = bytes_aleatorios(novo, sis); !r) return std::unexpected(r.error());
   const auto temporario = pasta / (std::string(NOME_SEGREDO) + "." + std::to_string(::getpid()) + ".tmp");
-  int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return erro_sistema(errno);
+  Descritor fd(sis, sis.abrir(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd.ok()) return erro_sistema(errno);
   int erro = 0;
-  std::size_t feito = 0;
-  while (erro == 0 && feito < novo.size()) {
-    ssize_t n = ::write(fd, novo.data() + feito, novo.size() - feito);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) erro = errno;
-    else feito += static_cast<std::size_t>(n);
-  }
-  if (erro == 0 && ::fsync(fd) != 0) erro = errno;
-  if (::close(fd) != 0 && erro == 0) erro = errno;
+  if (auto w = escrever_tudo(sis, fd.get(), novo.data(), novo.size()); !w) erro = w.error().codigo_os;
+  if (erro == 0 && sis.sincronizar(fd.get()) != 0) erro = errno;
+  if (fd.fechar() != 0 && erro == 0) erro = errno;
   OPENSSL_cleanse(novo.data(), novo.size());
-  if (erro == 0 && ::link(temporario.c_str(), arquivo.c_str()) != 0 && errno != EEXIST) erro = errno;
-  ::unlink(temporario.c_str());
+  if (erro == 0 && sis.ligar(temporario.c_str(), arquivo.c_str()) != 0 && errno != EEXIST) erro = errno;
+  sis.apagar(temporario.c_str());
   if (erro != 0) return erro_sistema(erro);
-  if (int dfd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return ler_segredo(arquivo);
+  (void)sincronizar_pasta(pasta, sis);
+  return ler_segredo(sis, arquivo);
 }
 
 // Key-encryption key: HKDF-SHA256 of the secret, bound to machine and user.
-std::expected<Chave, ErroIo> chave_de_protecao(const AmbienteProtecao& amb, bool criar) {
-  auto segredo = obter_segredo(amb.pasta_segredo, criar);
+std::expected<Chave, ErroIo> chave_de_protecao(Sistema& sis, const AmbienteProtecao& amb,
+                                               bool criar) {
+  auto segredo = obter_segredo(sis, amb.pasta_segredo, criar);
   if (!segredo) return std::unexpected(segredo.error());
   std::string info = "maquina=" + amb.id_maquina + ";usuario=" + std::to_string(amb.usuario);
   Chave kek{};
@@ -176,45 +144,24 @@ std::expected<Chave, ErroIo> chave_de_protecao(const AmbienteProtecao& amb, bool
 
 }  // namespace
 
-std::expected<std::filesystem::path, ErroIo> pasta_pessoal() {
-  long sugerido = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(sugerido > 0 ? static_cast<std::size_t>(sugerido) : 4096);
-  for (;;) {
-    passwd pw{};
-    passwd* resultado = nullptr;
-    int r = ::getpwuid_r(::geteuid(), &pw, buffer.data(), buffer.size(), &resultado);
-    if (r == ERANGE && buffer.size() < (1u << 20)) {
-      buffer.resize(buffer.size() * 2);
-      continue;
-    }
-    if (r != 0) return erro_sistema(r);
-    if (resultado == nullptr || pw.pw_dir == nullptr || pw.pw_dir[0] == '\0') return erro_sistema(ENOENT);
-    return std::filesystem::path(pw.pw_dir);
-  }
-}
-
-std::expected<AmbienteProtecao, ErroIo> ambiente_do_sistema() {
-  auto casa = pasta_pessoal();
-  if (!casa) return std::unexpected(casa.error());
-  auto id = ler_id_maquina();
-  if (!id) return std::unexpected(id.error());
-  return AmbienteProtecao{*casa / ".local" / "share" / "tavori-backup", *id, ::geteuid()};
-}
-
-void substituir_ambiente(std::optional<AmbienteProtecao> ambiente) {
-  std::lock_guard trava(mutex_ambiente);
-  ambiente_substituto = std::move(ambiente);
+std::expected<AmbienteProtecao, ErroIo> ambiente_do_sistema(Sistema& sistema) {
+  auto dados = sistema.pasta_dados();
+  if (!dados) return erro_sistema(errno != 0 ? errno : ENOENT);
+  auto id = sistema.id_maquina();
+  if (!id) return erro_sistema(errno != 0 ? errno : ENOENT);
+  return AmbienteProtecao{*dados, *id, sistema.usuario()};
 }
 
 std::expected<std::vector<std::uint8_t>, ErroIo> proteger(std::span<const std::uint8_t> dados,
-                                                          std::span<const std::uint8_t> entropia) {
-  auto amb = ambiente_atual();
+                                                          std::span<const std::uint8_t> entropia,
+                                                          Sistema& sistema) {
+  auto amb = ambiente_do_sistema(sistema);
   if (!amb) return std::unexpected(amb.error());
-  auto kek = chave_de_protecao(*amb, true);
+  auto kek = chave_de_protecao(sistema, *amb, true);
   if (!kek) return std::unexpected(kek.error());
   std::vector<std::uint8_t> blob(detalhe::TAMANHO_NONCE + dados.size() + detalhe::TAMANHO_TAG);
   auto nonce = std::span(blob).first<detalhe::TAMANHO_NONCE>();
-  if (auto r = bytes_aleatorios(nonce); !r) return std::unexpected(r.error());
+  if (auto r = bytes_aleatorios(nonce, sistema); !r) return std::unexpected(r.error());
   detalhe::CifraGcm gcm(*kek);
   OPENSSL_cleanse(kek->data(), kek->size());
   if (!gcm.selar(nonce, dados, blob.data() + detalhe::TAMANHO_NONCE, entropia)) return erro_sistema(EIO);
@@ -222,11 +169,12 @@ std::expected<std::vector<std::uint8_t>, ErroIo> proteger(std::span<const std::u
 }
 
 std::expected<std::vector<std::uint8_t>, ErroIo> desproteger(std::span<const std::uint8_t> blob,
-                                                             std::span<const std::uint8_t> entropia) {
+                                                             std::span<const std::uint8_t> entropia,
+                                                             Sistema& sistema) {
   if (blob.size() < detalhe::TAMANHO_NONCE + detalhe::TAMANHO_TAG) return erro_sistema(EBADMSG);
-  auto amb = ambiente_atual();
+  auto amb = ambiente_do_sistema(sistema);
   if (!amb) return std::unexpected(amb.error());
-  auto kek = chave_de_protecao(*amb, false);
+  auto kek = chave_de_protecao(sistema, *amb, false);
   if (!kek) return std::unexpected(kek.error());
   detalhe::CifraGcm gcm(*kek);
   OPENSSL_cleanse(kek->data(), kek->size());

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cofre/erro_io.h"
+#include "cofre/sistema.h"
 
 namespace cofre::plataforma {
 
@@ -27,24 +28,20 @@ struct AmbienteProtecao {
   uid_t usuario = 0;                    // user id
 };
 
-// The real environment: <home from the password database>/.local/share/
-// tavori-backup, /etc/machine-id (else /var/lib/dbus/machine-id), geteuid().
-std::expected<AmbienteProtecao, ErroIo> ambiente_do_sistema();
-
-// The home folder of the effective user, from the password database.
-std::expected<std::filesystem::path, ErroIo> pasta_pessoal();
-
-// Tests replace the environment (so they never touch the real home);
-// nullopt restores the real one.
-void substituir_ambiente(std::optional<AmbienteProtecao> ambiente);
+// The environment of `sistema`: its data folder (<home from the password
+// database>/.local/share/tavori-backup for the real one), its machine id
+// and its user id.
+std::expected<AmbienteProtecao, ErroIo> ambiente_do_sistema(Sistema& sistema);
 
 // Blob: nonce(12) + ciphertext + tag(16); `entropia` is mixed in both ways
 // (as associated data). `proteger` creates the secret on first use;
 // `desproteger` never creates it. A blob that does not open (another user,
 // machine, secret or entropy; damage) fails with EBADMSG.
 std::expected<std::vector<std::uint8_t>, ErroIo> proteger(std::span<const std::uint8_t> dados,
-                                                          std::span<const std::uint8_t> entropia);
+                                                          std::span<const std::uint8_t> entropia,
+                                                          Sistema& sistema = sistema_real());
 std::expected<std::vector<std::uint8_t>, ErroIo> desproteger(std::span<const std::uint8_t> blob,
-                                                             std::span<const std::uint8_t> entropia);
+                                                             std::span<const std::uint8_t> entropia,
+                                                             Sistema& sistema = sistema_real());
 
 }  // namespace cofre::plataforma

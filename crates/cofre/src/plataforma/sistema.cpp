@@ -19,13 +19,13 @@ namespace cofre {
 
 namespace {
 
-// Appends the entries of an open DIR; -1 only when readdir itself fails
-// before any entry (errno kept), else 0.
-void ler_entradas(DIR* d, std::vector<EntradaPasta>& entradas) {
+// Appends the entries of an open DIR: 0 at the end, else readdir's errno
+// (the entries met before stay).
+int ler_entradas(DIR* d, std::vector<EntradaPasta>& entradas) {
   for (;;) {
     errno = 0;
     dirent* e = ::readdir(d);
-    if (!e) break;  // the end, or a failure: what was met so far counts
+    if (!e) return errno;
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     entradas.push_back(EntradaPasta{e->d_name, e->d_type});
   }
@@ -68,6 +68,7 @@ class SistemaReal final : public Sistema {
   int sincronizar_sistema(int fd) override { return ::syncfs(fd); }
   void descartar_cache(int fd) override { (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED); }
   int travar(int fd, int op) override { return ::flock(fd, op); }
+  int controlar(int fd, int c, int a) override { return ::fcntl(fd, c, a); }
   int estado_fd(int fd, struct stat* st) override { return ::fstat(fd, st); }
   int estado_em(int p, const char* n, struct stat* st, int f) override {
     return ::fstatat(p, n, st, f);
@@ -91,9 +92,10 @@ class SistemaReal final : public Sistema {
   int listar(const char* p, std::vector<EntradaPasta>& entradas) override {
     DIR* d = ::opendir(p);
     if (!d) return -1;
-    ler_entradas(d, entradas);
+    const int erro = ler_entradas(d, entradas);
     ::closedir(d);
-    return 0;
+    errno = erro;
+    return erro == 0 ? 0 : -1;
   }
   int listar_fd(int fd, std::vector<EntradaPasta>& entradas) override {
     // fdopendir takes the descriptor over; hand it a duplicate.
@@ -107,9 +109,10 @@ class SistemaReal final : public Sistema {
       return -1;
     }
     ::rewinddir(d);
-    ler_entradas(d, entradas);
+    const int erro = ler_entradas(d, entradas);
     ::closedir(d);
-    return 0;
+    errno = erro;
+    return erro == 0 ? 0 : -1;
   }
   std::optional<std::string> caminho_real(const char* c) override {
     char* r = ::realpath(c, nullptr);
@@ -117,6 +120,18 @@ class SistemaReal final : public Sistema {
     std::string s(r);
     std::free(r);
     return s;
+  }
+  std::optional<std::string> ler_link(const char* c) override {
+    std::string s(256, '\0');
+    for (;;) {
+      const ssize_t n = ::readlink(c, s.data(), s.size());
+      if (n < 0) return std::nullopt;
+      if (static_cast<std::size_t>(n) < s.size()) {
+        s.resize(static_cast<std::size_t>(n));
+        return s;
+      }
+      s.resize(s.size() * 2);  // may have been cut: try a larger buffer
+    }
   }
   int criar_pasta_temporaria(std::string& modelo) override {
     return ::mkdtemp(modelo.data()) ? 0 : -1;
@@ -167,6 +182,22 @@ class SistemaReal final : public Sistema {
       }
       return std::string(pw.pw_dir);
     }
+  }
+  std::optional<std::string> id_maquina() override {
+    int ultimo = ENOENT;
+    for (const char* caminho : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+      auto texto = ler_texto(*this, caminho);
+      if (!texto) {
+        ultimo = errno != 0 ? errno : ENOENT;
+        continue;
+      }
+      std::string id = texto->substr(0, texto->find('\n'));
+      while (!id.empty() && (id.back() == ' ' || id.back() == '\r' || id.back() == '\t'))
+        id.pop_back();
+      if (!id.empty()) return id;
+    }
+    errno = ultimo;
+    return std::nullopt;
   }
   std::string pasta_config() override {
     return pastas::pasta_config([this](const char* n) { return variavel(n); });

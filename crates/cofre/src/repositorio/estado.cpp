@@ -50,10 +50,11 @@ std::string texto_estado(const MapaEstado& estado) {
   return saida.texto;
 }
 
-std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& repo) {
+std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& repo,
+                                               const Contexto& ctx) {
   MapaEstado mapa;
   auto r = ler_arquivo_json((repo / "estado.json").string(),
-                            [&](json::Leitor& l) { return ler_mapa_estado(l, mapa); });
+                            [&](json::Leitor& l) { return ler_mapa_estado(l, mapa); }, ctx.sis());
   if (r) return mapa;
   // No state file yet: nothing is stored.
   if (r.error().tipo == TipoErroIo::NaoEncontrado) return MapaEstado{};
@@ -62,9 +63,10 @@ std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& rep
 }
 
 std::expected<void, ErroIo> salvar_estado(const std::filesystem::path& repo,
-                                          const MapaEstado& estado) {
+                                          const MapaEstado& estado, const Contexto& ctx) {
   return substituir_arquivo_json((repo / "estado.json").string(), json::Forma::Bonita,
-                                 [&](json::Escritor& e) { escrever_mapa_estado(e, estado); });
+                                 [&](json::Escritor& e) { escrever_mapa_estado(e, estado); }, {},
+                                 ctx.sis());
 }
 
 }  // namespace cofre

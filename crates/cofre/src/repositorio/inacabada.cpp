@@ -2,20 +2,19 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "cofre/arquivo.h"
 #include "cofre/container.h"
+#include "cofre/descritor.h"
 #include "cofre/estado.h"
 #include "cofre/indice.h"
 #include "cofre/trava.h"
@@ -38,9 +37,9 @@ constexpr __int128 FOLGA_NS = static_cast<__int128>(10) * 1000000000;
 
 ErroIo do_errno() { return ErroIo::do_sistema(errno); }
 
-__int128 mtime(const fs::path& p) {
+__int128 mtime(Sistema& s, const fs::path& p) {
   struct stat st;
-  if (::lstat(p.c_str(), &st) != 0) return 0;
+  if (s.estado_link(p.c_str(), &st) != 0) return 0;
   return nanossegundos(st.st_mtim);
 }
 
@@ -59,24 +58,26 @@ std::optional<std::string> chave_de(const Repo& repo, const fs::path& base, cons
 
 // A content list as it stands; missing or damaged reads as empty (every copy
 // of the folder is then hashed again).
-MapaConteudo ler_conteudo(const fs::path& arquivo) {
+MapaConteudo ler_conteudo(Sistema& s, const fs::path& arquivo) {
   MapaConteudo r;
-  std::ifstream in(arquivo, std::ios::binary);
-  if (!in) return r;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+  auto texto = ler_arquivo_inteiro(arquivo.string(), s);
+  if (!texto) return r;
+  auto j = nlohmann::json::parse(*texto, nullptr, false);
   if (!j.is_object()) return r;
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.value().is_string()) r[it.key()] = it.value().get<std::string>();
   return r;
 }
 
-std::vector<std::string> carimbos_do_marcador(const fs::path& arquivo) {
+std::vector<std::string> carimbos_do_marcador(Sistema& s, const fs::path& arquivo) {
   std::vector<std::string> r;
-  std::ifstream in(arquivo);
-  std::string linha;
-  while (std::getline(in, linha)) {
+  auto texto = ler_arquivo_inteiro(arquivo.string(), s);
+  if (!texto) return r;
+  std::string_view resto = *texto;
+  while (!resto.empty()) {
+    const auto fim = resto.find('\n');
+    std::string linha(resto.substr(0, fim));
+    resto = fim == std::string_view::npos ? std::string_view() : resto.substr(fim + 1);
     while (!linha.empty() && (linha.back() == '\r' || linha.back() == ' ')) linha.pop_back();
     if (linha.empty() || linha.find('/') != std::string::npos || linha == "." || linha == "..")
       continue;
@@ -87,39 +88,27 @@ std::vector<std::string> carimbos_do_marcador(const fs::path& arquivo) {
 
 }  // namespace
 
-bool marcador_existe(const fs::path& repo) {
+bool marcador_existe(const fs::path& repo, const Contexto& ctx) {
   struct stat st;
-  return ::lstat((repo / MARCADOR).c_str(), &st) == 0;
+  return ctx.sis().estado_link((repo / MARCADOR).c_str(), &st) == 0;
 }
 
-std::expected<void, ErroIo> escrever_marcador(const fs::path& repo, std::string_view carimbo) {
+std::expected<void, ErroIo> escrever_marcador(const fs::path& repo, std::string_view carimbo,
+                                              const Contexto& ctx) {
+  Sistema& s = ctx.sis();
   const fs::path arquivo = repo / MARCADOR;
-  int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return std::unexpected(do_errno());
-  std::string texto = std::string(carimbo) + "\n";
-  const char* p = texto.data();
-  std::size_t n = texto.size();
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      int e = w < 0 ? errno : EIO;
-      ::close(fd);
-      return std::unexpected(ErroIo::do_sistema(e));
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  if (::fsync(fd) != 0) {
-    int e = errno;
-    ::close(fd);
-    return std::unexpected(ErroIo::do_sistema(e));
-  }
-  if (::close(fd) != 0) return std::unexpected(do_errno());
-  return sincronizar_pasta(repo);
+  Descritor fd(s, s.abrir(arquivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (!fd.ok()) return std::unexpected(do_errno());
+  const std::string texto = std::string(carimbo) + "\n";
+  if (auto w = escrever_tudo(s, fd.get(), texto.data(), texto.size()); !w) return w;
+  if (s.sincronizar(fd.get()) != 0) return std::unexpected(do_errno());
+  if (fd.fechar() != 0) return std::unexpected(do_errno());
+  return sincronizar_pasta(repo, s);
 }
 
-void apagar_marcador(const fs::path& repo) { ::unlink((repo / MARCADOR).c_str()); }
+void apagar_marcador(const fs::path& repo, const Contexto& ctx) {
+  ctx.sis().apagar((repo / MARCADOR).c_str());
+}
 
 namespace {
 
@@ -132,82 +121,76 @@ struct Achado {
 
 // Temporary files of the repository's own lists that a run killed while
 // writing them leaves: the state's, the indices' and the content lists'.
-void remover_temporarios_de_listas(const fs::path& repo) {
-  ::unlink((repo / "estado.json.tmp").c_str());
-  if (auto nomes = listar_nomes(repo / "indices")) {
+void remover_temporarios_de_listas(const fs::path& repo, const Contexto& ctx) {
+  Sistema& s = ctx.sis();
+  s.apagar((repo / "estado.json.tmp").c_str());
+  if (auto nomes = listar_nomes(repo / "indices", s)) {
     for (const auto& nome : *nomes)
-      if (nome.ends_with(".tmp") && carimbo_valido(nome)) ::unlink((repo / "indices" / nome).c_str());
+      if (nome.ends_with(".tmp") && carimbo_valido(nome))
+        s.apagar((repo / "indices" / nome).c_str());
   }
-  for (const auto& carimbo : listar_versoes(repo))
-    ::unlink((repo / "versoes" / carimbo / ".conteudo.json.tmp").c_str());
+  for (const auto& carimbo : listar_versoes(repo, ctx))
+    s.apagar((repo / "versoes" / carimbo / ".conteudo.json.tmp").c_str());
 }
 
 std::expected<Achado, ErroCofre> examinar(const Repo& repo) {
   const fs::path marcador = repo.caminho / MARCADOR;
-  remover_temporarios_de_listas(repo.caminho);
+  Sistema& s = repo.ctx.sis();
+  remover_temporarios_de_listas(repo.caminho, repo.ctx);
   Achado achado;
-  auto estado = ler_estado(repo.caminho);
+  auto estado = ler_estado(repo.caminho, repo.ctx);
   if (!estado) return std::unexpected(estado.error());
   std::vector<std::uint8_t> buffer(TAMANHO_BUFFER_COPIA);
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   const __int128 referencia =
-      std::max(mtime(marcador), mtime(repo.caminho / "estado.json")) - FOLGA_NS;
+      std::max(mtime(s, marcador), mtime(s, repo.caminho / "estado.json")) - FOLGA_NS;
 
   // Current copies written after the state was last saved.
   bool estado_mudou = false;
   const fs::path atual = repo.caminho / "atual";
-  std::error_code ec;
-  if (fs::is_directory(atual, ec)) {
-    fs::recursive_directory_iterator it(atual, ec), fim;
-    if (ec) return std::unexpected(ErroCofre(ErroIo::do_sistema(ec.value())));
-    for (; it != fim; it.increment(ec)) {
-      if (ec) return std::unexpected(ErroCofre(ErroIo::do_sistema(ec.value())));
-      const fs::path p = it->path();
-      struct stat st;
-      if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+  if (e_pasta(atual, s)) {
+    auto r = percorrer_arvore(atual, s, [&](const fs::path& p, const struct stat& st) {
+      if (!S_ISREG(st.st_mode)) return;
       if (p.filename().string().ends_with(".tbk-tmp")) {
-        ::unlink(p.c_str());
-        continue;
+        s.apagar(p.c_str());
+        return;
       }
-      if (nanossegundos(st.st_mtim) < referencia) continue;
+      if (nanossegundos(st.st_mtim) < referencia) return;
       auto chave = chave_de(repo, atual, p);
-      if (!chave) continue;
+      if (!chave) return;
       auto lido = ler_guardado(repo, p, buffer, sha.get());
       if (!lido) {
         // Unreadable: forget it, so the next copy pass stores it again.
         if (estado->erase(*chave) > 0) estado_mudou = true;
-        continue;
+        return;
       }
       auto e = estado->find(*chave);
-      if (e != estado->end() && e->second.sha256 == lido->first) continue;
+      if (e != estado->end() && e->second.sha256 == lido->first) return;
       (*estado)[*chave] = Entrada{lido->second, 0, lido->first};
       estado_mudou = true;
-    }
+    });
+    if (!r) return std::unexpected(ErroCofre(r.error()));
   }
 
   // Copies moved into the version folders of the unfinished runs but not
   // yet listed there.
-  for (const auto& carimbo : carimbos_do_marcador(marcador)) {
+  for (const auto& carimbo : carimbos_do_marcador(s, marcador)) {
     const fs::path pasta = repo.caminho / "versoes" / carimbo;
-    if (!fs::is_directory(pasta, ec)) continue;
-    MapaConteudo conteudo = ler_conteudo(pasta / ".conteudo.json");
+    if (!e_pasta(pasta, s)) continue;
+    MapaConteudo conteudo = ler_conteudo(s, pasta / ".conteudo.json");
     bool mudou = false;
-    fs::recursive_directory_iterator it(pasta, ec), fim;
-    if (ec) return std::unexpected(ErroCofre(ErroIo::do_sistema(ec.value())));
-    for (; it != fim; it.increment(ec)) {
-      if (ec) return std::unexpected(ErroCofre(ErroIo::do_sistema(ec.value())));
-      const fs::path p = it->path();
+    auto r = percorrer_arvore(pasta, s, [&](const fs::path& p, const struct stat& st) {
       if (p.parent_path() == pasta && p.filename().string().starts_with(".conteudo.json"))
-        continue;
-      struct stat st;
-      if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        return;
+      if (!S_ISREG(st.st_mode)) return;
       auto chave = chave_de(repo, pasta, p);
-      if (!chave || conteudo.contains(*chave)) continue;
+      if (!chave || conteudo.contains(*chave)) return;
       auto lido = ler_guardado(repo, p, buffer, sha.get());
-      if (!lido) continue;  // unreadable: nothing to list it under
+      if (!lido) return;  // unreadable: nothing to list it under
       conteudo[*chave] = lido->first;
       mudou = true;
-    }
+    });
+    if (!r) return std::unexpected(ErroCofre(r.error()));
     if (mudou) achado.conteudos[carimbo] = std::move(conteudo);
   }
 
@@ -218,12 +201,12 @@ std::expected<Achado, ErroCofre> examinar(const Repo& repo) {
 
 std::expected<void, ErroCofre> gravar(const Repo& repo, const Achado& achado) {
   for (const auto& [carimbo, conteudo] : achado.conteudos) {
-    if (auto s = salvar_conteudo_versao(repo.caminho, carimbo, conteudo); !s)
-      return std::unexpected(ErroCofre(s.error()));
+    if (auto g = salvar_conteudo_versao(repo.caminho, carimbo, conteudo, repo.ctx); !g)
+      return std::unexpected(ErroCofre(g.error()));
   }
   if (achado.estado_mudou) {
-    if (auto s = salvar_estado(repo.caminho, achado.estado); !s)
-      return std::unexpected(ErroCofre(s.error()));
+    if (auto g = salvar_estado(repo.caminho, achado.estado, repo.ctx); !g)
+      return std::unexpected(ErroCofre(g.error()));
   }
   return {};
 }
@@ -231,7 +214,7 @@ std::expected<void, ErroCofre> gravar(const Repo& repo, const Achado& achado) {
 }  // namespace
 
 std::expected<bool, ErroCofre> reconciliar(const Repo& repo) {
-  if (!marcador_existe(repo.caminho)) return false;
+  if (!marcador_existe(repo.caminho, repo.ctx)) return false;
   auto achado = examinar(repo);
   if (!achado) return std::unexpected(achado.error());
   if (auto g = gravar(repo, *achado); !g) return std::unexpected(g.error());
@@ -240,10 +223,10 @@ std::expected<bool, ErroCofre> reconciliar(const Repo& repo) {
 
 std::expected<Localizador, ErroCofre> localizador_reparado(const Repo& repo) {
   std::optional<Achado> achado;
-  if (marcador_existe(repo.caminho)) {
+  if (marcador_existe(repo.caminho, repo.ctx)) {
     // A run in progress writes the marker too: its copies are not to be
     // judged while it renames them.
-    auto trava = travar_repo(repo.caminho);
+    auto trava = travar_repo(repo.caminho, repo.ctx);
     if (!trava && std::holds_alternative<ErroCofre::EmAndamento>(trava.error().valor))
       return std::unexpected(trava.error());
     auto a = examinar(repo);
@@ -257,11 +240,11 @@ std::expected<Localizador, ErroCofre> localizador_reparado(const Repo& repo) {
   if (achado) {
     estado = std::move(achado->estado);
   } else {
-    auto lido = ler_estado(repo.caminho);
+    auto lido = ler_estado(repo.caminho, repo.ctx);
     if (!lido) return std::unexpected(lido.error());
     estado = std::move(*lido);
   }
-  Localizador loc{listar_versoes(repo.caminho), repo, std::move(estado), {}};
+  Localizador loc{listar_versoes(repo.caminho, repo.ctx), repo, std::move(estado), {}};
   if (achado)
     for (auto& [carimbo, conteudo] : achado->conteudos) loc.cache[carimbo] = std::move(conteudo);
   return loc;

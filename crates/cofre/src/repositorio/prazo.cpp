@@ -6,13 +6,12 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
-#include <unistd.h>
 
 #include "cofre/indice.h"
 #include "cofre/versoes.h"
+#include "plataforma/pasta.h"
 
 namespace cofre {
 
@@ -41,16 +40,13 @@ std::string semana_iso(const ch::year_month_day& data) {
   return buf;
 }
 
-ErroIo erro_de(const std::error_code& ec) {
-  if (ec.category() == std::generic_category() || ec.category() == std::system_category())
-    return ErroIo::do_sistema(ec.value());
-  return ErroIo::outro(ec.message());
-}
 
 }  // namespace
 
 std::expected<ResultadoPrazo, ErroIo> aplicar_prazo(const std::filesystem::path& repo,
-                                                    Instante inicio, std::uint32_t dias) {
+                                                    Instante inicio, std::uint32_t dias,
+                                                    const Contexto& ctx) {
+  Sistema& sis = ctx.sis();
   // Whole seconds of the run start and its fraction; a stamp (whole
   // seconds) is older than "limit" when s < limit, with the fraction
   // breaking the tie at equality.
@@ -69,20 +65,19 @@ std::expected<ResultadoPrazo, ErroIo> aplicar_prazo(const std::filesystem::path&
 
   ResultadoPrazo resultado;
 
-  for (const std::string& nome : listar_versoes(repo)) {
+  for (const std::string& nome : listar_versoes(repo, ctx)) {
     auto instante = ler_carimbo(nome);
     if (!instante) continue;
     if (!antes_do_corte(ch::floor<ch::seconds>(*instante).time_since_epoch().count())) continue;
     // A link is removed, not followed; a folder that vanished since it was
     // listed is a failure like any other.
-    std::error_code ec;
-    const auto removidos = std::filesystem::remove_all(repo / "versoes" / nome, ec);
-    if (ec) return std::unexpected(erro_de(ec));
-    if (removidos == 0) return std::unexpected(ErroIo::do_sistema(ENOENT));
+    const auto removidos = remover_arvore(repo / "versoes" / nome, sis);
+    if (!removidos) return std::unexpected(removidos.error());
+    if (*removidos == 0) return std::unexpected(ErroIo::do_sistema(ENOENT));
     ++resultado.versoes;
   }
 
-  const std::vector<std::string> indices = listar_indices(repo);
+  const std::vector<std::string> indices = listar_indices(repo, ctx);
   std::set<std::string_view> manter;
   std::set<ch::year_month_day> datas;
   std::set<std::string> semanas;
@@ -109,7 +104,7 @@ std::expected<ResultadoPrazo, ErroIo> aplicar_prazo(const std::filesystem::path&
   for (const std::string& nome : indices) {
     if (manter.contains(nome)) continue;
     const std::filesystem::path arquivo = repo / "indices" / (nome + ".json.gz");
-    if (::unlink(arquivo.c_str()) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+    if (sis.apagar(arquivo.c_str()) != 0) return std::unexpected(ErroIo::do_sistema(errno));
     ++resultado.listas;
   }
   return resultado;

@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
+#include <unistd.h>  // getpid
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +11,7 @@
 #include "cofre/arquivo.h"
 #include "cofre/chaves.h"
 #include "cofre/cripto_json.h"
+#include "cofre/descritor.h"
 #include "cofre/hora.h"
 #include "cofre/json.h"
 #include "cofre/nome_seguro.h"
@@ -23,7 +24,8 @@ namespace cofre {
 namespace {
 
 constexpr std::string_view DESCRICAO = "tavori-backup.json";
-constexpr std::string_view APP = "Tavori Backup 0.1.1";
+// The version comes from the build (the project version in CMakeLists.txt).
+constexpr std::string_view APP = "Tavori Backup " TAVORI_VERSAO;
 
 // A folder path as message text; bytes that are not UTF-8 become U+FFFD.
 std::string como_texto(const std::filesystem::path& p) { return utf8_substituir(p.native()); }
@@ -66,7 +68,7 @@ json::Resultado<void> ler_info_repo_json(json::Leitor& l, InfoRepo& x) {
 }
 
 // The read-me is written directly, without a temporary file or fsync.
-std::expected<void, ErroIo> escrever_leia_me(const std::filesystem::path& pasta) {
+std::expected<void, ErroIo> escrever_leia_me(const std::filesystem::path& pasta, Sistema& s) {
   const std::string nome = nucleo::frase("leia-me-arquivo");
   std::string texto;
   for (char c : nucleo::frase("leia-me")) {
@@ -74,20 +76,10 @@ std::expected<void, ErroIo> escrever_leia_me(const std::filesystem::path& pasta)
     texto += c;
   }
   const auto caminho = pasta / nome;
-  int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(ErroIo::do_sistema(errno));
-  std::size_t feito = 0;
-  while (feito < texto.size()) {
-    ssize_t n = ::write(fd, texto.data() + feito, texto.size() - feito);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      return std::unexpected(ErroIo::do_sistema(e));
-    }
-    feito += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 && errno != EINTR) return std::unexpected(ErroIo::do_sistema(errno));
+  Descritor fd(s, s.abrir(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!fd.ok()) return std::unexpected(ErroIo::do_sistema(errno));
+  if (auto w = escrever_tudo(s, fd.get(), texto.data(), texto.size()); !w) return w;
+  if (fd.fechar() != 0 && errno != EINTR) return std::unexpected(ErroIo::do_sistema(errno));
   return {};
 }
 
@@ -97,36 +89,31 @@ std::expected<void, ErroIo> escrever_leia_me(const std::filesystem::path& pasta)
 // temporary file and could rename a mixture of both into place.
 class TravaCriacao {
  public:
-  explicit TravaCriacao(const std::filesystem::path& pasta) {
-    fd_ = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
+  TravaCriacao(const std::filesystem::path& pasta, Sistema& s)
+      : fd_(s, s.abrir(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (!fd_.ok()) return;
     int r;
     do {
-      r = ::flock(fd_, LOCK_EX);
+      r = s.travar(fd_.get(), LOCK_EX);
     } while (r != 0 && errno == EINTR);
-    if (r != 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
+    if (r != 0) fd_.fechar();
   }
-  ~TravaCriacao() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TravaCriacao(const TravaCriacao&) = delete;
-  TravaCriacao& operator=(const TravaCriacao&) = delete;
-  bool travada() const { return fd_ >= 0; }
+  bool travada() const { return fd_.ok(); }
 
  private:
-  int fd_ = -1;
+  Descritor fd_;
 };
 
 std::expected<Repo, ErroCofre> criar_repo(const std::filesystem::path& pasta, InfoRepo info,
-                                          std::optional<Chave> chave, const Acesso& acesso) {
-  if (auto r = criar_pastas((pasta / "atual").string()); !r) return std::unexpected(r.error());
+                                          std::optional<Chave> chave, const Acesso& acesso,
+                                          const Contexto& ctx) {
+  Sistema& s = ctx.sis();
+  if (auto r = criar_pastas((pasta / "atual").string(), 0777, s); !r)
+    return std::unexpected(r.error());
   const auto descricao = pasta / DESCRICAO;
-  TravaCriacao trava(pasta);
+  TravaCriacao trava(pasta, s);
   // Another process may have created it while we waited.
-  if (e_arquivo(descricao)) return abrir_repo(pasta, acesso);
+  if (e_arquivo(descricao, s)) return abrir_repo(pasta, acesso, ctx);
 
   OpcoesSubstituir opcoes;
   if (!trava.travada()) {
@@ -136,12 +123,12 @@ std::expected<Repo, ErroCofre> criar_repo(const std::filesystem::path& pasta, In
   }
   if (auto r = substituir_arquivo_json(descricao.string(), json::Forma::Bonita,
                                        [&](json::Escritor& e) { escrever_info_repo(e, info); },
-                                       opcoes);
+                                       opcoes, s);
       !r) {
     return std::unexpected(r.error());
   }
-  if (auto r = escrever_leia_me(pasta); !r) return std::unexpected(r.error());
-  return Repo{pasta, std::move(info), chave};
+  if (auto r = escrever_leia_me(pasta, s); !r) return std::unexpected(r.error());
+  return Repo{pasta, std::move(info), chave, ctx};
 }
 
 }  // namespace
@@ -159,16 +146,18 @@ std::string texto_info_repo(const InfoRepo& info) {
   return saida.texto;
 }
 
-std::expected<InfoRepo, ErroIo> ler_info_repo(const std::filesystem::path& arquivo) {
+std::expected<InfoRepo, ErroIo> ler_info_repo(const std::filesystem::path& arquivo,
+                                              Sistema& sistema) {
   InfoRepo info;
-  auto r = ler_arquivo_json(arquivo.string(),
-                            [&](json::Leitor& l) { return ler_info_repo_json(l, info); });
+  auto r = ler_arquivo_json(
+      arquivo.string(), [&](json::Leitor& l) { return ler_info_repo_json(l, info); }, sistema);
   if (!r) return std::unexpected(r.error());
   return info;
 }
 
-std::expected<Repo, ErroCofre> abrir_repo(const std::filesystem::path& pasta, const Acesso& acesso) {
-  auto lida = ler_info_repo(pasta / DESCRICAO);
+std::expected<Repo, ErroCofre> abrir_repo(const std::filesystem::path& pasta, const Acesso& acesso,
+                                          const Contexto& ctx) {
+  auto lida = ler_info_repo(pasta / DESCRICAO, ctx.sis());
   if (!lida) {
     if (lida.error().tipo == TipoErroIo::NaoEncontrado) {
       return std::unexpected(ErroCofre::Mensagem{
@@ -180,7 +169,7 @@ std::expected<Repo, ErroCofre> abrir_repo(const std::filesystem::path& pasta, co
   }
   InfoRepo info = std::move(*lida);
   if (info.formato > 1) return std::unexpected(ErroCofre::Mensagem{nucleo::frase("erro-versao-nova")});
-  if (!info.cripto) return Repo{pasta, std::move(info), std::nullopt};
+  if (!info.cripto) return Repo{pasta, std::move(info), std::nullopt, ctx};
 
   const InfoCripto& cripto = *info.cripto;
   Chave chave{};
@@ -200,27 +189,27 @@ std::expected<Repo, ErroCofre> abrir_repo(const std::filesystem::path& pasta, co
     chave = std::get<Acesso::Guardada>(acesso.valor).guardada.chave;
   }
   if (!verificar_chave(cripto.verificador, chave)) return std::unexpected(ErroCofre::SenhaErrada{});
-  return Repo{pasta, std::move(info), chave};
+  return Repo{pasta, std::move(info), chave, ctx};
 }
 
 std::expected<Repo, ErroCofre> preparar_repo(std::string_view computador, const Plano& plano,
-                                             std::size_t destino) {
+                                             std::size_t destino, const Contexto& ctx) {
   if (destino >= plano.destinos.size()) {
     return std::unexpected(ErroCofre::Mensagem{nucleo::frase("erro-destino-inexistente")});
   }
   Acesso acesso{Acesso::Nenhum{}};
   std::optional<ChaveGuardada> guardada;
   if (plano.criptografado) {
-    guardada = carregar_chave_guardada(plano.id);
+    guardada = carregar_chave_guardada(plano.id, ctx);
     if (!guardada) return std::unexpected(ErroCofre::SenhaNecessaria{});
     acesso.valor = Acesso::Guardada{*guardada};
   }
   const std::string& caminho = plano.destinos[destino].caminho;
   // Nothing is ever created at or above the destination folder.
-  if (!e_pasta(caminho)) return std::unexpected(ErroCofre::DestinoAusente{caminho});
+  if (!e_pasta(caminho, ctx.sis())) return std::unexpected(ErroCofre::DestinoAusente{caminho});
 
   const auto pasta = caminho_repo(caminho, computador, plano.id);
-  if (e_arquivo(pasta / DESCRICAO)) return abrir_repo(pasta, acesso);
+  if (e_arquivo(pasta / DESCRICAO, ctx.sis())) return abrir_repo(pasta, acesso, ctx);
 
   InfoRepo info;
   info.formato = 1;
@@ -228,17 +217,18 @@ std::expected<Repo, ErroCofre> preparar_repo(std::string_view computador, const 
   info.computador = std::string(computador);
   info.plano = plano.id;
   info.nome_plano = plano.nome;
-  info.criado = rfc3339_local(relogio_do_sistema().agora());
+  info.criado = rfc3339_local(ctx.sis().agora());
   std::optional<Chave> chave;
   if (guardada) {
     info.cripto = guardada->info;
     chave = guardada->chave;
   }
-  return criar_repo(pasta, std::move(info), chave, acesso);
+  return criar_repo(pasta, std::move(info), chave, acesso, ctx);
 }
 
 std::vector<std::pair<std::filesystem::path, InfoRepo>> procurar_backups(
-    const std::filesystem::path& pasta) {
+    const std::filesystem::path& pasta, const Contexto& ctx) {
+  Sistema& s = ctx.sis();
   struct Achado {
     std::string computador, plano;
     std::filesystem::path caminho;
@@ -246,14 +236,14 @@ std::vector<std::pair<std::filesystem::path, InfoRepo>> procurar_backups(
   };
   std::vector<Achado> achados;
   const auto raiz = pasta / "Tavori Backup";
-  auto computadores = listar_nomes(raiz);
+  auto computadores = listar_nomes(raiz, s);
   if (!computadores) return {};
   for (const auto& computador : *computadores) {
-    auto planos = listar_nomes(raiz / computador);
+    auto planos = listar_nomes(raiz / computador, s);
     if (!planos) continue;
     for (const auto& plano : *planos) {
       auto caminho = raiz / computador / plano;
-      auto info = ler_info_repo(caminho / DESCRICAO);
+      auto info = ler_info_repo(caminho / DESCRICAO, s);
       if (!info) continue;
       achados.push_back({computador, plano, std::move(caminho), std::move(*info)});
     }

@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
 #include <set>
 
 #include "cofre/indice.h"
+#include "cofre/descritor.h"
 #include "cofre/versoes.h"
 
 namespace cofre {
@@ -24,10 +24,10 @@ std::string formatar_carimbo(std::chrono::system_clock::time_point instante) {
 }
 
 std::string carimbo_da_execucao(const std::filesystem::path& repo,
-                                std::chrono::system_clock::time_point inicio) {
+                                std::chrono::system_clock::time_point inicio, const Contexto& ctx) {
   std::string carimbo = formatar_carimbo(inicio);
-  const auto indices = listar_indices(repo);
-  const auto versoes_listadas = listar_versoes(repo);
+  const auto indices = listar_indices(repo, ctx);
+  const auto versoes_listadas = listar_versoes(repo, ctx);
   // Stored copies are looked up only in version folders whose stamp sorts
   // after the date, so a run must sort after every stamp already there, even
   // when the clock went back (set back, a zone further west, the repeated
@@ -46,46 +46,32 @@ std::string carimbo_da_execucao(const std::filesystem::path& repo,
   const std::filesystem::path versoes = repo / "versoes";
   for (;;) {
     struct stat st;
-    bool existe = ::lstat((versoes / carimbo).c_str(), &st) == 0;
+    bool existe = ctx.sis().estado_link((versoes / carimbo).c_str(), &st) == 0;
     if (!existe && !datas.contains(carimbo)) return carimbo;
     carimbo += 'b';
   }
 }
 
-TravaRepo::TravaRepo(TravaRepo&& outra) noexcept : fd_(outra.fd_) { outra.fd_ = -1; }
-
-TravaRepo& TravaRepo::operator=(TravaRepo&& outra) noexcept {
-  if (this != &outra) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = outra.fd_;
-    outra.fd_ = -1;
-  }
-  return *this;
-}
-
-TravaRepo::~TravaRepo() {
-  // Closing the last descriptor releases the lock; the file stays.
-  if (fd_ >= 0) ::close(fd_);
-}
-
-std::expected<TravaRepo, ErroCofre> travar_repo(const std::filesystem::path& repo) {
+std::expected<TravaRepo, ErroCofre> travar_repo(const std::filesystem::path& repo,
+                                                const Contexto& ctx) {
+  Sistema& s = ctx.sis();
   const std::filesystem::path arquivo = repo / ".trava";
   int fd;
   do {
-    fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    fd = s.abrir(arquivo.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::unexpected(ErroCofre(ErroIo::do_sistema(errno)));
+  // Closing the last descriptor releases the lock; the file stays.
+  Descritor trava(s, fd);
   int r;
   do {
-    r = ::flock(fd, LOCK_EX | LOCK_NB);
+    r = s.travar(fd, LOCK_EX | LOCK_NB);
   } while (r != 0 && errno == EINTR);
   if (r != 0) {
-    int e = errno;
-    ::close(fd);
-    if (e == EWOULDBLOCK) return std::unexpected(ErroCofre(ErroCofre::EmAndamento{}));
-    return std::unexpected(ErroCofre(ErroIo::do_sistema(e)));
+    if (errno == EWOULDBLOCK) return std::unexpected(ErroCofre(ErroCofre::EmAndamento{}));
+    return std::unexpected(ErroCofre(ErroIo::do_sistema(errno)));
   }
-  return TravaRepo(fd);
+  return TravaRepo(std::move(trava));
 }
 
 }  // namespace cofre

@@ -24,7 +24,8 @@ void escrever_conteudo(json::Escritor& e, const MapaConteudo& conteudo) {
 }
 
 // Any failure gives the empty list: its copies can then never be found.
-MapaConteudo ler_conteudo(const std::filesystem::path& repo, std::string_view carimbo) {
+MapaConteudo ler_conteudo(const std::filesystem::path& repo, std::string_view carimbo,
+                          Sistema& sistema) {
   MapaConteudo mapa;
   auto r = ler_arquivo_json(caminho_conteudo(repo, carimbo).string(), [&](json::Leitor& l) {
     return l.ler_mapa([&](std::string chave, json::Leitor& l) -> json::Resultado<void> {
@@ -33,7 +34,7 @@ MapaConteudo ler_conteudo(const std::filesystem::path& repo, std::string_view ca
       mapa.insert_or_assign(std::move(chave), std::move(sha256));
       return {};
     });
-  });
+  }, sistema);
   if (!r) return {};
   return mapa;
 }
@@ -56,14 +57,14 @@ std::filesystem::path caminho_versao(const Repo& repo, std::string_view carimbo,
   return com_sufixo(repo, juntar_relativo(pasta, chave));
 }
 
-std::vector<std::string> listar_versoes(const std::filesystem::path& repo) {
+std::vector<std::string> listar_versoes(const std::filesystem::path& repo, const Contexto& ctx) {
   const auto pasta = repo / "versoes";
-  auto nomes = listar_nomes(pasta);
+  auto nomes = listar_nomes(pasta, ctx.sis());
   std::vector<std::string> r;
   if (!nomes) return r;
   for (auto& nome : *nomes) {
     if (!utf8_valido(nome) || !carimbo_valido(nome)) continue;
-    if (!e_pasta(pasta / nome)) continue;
+    if (!e_pasta(pasta / nome, ctx.sis())) continue;
     r.push_back(std::move(nome));
   }
   std::sort(r.begin(), r.end());
@@ -79,10 +80,12 @@ std::string texto_conteudo(const MapaConteudo& conteudo) {
 
 std::expected<void, ErroIo> salvar_conteudo_versao(const std::filesystem::path& repo,
                                                    std::string_view carimbo,
-                                                   const MapaConteudo& conteudo) {
+                                                   const MapaConteudo& conteudo,
+                                                   const Contexto& ctx) {
   if (conteudo.empty()) return {};
   return substituir_arquivo_json(caminho_conteudo(repo, carimbo).string(), json::Forma::Bonita,
-                                 [&](json::Escritor& e) { escrever_conteudo(e, conteudo); });
+                                 [&](json::Escritor& e) { escrever_conteudo(e, conteudo); }, {},
+                                 ctx.sis());
 }
 
 std::optional<std::filesystem::path> localizar_guardado(Localizador& loc, std::string_view chave,
@@ -92,18 +95,18 @@ std::optional<std::filesystem::path> localizar_guardado(Localizador& loc, std::s
   if (auto it = loc.estado.find(std::string(chave));
       it != loc.estado.end() && it->second.sha256 == sha256) {
     auto caminho = caminho_atual(loc.repo, chave);
-    if (e_arquivo(caminho)) return caminho;
+    if (e_arquivo(caminho, loc.repo.ctx.sis())) return caminho;
   }
   // Folder S holds what run S replaced; the folder of `data` itself holds
   // older content, so only later stamps are searched, earliest first.
   for (const auto& carimbo : loc.versoes) {
     if (std::string_view(carimbo) <= data) continue;
     auto [it, novo] = loc.cache.try_emplace(carimbo);
-    if (novo) it->second = ler_conteudo(loc.repo.caminho, carimbo);
+    if (novo) it->second = ler_conteudo(loc.repo.caminho, carimbo, loc.repo.ctx.sis());
     auto achado = it->second.find(std::string(chave));
     if (achado == it->second.end() || achado->second != sha256) continue;
     auto caminho = caminho_versao(loc.repo, carimbo, chave);
-    if (e_arquivo(caminho)) return caminho;
+    if (e_arquivo(caminho, loc.repo.ctx.sis())) return caminho;
   }
   return std::nullopt;
 }

@@ -1,7 +1,6 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,7 +14,7 @@
 #include "backup/copia.h"
 #include "nucleo/idioma.h"
 #include "plataforma/pasta.h"
-#include "plataforma/arquivos.h"
+#include "cofre/descritor.h"
 #include "restauro/restauro_interno.h"
 
 namespace cofre {
@@ -34,50 +33,45 @@ ErroIo do_errno() { return ErroIo::do_sistema(errno); }
 // unless it was handed over to its final name.
 class Temporario {
  public:
-  explicit Temporario(fs::path caminho) : caminho_(std::move(caminho)) {}
+  Temporario(Sistema& s, fs::path caminho) : s_(s), caminho_(std::move(caminho)) {}
   Temporario(const Temporario&) = delete;
   Temporario& operator=(const Temporario&) = delete;
   ~Temporario() {
-    fechar();
-    if (!entregue_) ::unlink(caminho_.c_str());
+    fd_.fechar();
+    if (!entregue_) s_.apagar(caminho_.c_str());
   }
 
   std::expected<void, ErroIo> criar() {
     // No link is followed and a FIFO without a reader fails at once
     // (ENXIO) instead of blocking; anything but a plain file is refused.
-    fd_ = ::open(caminho_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                 0666);
-    if (fd_ < 0) return std::unexpected(do_errno());
+    fd_ = Descritor(s_, s_.abrir(caminho_.c_str(),
+                                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                                 0666));
+    if (!fd_.ok()) return std::unexpected(do_errno());
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return std::unexpected(do_errno());
+    if (s_.estado_fd(fd_.get(), &st) != 0) return std::unexpected(do_errno());
     if (!S_ISREG(st.st_mode)) {
-      fechar();
+      fd_.fechar();
       return std::unexpected(ErroIo::do_sistema(S_ISDIR(st.st_mode) ? EISDIR : ENXIO));
     }
-    int flags = ::fcntl(fd_, F_GETFL);
-    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    int flags = s_.controlar(fd_.get(), F_GETFL);
+    if (flags >= 0) s_.controlar(fd_.get(), F_SETFL, flags & ~O_NONBLOCK);
     return {};
   }
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
   std::expected<void, ErroIo> fechar_verificado() {
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return std::unexpected(do_errno());
+    if (fd_.fechar() != 0) return std::unexpected(do_errno());
     return {};
   }
 
   void entregar() { entregue_ = true; }
 
  private:
-  void fechar() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
+  Sistema& s_;
   fs::path caminho_;
-  int fd_ = -1;
+  Descritor fd_;
   bool entregue_ = false;
 };
 
@@ -106,7 +100,7 @@ struct LeitorComHash {
 
 }  // namespace
 
-void definir_modificacao(int fd, __int128 modificado) {
+void definir_modificacao(Sistema& s, int fd, __int128 modificado) {
   if (modificado <= 0) return;
   const __int128 segundos = modificado / 1000000000;
   if (segundos > std::numeric_limits<time_t>::max()) return;
@@ -115,7 +109,7 @@ void definir_modificacao(int fd, __int128 modificado) {
   tempos[0].tv_nsec = UTIME_OMIT;  // the access time is left alone
   tempos[1].tv_sec = static_cast<time_t>(segundos);
   tempos[1].tv_nsec = static_cast<long>(modificado % 1000000000);
-  ::futimens(fd, tempos);  // a file system that refuses times changes nothing else
+  s.ajustar_tempos(fd, tempos);  // a file system that refuses times changes nothing else
 }
 
 std::expected<void, ErroIo> restaurar_arquivo(const Repo& repo, const fs::path& guardado,
@@ -127,19 +121,20 @@ std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo, const fs::p
                                                    const Entrada& esperado,
                                                    const fs::path& destino,
                                                    const fs::path& modelo, bool substituir) {
+  Sistema& s = repo.ctx.sis();
   const fs::path pasta = destino.parent_path();
   if (!pasta.empty()) {
-    if (auto r = criar_pastas(pasta.string()); !r) return r;
+    if (auto r = criar_pastas(pasta.string(), 0777, s); !r) return r;
   }
 
-  Temporario temp(caminho_temporario(destino));
+  Temporario temp(s, caminho_temporario(destino));
   if (auto r = temp.criar(); !r) return r;
   // No access rights are stored: the new file takes those of the user's
   // file it replaces or is written beside (never the set-id bits), from
   // before the first byte, so a private file is never readable by others.
   struct stat st;
-  if (::lstat(modelo.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    (void)::fchmod(temp.fd(), st.st_mode & 0777);
+  if (s.estado_link(modelo.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    (void)s.mudar_modo(temp.fd(), st.st_mode & 0777);
 
   auto aberto = abrir_guardado(repo, guardado);
   if (!aberto) return std::unexpected(aberto.error());
@@ -151,7 +146,7 @@ std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo, const fs::p
   std::size_t usado = 0;
   for (;;) {
     if (TAMANHO_BUFFER - usado < MINIMO_LIVRE) {
-      if (auto w = escrever_tudo(temp.fd(), buffer.get(), usado); !w) return w;
+      if (auto w = escrever_tudo(s, temp.fd(), buffer.get(), usado); !w) return w;
       usado = 0;
     }
     auto n = leitor.ler_com_hash(std::span(buffer.get() + usado, TAMANHO_BUFFER - usado));
@@ -162,7 +157,7 @@ std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo, const fs::p
     if (*n == 0) break;
     usado += *n;
   }
-  if (auto w = escrever_tudo(temp.fd(), buffer.get(), usado); !w) return w;
+  if (auto w = escrever_tudo(s, temp.fd(), buffer.get(), usado); !w) return w;
 
   // The content is all written and hashed: it must be the stored date's.
   if (leitor.hex() != esperado.sha256 || leitor.contador != esperado.tamanho)
@@ -170,32 +165,31 @@ std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo, const fs::p
 
   // Set before the flush, so the time reaches the disk with the content; a
   // rename keeps it.
-  definir_modificacao(temp.fd(), esperado.modificado);
-  if (::fsync(temp.fd()) != 0) return std::unexpected(do_errno());
+  definir_modificacao(s, temp.fd(), esperado.modificado);
+  if (s.sincronizar(temp.fd()) != 0) return std::unexpected(do_errno());
   if (auto c = temp.fechar_verificado(); !c) return c;
 
   // rename(2) replaces an existing file in one step; when it fails the
   // user's file is still there, untouched, and the temporary file goes.
   const fs::path origem = caminho_temporario(destino);
   if (substituir) {
-    if (::rename(origem.c_str(), destino.c_str()) != 0) return std::unexpected(do_errno());
+    if (s.renomear(origem.c_str(), destino.c_str()) != 0) return std::unexpected(do_errno());
     temp.entregar();
-  } else if (::renameat2(AT_FDCWD, origem.c_str(), AT_FDCWD, destino.c_str(), RENAME_NOREPLACE) ==
-             0) {
+  } else if (s.renomear_sem_substituir(origem.c_str(), destino.c_str()) == 0) {
     temp.entregar();
   } else if (errno != EINVAL && errno != ENOSYS) {
     return std::unexpected(do_errno());  // EEXIST: the name was taken meanwhile
-  } else if (::link(origem.c_str(), destino.c_str()) == 0) {
+  } else if (s.ligar(origem.c_str(), destino.c_str()) == 0) {
     // A file system without that rename: a new hard link refuses a taken
     // name too; the temporary name goes with the Temporario.
   } else if (errno == EEXIST) {
     return std::unexpected(do_errno());
   } else {
     // Neither (FAT, some network shares): the name was free when chosen.
-    if (::rename(origem.c_str(), destino.c_str()) != 0) return std::unexpected(do_errno());
+    if (s.renomear(origem.c_str(), destino.c_str()) != 0) return std::unexpected(do_errno());
     temp.entregar();
   }
-  (void)sincronizar_pasta(pasta);
+  (void)sincronizar_pasta(pasta, s);
   return {};
 }
 

@@ -1,12 +1,10 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +13,7 @@
 #include "cofre/arquivo.h"
 #include "cofre/chave.h"
 #include "cofre/container.h"
+#include "cofre/descritor.h"
 #include "cofre/historico.h"
 #include "cofre/indice.h"
 #include "cofre/restauro.h"
@@ -59,16 +58,16 @@ class Limitador {
 // SHA-256 of the file already at a restore target. Links are not followed
 // and only a plain file is read: a FIFO or a device there fails at once
 // instead of blocking or being consumed.
-std::expected<std::string, ErroIo> sha256_alvo(const fs::path& alvo, const struct stat& st) {
+std::expected<std::string, ErroIo> sha256_alvo(Sistema& s, const fs::path& alvo,
+                                               const struct stat& st) {
   if (S_ISLNK(st.st_mode)) return std::unexpected(ErroIo::do_sistema(ELOOP));
   if (S_ISDIR(st.st_mode)) return std::unexpected(ErroIo::do_sistema(EISDIR));
   if (!S_ISREG(st.st_mode)) return std::unexpected(ErroIo::do_sistema(ENXIO));
 
-  int fd = ::open(alvo.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(ErroIo::do_sistema(errno));
-  std::unique_ptr<int, void (*)(int*)> guarda(&fd, [](int* f) { ::close(*f); });
+  Descritor fd(s, s.abrir(alvo.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.ok()) return std::unexpected(ErroIo::do_sistema(errno));
   struct stat aberto;
-  if (::fstat(fd, &aberto) != 0) return std::unexpected(ErroIo::do_sistema(errno));
+  if (s.estado_fd(fd.get(), &aberto) != 0) return std::unexpected(ErroIo::do_sistema(errno));
   if (!S_ISREG(aberto.st_mode))
     return std::unexpected(ErroIo::do_sistema(S_ISDIR(aberto.st_mode) ? EISDIR : ENXIO));
 
@@ -77,7 +76,7 @@ std::expected<std::string, ErroIo> sha256_alvo(const fs::path& alvo, const struc
     return std::unexpected(ErroIo::outro("SHA-256 unavailable"));
   std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[TAMANHO_LEITURA]);
   for (;;) {
-    ssize_t n = ::read(fd, buffer.get(), TAMANHO_LEITURA);
+    ssize_t n = s.ler(fd.get(), buffer.get(), TAMANHO_LEITURA);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(ErroIo::do_sistema(errno));
@@ -93,7 +92,7 @@ std::expected<std::string, ErroIo> sha256_alvo(const fs::path& alvo, const struc
 
 // The first free "stem (restored).ext", "stem (restored 2).ext", ... beside
 // the target. A name taken by anything, a dangling link included, is skipped.
-fs::path nome_livre(const fs::path& alvo) {
+fs::path nome_livre(Sistema& s, const fs::path& alvo) {
   const std::string nome = alvo.filename().string();
   const std::size_t ponto = nome.rfind('.');
   const bool tem_extensao = ponto != std::string::npos && ponto != 0;
@@ -106,7 +105,7 @@ fs::path nome_livre(const fs::path& alvo) {
     candidato += ")" + extensao;
     fs::path caminho = alvo.parent_path() / candidato;
     struct stat st;
-    if (::lstat(caminho.c_str(), &st) != 0) return caminho;
+    if (s.estado_link(caminho.c_str(), &st) != 0) return caminho;
   }
 }
 
@@ -117,18 +116,19 @@ fs::path nome_livre(const fs::path& alvo) {
 // a disk that ignores letter case). Answers are remembered per folder.
 class GuardaRepo {
  public:
-  explicit GuardaRepo(const fs::path& repo)
-      : repo_real_(resolver_existente(repo)),
-        montagens_(plataforma::ler_montagens()),
+  GuardaRepo(Sistema& s, const fs::path& repo)
+      : s_(s),
+        repo_real_(resolver_existente(repo, s)),
+        montagens_(plataforma::ler_montagens(s)),
         repo_lugar_(plataforma::lugar_no_disco(repo_real_, montagens_)) {
     struct stat st;
-    if (::stat(repo_real_.c_str(), &st) == 0) id_ = std::pair(st.st_dev, st.st_ino);
+    if (s_.estado(repo_real_.c_str(), &st) == 0) id_ = std::pair(st.st_dev, st.st_ino);
   }
 
   bool proibida(const fs::path& pasta) {
     auto it = pastas_.find(pasta);
     if (it == pastas_.end()) {
-      const fs::path real = resolver_existente(pasta);
+      const fs::path real = resolver_existente(pasta, s_);
       it = pastas_.emplace(pasta, dentro_de(real, repo_real_) || abaixo_do_repo(real) ||
                                       montagem_do_repo(real))
                .first;
@@ -154,7 +154,7 @@ class GuardaRepo {
     if (it != ancestrais_.end()) return it->second;
     bool r = false;
     struct stat st;
-    if (::stat(real.c_str(), &st) == 0 && st.st_dev == id_->first && st.st_ino == id_->second)
+    if (s_.estado(real.c_str(), &st) == 0 && st.st_dev == id_->first && st.st_ino == id_->second)
       r = true;
     else if (real.has_relative_path())
       r = abaixo_do_repo(real.parent_path());
@@ -162,6 +162,7 @@ class GuardaRepo {
     return r;
   }
 
+  Sistema& s_;
   fs::path repo_real_;
   std::vector<plataforma::Montagem> montagens_;
   std::optional<plataforma::LugarNoDisco> repo_lugar_;
@@ -182,7 +183,7 @@ std::vector<fs::path> componentes(const fs::path& p) {
 
 namespace {
 
-fs::path resolver(const fs::path& caminho, int profundidade) {
+fs::path resolver(const fs::path& caminho, Sistema& s, int profundidade) {
   std::error_code ec;
   fs::path completo = fs::absolute(caminho, ec);
   if (ec) completo = caminho;
@@ -200,15 +201,16 @@ fs::path resolver(const fs::path& caminho, int profundidade) {
     }
     r /= parte;
     struct stat st;
-    if (::lstat(r.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-      if (char* real = ::realpath(r.c_str(), nullptr)) {
-        r = real;
-        std::free(real);
+    if (s.estado_link(r.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      if (auto real = s.caminho_real(r.c_str())) {
+        r = *real;
       } else if (profundidade < 40) {
         // A dangling link: where it points is where a file would be made.
-        std::error_code ec;
-        const fs::path alvo = fs::read_symlink(r, ec);
-        if (!ec) r = resolver(alvo.is_absolute() ? alvo : r.parent_path() / alvo, profundidade + 1);
+        if (auto alvo = s.ler_link(r.c_str())) {
+          const fs::path destino(*alvo);
+          r = resolver(destino.is_absolute() ? destino : r.parent_path() / destino, s,
+                       profundidade + 1);
+        }
       }
     }
   }
@@ -217,7 +219,7 @@ fs::path resolver(const fs::path& caminho, int profundidade) {
 
 }  // namespace
 
-fs::path resolver_existente(const fs::path& caminho) { return resolver(caminho, 0); }
+fs::path resolver_existente(const fs::path& caminho, Sistema& s) { return resolver(caminho, s, 0); }
 
 bool dentro_de(const fs::path& caminho, const fs::path& pasta) {
   const auto c = componentes(caminho);
@@ -241,8 +243,10 @@ bool filtro_selecao(const std::vector<std::string>& itens, std::string_view chav
 
 std::expected<ResultadoRestauro, std::string> restaurar_selecao(
     const Repo& repo, const Pedido& pedido, Diario& diario, const OuvinteRestauro& progresso,
-    const std::atomic<bool>& cancelar, const Relogio& relogio) {
-  const Instante inicio = relogio.agora();
+    const std::atomic<bool>& cancelar) {
+  const Contexto& ctx = repo.ctx;
+  Sistema& s = ctx.sis();
+  const Instante inicio = s.agora();
   Limitador limitador(progresso);
 
   auto indice = carregar_indice(repo, std::string_view(pedido.carimbo));
@@ -262,12 +266,12 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
   // Targets that resolve into the repository would overwrite stored copies
   // the state still vouches for; text prefixes miss "..", links, relative
   // paths and second mounts, so GuardaRepo resolves and compares identities.
-  GuardaRepo guarda(repo.caminho);
+  GuardaRepo guarda(s, repo.caminho);
   if (pedido.para) {
     const fs::path para(*pedido.para);
     if (!para.is_absolute()) return std::unexpected(nucleo::frase("app-pasta-inexistente"));
     if (guarda.proibida(para)) return std::unexpected(nucleo::frase("erro-restaurar-dentro"));
-    if (auto r = criar_pastas(para.string()); !r) return std::unexpected(r.error().texto());
+    if (auto r = criar_pastas(para.string(), 0777, s); !r) return std::unexpected(r.error().texto());
   }
 
   const std::uint64_t n = selecao.size();
@@ -301,7 +305,7 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
     fs::path escrito = alvo;
     bool substituir = false;  // only a differing file the user asked to replace
     struct stat st;
-    if (::lstat(alvo.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (s.estado_link(alvo.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
       // A link differs from any file: the restored file goes beside it, or
       // with replace the rename puts it in the link's place. What the link
       // points to is never written, and one into the repository is refused.
@@ -310,9 +314,9 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
         continue;
       }
       if (pedido.substituir) substituir = true;
-      else escrito = nome_livre(alvo);
-    } else if (::lstat(alvo.c_str(), &st) == 0) {
-      auto atual = sha256_alvo(alvo, st);
+      else escrito = nome_livre(s, alvo);
+    } else if (s.estado_link(alvo.c_str(), &st) == 0) {
+      auto atual = sha256_alvo(s, alvo, st);
       if (!atual) {
         falhar(atual.error().texto());
         continue;
@@ -322,7 +326,7 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
         continue;
       }
       if (pedido.substituir) substituir = true;
-      else escrito = nome_livre(alvo);
+      else escrito = nome_livre(s, alvo);
     }
     if (auto w = restaurar_arquivo_como(repo, *guardado, entrada, escrito, alvo, substituir); !w) {
       falhar(w.error().texto());
@@ -349,13 +353,13 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
   e.tipo = TipoExecucao::Restauro;
   e.destino = utf8_substituir(repo.caminho.string());
   e.inicio = rfc3339_local(inicio);
-  e.fim = rfc3339_local(relogio.agora());
+  e.fim = rfc3339_local(s.agora());
   e.ok = r.falhas.empty();
   e.arquivos = r.restaurados;
   e.bytes = r.bytes;
   e.copiados = r.restaurados;
   e.problemas = r.falhas.size();
-  (void)anexar_historico(pedido.id, e);  // a history that cannot be written changes nothing
+  (void)anexar_historico(pedido.id, e, ctx);  // a history that cannot be written changes nothing
   return r;
 }
 

@@ -1,9 +1,8 @@
-#include <unistd.h>
+#include <unistd.h>  // getpid
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <cstdlib>
 #include <optional>
 
 #include "cofre/arquivo.h"
@@ -34,29 +33,31 @@ constexpr auto INTERVALO_TESTE = std::chrono::seconds(604800);
 // Removes the test's folder with everything in it however the test ends.
 class PastaTeste {
  public:
-  explicit PastaTeste(fs::path caminho) : caminho_(std::move(caminho)) {}
+  PastaTeste(Sistema& s, fs::path caminho) : s_(s), caminho_(std::move(caminho)) {}
   PastaTeste(const PastaTeste&) = delete;
   PastaTeste& operator=(const PastaTeste&) = delete;
   ~PastaTeste() {
-    std::error_code ec;
-    fs::remove_all(caminho_, ec);  // links inside are removed, never followed
+    (void)remover_arvore(caminho_, s_);  // links inside are removed, never followed
   }
   const fs::path& caminho() const { return caminho_; }
 
  private:
+  Sistema& s_;
   fs::path caminho_;
 };
 
-std::uint64_t sorteio() {
+std::uint64_t sorteio(Sistema& s) {
   std::uint64_t x = 0;
   std::array<std::uint8_t, sizeof x> bytes{};
-  if (bytes_aleatorios(bytes)) std::memcpy(&x, bytes.data(), sizeof x);
+  if (bytes_aleatorios(bytes, s)) std::memcpy(&x, bytes.data(), sizeof x);
   return x;
 }
 
 std::expected<DesfechoTeste, ErroCofre> testar_destino(const Config& config, const Plano& plano,
-                                                       std::size_t i, Diario& diario) {
-  auto repo = preparar_repo(config.computador, plano, i);
+                                                       std::size_t i, Diario& diario,
+                                                       const Contexto& ctx) {
+  Sistema& s = ctx.sis();
+  auto repo = preparar_repo(config.computador, plano, i, ctx);
   if (!repo) return std::unexpected(repo.error());
   auto indice = carregar_indice(*repo, std::nullopt);
   if (!indice) return std::unexpected(indice.error());
@@ -75,11 +76,11 @@ std::expected<DesfechoTeste, ErroCofre> testar_destino(const Config& config, con
     entradas.push_back(&item);
     tamanhos.push_back(item.second.tamanho);
   }
-  const std::vector<std::size_t> amostra = sortear_amostra(tamanhos);
+  const std::vector<std::size_t> amostra = sortear_amostra(tamanhos, s);
 
-  auto criada = criar_pasta_teste();
+  auto criada = criar_pasta_teste(s);
   if (!criada) return std::unexpected(ErroCofre(criada.error()));
-  const PastaTeste pasta(std::move(*criada));
+  const PastaTeste pasta(s, std::move(*criada));
 
   auto localizador = localizador_reparado(*repo);
   if (!localizador) return std::unexpected(localizador.error());
@@ -99,7 +100,7 @@ std::expected<DesfechoTeste, ErroCofre> testar_destino(const Config& config, con
       ++d.conferidos;
       d.bytes += entrada.tamanho;
     }
-    ::unlink(alvo.c_str());
+    s.apagar(alvo.c_str());
   }
 
   d.ok = d.conferidos > 0 && d.problemas.empty();
@@ -118,7 +119,7 @@ std::expected<DesfechoTeste, ErroCofre> testar_destino(const Config& config, con
 
 }  // namespace
 
-std::vector<std::size_t> sortear_amostra(std::span<const std::uint64_t> tamanhos) {
+std::vector<std::size_t> sortear_amostra(std::span<const std::uint64_t> tamanhos, Sistema& s) {
   std::vector<std::size_t> amostra;
   const std::size_t n = tamanhos.size();
   if (n == 0) return amostra;
@@ -133,7 +134,7 @@ std::vector<std::size_t> sortear_amostra(std::span<const std::uint64_t> tamanhos
   std::vector<bool> escolhido(n, false);
   escolhido[maior] = true;
   for (std::size_t feitos = 0; amostra.size() < limite && feitos < permitidos; ++feitos) {
-    const auto pos = static_cast<std::size_t>(sorteio() % n);
+    const auto pos = static_cast<std::size_t>(sorteio(s) % n);
     if (escolhido[pos]) continue;
     escolhido[pos] = true;
     amostra.push_back(pos);
@@ -141,20 +142,20 @@ std::vector<std::size_t> sortear_amostra(std::span<const std::uint64_t> tamanhos
   return amostra;
 }
 
-std::expected<fs::path, ErroIo> criar_pasta_teste() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  const fs::path base = tmpdir != nullptr && *tmpdir != '\0' ? fs::path(tmpdir) : fs::path("/tmp");
-  if (auto r = criar_pastas(base.string()); !r) return std::unexpected(r.error());
+std::expected<fs::path, ErroIo> criar_pasta_teste(Sistema& s) {
+  const fs::path base = s.pasta_temporaria();
+  if (auto r = criar_pastas(base.string(), 0777, s); !r) return std::unexpected(r.error());
   // mkdtemp makes a new folder readable by this user alone; an existing
   // folder or a link planted under a guessable name is never used.
   std::string modelo =
       (base / ("tavori-backup-teste-" + std::to_string(::getpid()) + "-XXXXXX")).string();
-  if (::mkdtemp(modelo.data()) == nullptr) return std::unexpected(ErroIo::do_sistema(errno));
+  if (s.criar_pasta_temporaria(modelo) != 0) return std::unexpected(ErroIo::do_sistema(errno));
   return fs::path(modelo);
 }
 
 std::vector<ResultadoTeste> executar_teste(const Config& config, const Plano& plano,
-                                           Diario& diario, const Relogio& relogio) {
+                                           Diario& diario, const Contexto& ctx) {
+  Sistema& s = ctx.sis();
   std::vector<ResultadoTeste> lista;
   const std::size_t n = std::min(plano.destinos.size(), MAX_DESTINOS);
   for (std::size_t i = 0; i < n; ++i) {
@@ -163,20 +164,20 @@ std::vector<ResultadoTeste> executar_teste(const Config& config, const Plano& pl
 
     // An unmounted disk's empty mount point is absent too: opening it would
     // create a repository on the system disk.
-    if (!e_pasta(destino.caminho) || plataforma::destino_desmontado(destino.caminho)) {
+    if (!e_pasta(destino.caminho, s) || plataforma::destino_desmontado(destino.caminho, s)) {
       lista.push_back({rotulo, std::unexpected(mostrar_erro(
                                    ErroCofre(ErroCofre::DestinoAusente{destino.caminho})))});
       continue;
     }
 
-    const Instante inicio = relogio.agora();
-    auto desfecho = testar_destino(config, plano, i, diario);
+    const Instante inicio = s.agora();
+    auto desfecho = testar_destino(config, plano, i, diario, ctx);
 
     Execucao e;
     e.tipo = TipoExecucao::Teste;
     e.destino = rotulo;
     e.inicio = rfc3339_local(inicio);
-    e.fim = rfc3339_local(relogio.agora());
+    e.fim = rfc3339_local(s.agora());
     ResultadoTeste resultado{rotulo, DesfechoTeste{}};
     if (desfecho) {
       e.ok = desfecho->ok;
@@ -189,20 +190,20 @@ std::vector<ResultadoTeste> executar_teste(const Config& config, const Plano& pl
       e.mensagem = mostrar_erro(desfecho.error());
       resultado.desfecho = std::unexpected(e.mensagem);
     }
-    (void)anexar_historico(plano.id, e);  // a history that cannot be written changes nothing
+    (void)anexar_historico(plano.id, e, ctx);  // a history that cannot be written changes nothing
     lista.push_back(std::move(resultado));
   }
   return lista;
 }
 
-bool teste_devido(std::string_view plano_id, const Relogio& relogio) {
-  const std::vector<Execucao> historico = ler_historico(plano_id);
+bool teste_devido(std::string_view plano_id, const Contexto& ctx) {
+  const std::vector<Execucao> historico = ler_historico(plano_id, ctx);
   auto it = std::find_if(historico.rbegin(), historico.rend(),
                          [](const Execucao& e) { return e.tipo == TipoExecucao::Teste; });
   if (it == historico.rend()) return true;
   const std::optional<HoraLocal> fim = ler_rfc3339(it->fim);
   if (!fim) return true;
-  return relogio.agora() - fim->instante > INTERVALO_TESTE;
+  return ctx.sis().agora() - fim->instante > INTERVALO_TESTE;
 }
 
 }  // namespace cofre

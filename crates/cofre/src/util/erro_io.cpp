@@ -20,6 +20,9 @@ TipoErroIo tipo_do_errno(int codigo) {
     case EBUSY:
     case ETXTBSY:
       return TipoErroIo::EmUso;
+    case ENOSYS:
+    case EOPNOTSUPP:
+      return TipoErroIo::NaoSuportado;
     default:
       return TipoErroIo::Outro;
   }
@@ -44,6 +47,7 @@ std::string descricao_do_tipo(TipoErroIo tipo) {
     case TipoErroIo::SemEspaco: return "no storage space";
     case TipoErroIo::EmUso: return "resource busy";
     case TipoErroIo::DadosInvalidos: return "invalid data";
+    case TipoErroIo::NaoSuportado: return "unsupported";
     case TipoErroIo::Outro: break;
   }
   return "other error";

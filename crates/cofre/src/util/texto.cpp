@@ -1,5 +1,7 @@
 #include "cofre/texto.h"
 
+#include "utf8.h"
+
 namespace cofre {
 
 namespace {
@@ -55,5 +57,7 @@ std::string_view aparar_espacos(std::string_view texto) {
   }
   return texto;
 }
+
+std::string texto_valido(std::string_view texto) { return utf8_substituir(texto); }
 
 }  // namespace cofre

@@ -1,0 +1,47 @@
+// Suggestions for the plan wizard: the user's personal folders as sources,
+// mounted external volumes and cloud-synchronised folders as destinations,
+// and what a picked folder holds (free space, backups already there).
+#pragma once
+
+#include <chrono>
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comandos/escrita.h"
+
+namespace app {
+
+// The home folder: USERPROFILE, else HOME, else "" (candidates then become
+// relative to the working folder).
+std::string pasta_pessoal();
+
+// The folder the XDG user-dirs file ($XDG_CONFIG_HOME, else home/.config,
+// then "user-dirs.dirs") names for `chave` (e.g. "XDG_DOCUMENTS_DIR"), with
+// "$HOME" expanded; none when it is unset, relative or the home itself.
+std::optional<std::string> pasta_xdg(std::string_view chave);
+
+// One volume mounted from outside the system disk.
+struct VolumeMontado {
+  std::string ponto;  // mount point
+  std::string fonte;  // what is mounted (e.g. "/dev/sdb1")
+  bool operator==(const VolumeMontado&) const = default;
+};
+
+// The mounts of a mountinfo text that are external volumes: mounted under
+// /media/<usuario>, /run/media/<usuario> or /mnt, or from a block device
+// that `removivel` says is removable; sorted by mount point, each once.
+std::vector<VolumeMontado> volumes_externos(std::string_view mountinfo, std::string_view usuario,
+                                            const std::function<bool(std::string_view)>& removivel);
+
+// The commands' bodies. Existence and space of destinations are asked
+// within `limite` in all, off the calling thread.
+std::vector<DestinoSugerido> pastas_sugeridas();
+std::vector<DestinoSugerido> destinos_sugeridos(std::chrono::milliseconds limite);
+// Fails with the text of "app-pasta-inexistente".
+std::expected<InfoPasta, std::string> info_pasta(const std::string& caminho,
+                                                 std::chrono::milliseconds limite);
+
+}  // namespace app

@@ -1,0 +1,3 @@
+export * from './idioma.js';
+export * from './formatos.js';
+export * from './niveis.js';

@@ -1,0 +1,230 @@
+// One plan on the dashboard: its level, buttons, password box, metrics,
+// destinations, reasons and removal.
+import { useState } from 'preact/hooks';
+import {
+  Lock, Folder, Pencil, FlaskConical, Play, KeyRound, Clock, History, Info, Trash2, LoaderCircle,
+} from 'lucide-preact';
+import { ChipNivel } from '../componentes/ChipNivel.jsx';
+import { CaixaErro } from '../componentes/CaixaErro.jsx';
+import { traduzir } from '../servicos/idioma.js';
+import { nivel_de, TIPOS_DESTINO } from '../servicos/niveis.js';
+import {
+  formatar_bytes, formatar_numero, nome_base, tempo_relativo, texto_agenda, texto_prazo,
+} from '../servicos/formatos.js';
+import { chamar, texto_do_erro } from '../ponte.js';
+
+/** Which of a card's buttons can be used, from the kept answer alone. */
+export function botoes_do_plano(resumo, ocupado) {
+  const algum_ligado = resumo.destinos.some((d) => d.ligado);
+  const bloqueado = ocupado || resumo.pede_senha || !algum_ligado;
+  return {
+    editar: !ocupado,
+    testar: !bloqueado && resumo.situacao.ultimo_backup != null,
+    fazer: !bloqueado,
+    tirar: !ocupado,
+  };
+}
+
+function CaixaSenha({ id, recarregar }) {
+  const [senha, setSenha] = useState('');
+  const [erro, setErro] = useState(null);
+  const [conferindo, setConferindo] = useState(false);
+
+  const conferir = (e) => {
+    e.preventDefault();
+    if (senha === '' || conferindo) return;
+    setConferindo(true);
+    chamar('informar_senha', { id, senha }).then(
+      () => {
+        setConferindo(false);
+        setErro(null);
+        recarregar();
+      },
+      (falha) => {
+        setConferindo(false);
+        setErro(texto_do_erro(falha));
+      },
+    );
+  };
+
+  return (
+    <form class="caixa-senha" data-testid="caixa-senha" onSubmit={conferir}>
+      <div class="senha-cabeca">
+        <KeyRound size={18} aria-hidden="true" />
+        <p>
+          <b>{traduzir('senha-titulo')}</b> <span class="mudo">{traduzir('senha-texto')}</span>
+        </p>
+      </div>
+      <div class="senha-linha">
+        <input
+          type="password"
+          class="campo"
+          autocomplete="off"
+          placeholder={traduzir('senha-placeholder')}
+          aria-label={traduzir('senha-placeholder')}
+          value={senha}
+          onInput={(e) => setSenha(e.currentTarget.value)}
+        />
+        <button type="submit" class="btn primary" disabled={senha === '' || conferindo} data-testid="senha-conferir">
+          {conferindo && <LoaderCircle size={16} class="girando" aria-hidden="true" />}
+          {traduzir('senha-conferir')}
+        </button>
+      </div>
+      {erro != null && <CaixaErro texto={erro} />}
+    </form>
+  );
+}
+
+function Metrica({ Icone, rotulo, valor, dica }) {
+  return (
+    <div class="metrica">
+      <span class="metrica-rotulo"><Icone size={14} aria-hidden="true" />{rotulo}</span>
+      <span class="metrica-valor">{valor}</span>
+      <span class="metrica-dica">{dica}</span>
+    </div>
+  );
+}
+
+function LinhaDestino({ d }) {
+  const Icone = TIPOS_DESTINO[d.tipo] ?? TIPOS_DESTINO.disco;
+  const nome = d.rotulo !== '' ? d.rotulo : nome_base(d.caminho);
+  return (
+    <li class={`destino${d.ligado ? '' : ' desligado'}`} aria-disabled={d.ligado ? undefined : 'true'}>
+      <span class="destino-icone"><Icone size={18} aria-hidden="true" /></span>
+      <div class="destino-texto">
+        <b>{nome}</b>
+        <span class="mudo">
+          <span class="mono" dir="ltr">{d.caminho}</span>
+          {d.ligado && d.livre != null && <> · {traduzir('destino-livres', { tamanho: formatar_bytes(d.livre) })}</>}
+        </span>
+      </div>
+      {d.ligado
+        ? <span class="chip ok">{traduzir('destino-conectado')}</span>
+        : <span class="chip warn">{traduzir('destino-nao-conectado')}</span>}
+    </li>
+  );
+}
+
+function Motivos({ motivos }) {
+  const avisos = motivos.filter((m) => m.nivel !== 'protegido');
+  const notas = motivos.filter((m) => m.nivel === 'protegido');
+  return (
+    <>
+      {avisos.length > 0 && (
+        <ul class="motivos">
+          {avisos.map((m, i) => {
+            const n = nivel_de(m.nivel);
+            const { Icone } = n;
+            return (
+              <li key={`${m.chave}-${i}`} class={n.classe} data-chave={m.chave}>
+                <Icone size={15} aria-hidden="true" />
+                <span>{m.texto}</span>
+              </li>
+            );
+          })}
+        </ul>
+      )}
+      {notas.map((m, i) => (
+        <p key={`${m.chave}-${i}`} class="nota" data-chave={m.chave}>
+          <Info size={15} aria-hidden="true" />
+          <span>{m.texto}</span>
+        </p>
+      ))}
+    </>
+  );
+}
+
+function Remocao({ id, pode, recarregar }) {
+  const [aberta, setAberta] = useState(false);
+  const [tirando, setTirando] = useState(false);
+  if (!aberta) {
+    return (
+      <button type="button" class="btn link" disabled={!pode} onClick={() => setAberta(true)} data-testid="plano-tirar">
+        <Trash2 size={14} aria-hidden="true" />
+        {traduzir('plano-tirar')}
+      </button>
+    );
+  }
+  const tirar = () => {
+    setTirando(true);
+    // A failed removal leaves the question open and the dashboard as it was.
+    chamar('remover_plano', { id }).then(
+      () => recarregar(),
+      () => setTirando(false),
+    );
+  };
+  return (
+    <div class="confirmar" role="group">
+      <span class="pequeno">{traduzir('plano-tirar-pergunta')}</span>
+      <button type="button" class="btn pequeno" onClick={() => setAberta(false)}>{traduzir('plano-manter')}</button>
+      <button type="button" class="btn pequeno perigo" disabled={tirando} onClick={tirar} data-testid="plano-tirar-sim">
+        {traduzir('plano-tirar-sim')}
+      </button>
+    </div>
+  );
+}
+
+export function CartaoPlano({ resumo, ocupado, ir, recarregar }) {
+  const { plano, situacao, destinos, pede_senha } = resumo;
+  const pode = botoes_do_plano(resumo, ocupado);
+  return (
+    <article class={`card plan ${nivel_de(situacao.nivel).classe}`} data-plano={plano.id} data-nivel={situacao.nivel}>
+      <div class="plan-topo">
+        <div class="plan-cabeca">
+          <div class="plan-titulo">
+            <h2>{plano.nome}</h2>
+            <ChipNivel nivel={situacao.nivel} />
+            {plano.criptografado && (
+              <span class="chip neutro"><Lock size={12} aria-hidden="true" />{traduzir('plano-cripto')}</span>
+            )}
+          </div>
+          <p class="plan-origens mudo" title={plano.origens.join('\n')}>
+            <Folder size={14} aria-hidden="true" />
+            <span>{plano.origens.map(nome_base).join(', ')}</span>
+          </p>
+        </div>
+        <div class="plan-botoes">
+          <button type="button" class="btn" title={traduzir('plano-editar-dica')} disabled={!pode.editar}
+            data-acao="editar" onClick={() => ir({ t: 'plano', plano })}>
+            <Pencil size={15} aria-hidden="true" />{traduzir('plano-editar')}
+          </button>
+          <button type="button" class="btn" disabled={!pode.testar} data-acao="testar"
+            onClick={() => ir({ t: 'rodando', tipo: 'teste', id: plano.id })}>
+            <FlaskConical size={15} aria-hidden="true" />{traduzir('plano-testar')}
+          </button>
+          <button type="button" class="btn primary" disabled={!pode.fazer} data-acao="fazer"
+            onClick={() => ir({ t: 'rodando', tipo: 'backup', id: plano.id })}>
+            <Play size={15} aria-hidden="true" />{traduzir('plano-fazer')}
+          </button>
+        </div>
+      </div>
+
+      {pede_senha && <CaixaSenha id={plano.id} recarregar={recarregar} />}
+
+      <div class="metricas">
+        <Metrica Icone={Clock} rotulo={traduzir('metrica-ultimo')}
+          valor={tempo_relativo(situacao.ultimo_backup)} dica={texto_agenda(plano.agenda)} />
+        <Metrica Icone={Folder} rotulo={traduzir('metrica-protegido')}
+          valor={formatar_numero(situacao.arquivos)}
+          dica={traduzir('metrica-arquivos', { n: situacao.arquivos, tamanho: formatar_bytes(situacao.bytes) })} />
+        <Metrica Icone={FlaskConical} rotulo={traduzir('metrica-teste')}
+          valor={tempo_relativo(situacao.ultimo_teste)}
+          dica={traduzir(plano.teste_automatico ? 'metrica-teste-auto' : 'metrica-teste-manual')} />
+        <Metrica Icone={History} rotulo={traduzir('metrica-versoes')}
+          valor={texto_prazo(plano.retencao_dias)} dica={traduzir('metrica-versoes-dica')} />
+      </div>
+
+      {destinos.length > 0 && (
+        <ul class="destinos">
+          {destinos.map((d, i) => <LinhaDestino key={`${i}-${d.caminho}`} d={d} />)}
+        </ul>
+      )}
+
+      <Motivos motivos={situacao.motivos} />
+
+      <div class="plan-pe">
+        <Remocao id={plano.id} pode={pode.tirar} recarregar={recarregar} />
+      </div>
+    </article>
+  );
+}

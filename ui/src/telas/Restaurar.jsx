@@ -1,0 +1,475 @@
+// Restore screen: choose a plan, a destination and a date, tick files and folders,
+// choose where they go, watch the restore and read its summary.
+import { useEffect, useRef, useState } from 'preact/hooks';
+import {
+  ArrowLeft, ArrowRight, Check, ChevronRight, CircleCheck, File, Folder, FolderOpen, HardDrive, RotateCcw,
+  Search, Square, TriangleAlert,
+} from 'lucide-preact';
+import { chamar, escolher_pastas, ouvir, texto_do_erro } from '../ponte.js';
+import { traduzir } from '../servicos/idioma.js';
+import {
+  contar_arquivos, data_do_carimbo, formatar_bytes, formatar_data, formatar_numero,
+} from '../servicos/formatos.js';
+import { CaixaErro } from '../componentes/CaixaErro.jsx';
+import { CaixaMarcar } from '../componentes/CaixaMarcar.jsx';
+import { Girando, ListaProblemas, Nota, tecla_alternar } from './partes.jsx';
+import {
+  ESPERA_BUSCA, alternar_selecao, montar_pedido, plano_inicial, porcentagem_restauro, trilha,
+} from './restaurar/estado.js';
+import '../estilo/fluxos.css';
+
+const texto_data = (carimbo) => (carimbo ? formatar_data(data_do_carimbo(carimbo)) : '');
+
+function Lendo() {
+  return (
+    <p class="lendo" role="status">
+      <Girando tamanho={16} />
+      {traduzir('lendo')}
+    </p>
+  );
+}
+
+function ListaDatas({ datas, data, escolher, erro }) {
+  if (datas == null) return erro == null ? <Lendo /> : null;
+  if (datas.length === 0) return <p class="suave pequeno">{traduzir('sem-backups')}</p>;
+  return (
+    <ul class="datas">
+      {datas.map((d, i) => {
+        const atual = d.carimbo === data;
+        return (
+          <li key={d.carimbo}>
+            <button
+              type="button"
+              class={`data${atual ? ' atual' : ''}`}
+              aria-current={atual ? 'true' : undefined}
+              onClick={() => escolher(d.carimbo)}
+            >
+              {i === 0 ? (
+                <>
+                  <strong>{traduzir('mais-recente')}</strong>
+                  <small>{texto_data(d.carimbo)} · {contar_arquivos(d.arquivos)}</small>
+                </>
+              ) : (
+                <>
+                  <strong>{texto_data(d.carimbo)}</strong>
+                  <small>{contar_arquivos(d.arquivos)}</small>
+                </>
+              )}
+            </button>
+          </li>
+        );
+      })}
+    </ul>
+  );
+}
+
+function LinhaItem({ item, marcado, alternar, abrir, buscando }) {
+  const Icone = item.pasta ? Folder : File;
+  return (
+    <li class={`item${marcado ? ' marcado' : ''}`}>
+      <span
+        class={`quadrado-mini${marcado ? ' marcado' : ''}`}
+        role="checkbox"
+        aria-checked={marcado ? 'true' : 'false'}
+        aria-label={traduzir('escolher-item', { nome: item.nome })}
+        tabIndex={0}
+        onClick={alternar}
+        onKeyDown={(e) => {
+          if (e.key === ' ') {
+            e.preventDefault();
+            alternar();
+          }
+        }}
+      >
+        {marcado && <Check size={12} strokeWidth={3} aria-hidden="true" />}
+      </span>
+      <button type="button" class="nome-item" onClick={item.pasta ? abrir : alternar}>
+        <Icone size={17} aria-hidden="true" class={item.pasta ? 'icone-pasta' : 'icone-arquivo'} />
+        <span class="nome">{item.nome}</span>
+        {buscando && <small class="rel mono" title={item.rel}>{item.rel}</small>}
+      </button>
+      <span class="qtd suave">{item.pasta ? contar_arquivos(item.arquivos) : ''}</span>
+      <span class="tamanho suave"><bdi>{formatar_bytes(item.tamanho)}</bdi></span>
+    </li>
+  );
+}
+
+export function Restaurar({ painel, id: idDado = null }) {
+  const planos = painel?.planos ?? [];
+  const [planoId, setPlanoId] = useState(() => plano_inicial(painel, idDado));
+  const [destino, setDestino] = useState(0);
+  const [datas, setDatas] = useState(null);
+  const [data, setData] = useState(null);
+  const [pasta, setPasta] = useState('');
+  const [busca, setBusca] = useState('');
+  const [itens, setItens] = useState(null);
+  const [selecao, setSelecao] = useState([]);
+  const [erro, setErro] = useState(null);
+  const [fase, setFase] = useState('escolher');
+  const [alvo, setAlvo] = useState(null);
+  const [substituir, setSubstituir] = useState(false);
+  const [progresso, setProgresso] = useState(null);
+  const [resultado, setResultado] = useState(null);
+  const vivo = useRef(true);
+
+  const resumo = planos.find((r) => r.plano.id === planoId) ?? null;
+  const destinos = resumo?.destinos ?? [];
+
+  useEffect(() => {
+    vivo.current = true;
+    let fim = null;
+    ouvir('restauro', (p) => vivo.current && setProgresso(p)).then(
+      (f) => (vivo.current ? (fim = f) : f()),
+      () => {},
+    );
+    return () => {
+      vivo.current = false;
+      if (fim) fim();
+    };
+  }, []);
+
+  // Dates of the chosen plan and destination; a late answer of an older request is dropped.
+  useEffect(() => {
+    setDatas(null);
+    setData(null);
+    setItens(null);
+    setErro(null);
+    if (!planoId) return undefined;
+    let atual = true;
+    chamar('datas', { id: planoId, destino }).then(
+      (lista) => {
+        if (!atual || !vivo.current) return;
+        const l = Array.isArray(lista) ? lista : [];
+        setDatas(l);
+        setData(l.length > 0 ? l[0].carimbo : null);
+      },
+      (e) => atual && vivo.current && setErro(texto_do_erro(e)),
+    );
+    return () => {
+      atual = false;
+    };
+  }, [planoId, destino]);
+
+  // Items of the folder or the search; typing waits until 250 ms after the last key.
+  useEffect(() => {
+    if (!data) return undefined;
+    setItens(null);
+    let atual = true;
+    const pedir = () => {
+      chamar('listar', { id: planoId, destino, carimbo: data, pasta, busca: busca === '' ? null : busca }).then(
+        (l) => atual && vivo.current && setItens(Array.isArray(l) ? l : []),
+        (e) => atual && vivo.current && setErro(texto_do_erro(e)),
+      );
+    };
+    const espera = busca === '' ? (pedir(), null) : setTimeout(pedir, ESPERA_BUSCA);
+    return () => {
+      atual = false;
+      if (espera != null) clearTimeout(espera);
+    };
+  }, [planoId, destino, data, pasta, busca]);
+
+  const mudarPlano = (id) => {
+    setPlanoId(id);
+    setDestino(0);
+    setData(null);
+    setPasta('');
+    setSelecao([]);
+  };
+  const mudarDestino = (i) => {
+    setDestino(i);
+    setData(null);
+    setSelecao([]);
+  };
+  const mudarData = (carimbo) => {
+    setData(carimbo);
+    setSelecao([]);
+  };
+  const alternar = (rel) => setSelecao((s) => alternar_selecao(s, rel));
+
+  const escolherAlvo = async () => {
+    const [p] = await escolher_pastas(traduzir('restaurar-dialogo'), false);
+    if (p && vivo.current) setAlvo(p);
+  };
+
+  const comecar = () => {
+    setFase('rodando');
+    setErro(null);
+    setProgresso(null);
+    const pedido = montar_pedido({ id: planoId, destino, carimbo: data, selecao, alvo, substituir });
+    chamar('restaurar', { pedido }).then(
+      (r) => {
+        if (!vivo.current) return;
+        setResultado(r);
+        setFase('fim');
+      },
+      (e) => {
+        if (!vivo.current) return;
+        setErro(texto_do_erro(e));
+        setFase('onde');
+      },
+    );
+  };
+
+  const maisArquivos = () => {
+    setSelecao([]);
+    setResultado(null);
+    setFase('escolher');
+  };
+
+  if (fase !== 'escolher') {
+    return (
+      <section class="tela fluxo restaurar coluna-unica">
+        <p class="eyebrow">{traduzir('restaurar-eyebrow', { data: texto_data(data) })}</p>
+        {fase === 'onde' && (
+          <FaseOnde
+            n={selecao.length} alvo={alvo} escolherAlvo={escolherAlvo} limparAlvo={() => setAlvo(null)}
+            substituir={substituir} setSubstituir={setSubstituir} erro={erro}
+            voltar={() => setFase('escolher')} comecar={comecar}
+          />
+        )}
+        {fase === 'rodando' && <FaseRodando progresso={progresso} />}
+        {fase === 'fim' && resultado && (
+          <FaseFim resultado={resultado} alvo={alvo} mais={maisArquivos} />
+        )}
+      </section>
+    );
+  }
+
+  const buscando = busca !== '';
+  return (
+    <section class="tela fluxo restaurar">
+      <div class="colunas">
+        <aside class="coluna-lado">
+          {planos.length > 1 && (
+            <label class="rotulo-campo">
+              <span>{traduzir('restaurar-plano')}</span>
+              <select class="campo" value={planoId} onChange={(e) => mudarPlano(e.currentTarget.value)}>
+                {planos.map((r) => <option key={r.plano.id} value={r.plano.id}>{r.plano.nome}</option>)}
+              </select>
+            </label>
+          )}
+          {destinos.length > 1 && (
+            <label class="rotulo-campo">
+              <span>{traduzir('restaurar-destino')}</span>
+              <select class="campo" value={String(destino)} onChange={(e) => mudarDestino(Number(e.currentTarget.value))}>
+                {destinos.map((d, i) => (
+                  <option key={i} value={String(i)} disabled={d.ligado === false}>
+                    {d.rotulo || d.caminho}{d.ligado === false ? ` ${traduzir('nao-conectado')}` : ''}
+                  </option>
+                ))}
+              </select>
+            </label>
+          )}
+          <h2 class="titulo-pequeno">{traduzir('voltar-para')}</h2>
+          <ListaDatas datas={datas} data={data} escolher={mudarData} erro={erro} />
+        </aside>
+
+        <div class="coluna-principal">
+          <div class="barra-navegar">
+            <nav class="migalhas">
+              <button type="button" class="migalha" onClick={() => { setPasta(''); setBusca(''); }}>
+                <HardDrive size={15} aria-hidden="true" />
+                {traduzir('inicio')}
+              </button>
+              {!buscando && trilha(pasta).map((t) => (
+                <span class="migalha-parte" key={t.pasta}>
+                  <ChevronRight size={14} aria-hidden="true" class="espelhar suave" />
+                  <button type="button" class="migalha" onClick={() => setPasta(t.pasta)}>{t.nome}</button>
+                </span>
+              ))}
+            </nav>
+            <label class="busca">
+              <Search size={15} aria-hidden="true" />
+              <input
+                type="search"
+                placeholder={traduzir('procurar')}
+                aria-label={traduzir('procurar')}
+                value={busca}
+                onInput={(e) => setBusca(e.currentTarget.value)}
+              />
+            </label>
+          </div>
+          {erro != null && <CaixaErro texto={erro} />}
+          {data && itens == null && erro == null && <Lendo />}
+          {data && itens != null && itens.length === 0 && (
+            <p class="vazio suave">{traduzir(buscando ? 'nada-com-nome' : 'pasta-vazia')}</p>
+          )}
+          {itens != null && itens.length > 0 && (
+            <ul class="itens">
+              {itens.map((item) => (
+                <LinhaItem
+                  key={item.rel}
+                  item={item}
+                  buscando={buscando}
+                  marcado={selecao.includes(item.rel)}
+                  alternar={() => alternar(item.rel)}
+                  abrir={() => { setPasta(item.rel); setBusca(''); }}
+                />
+              ))}
+            </ul>
+          )}
+        </div>
+      </div>
+
+      <footer class="pe-fluxo">
+        <Nota classe="sem-caixa">{traduzir('restaurar-nota')}</Nota>
+        <div class="pe-acoes">
+          {selecao.length > 0 && (
+            <button type="button" class="btn" onClick={() => setSelecao([])}>{traduzir('desmarcar')}</button>
+          )}
+          <button
+            type="button"
+            class="btn primary grande"
+            disabled={selecao.length === 0}
+            onClick={() => setFase('onde')}
+          >
+            <RotateCcw size={18} aria-hidden="true" />
+            {selecao.length > 0 ? traduzir('restaurar-n', { n: selecao.length }) : traduzir('restaurar')}
+          </button>
+        </div>
+      </footer>
+    </section>
+  );
+}
+
+function FaseOnde({ n, alvo, escolherAlvo, limparAlvo, substituir, setSubstituir, erro, voltar, comecar }) {
+  return (
+    <>
+      <h1>{traduzir('restaurar-onde', { n })}</h1>
+      <div class="opcoes" role="radiogroup" aria-label={traduzir('restaurar-onde', { n })}>
+        <div
+          class={`opcao${alvo != null ? ' marcado' : ''}`}
+          role="radio"
+          aria-checked={alvo != null ? 'true' : 'false'}
+          tabIndex={0}
+          onClick={escolherAlvo}
+          onKeyDown={tecla_alternar(escolherAlvo)}
+        >
+          <span class={`radio${alvo != null ? ' marcado' : ''}`} aria-hidden="true" />
+          <span class="textos">
+            <strong>{traduzir('restaurar-pasta-t')}</strong>
+            <small class={alvo != null ? 'mono' : ''}>{alvo ?? traduzir('restaurar-pasta')}</small>
+          </span>
+          <span class="chip ok">{traduzir('recomendado')}</span>
+        </div>
+        <div
+          class={`opcao${alvo == null ? ' marcado' : ''}`}
+          role="radio"
+          aria-checked={alvo == null ? 'true' : 'false'}
+          tabIndex={0}
+          onClick={limparAlvo}
+          onKeyDown={tecla_alternar(limparAlvo)}
+        >
+          <span class={`radio${alvo == null ? ' marcado' : ''}`} aria-hidden="true" />
+          <span class="textos">
+            <strong>{traduzir('restaurar-original-t')}</strong>
+            <small>{traduzir('restaurar-original')}</small>
+          </span>
+        </div>
+      </div>
+      <div class="extras">
+        <CaixaMarcar marcado={substituir} alternar={() => setSubstituir(!substituir)}>
+          <strong>{traduzir('restaurar-subst-t')}</strong> {traduzir('restaurar-subst')}
+        </CaixaMarcar>
+      </div>
+      {erro != null && <CaixaErro texto={erro} />}
+      <footer class="pe-fluxo">
+        <div class="pe-inicio">
+          <button type="button" class="btn" onClick={voltar}>
+            <ArrowLeft size={16} aria-hidden="true" class="espelhar" />
+            {traduzir('voltar')}
+          </button>
+        </div>
+        <div class="pe-acoes">
+          <button type="button" class="btn primary grande" onClick={comecar}>
+            <RotateCcw size={18} aria-hidden="true" />
+            {traduzir('restaurar')}
+          </button>
+        </div>
+      </footer>
+    </>
+  );
+}
+
+function FaseRodando({ progresso }) {
+  const pct = porcentagem_restauro(progresso);
+  return (
+    <>
+      <h1>{traduzir('restaurar-rodando')}</h1>
+      <div class="painel-andamento">
+        <div class="linha-andamento">
+          <Girando tamanho={22} />
+          <strong class="texto-andamento">
+            {progresso
+              ? traduzir('restaurar-andamento', {
+                feitos: formatar_numero(progresso.feitos), arquivos: contar_arquivos(progresso.total),
+              })
+              : traduzir('preparando')}
+          </strong>
+        </div>
+        <div class="barra" role="progressbar" aria-valuemin="0" aria-valuemax="100" aria-valuenow={Math.round(pct)}>
+          <div class="barra-cheia" style={{ width: `${pct}%` }} />
+        </div>
+        {progresso?.atual && <p class="atual mono" title={progresso.atual}>{progresso.atual}</p>}
+      </div>
+      <footer class="pe-fluxo">
+        <div class="pe-acoes">
+          <button type="button" class="btn" onClick={() => chamar('cancelar').catch(() => {})}>
+            <Square size={14} aria-hidden="true" />
+            {traduzir('parar')}
+          </button>
+        </div>
+      </footer>
+    </>
+  );
+}
+
+function FaseFim({ resultado: r, alvo, mais }) {
+  const falhas = r.falhas ?? [];
+  const renomeados = r.renomeados ?? [];
+  const aviso = falhas.length > 0;
+  const Icone = aviso ? TriangleAlert : CircleCheck;
+  return (
+    <>
+      <h1>{traduzir('restaurar-fim')}</h1>
+      <div class={`cartao-resultado ${aviso ? 'warn' : 'ok'}`}>
+        <Icone size={22} aria-hidden="true" class="icone" />
+        <div class="corpo-resultado">
+          <p>
+            {traduzir('restaurar-ok', {
+              n: r.restaurados, num: formatar_numero(r.restaurados), tamanho: formatar_bytes(r.bytes),
+            })}
+            {r.iguais > 0 && <> {traduzir('restaurar-iguais', { n: r.iguais, num: formatar_numero(r.iguais) })}</>}
+          </p>
+          {renomeados.length > 0 && (
+            <p class="pequeno">
+              {traduzir('restaurar-renomeados', { n: renomeados.length, num: formatar_numero(renomeados.length) })}
+            </p>
+          )}
+          {falhas.length > 0 && (
+            <ListaProblemas
+              problemas={falhas}
+              resumo={traduzir('restaurar-falhas', { n: falhas.length, num: formatar_numero(falhas.length) })}
+            />
+          )}
+          {alvo != null && (
+            <div>
+              <button type="button" class="btn pequeno" onClick={() => chamar('abrir', { caminho: alvo }).catch(() => {})}>
+                <FolderOpen size={15} aria-hidden="true" />
+                {traduzir('abrir-pasta')}
+              </button>
+            </div>
+          )}
+        </div>
+      </div>
+      <footer class="pe-fluxo">
+        <div class="pe-acoes">
+          <button type="button" class="btn primary grande" onClick={mais}>
+            {traduzir('restaurar-mais')}
+            <ArrowRight size={18} aria-hidden="true" class="espelhar" />
+          </button>
+        </div>
+      </footer>
+    </>
+  );
+}

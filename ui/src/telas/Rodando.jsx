@@ -1,0 +1,212 @@
+// Running screen: one backup or restore test of one plan, live until it ends.
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { ArrowRight, CircleCheck, OctagonAlert, ShieldCheck, Square, TriangleAlert } from 'lucide-preact';
+import { chamar, ouvir, texto_do_erro } from '../ponte.js';
+import { traduzir } from '../servicos/idioma.js';
+import { contar_arquivos, formatar_bytes, formatar_lista, formatar_numero } from '../servicos/formatos.js';
+import { CaixaErro } from '../componentes/CaixaErro.jsx';
+import { Girando, ListaProblemas, Nota } from './partes.jsx';
+import {
+  anexar_linha, classe_resultado, linha_progresso, porcentagem, titulo_rodando,
+} from './rodando/estado.js';
+import '../estilo/fluxos.css';
+
+const ICONES = { ok: CircleCheck, warn: TriangleAlert, danger: OctagonAlert };
+
+/** The result card of one destination of a backup. */
+export function CartaoResultado({ r }) {
+  const classe = classe_resultado(r);
+  const Icone = ICONES[classe];
+  const res = r.resultado;
+  return (
+    <div class={`cartao-resultado ${classe}`}>
+      <Icone size={22} aria-hidden="true" class="icone" />
+      <div class="corpo-resultado">
+        <strong class="quebra">{r.destino}</strong>
+        {res ? (
+          <p>
+            {traduzir('resumo-protegidos', {
+              n: res.arquivos, num: formatar_numero(res.arquivos), tamanho: formatar_bytes(res.bytes),
+            })}{' '}
+            {traduzir('resumo-agora', {
+              copiados: formatar_numero(res.copiados),
+              tamanho: formatar_bytes(res.bytes_copiados),
+              versoes: formatar_numero(res.versionados),
+              apagados: formatar_numero(res.apagados),
+            })}
+            {res.cancelado && <> {traduzir('resumo-interrompido')}</>}
+          </p>
+        ) : (
+          <p>{r.mensagem}</p>
+        )}
+        {res && res.origens_ausentes?.length > 0 && (
+          <p class="pequeno">{traduzir('resumo-ausentes', { pastas: formatar_lista(res.origens_ausentes) })}</p>
+        )}
+        {res && res.problemas?.length > 0 && (
+          <ListaProblemas
+            problemas={res.problemas}
+            resumo={traduzir('resumo-problemas', {
+              n: res.problemas.length, num: formatar_numero(res.problemas.length),
+            })}
+          />
+        )}
+      </div>
+    </div>
+  );
+}
+
+/** The card of one destination of a restore test. */
+function CartaoTeste({ r }) {
+  const Icone = r.ok ? CircleCheck : OctagonAlert;
+  return (
+    <div class={`cartao-resultado ${r.ok ? 'ok' : 'danger'}`}>
+      <Icone size={22} aria-hidden="true" class="icone" />
+      <div class="corpo-resultado">
+        <strong class="quebra">{r.destino}</strong>
+        <p>
+          {r.ok
+            ? traduzir('teste-ok', { arquivos: contar_arquivos(r.conferidos), tamanho: formatar_bytes(r.bytes) })
+            : r.mensagem}
+        </p>
+        {!r.ok && <p class="pequeno">{traduzir('teste-falhou')}</p>}
+      </div>
+    </div>
+  );
+}
+
+const COR_NIVEL = { info: '', ok: 'ok', aviso: 'warn', erro: 'danger' };
+
+export function Rodando({ tipo, id, plano, ir }) {
+  const [andamento, setAndamento] = useState(null);
+  const [diario, setDiario] = useState([]);
+  const [resultado, setResultado] = useState(null);
+  const [erro, setErro] = useState(null);
+  const [parado, setParado] = useState(false);
+
+  // The job starts once per visit; answers and events after leaving are dropped.
+  useEffect(() => {
+    let vivo = true;
+    const fins = [];
+    const inscrever = (evento, tratar) => {
+      ouvir(evento, (p) => vivo && tratar(p)).then(
+        (fim) => (vivo ? fins.push(fim) : fim()),
+        () => {},
+      );
+    };
+    inscrever('progresso', (p) => {
+      if (p && p.plano === id) setAndamento(p.andamento);
+    });
+    inscrever('diario', (linha) => setDiario((d) => anexar_linha(d, linha)));
+    chamar(tipo === 'teste' ? 'testar' : 'fazer_backup', { id }).then(
+      (r) => vivo && setResultado(r ?? []),
+      (e) => vivo && setErro(texto_do_erro(e)),
+    );
+    return () => {
+      vivo = false;
+      for (const fim of fins) fim();
+    };
+  }, []);
+
+  // An open journal follows its newest line unless the user scrolled up to read.
+  const lista = useRef(null);
+  const noFim = useRef(true);
+  useLayoutEffect(() => {
+    const ol = lista.current;
+    if (ol && noFim.current) ol.scrollTop = ol.scrollHeight;
+  }, [diario]);
+  const aoRolar = (e) => {
+    const ol = e.currentTarget;
+    noFim.current = ol.scrollHeight - ol.scrollTop - ol.clientHeight < 24;
+  };
+
+  const rodando = resultado == null && erro == null;
+  const pct = porcentagem(andamento);
+  const copiando = tipo === 'backup' && andamento?.etapa === 'copiando';
+
+  const parar = () => {
+    if (parado) return;
+    setParado(true);
+    chamar('cancelar').catch(() => {});
+  };
+
+  return (
+    <section class="tela fluxo rodando" aria-busy={rodando ? 'true' : 'false'}>
+      <p class="eyebrow">{plano?.nome ?? ''}</p>
+      <h1 aria-live="polite">{traduzir(titulo_rodando(tipo, resultado, erro))}</h1>
+
+      {rodando && (
+        <div class="painel-andamento">
+          <div class="linha-andamento">
+            <Girando tamanho={22} />
+            <strong class="texto-andamento">
+              {linha_progresso(tipo, andamento)}
+              {copiando && <span class="pct"> {Math.round(pct)}%</span>}
+            </strong>
+          </div>
+          {tipo === 'backup' && (
+            <div
+              class="barra"
+              role="progressbar"
+              aria-valuemin="0"
+              aria-valuemax="100"
+              aria-valuenow={Math.round(pct)}
+            >
+              <div class="barra-cheia" style={{ width: `${pct}%` }} />
+            </div>
+          )}
+          {copiando && andamento.atual && (
+            <p class="atual mono" title={andamento.atual}>{andamento.atual}</p>
+          )}
+          <p class="pequeno suave">{traduzir('rodando-continue')}</p>
+        </div>
+      )}
+
+      {erro != null && <CaixaErro texto={erro} />}
+
+      {resultado && (
+        <div class="resultados">
+          {tipo === 'teste'
+            ? resultado.map((r, i) => <CartaoTeste key={i} r={r} />)
+            : resultado.map((r, i) => <CartaoResultado key={i} r={r} />)}
+        </div>
+      )}
+
+      {diario.length > 0 && (
+        <details
+          class="diario"
+          onToggle={() => {
+            noFim.current = true;
+            if (lista.current) lista.current.scrollTop = lista.current.scrollHeight;
+          }}
+        >
+          <summary>{traduzir('passo-a-passo', { n: diario.length })}</summary>
+          <ol ref={lista} onScroll={aoRolar}>
+            {diario.map((l, i) => (
+              <li key={i} class={COR_NIVEL[l.nivel] ?? ''}>{l.mensagem}</li>
+            ))}
+          </ol>
+        </details>
+      )}
+
+      <footer class="pe-fluxo">
+        <Nota classe="sem-caixa nota-protegido" icone={<ShieldCheck size={16} aria-hidden="true" />}>
+          {traduzir('rodando-nota')}
+        </Nota>
+        <div class="pe-acoes">
+          {rodando && tipo === 'backup' && (
+            <button type="button" class="btn" onClick={parar} disabled={parado}>
+              <Square size={14} aria-hidden="true" />
+              {traduzir(parado ? 'parando' : 'parar')}
+            </button>
+          )}
+          {!rodando && (
+            <button type="button" class="btn primary grande" onClick={() => ir({ t: 'painel' })}>
+              {traduzir('voltar-painel')}
+              <ArrowRight size={18} aria-hidden="true" class="espelhar" />
+            </button>
+          )}
+        </div>
+      </footer>
+    </section>
+  );
+}
