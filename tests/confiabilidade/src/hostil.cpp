@@ -210,6 +210,9 @@ Placar casos_hostis(std::uint64_t semente) {
       for (auto& f : conferir(c, por_data)) falhas.push_back(f);
     }
     if (falhas.empty() && caso.depois) falhas = caso.depois(c, por_data);
+    // The bind mounts go before the scratch folder, or it cannot be removed.
+    desmontar(c.origem / "espelho");
+    desmontar(c.raiz / "alvo-montado");
     if (falhas.empty()) ++p.passados;
     for (auto& f : falhas) p.falhou(caso.nome + (caso.cifrado ? " (encrypted)" : "") + ": " + f);
   }

@@ -107,12 +107,20 @@ std::array<long, N_OPERACOES> ler_contagem(const fs::path& arquivo) {
   return r;
 }
 
+using Contagem = std::array<long, N_OPERACOES>;
+
+// What one kind of operation (backup, restore, restore test) took when it
+// last ran unkilled: how long and how many calls of each kind.
+struct Medida {
+  microseconds duracao{20000};
+  Contagem contagem{};
+};
+
 struct Estado {
   Cenario c;
   Arvore arvore;
   std::map<std::string, Manifesto> por_data;
-  microseconds duracao_backup{20000}, duracao_restauro{20000}, duracao_teste{20000};
-  std::array<long, N_OPERACOES> contagem{};
+  Medida backup, restauro, teste;
   Estado(const fs::path& raiz, const std::string& id, bool cifrado, Aleatorio& al)
       : c(raiz, id, cifrado, 1), arvore(c.origem, al) {}
 };
@@ -121,38 +129,52 @@ microseconds ate(Aleatorio& al, microseconds d) {
   return microseconds(al.ate(static_cast<std::uint64_t>(d.count()) * 13 / 10 + 1));
 }
 
-// One backup run of the current tree; with `matar`, killed at a random moment
-// or at a chosen file operation.
-Saida backup(Estado& e, Aleatorio& al, bool matar, std::string* como = nullptr) {
-  auto agora = e.c.proxima_hora();
-  e.por_data[carimbo_de(agora)] = manifesto(e.c.origem);
-  const fs::path contagem = e.c.raiz / "contagem";
-  if (!matar) {
-    auto t0 = steady_clock::now();
-    Saida s = em_filho([&] {
-      Falhas f;
-      int r = rodar_backup(e.c, agora, &f);
-      salvar_contagem(f, contagem);
-      return r;
-    });
-    if (s.codigo == 0) {
-      e.duracao_backup = std::chrono::duration_cast<microseconds>(steady_clock::now() - t0);
-      e.contagem = ler_contagem(contagem);
-    }
-    return s;
+// Runs `corpo` unkilled in a child; when it ends well, `m` gets its time and
+// its calls.
+Saida medir(Medida& m, const fs::path& arquivo, const std::function<int(Falhas&)>& corpo) {
+  auto t0 = steady_clock::now();
+  Saida s = em_filho([&] {
+    Falhas f;
+    int r = corpo(f);
+    salvar_contagem(f, arquivo);
+    return r;
+  });
+  if (s.codigo == 0) {
+    m.duracao = std::chrono::duration_cast<microseconds>(steady_clock::now() - t0);
+    m.contagem = ler_contagem(arquivo);
   }
+  return s;
+}
+
+// Runs `corpo` in a child killed at a random moment or at a chosen call
+// (among those its last unkilled run made).
+Saida matar(const Medida& m, Aleatorio& al, const std::function<int(Falhas&)>& corpo,
+            std::string* como) {
   int tipo = static_cast<int>(al.ate(N_OPERACOES));
-  if (al.chance(0.4) || e.contagem[tipo] == 0) {
+  if (al.chance(0.4) || m.contagem[tipo] == 0) {
     if (como) *como = "random moment";
-    return em_filho([&] { return rodar_backup(e.c, agora); }, ate(al, e.duracao_backup));
+    return em_filho([&] {
+      Falhas f;
+      return corpo(f);
+    }, ate(al, m.duracao));
   }
-  long n = 1 + static_cast<long>(al.ate(static_cast<std::uint64_t>(e.contagem[tipo])));
+  long n = 1 + static_cast<long>(al.ate(static_cast<std::uint64_t>(m.contagem[tipo])));
   if (como) *como = std::string(NOMES_OPERACOES[tipo]) + " " + std::to_string(n);
   return em_filho([&] {
     Falhas f;
     f.matar_em(OPERACOES[tipo], n);
-    return rodar_backup(e.c, agora, &f);
+    return corpo(f);
   });
+}
+
+// One backup run of the current tree; with `matar`, killed at a random moment
+// or at a chosen file operation.
+Saida backup(Estado& e, Aleatorio& al, bool matar_agora, std::string* como = nullptr) {
+  auto agora = e.c.proxima_hora();
+  e.por_data[carimbo_de(agora)] = manifesto(e.c.origem);
+  auto corpo = [&](Falhas& f) { return rodar_backup(e.c, agora, &f); };
+  if (!matar_agora) return medir(e.backup, e.c.raiz / "contagem", corpo);
+  return matar(e.backup, al, corpo, como);
 }
 
 void relatar(Placar& p, const std::string& onde, const std::vector<std::string>& falhas) {
@@ -209,42 +231,39 @@ void ponto_restauro(Estado& e, Aleatorio& al, Placar& p) {
   }
   const auto& [data, esperado] = *escolha;
   const fs::path alvo = e.c.raiz / "alvo";
-  Saida s = em_filho([&] { return rodar_restauro(e.c, data, alvo, e.c.hora); },
-                     ate(al, e.duracao_restauro));
+  auto corpo = [&](Falhas& f) { return rodar_restauro(e.c, data, alvo, e.c.hora, &f); };
+  std::string como;
+  Saida s = matar(e.restauro, al, corpo, &como);
   if (!s.morto) {
     if (s.codigo != 0) p.falhou(e.c.plano.id + ": a restore that was not killed failed");
     return;
   }
   ++p.tentados;
   std::vector<std::string> falhas;
-  auto t0 = steady_clock::now();
-  if (em_filho([&] { return rodar_restauro(e.c, data, alvo, e.c.hora); }).codigo != 0)
+  if (medir(e.restauro, e.c.raiz / "contagem", corpo).codigo != 0)
     falhas.push_back("the restore after the kill did not end well");
-  else
-    e.duracao_restauro = std::chrono::duration_cast<microseconds>(steady_clock::now() - t0);
   for (auto& f : conferir_restaurado(esperado, alvo, false)) falhas.push_back(f);
   for (auto& r : restos(alvo)) falhas.push_back("left behind: " + r);
   for (auto& r : restos(e.c.caminho_repo())) falhas.push_back("left behind: " + r);
   if (falhas.empty()) ++p.passados;
-  relatar(p, e.c.plano.id + " restore of " + data + " killed", falhas);
+  relatar(p, e.c.plano.id + " restore of " + data + " killed at " + como, falhas);
 }
 
 void ponto_teste(Estado& e, Aleatorio& al, Placar& p) {
-  Saida s = em_filho([&] { return rodar_teste(e.c, e.c.hora); }, ate(al, e.duracao_teste));
+  auto corpo = [&](Falhas& f) { return rodar_teste(e.c, e.c.hora, &f); };
+  std::string como;
+  Saida s = matar(e.teste, al, corpo, &como);
   if (!s.morto) {
     if (s.codigo != 0) p.falhou(e.c.plano.id + ": a restore test that was not killed failed");
     return;
   }
   ++p.tentados;
   std::vector<std::string> falhas;
-  auto t0 = steady_clock::now();
-  if (em_filho([&] { return rodar_teste(e.c, e.c.hora); }).codigo != 0)
+  if (medir(e.teste, e.c.raiz / "contagem", corpo).codigo != 0)
     falhas.push_back("the restore test after the kill did not end well");
-  else
-    e.duracao_teste = std::chrono::duration_cast<microseconds>(steady_clock::now() - t0);
   for (auto& r : restos(e.c.caminho_repo())) falhas.push_back("left behind: " + r);
   if (falhas.empty()) ++p.passados;
-  relatar(p, e.c.plano.id + " restore test killed", falhas);
+  relatar(p, e.c.plano.id + " restore test killed at " + como, falhas);
 }
 
 }  // namespace
