@@ -15,6 +15,7 @@
 #include "cofre/chaves.h"
 #include "cofre/container.h"
 #include "cofre/cripto.h"
+#include "cofre/erro.h"
 #include "cofre/indice.h"
 #include "cofre/restauro.h"
 
@@ -219,7 +220,7 @@ int rodar_restauro(const Cenario& c, const std::string& data, const fs::path& pa
   cofre::Pedido pedido{c.plano.id, 0, data, {}, para.string(), true};
   auto r = cofre::restaurar_selecao(*repo, pedido, diario, {}, cancelar);
   if (!r) {
-    std::fprintf(stderr, "restore of %s: %s\n", data.c_str(), r.error().c_str());
+    std::fprintf(stderr, "restore of %s: %s\n", data.c_str(), cofre::mostrar_erro(r.error()).c_str());
     return 1;
   }
   for (const auto& [k, m] : r->falhas) std::fprintf(stderr, "restore of %s: %s: %s\n", data.c_str(), k.c_str(), m.c_str());
@@ -235,7 +236,7 @@ int rodar_teste(const Cenario& c, cofre::Instante agora, Falhas* f) {
   int codigo = r.size() == 1 ? 0 : 1;
   for (const auto& t : r) {
     if (!t.desfecho) {
-      std::fprintf(stderr, "restore test: %s\n", t.desfecho.error().c_str());
+      std::fprintf(stderr, "restore test: %s\n", cofre::mostrar_erro(t.desfecho.error()).c_str());
       codigo = 1;
     } else if (!t.desfecho->ok) {
       for (const auto& [k, m] : t.desfecho->problemas)
