@@ -413,6 +413,16 @@ testar('a backup of 20,000 files: the running screen keeps redrawing and the jou
     new MutationObserver(ver).observe(document.body, { subtree: true, childList: true, characterData: true });
     m.eventos = [];
     window.__TAVORI__.listen('progresso', () => m.eventos.push(performance.now()));`);
+  // The running screen part way, left to right and right to left, while the run lasts.
+  const partWay = () => app.driver.executeScript(
+    "const b = document.querySelector('.barra'); return !!b && Number(b.getAttribute('aria-valuenow')) >= 10;");
+  await app.driver.wait(async () => (await partWay()) || (await titulo(app)) !== 'Fazendo o backup…', 10 * ESPERA);
+  if (await partWay()) {
+    await app.captura('fluxos-rodando-20000-durante-claro');
+    await trocarIdioma(app, 'ar');
+    await app.captura('fluxos-rodando-20000-durante-ar');
+    await trocarIdioma(app, 'pt-BR');
+  }
   await esperarTitulo(app, 'Backup concluído', 10 * ESPERA);
   const medida = await app.driver.executeScript('return window.__medida');
   const linhas = await app.driver.findElements(By.css('.diario li'));
