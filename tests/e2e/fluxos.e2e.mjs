@@ -416,12 +416,16 @@ testar('a backup of 20,000 files: the running screen keeps redrawing and the jou
   // The running screen part way, left to right and right to left, while the run lasts.
   const partWay = () => app.driver.executeScript(
     "const b = document.querySelector('.barra'); return !!b && Number(b.getAttribute('aria-valuenow')) >= 10;");
-  await app.driver.wait(async () => (await partWay()) || (await titulo(app)) !== 'Fazendo o backup…', 10 * ESPERA);
+  await app.driver.wait(async () => (await partWay())
+    || app.driver.executeScript("return !!document.querySelector('.cartao-resultado, .caixa-erro')"), 10 * ESPERA);
   if (await partWay()) {
+    // Screenshots and a change of language hold the page: left out of the timings below.
+    await app.driver.executeScript('window.__medida.pausa = [performance.now()]');
     await app.captura('fluxos-rodando-20000-durante-claro');
     await trocarIdioma(app, 'ar');
     await app.captura('fluxos-rodando-20000-durante-ar');
     await trocarIdioma(app, 'pt-BR');
+    await app.driver.executeScript('window.__medida.pausa.push(performance.now() + 1000)');
   }
   await esperarTitulo(app, 'Backup concluído', 10 * ESPERA);
   const medida = await app.driver.executeScript('return window.__medida');
@@ -431,7 +435,8 @@ testar('a backup of 20,000 files: the running screen keeps redrawing and the jou
   assert.ok(medida.mudancas.length > 3, 'the progress line hardly changed');
   // Timings are recorded, not asserted: they depend on the machine. For each
   // progress event, how long until the progress line was next redrawn.
-  const atrasos = medida.eventos.map((t) => {
+  const [pausa = Infinity, volta = -Infinity] = medida.pausa ?? [];
+  const atrasos = medida.eventos.filter((t) => t < pausa || t > volta).map((t) => {
     const depois = medida.mudancas.find((m) => m >= t);
     return depois === undefined ? 0 : depois - t;
   });
