@@ -412,6 +412,10 @@ testar('a backup of 20,000 files: the running screen keeps redrawing and the jou
     };
     new MutationObserver(ver).observe(document.body, { subtree: true, childList: true, characterData: true });
     m.eventos = [];
+    // The page's frames: a redraw of the screen is one of these.
+    m.quadros = [];
+    const quadro = () => { m.quadros.push(performance.now()); if (!m.fim) requestAnimationFrame(quadro); };
+    requestAnimationFrame(quadro);
     window.__TAVORI__.listen('progresso', () => m.eventos.push(performance.now()));`);
   // The running screen part way, left to right and right to left, while the run lasts.
   const partWay = () => app.driver.executeScript(
@@ -428,7 +432,7 @@ testar('a backup of 20,000 files: the running screen keeps redrawing and the jou
     await app.driver.executeScript('window.__medida.pausa.push(performance.now() + 1000)');
   }
   await esperarTitulo(app, 'Backup concluído', 10 * ESPERA);
-  const medida = await app.driver.executeScript('return window.__medida');
+  const medida = await app.driver.executeScript('window.__medida.fim = true; return window.__medida');
   const linhas = await app.driver.findElements(By.css('.diario li'));
   assert.ok(linhas.length <= 201, `journal of ${linhas.length} lines`);
   assert.ok(medida.maxDiario <= 201, `journal summary said ${medida.maxDiario}`);
@@ -440,9 +444,14 @@ testar('a backup of 20,000 files: the running screen keeps redrawing and the jou
     const depois = medida.mudancas.find((m) => m >= t);
     return depois === undefined ? 0 : depois - t;
   });
+  // The longest the screen went without a frame while events arrived.
+  const quadros = medida.quadros.filter((t) => t >= (medida.eventos[0] ?? Infinity) && t <= medida.eventos.at(-1)
+    && (t < pausa || t > volta));
+  const semQuadro = Math.max(0, ...quadros.slice(1).map((t, i) => (quadros[i] < pausa && t > pausa ? 0 : t - quadros[i])));
   await app.captura('fluxos-rodando-20000-fim');
   console.log(`20,000 files: ${medida.eventos.length} progress events, ${medida.mudancas.length} redraws of the`
-    + ` progress line, longest wait from an event to a redraw ${Math.round(Math.max(0, ...atrasos))} ms`);
+    + ` progress line, longest wait from an event to a redraw ${Math.round(Math.max(0, ...atrasos))} ms,`
+    + ` longest gap between frames while events arrived ${Math.round(semQuadro)} ms (the first frame of the screen included)`);
   assert.match(await textoDe(app, await achar(app, '.cartao-resultado.ok')), /20\.000 arquivos protegidos/);
   await fechar(app);
   limpar(mundo);
