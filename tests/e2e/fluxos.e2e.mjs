@@ -382,8 +382,10 @@ testar('an encrypted plan: the wizard refuses a weak password; another configura
   await campo.clear();
   await campo.sendKeys(senha);
   await (await caixa.findElement(By.css('button[type=submit]'))).click();
-  await app2.driver.wait(async () => (await app2.driver.findElements(By.css('.caixa-senha'))).length === 0, ESPERA,
-    'the password box stayed');
+  // A search can fail with a stale element while the box leaves the page: ask again.
+  await app2.driver.wait(async () => (await app2.driver.findElements(By.css('.caixa-senha'))
+    .catch((e) => (e.name === 'StaleElementReferenceError' ? [e] : Promise.reject(e)))).length === 0, ESPERA,
+  'the password box stayed');
   await fechar(app2);
   limpar(outro);
   limpar(mundo);
