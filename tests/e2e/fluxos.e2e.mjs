@@ -382,8 +382,10 @@ testar('an encrypted plan: the wizard refuses a weak password; another configura
   await campo.clear();
   await campo.sendKeys(senha);
   await (await caixa.findElement(By.css('button[type=submit]'))).click();
-  await app2.driver.wait(async () => (await app2.driver.findElements(By.css('.caixa-senha'))).length === 0, ESPERA,
-    'the password box stayed');
+  // A search can fail with a stale element while the box leaves the page: ask again.
+  await app2.driver.wait(async () => (await app2.driver.findElements(By.css('.caixa-senha'))
+    .catch((e) => (e.name === 'StaleElementReferenceError' ? [e] : Promise.reject(e)))).length === 0, ESPERA,
+  'the password box stayed');
   await fechar(app2);
   limpar(outro);
   limpar(mundo);
@@ -412,22 +414,46 @@ testar('a backup of 20,000 files: the running screen keeps redrawing and the jou
     };
     new MutationObserver(ver).observe(document.body, { subtree: true, childList: true, characterData: true });
     m.eventos = [];
+    // The page's frames: a redraw of the screen is one of these.
+    m.quadros = [];
+    const quadro = () => { m.quadros.push(performance.now()); if (!m.fim) requestAnimationFrame(quadro); };
+    requestAnimationFrame(quadro);
     window.__TAVORI__.listen('progresso', () => m.eventos.push(performance.now()));`);
+  // The running screen part way, left to right and right to left, while the run lasts.
+  const partWay = () => app.driver.executeScript(
+    "const b = document.querySelector('.barra'); return !!b && Number(b.getAttribute('aria-valuenow')) >= 10;");
+  await app.driver.wait(async () => (await partWay())
+    || app.driver.executeScript("return !!document.querySelector('.cartao-resultado, .caixa-erro')"), 10 * ESPERA);
+  if (await partWay()) {
+    // Screenshots and a change of language hold the page: left out of the timings below.
+    await app.driver.executeScript('window.__medida.pausa = [performance.now()]');
+    await app.captura('fluxos-rodando-20000-durante-claro');
+    await trocarIdioma(app, 'ar');
+    await app.captura('fluxos-rodando-20000-durante-ar');
+    await trocarIdioma(app, 'pt-BR');
+    await app.driver.executeScript('window.__medida.pausa.push(performance.now() + 1000)');
+  }
   await esperarTitulo(app, 'Backup concluído', 10 * ESPERA);
-  const medida = await app.driver.executeScript('return window.__medida');
+  const medida = await app.driver.executeScript('window.__medida.fim = true; return window.__medida');
   const linhas = await app.driver.findElements(By.css('.diario li'));
   assert.ok(linhas.length <= 201, `journal of ${linhas.length} lines`);
   assert.ok(medida.maxDiario <= 201, `journal summary said ${medida.maxDiario}`);
   assert.ok(medida.mudancas.length > 3, 'the progress line hardly changed');
   // Timings are recorded, not asserted: they depend on the machine. For each
   // progress event, how long until the progress line was next redrawn.
-  const atrasos = medida.eventos.map((t) => {
+  const [pausa = Infinity, volta = -Infinity] = medida.pausa ?? [];
+  const atrasos = medida.eventos.filter((t) => t < pausa || t > volta).map((t) => {
     const depois = medida.mudancas.find((m) => m >= t);
     return depois === undefined ? 0 : depois - t;
   });
+  // The longest the screen went without a frame while events arrived.
+  const quadros = medida.quadros.filter((t) => t >= (medida.eventos[0] ?? Infinity) && t <= medida.eventos.at(-1)
+    && (t < pausa || t > volta));
+  const semQuadro = Math.max(0, ...quadros.slice(1).map((t, i) => (quadros[i] < pausa && t > pausa ? 0 : t - quadros[i])));
   await app.captura('fluxos-rodando-20000-fim');
   console.log(`20,000 files: ${medida.eventos.length} progress events, ${medida.mudancas.length} redraws of the`
-    + ` progress line, longest wait from an event to a redraw ${Math.round(Math.max(0, ...atrasos))} ms`);
+    + ` progress line, longest wait from an event to a redraw ${Math.round(Math.max(0, ...atrasos))} ms,`
+    + ` longest gap between frames while events arrived ${Math.round(semQuadro)} ms (the first frame of the screen included)`);
   assert.match(await textoDe(app, await achar(app, '.cartao-resultado.ok')), /20\.000 arquivos protegidos/);
   await fechar(app);
   limpar(mundo);

@@ -51,7 +51,16 @@ function escreverConfig(mundo, plano = {}) {
 }
 
 const el = (app, css) => app.driver.wait(until.elementLocated(By.css(css)), ESPERA, `no ${css}`);
-const existe = async (app, css) => (await app.driver.findElements(By.css(css))).length > 0;
+// The driver can fail a search with a stale element when a match leaves the
+// page during it: the element was there an instant ago.
+const existe = async (app, css) => {
+  try {
+    return (await app.driver.findElements(By.css(css))).length > 0;
+  } catch (e) {
+    if (e.name === 'StaleElementReferenceError') return true;
+    throw e;
+  }
+};
 const script = (app, corpo, ...args) => app.driver.executeScript(corpo, ...args);
 const esperar = (app, fn, msg) => app.driver.wait(fn, ESPERA, msg);
 const semMarcas = (t) => t.replace(/[\u2068\u2069]/g, '');

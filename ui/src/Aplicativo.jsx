@@ -121,11 +121,13 @@ export function Aplicativo({ idiomaInicial, temaInicial }) {
         plano={rota.plano}
         sobre={sobre}
         cancelar={() => ir({ t: 'painel' })}
-        salvo={(plano, novo) => ir(novo ? { t: 'rodando', tipo: 'backup', id: plano.id } : { t: 'painel' })}
+        salvo={(plano, novo) => ir(novo ? { t: 'rodando', tipo: 'backup', id: plano.id, plano } : { t: 'painel' })}
       />
     );
   } else if (rota.t === 'rodando') {
-    palco = <Rodando key={geracao} tipo={rota.tipo} id={rota.id} plano={planoDoPainel(rota.id)} ir={ir} />;
+    // A plan saved a moment ago is not in the kept dashboard answer yet.
+    const plano = planoDoPainel(rota.id) ?? rota.plano ?? null;
+    palco = <Rodando key={geracao} tipo={rota.tipo} id={rota.id} plano={plano} ir={ir} />;
   } else if (rota.t === 'restaurar') {
     palco = painel && <Restaurar key={geracao} painel={painel} id={rota.id} ir={ir} />;
   }

@@ -6,7 +6,12 @@ import { instalar_ponte, remover_ponte, resumo } from './teste/ponte_falsa.js';
 
 // The screens of other routes stand in as plain markers here.
 vi.mock('./telas/Assistente.jsx', () => ({
-  Assistente: ({ plano }) => <h1 data-testid="assistente">{plano ? plano.nome : '(novo)'}</h1>,
+  // A click saves a new plan "Casa".
+  Assistente: ({ plano, salvo }) => (
+    <h1 data-testid="assistente" onClick={() => salvo({ id: 'novo-1', nome: 'Casa' }, true)}>
+      {plano ? plano.nome : '(novo)'}
+    </h1>
+  ),
 }));
 vi.mock('./telas/Rodando.jsx', () => ({
   Rodando: ({ tipo, id, plano }) => <h1 data-testid="rodando">{`${tipo} ${id} ${plano?.nome}`}</h1>,
@@ -145,6 +150,15 @@ describe('routes', () => {
     expect(nav('painel').classList.contains('atual')).toBe(true);
     fireEvent.change(screen.getByLabelText('Idioma'), { target: { value: 'en' } });
     expect(raiz().lang).toBe('en');
+  });
+
+  it('a plan saved a moment ago runs under its name before the dashboard knows it', async () => {
+    instalar_ponte({ definir_idioma: ({ codigo }) => codigo, sobre: SOBRE, painel: UM });
+    iniciar();
+    await waitFor(() => expect(screen.getByTestId('dashboard')).toBeTruthy());
+    fireEvent.click(nav('plano'));
+    fireEvent.click(await screen.findByTestId('assistente'));
+    await waitFor(() => expect(screen.getByTestId('rodando').textContent).toBe('backup novo-1 Casa'));
   });
 
   it('New plan while editing starts a fresh wizard; going back to the dashboard asks painel', async () => {

@@ -12,7 +12,7 @@ import {
 } from '../servicos/formatos.js';
 import { CaixaErro } from '../componentes/CaixaErro.jsx';
 import { CaixaMarcar } from '../componentes/CaixaMarcar.jsx';
-import { Girando, ListaProblemas, Nota, tecla_alternar } from './partes.jsx';
+import { BarraProgresso, Girando, ListaProblemas, Nota, tecla_alternar } from './partes.jsx';
 import {
   ESPERA_BUSCA, alternar_selecao, montar_pedido, plano_inicial, porcentagem_restauro, trilha,
 } from './restaurar/estado.js';
@@ -407,9 +407,7 @@ function FaseRodando({ progresso }) {
               : traduzir('preparando')}
           </strong>
         </div>
-        <div class="barra" role="progressbar" aria-valuemin="0" aria-valuemax="100" aria-valuenow={Math.round(pct)}>
-          <div class="barra-cheia" style={{ width: `${pct}%` }} />
-        </div>
+        <BarraProgresso pct={pct} />
         {progresso?.atual && <p class="atual mono" title={progresso.atual}>{progresso.atual}</p>}
       </div>
       <footer class="pe-fluxo">

@@ -5,9 +5,9 @@ import { chamar, ouvir, texto_do_erro } from '../ponte.js';
 import { traduzir } from '../servicos/idioma.js';
 import { contar_arquivos, formatar_bytes, formatar_lista, formatar_numero } from '../servicos/formatos.js';
 import { CaixaErro } from '../componentes/CaixaErro.jsx';
-import { Girando, ListaProblemas, Nota } from './partes.jsx';
+import { BarraProgresso, Girando, ListaProblemas, Nota } from './partes.jsx';
 import {
-  anexar_linha, classe_resultado, linha_progresso, porcentagem, titulo_rodando,
+  anexar_linhas, classe_resultado, criar_acumulador, linha_progresso, porcentagem, titulo_rodando,
 } from './rodando/estado.js';
 import '../estilo/fluxos.css';
 
@@ -78,7 +78,8 @@ const COR_NIVEL = { info: '', ok: 'ok', aviso: 'warn', erro: 'danger' };
 
 export function Rodando({ tipo, id, plano, ir }) {
   const [andamento, setAndamento] = useState(null);
-  const [diario, setDiario] = useState([]);
+  // The kept journal lines and how many came in all (the lines' keys).
+  const [diario, setDiario] = useState({ linhas: [], total: 0 });
   const [resultado, setResultado] = useState(null);
   const [erro, setErro] = useState(null);
   const [parado, setParado] = useState(false);
@@ -93,16 +94,23 @@ export function Rodando({ tipo, id, plano, ir }) {
         () => {},
       );
     };
-    inscrever('progresso', (p) => {
-      if (p && p.plano === id) setAndamento(p.andamento);
+    // Events can come faster than frames: the screen takes what came once per frame.
+    const acumulador = criar_acumulador((novo, linhas, n) => {
+      if (!vivo) return;
+      if (novo) setAndamento(novo.valor);
+      if (n > 0) setDiario((d) => ({ linhas: anexar_linhas(d.linhas, linhas), total: d.total + n }));
     });
-    inscrever('diario', (linha) => setDiario((d) => anexar_linha(d, linha)));
+    inscrever('progresso', (p) => {
+      if (p && p.plano === id) acumulador.por(p.andamento);
+    });
+    inscrever('diario', (linha) => acumulador.anexar(linha));
     chamar(tipo === 'teste' ? 'testar' : 'fazer_backup', { id }).then(
       (r) => vivo && setResultado(r ?? []),
       (e) => vivo && setErro(texto_do_erro(e)),
     );
     return () => {
       vivo = false;
+      acumulador.cancelar();
       for (const fim of fins) fim();
     };
   }, []);
@@ -112,7 +120,8 @@ export function Rodando({ tipo, id, plano, ir }) {
   const noFim = useRef(true);
   useLayoutEffect(() => {
     const ol = lista.current;
-    if (ol && noFim.current) ol.scrollTop = ol.scrollHeight;
+    // A closed journal has nothing to follow; reading its height would only force a layout.
+    if (ol && noFim.current && ol.parentElement.open) ol.scrollTop = ol.scrollHeight;
   }, [diario]);
   const aoRolar = (e) => {
     const ol = e.currentTarget;
@@ -143,17 +152,7 @@ export function Rodando({ tipo, id, plano, ir }) {
               {copiando && <span class="pct"> {Math.round(pct)}%</span>}
             </strong>
           </div>
-          {tipo === 'backup' && (
-            <div
-              class="barra"
-              role="progressbar"
-              aria-valuemin="0"
-              aria-valuemax="100"
-              aria-valuenow={Math.round(pct)}
-            >
-              <div class="barra-cheia" style={{ width: `${pct}%` }} />
-            </div>
-          )}
+          {tipo === 'backup' && <BarraProgresso pct={pct} />}
           {copiando && andamento.atual && (
             <p class="atual mono" title={andamento.atual}>{andamento.atual}</p>
           )}
@@ -171,7 +170,7 @@ export function Rodando({ tipo, id, plano, ir }) {
         </div>
       )}
 
-      {diario.length > 0 && (
+      {diario.linhas.length > 0 && (
         <details
           class="diario"
           onToggle={() => {
@@ -179,10 +178,11 @@ export function Rodando({ tipo, id, plano, ir }) {
             if (lista.current) lista.current.scrollTop = lista.current.scrollHeight;
           }}
         >
-          <summary>{traduzir('passo-a-passo', { n: diario.length })}</summary>
+          <summary>{traduzir('passo-a-passo', { n: diario.linhas.length })}</summary>
           <ol ref={lista} onScroll={aoRolar}>
-            {diario.map((l, i) => (
-              <li key={i} class={COR_NIVEL[l.nivel] ?? ''}>{l.mensagem}</li>
+            {/* Keyed by arrival, so a full journal moves by one line instead of rewriting all. */}
+            {diario.linhas.map((l, i) => (
+              <li key={diario.total - diario.linhas.length + i} class={COR_NIVEL[l.nivel] ?? ''}>{l.mensagem}</li>
             ))}
           </ol>
         </details>

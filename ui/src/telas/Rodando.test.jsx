@@ -83,6 +83,14 @@ describe('a backup', () => {
     expect(texto(document.querySelector('.diario summary'))).toBe('Passo a passo (201)');
     expect(document.querySelector('.diario li').textContent).toBe('linha 49');
     expect(document.querySelector('.diario li:last-child').className).toBe('warn');
+
+    // A full journal moves by one line: the lines kept stay the same elements.
+    const mantida = document.querySelectorAll('.diario li')[1];
+    ponte.emitir('diario', { hora: '', nivel: 'ok', etapa: 'x', mensagem: 'linha 250' });
+    await waitFor(() => expect(document.querySelector('.diario li:last-child').textContent).toBe('linha 250'));
+    expect(document.querySelector('.diario li')).toBe(mantida);
+    expect(mantida.textContent).toBe('linha 50');
+    expect(document.querySelectorAll('.diario li')).toHaveLength(201);
   });
 
   it('Stop sends cancelar once and stays disabled; the stopped run ends with its cards', async () => {

@@ -8,6 +8,18 @@ export function Girando({ tamanho = 18 }) {
   return <LoaderCircle class="girando" size={tamanho} aria-hidden="true" />;
 }
 
+/**
+ * A progress bar, `pct` from 0 to 100. The fill slides rather than changing
+ * width, so an update moves a layer instead of laying out and repainting the bar.
+ */
+export function BarraProgresso({ pct }) {
+  return (
+    <div class="barra" role="progressbar" aria-valuemin="0" aria-valuemax="100" aria-valuenow={Math.round(pct)}>
+      <div class="barra-cheia" style={{ '--pct': pct }} />
+    </div>
+  );
+}
+
 /** A quiet information note with its icon. */
 export function Nota({ children, icone = null, classe = '' }) {
   return (

@@ -22,6 +22,7 @@
 #include "comandos/despacho.h"
 #include "shell/ajustar.h"
 #include "shell/automacao.h"
+#include "shell/pintura.h"
 #include "shell/recursos.h"
 
 // The embedded page (glib-compile-resources) and the bridge script.
@@ -156,6 +157,7 @@ class Shell {
   std::string documento;
   bool pronto = false;
   std::vector<std::pair<std::string, std::string>> fila_eventos;
+  gint64 fila_desde = 0;  // when the oldest queued event was emitted (wall clock, µs)
   // The last button press on the page, for a move or resize drag.
   GdkEvent* ultimo_clique = nullptr;
 
@@ -176,6 +178,9 @@ class Shell {
       script += ");";
     }
     script += '}';
+    // Times (wall clock, µs) for measuring the way from the engine to the page.
+    g_debug("events sent: %zu at %" G_GINT64_FORMAT ", first emitted at %" G_GINT64_FORMAT,
+            fila_eventos.size(), g_get_real_time(), fila_desde);
     fila_eventos.clear();
     webkit_web_view_evaluate_javascript(vista, script.data(), static_cast<gssize>(script.size()),
                                         nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -183,7 +188,9 @@ class Shell {
 };
 
 void Eventos::emitir(std::string_view nome, std::string payload) {
-  g_shell->caixa.postar([n = std::string(nome), p = std::move(payload)]() mutable {
+  g_shell->caixa.postar([n = std::string(nome), p = std::move(payload),
+                         quando = g_get_real_time()]() mutable {
+    if (g_shell->fila_eventos.empty()) g_shell->fila_desde = quando;
     g_shell->fila_eventos.emplace_back(std::move(n), std::move(p));
   });
 }
@@ -676,6 +683,9 @@ std::expected<void, std::string> abrir_janela() {
   }
   // GTK takes the user's locale; numbers in JSON must keep the dot.
   std::setlocale(LC_NUMERIC, "C");
+
+  // Before any web process starts: they read it from the environment.
+  escolher_pintura();
 
   auto* shell = new Shell();  // lives until the process ends
   g_shell = shell;

@@ -1,16 +1,76 @@
 import { describe, it, expect, beforeEach } from 'vitest';
 import { aplicar_idioma } from '../../servicos/idioma.js';
 import {
-  MAX_DIARIO, anexar_linha, classe_resultado, linha_progresso, porcentagem, titulo_rodando,
+  MAX_DIARIO, anexar_linhas, classe_resultado, criar_acumulador, linha_progresso, porcentagem, titulo_rodando,
 } from './estado.js';
 
+const linha = (i) => ({ nivel: 'info', mensagem: String(i) });
+
 describe('journal', () => {
-  it('keeps the last 201 lines of 250', () => {
+  it('keeps the last 201 lines of 250, one at a time or in batches', () => {
     let d = [];
-    for (let i = 0; i < 250; i += 1) d = anexar_linha(d, { nivel: 'info', mensagem: String(i) });
+    for (let i = 0; i < 250; i += 1) d = anexar_linhas(d, [linha(i)]);
     expect(d).toHaveLength(MAX_DIARIO);
     expect(d[0].mensagem).toBe('49');
     expect(d.at(-1).mensagem).toBe('249');
+
+    let e = anexar_linhas([], Array.from({ length: 150 }, (_, i) => linha(i)));
+    e = anexar_linhas(e, Array.from({ length: 100 }, (_, i) => linha(150 + i)));
+    expect(e).toEqual(d);
+    expect(anexar_linhas(e, [])).toBe(e);
+  });
+});
+
+describe('one delivery per frame', () => {
+  /** An accumulator on a hand-driven frame clock. */
+  function montar() {
+    const quadros = [];
+    const entregas = [];
+    const a = criar_acumulador((v, l, n) => entregas.push({ v, l, n }), (f) => {
+      quadros.push(f);
+      return { cancelar: () => quadros.splice(quadros.indexOf(f), 1) };
+    });
+    const quadro = () => quadros.splice(0).forEach((f) => f());
+    return { a, quadros, entregas, quadro };
+  }
+
+  it('hands over the last value and every line that came since the previous frame', () => {
+    const { a, quadros, entregas, quadro } = montar();
+    a.por(1);
+    a.anexar(linha(0));
+    a.por(2);
+    a.anexar(linha(1));
+    expect(quadros).toHaveLength(1);
+    expect(entregas).toEqual([]);
+    quadro();
+    expect(entregas).toEqual([{ v: { valor: 2 }, l: [linha(0), linha(1)], n: 2 }]);
+    a.anexar(linha(2));
+    quadro();
+    expect(entregas[1]).toEqual({ v: null, l: [linha(2)], n: 1 });
+    quadro();
+    expect(entregas).toHaveLength(2);
+  });
+
+  it('keeps only the newest 201 lines while no frame comes, but counts them all', () => {
+    const { a, entregas, quadro } = montar();
+    for (let i = 0; i < 1000; i += 1) a.anexar(linha(i));
+    quadro();
+    const [{ l, n }] = entregas;
+    expect(n).toBe(1000);
+    expect(l).toHaveLength(MAX_DIARIO);
+    expect(l[0].mensagem).toBe('799');
+    expect(l.at(-1).mensagem).toBe('999');
+  });
+
+  it('delivers nothing once cancelled', () => {
+    const { a, quadros, entregas, quadro } = montar();
+    a.por(1);
+    a.cancelar();
+    expect(quadros).toHaveLength(0);
+    quadro();
+    a.anexar(linha(0));
+    quadro();
+    expect(entregas).toEqual([{ v: null, l: [linha(0)], n: 1 }]);
   });
 });
 
