@@ -8,6 +8,7 @@ pacotes=(
   libssl-dev libargon2-dev zlib1g-dev libisal-dev
   tzdata
   libxml2-dev
+  libclang-rt-14-dev
   libnotify-dev libglib2.0-dev dbus-daemon
   libgtk-3-dev libwebkit2gtk-4.1-dev
   xvfb xauth webkit2gtk-driver libgl1-mesa-dri xdotool

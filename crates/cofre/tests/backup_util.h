@@ -4,9 +4,12 @@
 
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <unistd.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -61,6 +64,7 @@ enum class Chamada {
   RemoverPasta,  // rmdir(2)
   Estado,        // stat(2) and lstat(2)
 };
+inline constexpr int N_CHAMADAS = static_cast<int>(Chamada::Estado) + 1;
 
 // One injected fault: calls of one kind on paths matching `padrao` (fnmatch,
 // "*" matching "/" too; empty matches every path) fail with `erro`, after
@@ -116,11 +120,86 @@ class SistemaComFalhas : public SistemaEnvolvido {
   // ---- the backup engine's usual faults, by source path
   std::map<std::string, int> erro_ao_abrir;  // path -> errno
   std::set<std::string> muda_ao_ler;         // path: its write time moves at each read
+  std::set<std::string> cresce_ao_ler;       // path: 4 KiB appended before each read
+  int crescimentos = 0;        // read once the engine's call returned
   int leituras_que_mudam = 0;  // read once the engine's call returned
   bool caixa = false;           // the destination ignores letter case
   std::string matar_ao_abrir;   // SIGKILL this process when this path is opened
   int matar_na_leitura = 0;     // SIGKILL this process at this read of a source (from 1)
   std::string pasta_origens;    // what counts as a source: paths below this folder
+
+  // ---- kill points
+  // SIGKILL this process at the n-th call (from 1) of one kind, counted over
+  // every path.
+  void matar_em(Chamada c, long n) {
+    std::lock_guard t(m_);
+    matar_ = {c, n};
+  }
+  // Calls of one kind made so far.
+  long contagem(Chamada c) const {
+    std::lock_guard t(m_);
+    return contagem_[static_cast<int>(c)];
+  }
+
+  // ---- power loss
+  // Tracks, below `pasta`, what a disk that loses its cache would keep: a
+  // file's data up to its last fsync, names made (files created, linked or
+  // renamed) once their folder was fsynced, everything at a syncfs. The file
+  // a rename replaces is kept as a hard link in `guarda` (a folder of the
+  // same file system, outside `pasta`) until the rename is durable, so that
+  // the rename can be undone.
+  void vigiar_queda(std::string pasta, std::string guarda) {
+    std::lock_guard t(m_);
+    vigiada_ = normal(pasta);
+    guarda_ = std::move(guarda);
+  }
+  // Drops what was not made durable, as a power cut now would: of the name
+  // operations not yet durable, the first `manter` stay (a journal keeps
+  // them in order) and the rest are undone, last first (a created file
+  // removed, a renamed one moved back and the file it replaced put back);
+  // then every file is cut to the size it had at its last sync. Ends the
+  // tracking; gives the number of name operations undone and of files cut.
+  std::pair<int, int> cortar_energia(std::size_t manter) {
+    std::lock_guard t(m_);
+    std::pair<int, int> feito{0, 0};
+    Sistema& s = alvo();
+    for (std::size_t i = diario_.size(); i-- > std::min(manter, diario_.size());) {
+      const Operacao& o = diario_[i];
+      ++feito.first;
+      if (o.de.empty()) {  // created
+        s.apagar(o.para.c_str());
+        vigiados_.erase(o.para);
+        continue;
+      }
+      if (s.renomear(o.para.c_str(), o.de.c_str()) == 0) mover_vigiado(o.para, o.de);
+      if (!o.guardado.empty()) s.renomear(o.guardado.c_str(), o.para.c_str());
+    }
+    for (std::size_t i = 0; i < std::min(manter, diario_.size()); ++i)
+      if (!diario_[i].guardado.empty()) s.apagar(diario_[i].guardado.c_str());
+    diario_.clear();
+    for (const auto& [caminho, duravel] : vigiados_) {
+      struct stat st;
+      if (s.estado_link(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > duravel) {
+        if (::truncate(caminho.c_str(), duravel) == 0) ++feito.second;
+      }
+    }
+    vigiados_.clear();
+    vigiada_.clear();
+    return feito;
+  }
+  // Cuts the power just before the n-th call (from 1) of one kind, keeping
+  // `manter` pending name operations (modulo their number plus one), then
+  // SIGKILLs this process.
+  void queda_em(Chamada c, long n, std::size_t manter) {
+    std::lock_guard t(m_);
+    queda_ = {c, n};
+    manter_ = manter;
+  }
+  // Name operations not yet durable.
+  std::size_t pendentes() const {
+    std::lock_guard t(m_);
+    return diario_.size();
+  }
 
   // ---- Sistema
   Instante agora() const override { return hora ? *hora : SistemaEnvolvido::agora(); }
@@ -154,10 +233,25 @@ class SistemaComFalhas : public SistemaEnvolvido {
       return -1;
     }
     if (int e = falha(Chamada::Abrir, c); e != 0) return menos_um(e);
+    const std::string nome = normal(c);
+    const bool escreve = (f & O_ACCMODE) != O_RDONLY && vigiado(nome);
+    struct stat antes;
+    const bool existia = escreve && SistemaEnvolvido::estado_link(c, &antes) == 0;
     const int fd = SistemaEnvolvido::abrir(c, f, m);
     if (fd >= 0) {
       std::lock_guard t(m_);
-      abertos_[fd] = c;
+      abertos_[fd] = nome;
+      if (escreve) {
+        // An unsynced truncation may reach the disk before the new data.
+        if (!existia) {
+          diario_.push_back({"", nome, ""});
+          vigiados_[nome] = 0;
+        } else if ((f & O_TRUNC) != 0) {
+          vigiados_[nome] = 0;
+        } else if (!vigiados_.contains(nome)) {
+          vigiados_[nome] = antes.st_size;
+        }
+      }
     }
     return fd;
   }
@@ -173,6 +267,19 @@ class SistemaComFalhas : public SistemaEnvolvido {
     if (matar_na_leitura > 0 && fonte(caminho)) {
       std::unique_lock t(m_);
       if (++leituras_fonte_ == matar_na_leitura) ::raise(SIGKILL);
+    }
+    if (!caminho.empty() && cresce_ao_ler.contains(caminho)) {
+      // A program appends to the file as fast as it is read.
+      {
+        std::lock_guard t(m_);
+        if (++crescimentos > 100000) ::abort();
+      }
+      const std::string mais(4096, 'c');
+      const int w = SistemaEnvolvido::abrir(caminho.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      if (w >= 0) {
+        (void)SistemaEnvolvido::escrever(w, mais.data(), mais.size());
+        SistemaEnvolvido::fechar(w);
+      }
     }
     bool corromper = false;
     if (int e = falha(Chamada::Ler, caminho, nullptr, &corromper); e != 0) return menos_um(e);
@@ -203,24 +310,69 @@ class SistemaComFalhas : public SistemaEnvolvido {
     return SistemaEnvolvido::escrever_pecas(fd, p, q);
   }
   int sincronizar(int fd) override {
-    if (int e = falha(Chamada::Sincronizar, de(fd)); e != 0) return menos_um(e);
-    return SistemaEnvolvido::sincronizar(fd);
+    const std::string caminho = de(fd);
+    if (int e = falha(Chamada::Sincronizar, caminho); e != 0) return menos_um(e);
+    const int r = SistemaEnvolvido::sincronizar(fd);
+    struct stat st;
+    if (r == 0 && vigiado(caminho) && SistemaEnvolvido::estado_fd(fd, &st) == 0) {
+      std::lock_guard t(m_);
+      if (S_ISDIR(st.st_mode)) {
+        // The names made in this folder are on disk now.
+        std::erase_if(diario_, [&](const Operacao& o) {
+          if (pai(o.para) != caminho) return false;
+          if (!o.guardado.empty()) SistemaEnvolvido::apagar(o.guardado.c_str());
+          return true;
+        });
+      } else {
+        vigiados_[caminho] = st.st_size;
+      }
+    }
+    return r;
   }
   int sincronizar_sistema(int fd) override {
     if (int e = falha(Chamada::SincronizarFs, de(fd)); e != 0) return menos_um(e);
-    return SistemaEnvolvido::sincronizar_sistema(fd);
+    const int r = SistemaEnvolvido::sincronizar_sistema(fd);
+    std::lock_guard t(m_);
+    if (r == 0 && !vigiada_.empty()) {
+      for (auto& [caminho, duravel] : vigiados_) {
+        struct stat st;
+        if (SistemaEnvolvido::estado_link(caminho.c_str(), &st) == 0) duravel = st.st_size;
+      }
+      for (const auto& o : diario_)
+        if (!o.guardado.empty()) SistemaEnvolvido::apagar(o.guardado.c_str());
+      diario_.clear();
+    }
+    return r;
   }
   int renomear(const char* de_, const char* para) override {
     if (int e = falha(Chamada::Renomear, de_); e != 0) return menos_um(e);
-    return SistemaEnvolvido::renomear(de_, para);
+    return renomear_vigiado(de_, para, false);
   }
   int renomear_sem_substituir(const char* de_, const char* para) override {
     if (int e = falha(Chamada::Renomear, de_); e != 0) return menos_um(e);
-    return SistemaEnvolvido::renomear_sem_substituir(de_, para);
+    return renomear_vigiado(de_, para, true);
+  }
+  int ligar(const char* e, const char* n) override {
+    const int r = SistemaEnvolvido::ligar(e, n);
+    const std::string nome = normal(n);
+    if (r == 0 && vigiado(nome)) {
+      std::lock_guard t(m_);
+      diario_.push_back({"", nome, ""});
+      struct stat st;
+      auto it = vigiados_.find(normal(e));
+      vigiados_[nome] = it != vigiados_.end() ? it->second
+                        : SistemaEnvolvido::estado_link(n, &st) == 0 ? st.st_size : 0;
+    }
+    return r;
   }
   int apagar(const char* c) override {
     if (int e = falha(Chamada::Apagar, c); e != 0) return menos_um(e);
-    return SistemaEnvolvido::apagar(c);
+    const int r = SistemaEnvolvido::apagar(c);
+    if (r == 0) {
+      std::lock_guard t(m_);
+      vigiados_.erase(normal(c));
+    }
+    return r;
   }
   int criar_pasta(const char* c, mode_t m) override {
     if (int e = falha(Chamada::CriarPasta, c); e != 0) return menos_um(e);
@@ -252,6 +404,59 @@ class SistemaComFalhas : public SistemaEnvolvido {
     int disparos;
   };
 
+  // A name operation not yet durable: a file created or linked (`de`
+  // empty) or a rename, with the hard link that keeps what it replaced.
+  struct Operacao {
+    std::string de, para, guardado;
+  };
+
+  static std::string normal(std::string_view c) {
+    std::string r(c);
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+    return r;
+  }
+  static std::string pai(const std::string& c) {
+    const auto i = c.rfind('/');
+    return i == std::string::npos || i == 0 ? std::string("/") : c.substr(0, i);
+  }
+  bool vigiado(const std::string& c) const {
+    std::lock_guard t(m_);
+    return !vigiada_.empty() && (c == vigiada_ || c.starts_with(vigiada_ + "/"));
+  }
+  void mover_vigiado(const std::string& de_, const std::string& para) {
+    auto it = vigiados_.find(de_);
+    if (it == vigiados_.end()) return;
+    const off_t d = it->second;
+    vigiados_.erase(it);
+    vigiados_[para] = d;
+  }
+  int renomear_vigiado(const char* de_, const char* para, bool sem_substituir) {
+    const std::string a = normal(de_), b = normal(para);
+    if (!vigiado(a) || !vigiado(b))
+      return sem_substituir ? SistemaEnvolvido::renomear_sem_substituir(de_, para)
+                            : SistemaEnvolvido::renomear(de_, para);
+    std::string guardado;
+    struct stat st;
+    if (!sem_substituir && SistemaEnvolvido::estado_link(para, &st) == 0 && S_ISREG(st.st_mode)) {
+      std::lock_guard t(m_);
+      guardado = guarda_ + "/" + std::to_string(++guardados_);
+      if (SistemaEnvolvido::ligar(para, guardado.c_str()) != 0) guardado.clear();
+    }
+    const int r = sem_substituir ? SistemaEnvolvido::renomear_sem_substituir(de_, para)
+                                 : SistemaEnvolvido::renomear(de_, para);
+    const int erro = errno;
+    std::lock_guard t(m_);
+    if (r == 0) {
+      vigiados_.erase(b);
+      mover_vigiado(a, b);
+      diario_.push_back({a, b, guardado});
+    } else if (!guardado.empty()) {
+      SistemaEnvolvido::apagar(guardado.c_str());
+    }
+    errno = erro;
+    return r;
+  }
+
   static int menos_um(int e) {
     errno = e;
     return -1;
@@ -274,6 +479,17 @@ class SistemaComFalhas : public SistemaEnvolvido {
             bool* corromper = nullptr) {
     std::function<void(const std::string&)> antes = {};
     int erro = 0;
+    bool cortar = false;
+    {
+      std::lock_guard t(m_);
+      const long n = ++contagem_[static_cast<int>(chamada)];
+      if (matar_ && matar_->first == chamada && matar_->second == n) ::raise(SIGKILL);
+      cortar = queda_ && queda_->first == chamada && queda_->second == n;
+    }
+    if (cortar) {
+      cortar_energia(manter_ % (pendentes() + 1));
+      ::raise(SIGKILL);
+    }
     {
       std::lock_guard t(m_);
       for (auto& a : regras_) {
@@ -299,6 +515,13 @@ class SistemaComFalhas : public SistemaEnvolvido {
   std::vector<Armada> regras_;
   std::map<int, std::string> abertos_;
   int leituras_fonte_ = 0;
+  std::optional<std::pair<Chamada, long>> matar_, queda_;
+  std::size_t manter_ = 0;
+  std::string vigiada_, guarda_;
+  std::map<std::string, off_t> vigiados_;  // path -> size on disk
+  std::vector<Operacao> diario_;
+  int guardados_ = 0;
+  std::array<long, N_CHAMADAS> contagem_{};
 };
 
 }  // namespace cofre::teste

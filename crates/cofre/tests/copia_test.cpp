@@ -6,6 +6,7 @@
 #include "backup_util.h"
 #include "cofre/backup.h"
 #include "cofre/container.h"
+#include "cofre/versoes.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
 
@@ -37,6 +38,7 @@ struct Bancada {
     repo.caminho = *pasta / "repo";
     repo.ctx = falhas.ctx();
     fs::create_directories(repo.caminho / "atual");
+    teste::escrever_arquivo(repo.caminho / "tavori-backup.json", "{}");
     if (cifrado) {
       Chave c{};
       for (std::size_t i = 0; i < c.size(); ++i) c[i] = static_cast<std::uint8_t>(i * 7 + 1);
@@ -146,6 +148,37 @@ TEST(CopiarNovo, ArquivoQueMudaNasTresTentativasFicaComModificadoZero) {
   EXPECT_EQ(b.estado.at("vivo.txt").modificado, 0);
   EXPECT_EQ(b.estado.at("vivo.txt").sha256, sha_hex("sempre mudando"));
   EXPECT_EQ(b.resultado.copiados, 1u);
+  EXPECT_TRUE(b.resultado.problemas.empty());
+}
+
+TEST(CopiarNovo, ArquivoQueCresceEnquantoELidoTerminaComModificadoZero) {
+  Bancada b;
+  auto o = b.origem("cresce.log", std::string(100000, 'l'));
+  b.falhas.cresce_ao_ler.insert(o);
+  ASSERT_TRUE(copiar_novo(*b.t, "cresce.log", o));
+  // Three attempts, each stopping one 1 MiB buffer past the size it saw
+  // (4 KiB a read here): about 800 reads, not an endless copy.
+  EXPECT_LT(b.falhas.crescimentos, 1000);
+  const auto& e = b.estado.at("cresce.log");
+  EXPECT_EQ(e.modificado, 0);
+  EXPECT_TRUE(b.resultado.problemas.empty());
+  // The copy holds exactly what its state entry says.
+  auto lido = sha256_guardado(b.repo, caminho_atual(b.repo, "cresce.log"));
+  ASSERT_TRUE(lido.has_value());
+  EXPECT_EQ(lido->first, e.sha256);
+  EXPECT_EQ(lido->second, e.tamanho);
+}
+
+TEST(CopiarNovo, DestinoQueSomeEncerraACorridaSemCulparOArquivo) {
+  Bancada b;
+  auto o = b.origem("p/a.txt", "conteudo");
+  auto o2 = b.origem("p/b.txt", "outro");
+  ASSERT_TRUE(copiar_novo(*b.t, "p/a.txt", o));
+  // The disk is unplugged between two files of one folder.
+  fs::rename(b.repo.caminho, b.repo.caminho.string() + "-fora");
+  auto r = copiar_novo(*b.t, "p/b.txt", o2);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().tipo, TipoErroIo::NaoEncontrado);
   EXPECT_TRUE(b.resultado.problemas.empty());
 }
 

@@ -26,11 +26,22 @@ bool disco_cheio(const ErroIo& e) {
   return e.codigo_os == ENOSPC || e.codigo_os == EDQUOT || e.tipo == TipoErroIo::SemEspaco;
 }
 
+// Whether the repository's description is still there (the destination did
+// not go away).
+bool descricao_existe(const TrabalhoCopia& t) {
+  struct stat st;
+  return t.sis().estado_link((t.repo.caminho / "tavori-backup.json").c_str(), &st) == 0 ||
+         errno != ENOENT;
+}
+
 // mkdir -p of the folder of `arquivo`, skipped when it is the folder made or
 // found last (keys arrive sorted, so neighbours share folders).
 std::expected<void, ErroIo> criar_pasta_de(TrabalhoCopia& t, const fs::path& arquivo) {
   fs::path pasta = arquivo.parent_path();
   if (pasta == t.ultima_pasta) return {};
+  // Never rebuild the folders of a repository whose destination went away:
+  // they would land on whatever is left at its place.
+  if (!descricao_existe(t)) return std::unexpected(ErroIo::do_sistema(ENOENT));
   if (auto r = criar_pastas(pasta.string(), 0777, t.sis()); !r) return r;
   t.ultima_pasta = std::move(pasta);
   return {};
@@ -149,8 +160,15 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario
   }
   auto& sistema = t.sis();
   EVP_DigestInit_ex(f.sha.get(), EVP_sha256(), nullptr);
+  // A file another program appends to as fast as it is read would never
+  // reach its end: reading stops one buffer past the size it had here, and
+  // the size check after the copy sees it changed.
+  struct stat st;
+  const std::uint64_t limite = sistema.estado_fd(origem, &st) == 0 && S_ISREG(st.st_mode)
+                                   ? static_cast<std::uint64_t>(st.st_size) + f.buffer.size()
+                                   : UINT64_MAX;
   std::uint64_t n = 0;
-  for (;;) {
+  while (n < limite) {
     ssize_t r = sistema.ler(origem, f.buffer.data(), f.buffer.size());
     if (r < 0) {
       if (errno == EINTR) continue;
@@ -278,6 +296,10 @@ std::expected<void, ErroIo> falhar(TrabalhoCopia& t, const std::string& k, const
                                    const fs::path& ver, const fs::path& temp, bool movido,
                                    bool colocado, const ErroIo& erro) {
   t.sis().apagar(temp.c_str());
+  // A destination that went away (unplugged, unmounted) is no file's fault:
+  // when the repository's description is gone too, the run ends with that
+  // error instead of calling every file vanished.
+  if (erro.tipo == TipoErroIo::NaoEncontrado && !descricao_existe(t)) return std::unexpected(erro);
   if (movido) {
     // Put the previous copy back; while it cannot be, it stays listed where
     // it lies.
