@@ -65,7 +65,7 @@ for alvo in build-san/bin/fuzz_*; do
   printf '%s\n' "$saida"
   linha=$(printf '%s\n' "$saida" | grep -E '^fuzz [a-z]+: ' | tail -1)
   [ -n "$linha" ] || linha="fuzz $(basename "$alvo"): did not report"
-  grep -qE ', 0 crashes$' <<<"$linha" || falhou=1
+  grep -qE ', 0 crashes( \(|$)' <<<"$linha" || falhou=1
   resumo+=("$linha")
 done
 
