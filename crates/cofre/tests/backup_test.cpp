@@ -388,6 +388,31 @@ TEST(ExecutarPlano, ProblemasPorArquivoNaoParamARodada) {
             nucleo::frase("diario-concluido-problemas", {{"n", 2.0}}));
 }
 
+// A run killed while it writes a temporary copy must leave the marker, or
+// the next run would not look for that copy: every write of one, in a first
+// run and for a new file of a later run, finds the marker already on disk.
+TEST(ExecutarPlano, CopiaTemporariaSoComMarcadorNoDisco) {
+  Cenario c;
+  c.escrever("a.txt", "primeiro");
+  c.escrever("sub/b.txt", "segundo");
+  std::atomic<int> escritas{0}, sem_marcador{0};
+  c.sistema.armar({.chamada = teste::Chamada::Escrever,
+                   .padrao = "*.tbk-tmp",
+                   .antes = [&](const std::string&) {
+                     ++escritas;
+                     if (!fs::exists(c.repo() / ".inacabada")) ++sem_marcador;
+                   }});
+  auto r = c.rodar(em(14, 10));
+  ASSERT_TRUE(r[0].ok) << r[0].mensagem;
+  c.escrever("novo.txt", "so no segundo");
+  r = c.rodar(em(15, 10));
+  ASSERT_TRUE(r[0].ok) << r[0].mensagem;
+  EXPECT_EQ(r[0].resultado->copiados, 1u);
+  EXPECT_GE(escritas.load(), 3);
+  EXPECT_EQ(sem_marcador.load(), 0);
+  EXPECT_FALSE(fs::exists(c.repo() / ".inacabada"));
+}
+
 TEST(ExecutarPlano, ArquivoQueMudaDuranteTodasAsTentativasFicaComModificadoZero) {
   Cenario c;
   c.escrever("vivo.log", "linhas");

@@ -349,6 +349,8 @@ std::expected<void, ErroIo> tentativas(TrabalhoCopia& t, const std::string& k,
                                        const fs::path& ver, bool movido, int primeira,
                                        bool colocado, std::string hash, std::uint64_t n) {
   const fs::path temp = caminho_tmp_copia(cur);
+  // Marked before the temporary copy exists (see Lote::iniciar).
+  if (auto m = t.antes_de_mudar(); !m) return std::unexpected(m.error());
   __int128 modificado = 0;
   for (int tentativa = primeira; tentativa < 3; ++tentativa) {
     std::optional<ErroIo> falha;
@@ -511,6 +513,9 @@ std::expected<void, ErroIo> Lote::iniciar(std::string_view chave, const std::str
   if (!p.problema) bytes_ += tamanho;
   if (!p.problema && p.falha) escritos_.fetch_add(1, std::memory_order_acq_rel);
   if (!p.problema && !p.falha) {
+    // The marker goes down before the first temporary copy, so a run killed
+    // while writing one leaves a marker and the next run removes it.
+    if (auto m = t_.antes_de_mudar(); !m) return std::unexpected(m.error());
     if (!equipe_) {
       equipe_ = std::make_unique<Equipe>(THREADS_COPIA);
       ferramentas_.resize(equipe_->tamanho());
