@@ -384,8 +384,9 @@ TEST(ExecutarPlano, ProblemasPorArquivoNaoParamARodada) {
   c.escrever("2-fechado.txt", "sem acesso");
   c.escrever("3-ok.txt", "este passa");
   // The disk fills up while the first file is written, and has room again
-  // afterwards (another program freed some).
-  c.sistema.armar({teste::Chamada::Escrever, "*.tbk-tmp", ENOSPC, 0, 1});
+  // afterwards (another program freed some). Files are copied several at a
+  // time, so the fault names the file it hits.
+  c.sistema.armar({teste::Chamada::Escrever, "*1-cheio.txt.tbk-tmp", ENOSPC, 0, 1});
   c.sistema.erro_ao_abrir[c.arquivo("2-fechado.txt").string()] = EACCES;
   auto r = c.rodar(em(14, 10));
   ASSERT_EQ(r.size(), 1u);
@@ -538,22 +539,39 @@ TEST(ExecutarPlano, DestinoMontadoDentroDaOrigemNaoEntraNoBackup) {
   EXPECT_EQ(rc, 0);
 }
 
-// Small files share one flush, yet each counts in the progress as soon as
-// its copy is written: the running screen's bar moves file by file.
+// Small files share one flush, yet each counts in the progress once its copy
+// is written, never before: the counts never go back and never run ahead of
+// the files reported before.
 TEST(ExecutarPlano, ProgressoAndaDentroDeUmGrupo) {
   Cenario c;
   for (int i = 0; i < 10; ++i) c.escrever("f" + std::to_string(i), std::string(i + 1, 'x'));
   auto r = c.rodar(em(14, 10));
   ASSERT_TRUE(r[0].ok) << r[0].mensagem;
   std::vector<std::uint64_t> feitos, bytes;
+  std::vector<std::string> atuais;
   for (const auto& [d, a] : c.andamentos) {
     if (const auto* cp = std::get_if<Andamento::Copiando>(&a.valor)) {
       feitos.push_back(cp->feitos);
       bytes.push_back(cp->bytes_feitos);
+      atuais.push_back(cp->atual);
+      EXPECT_EQ(cp->total, 10u);
+      EXPECT_EQ(cp->bytes_total, 55u);
     }
   }
-  EXPECT_EQ(feitos, (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-  EXPECT_EQ(bytes, (std::vector<std::uint64_t>{0, 1, 3, 6, 10, 15, 21, 28, 36, 45}));
+  ASSERT_EQ(feitos.size(), 10u);
+  std::uint64_t antes = 0;  // bytes of the files reported before
+  for (std::size_t i = 0; i < feitos.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_LE(feitos[i], i);
+    EXPECT_LE(bytes[i], antes);
+    if (i > 0) {
+      EXPECT_GE(feitos[i], feitos[i - 1]);
+      EXPECT_GE(bytes[i], bytes[i - 1]);
+    }
+    antes += i + 1;
+  }
+  // Reported in key order.
+  EXPECT_TRUE(std::is_sorted(atuais.begin(), atuais.end()));
 }
 
 TEST(ExecutarPlano, CancelarAntesDoTerceiroDeDezGuardaDoisESemIndice) {
@@ -922,6 +940,14 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
        [](Cenario& c, teste::SistemaComFalhas& f) { f.matar_ao_abrir = c.arquivo("d07/f0733").string(); }},
       // A temporary copy written but not yet forced to disk.
       {"copia pela metade", [](Cenario&, teste::SistemaComFalhas& f) { f.matar_na_leitura = 1501; }},
+      // Power lost while the second checkpoint is appended to the change
+      // log: half of it is written (a torn last line), the rest never.
+      {"registro cortado",
+       [](Cenario&, teste::SistemaComFalhas& f) {
+         f.armar({teste::Chamada::Escrever, "*/estado.log", 0, 2, 1, /*curta=*/true});
+         f.armar({teste::Chamada::Escrever, "*/estado.log", 0, 2, -1, false, false,
+                  [](const std::string&) { ::raise(SIGKILL); }});
+       }},
   };
   {
     {
@@ -1024,6 +1050,7 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
 TEST(RodadaMorta, EntreArquivos) { rodada_morta(0, false); }
 TEST(RodadaMorta, CopiaAnteriorJaMovida) { rodada_morta(1, false); }
 TEST(RodadaMorta, CopiaPelaMetade) { rodada_morta(2, false); }
+TEST(RodadaMorta, RegistroCortado) { rodada_morta(3, false); }
 // Encrypted copies take the same paths; one kill point is enough.
 TEST(RodadaMorta, CifradoCopiaAnteriorJaMovida) { rodada_morta(1, true); }
 

@@ -116,7 +116,7 @@ class SistemaComFalhas : public SistemaEnvolvido {
   // ---- the backup engine's usual faults, by source path
   std::map<std::string, int> erro_ao_abrir;  // path -> errno
   std::set<std::string> muda_ao_ler;         // path: its write time moves at each read
-  int leituras_que_mudam = 0;
+  int leituras_que_mudam = 0;  // read once the engine's call returned
   bool caixa = false;           // the destination ignores letter case
   std::string matar_ao_abrir;   // SIGKILL this process when this path is opened
   int matar_na_leitura = 0;     // SIGKILL this process at this read of a source (from 1)
@@ -125,7 +125,9 @@ class SistemaComFalhas : public SistemaEnvolvido {
   // ---- Sistema
   Instante agora() const override { return hora ? *hora : SistemaEnvolvido::agora(); }
   bool aleatorio(std::span<std::uint8_t> d) override {
-    return fonte_aleatoria ? fonte_aleatoria(d) : SistemaEnvolvido::aleatorio(d);
+    if (!fonte_aleatoria) return SistemaEnvolvido::aleatorio(d);
+    std::lock_guard t(m_aleatorio_);  // the engine copies on several threads
+    return fonte_aleatoria(d);
   }
   std::optional<std::string> pasta_dados() override {
     return dados ? dados : SistemaEnvolvido::pasta_dados();
@@ -168,16 +170,22 @@ class SistemaComFalhas : public SistemaEnvolvido {
   }
   ssize_t ler(int fd, void* b, std::size_t n) override {
     const std::string caminho = de(fd);
-    if (matar_na_leitura > 0 && fonte(caminho) && ++leituras_fonte_ == matar_na_leitura)
-      ::raise(SIGKILL);
+    if (matar_na_leitura > 0 && fonte(caminho)) {
+      std::unique_lock t(m_);
+      if (++leituras_fonte_ == matar_na_leitura) ::raise(SIGKILL);
+    }
     bool corromper = false;
     if (int e = falha(Chamada::Ler, caminho, nullptr, &corromper); e != 0) return menos_um(e);
     ssize_t r = SistemaEnvolvido::ler(fd, b, n);
     if (r > 0 && corromper) static_cast<char*>(b)[0] ^= 1;
     if (r > 0 && muda_ao_ler.contains(caminho)) {
       // Another program writes to the file while it is read.
-      ++leituras_que_mudam;
-      struct timespec t[2] = {{0, UTIME_OMIT}, {1000000 + leituras_que_mudam, 0}};
+      int vez;
+      {
+        std::lock_guard t(m_);
+        vez = ++leituras_que_mudam;
+      }
+      struct timespec t[2] = {{0, UTIME_OMIT}, {1000000 + vez, 0}};
       SistemaEnvolvido::ajustar_tempos_caminho(caminho.c_str(), t, 0);
     }
     return r;
@@ -287,6 +295,7 @@ class SistemaComFalhas : public SistemaEnvolvido {
   }
 
   mutable std::mutex m_;
+  std::mutex m_aleatorio_;
   std::vector<Armada> regras_;
   std::map<int, std::string> abertos_;
   int leituras_fonte_ = 0;

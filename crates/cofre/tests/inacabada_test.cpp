@@ -1,6 +1,9 @@
 #include "repositorio/inacabada.h"
+#include "repositorio/registro.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "backup_util.h"
 #include "cofre/backup.h"
@@ -14,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using teste::escrever_arquivo;
+using teste::ler_arquivo;
 using teste::sha_hex;
 
 TEST(Reconciliar, SemMarcadorNaoFazNada) {
@@ -112,6 +116,115 @@ TEST(Reconciliar, CopiaIlegivelNaoImpedeOReparo) {
   auto depois = ler_estado(*pasta);
   ASSERT_TRUE(depois.has_value());
   EXPECT_FALSE(depois->contains("a/estragado.txt"));
+}
+
+
+// The change log: what each checkpoint appended applies over the state the
+// run started from, in order.
+TEST(Registro, CheckpointsSeAplicamSobreOEstado) {
+  teste::PastaTemporaria pasta;
+  const Entrada a{1, 10, sha_hex("a")}, b{2, 20, sha_hex("b")}, c{3, 30, sha_hex("c")};
+  ASSERT_TRUE(salvar_estado(*pasta, {{"a", a}, {"b", b}}));
+  {
+    RegistroEstado r(sistema_real());
+    ASSERT_TRUE(r.criar(*pasta, "2026-03-15T10-00-00"));
+    r.entrada("c\tcom\nquebra", &c);
+    const std::string va = sha_hex("a velho");
+    r.versao("a", &va);
+    ASSERT_TRUE(r.gravar());
+    r.entrada("b", nullptr);
+    r.versao("a", nullptr);
+    const std::string vx = sha_hex("x");
+    r.versao("x", &vx);
+    ASSERT_TRUE(r.gravar());
+  }
+  auto estado = ler_estado(*pasta);
+  ASSERT_TRUE(estado.has_value());
+  auto lido = aplicar_registro(*pasta, *estado, sistema_real());
+  ASSERT_TRUE(lido.has_value());
+  ASSERT_TRUE(lido->has_value());
+  EXPECT_EQ(*estado, (MapaEstado{{"a", a}, {"c\tcom\nquebra", c}}));
+  EXPECT_EQ((*lido)->carimbo, "2026-03-15T10-00-00");
+  EXPECT_GT((*lido)->desde, 0);
+  MapaConteudo conteudo{{"y", "ja listado"}};
+  aplicar_versoes(**lido, conteudo);
+  EXPECT_EQ(conteudo, (MapaConteudo{{"x", sha_hex("x")}, {"y", "ja listado"}}));
+
+  teste::PastaTemporaria vazia;
+  MapaEstado nada;
+  auto sem = aplicar_registro(*vazia, nada, sistema_real());
+  ASSERT_TRUE(sem.has_value());
+  EXPECT_FALSE(sem->has_value());
+}
+
+// A power loss during an append leaves a torn last line, or garbage where
+// lines were meant to be: what comes after it is not trusted.
+TEST(Registro, LinhaCortadaOuEstragadaTerminaALeitura) {
+  const std::string inicio =
+      "{\"carimbo\":\"2026-03-15T10-00-00\"}\n{\"antes\":5}\n"
+      "{\"chave\":\"c\",\"entrada\":{\"tamanho\":3,\"modificado\":30,\"sha256\":\"cc\"}}\n";
+  const std::string d = "{\"chave\":\"d\",\"entrada\":{\"tamanho\":4,\"modificado\":40,\"sha256\":\"dd\"}}";
+  struct Caso {
+    const char* nome;
+    std::string resto;
+    bool tem_d;
+  };
+  const Caso casos[] = {
+      {"inteiro", d + "\n", true},
+      {"ultima linha cortada", d.substr(0, 30), false},
+      {"linha sem fim", d, false},
+      {"linha estragada antes", "{\"chave\":\n" + d + "\n", false},
+      {"zeros de uma queda de energia", std::string(4, '\0') + "\n" + d + "\n", false},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    teste::PastaTemporaria pasta;
+    escrever_arquivo(*pasta / NOME_REGISTRO, inicio + caso.resto);
+    MapaEstado estado{{"a", Entrada{1, 10, "aa"}}};
+    auto lido = aplicar_registro(*pasta, estado, sistema_real());
+    ASSERT_TRUE(lido.has_value());
+    ASSERT_TRUE(lido->has_value());
+    EXPECT_EQ((*lido)->desde, 5);
+    EXPECT_EQ(estado.at("c"), (Entrada{3, 30, "cc"}));
+    EXPECT_EQ(estado.contains("d"), caso.tem_d);
+    EXPECT_EQ(estado.at("a"), (Entrada{1, 10, "aa"}));
+  }
+}
+
+// A first run killed after a checkpoint leaves a log and no estado.json; a
+// log can also be found without its marker. The repair folds it into the
+// state and the run's content list, then removes it.
+TEST(Reconciliar, RegistroSemEstadoEntraNoEstado) {
+  for (bool com_marcador : {true, false}) {
+    SCOPED_TRACE(com_marcador ? "com marcador" : "sem marcador");
+    teste::PastaTemporaria pasta;
+    Repo repo{*pasta, {}, std::nullopt};
+    const std::string carimbo = "2026-03-15T10-00-00";
+    if (com_marcador) {
+      ASSERT_TRUE(escrever_marcador(*pasta, carimbo));
+    }
+    escrever_arquivo(caminho_atual(repo, "a/x.txt"), "xis");
+    escrever_arquivo(caminho_versao(repo, carimbo, "a/v.txt"), "antiga");
+    const Entrada x{3, 1234, sha_hex("xis")};
+    const std::string v = sha_hex("antiga");
+    {
+      RegistroEstado r(sistema_real());
+      ASSERT_TRUE(r.criar(*pasta, carimbo));
+      r.entrada("a/x.txt", &x);
+      r.versao("a/v.txt", &v);
+      ASSERT_TRUE(r.gravar());
+    }
+    ASSERT_FALSE(fs::exists(*pasta / "estado.json"));
+    auto r = reconciliar(repo);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_TRUE(*r);
+    EXPECT_FALSE(fs::exists(*pasta / NOME_REGISTRO));
+    auto estado = ler_estado(*pasta);
+    ASSERT_TRUE(estado.has_value());
+    EXPECT_EQ(*estado, (MapaEstado{{"a/x.txt", x}}));
+    EXPECT_EQ(ler_arquivo(*pasta / "versoes" / carimbo / ".conteudo.json"),
+              texto_conteudo({{"a/v.txt", v}}));
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "backup/copia.h"
 #include "cofre/descritor.h"
 #include "repositorio/inacabada.h"
+#include "repositorio/registro.h"
 #include "nucleo/idioma.h"
 #include "plataforma/montagem.h"
 #include "util/utf8.h"
@@ -135,10 +136,15 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
   t.total = comparacao.novos.size();
   t.bytes_total = comparacao.bytes_total;
 
+  // The checkpoints append to a log instead of rewriting the state whole.
+  RegistroEstado registro(sis);
+  t.registro = &registro;
+
   bool marcado = false;
   t.antes_de_mudar = [&]() -> std::expected<void, ErroIo> {
     if (marcado) return {};
     if (auto e = escrever_marcador(repo.caminho, r.carimbo, ctx); !e) return e;
+    if (auto e = registro.criar(repo.caminho, r.carimbo); !e) return e;
     marcado = true;
     return {};
   };
@@ -157,13 +163,16 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
     };
   }
 
+  // What changed since the last checkpoint goes to the log once the
+  // renames it describes are on the disk.
   t.checkpoint = [&]() -> std::expected<void, ErroIo> {
+    if (registro.vazio()) return {};
+    if (auto m = t.antes_de_mudar(); !m) return m;
     if (auto s = gravar_renomeacoes(repo); !s) return s;
-    if (auto s = salvar_estado(repo.caminho, t.estado, ctx); !s) return s;
-    return salvar_conteudo_versao(repo.caminho, t.carimbo, t.conteudo, ctx);
+    return registro.gravar();
   };
 
-  // Small files go in groups that share one flush; a larger one goes alone.
+  // The files go in groups copied several at a time (see Lote).
   Lote lote(t);
   for (const auto& k : comparacao.novos) {
     if (cancelar.load(std::memory_order_relaxed)) {
@@ -172,14 +181,8 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
     }
     const ArquivoVisto* visto = procurar_visto(varredura->varredura, k);
     if (visto == nullptr) continue;
-    std::expected<void, ErroIo> c;
-    if (visto->tamanho <= LIMITE_LOTE) {
-      c = lote.iniciar(k, visto->caminho, visto->tamanho);
-      if (c && lote.cheio()) c = lote.concluir();
-    } else {
-      c = lote.concluir();
-      if (c) c = copiar_novo(t, k, visto->caminho);
-    }
+    auto c = lote.iniciar(k, visto->caminho, visto->tamanho);
+    if (c && lote.cheio()) c = lote.concluir();
     if (!c) return std::unexpected(ErroCofre(c.error()));
   }
   if (auto c = lote.concluir(); !c) return std::unexpected(ErroCofre(c.error()));
@@ -191,6 +194,9 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
   }
 
   if (auto s = salvar(repo, t); !s) return std::unexpected(s.error());
+  // The state and the content list are whole on the disk: the log is done.
+  t.registro = nullptr;
+  registro.remover();
   remover_pastas_vazias(repo.caminho / "atual", sis);
   r.arquivos = estado->size();
   for (const auto& [k, e] : *estado) r.bytes += e.tamanho;

@@ -12,6 +12,7 @@
 #include "nucleo/idioma.h"
 #include "cofre/arquivo.h"
 #include "cofre/descritor.h"
+#include "repositorio/registro.h"
 
 namespace cofre {
 
@@ -55,9 +56,22 @@ TrabalhoCopia::TrabalhoCopia(const Repo& repo_, std::string carimbo_, MapaEstado
       carimbo(std::move(carimbo_)),
       estado(estado_),
       resultado(resultado_),
-      progresso(progresso_),
-      buffer(TAMANHO_BUFFER_COPIA),
-      sha(EVP_MD_CTX_new(), EVP_MD_CTX_free) {}
+      progresso(progresso_) {}
+
+Ferramentas::Ferramentas()
+    : buffer(TAMANHO_BUFFER_COPIA), sha(EVP_MD_CTX_new(), EVP_MD_CTX_free) {}
+
+void TrabalhoCopia::anotar_estado(const std::string& chave) {
+  if (!registro) return;
+  auto it = estado.find(chave);
+  registro->entrada(chave, it == estado.end() ? nullptr : &it->second);
+}
+
+void TrabalhoCopia::anotar_versao(const std::string& chave) {
+  if (!registro) return;
+  auto it = conteudo.find(chave);
+  registro->versao(chave, it == conteudo.end() ? nullptr : &it->second);
+}
 
 fs::path caminho_temporario(const fs::path& caminho) {
   const std::string nome = caminho.filename().string();
@@ -122,7 +136,7 @@ namespace {
 // Source bytes into the temporary file (hashing them on the way), finished
 // but not flushed. Leaves `saida` open.
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario(
-    TrabalhoCopia& t, int origem, int saida) {
+    const TrabalhoCopia& t, Ferramentas& f, int origem, int saida) {
   std::optional<EscritorCifrado> cifra;
   if (t.repo.chave) {
     auto e = EscritorCifrado::novo(saida, *t.repo.chave, t.sis());
@@ -130,21 +144,21 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario
     cifra.emplace(std::move(*e));
   }
   auto& sistema = t.sis();
-  EVP_DigestInit_ex(t.sha.get(), EVP_sha256(), nullptr);
+  EVP_DigestInit_ex(f.sha.get(), EVP_sha256(), nullptr);
   std::uint64_t n = 0;
   for (;;) {
-    ssize_t r = sistema.ler(origem, t.buffer.data(), t.buffer.size());
+    ssize_t r = sistema.ler(origem, f.buffer.data(), f.buffer.size());
     if (r < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(do_errno());
     }
     if (r == 0) break;
     const auto lidos = static_cast<std::size_t>(r);
-    EVP_DigestUpdate(t.sha.get(), t.buffer.data(), lidos);
+    EVP_DigestUpdate(f.sha.get(), f.buffer.data(), lidos);
     if (cifra) {
-      auto w = cifra->escrever(std::span<const std::uint8_t>(t.buffer.data(), lidos));
+      auto w = cifra->escrever(std::span<const std::uint8_t>(f.buffer.data(), lidos));
       if (!w) return std::unexpected(w.error());
-    } else if (auto w = escrever_tudo(sistema, saida, t.buffer.data(), lidos); !w) {
+    } else if (auto w = escrever_tudo(sistema, saida, f.buffer.data(), lidos); !w) {
       return std::unexpected(w.error());
     }
     n += lidos;
@@ -154,17 +168,18 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario
   }
   std::uint8_t digest[32];
   unsigned int tamanho_digest = 0;
-  EVP_DigestFinal_ex(t.sha.get(), digest, &tamanho_digest);
+  EVP_DigestFinal_ex(f.sha.get(), digest, &tamanho_digest);
   return std::pair{sha256_hex(std::span<const std::uint8_t, 32>(digest, 32)), n};
 }
 
 // After the flush: drops the cached pages (the read-back must come from the
 // disk), closes, and reads the copy back.
-std::expected<void, ErroIo> fechar_e_conferir(TrabalhoCopia& t, int saida, const fs::path& temp,
-                                              const std::string& hash, std::uint64_t n) {
+std::expected<void, ErroIo> fechar_e_conferir(const TrabalhoCopia& t, Ferramentas& f, int saida,
+                                              const fs::path& temp, const std::string& hash,
+                                              std::uint64_t n) {
   t.sis().descartar_cache(saida);
   if (t.sis().fechar(saida) != 0) return std::unexpected(do_errno());
-  auto lido = ler_guardado(t.repo, temp, t.buffer, t.sha.get());
+  auto lido = ler_guardado(t.repo, temp, f.buffer, f.sha.get());
   if (!lido) return std::unexpected(lido.error());
   if (lido->second != n || lido->first != hash)
     return std::unexpected(ErroIo::dados_invalidos(nucleo::frase("erro-copia-nao-confere")));
@@ -213,20 +228,25 @@ std::expected<void, ErroIo> contar_feito(TrabalhoCopia& t) {
 }
 
 // Progress, the letter-case check and the previous copy into the version
-// folder. None: the key is done with (a problem was noted); else whether a
-// previous copy was moved. The error is fatal.
+// folder. None: the key is done with (`problema` holds why); else whether a
+// previous copy was moved. The error is fatal. `escritos` and
+// `bytes_escritos`: copies of the open group already written, which the
+// progress counts too.
 std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std::string& k,
-                                                    const fs::path& cur, const fs::path& ver) {
-  t.progresso(Andamento{Andamento::Copiando{t.feitos + t.feitos_no_lote, t.total,
-                                            t.bytes_feitos + t.bytes_no_lote, t.bytes_total, k}});
+                                                    const fs::path& cur, const fs::path& ver,
+                                                    std::optional<std::string>& problema,
+                                                    std::uint64_t escritos = 0,
+                                                    std::uint64_t bytes_escritos = 0) {
+  t.progresso(Andamento{Andamento::Copiando{t.feitos + escritos, t.total,
+                                            t.bytes_feitos + bytes_escritos, t.bytes_total, k}});
   if (t.colide && t.colide(k)) {
     // Another key owns this copy on a destination that ignores case.
-    t.resultado.problemas.emplace_back(k, nucleo::frase("prob-nome-caixa"));
+    problema = nucleo::frase("prob-nome-caixa");
     return std::optional<bool>();
   }
   if (t.repo.chave && cur.filename().native().size() > NAME_MAX) {
     // ".tbk" takes a name of 252 to 255 bytes past what a folder holds.
-    t.resultado.problemas.emplace_back(k, nucleo::frase("prob-nome-longo-cifrado"));
+    problema = nucleo::frase("prob-nome-longo-cifrado");
     return std::optional<bool>();
   }
   std::optional<std::string> anterior;
@@ -235,18 +255,18 @@ std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std:
   } else if (it == t.estado.end() && arquivo_simples(t.sis(), cur)) {
     // A copy the state does not know (the state was lost): older indices
     // may name it, so it is kept as a version like any previous copy.
-    if (auto lido = ler_guardado(t.repo, cur, t.buffer, t.sha.get())) anterior = lido->first;
+    if (auto lido = ler_guardado(t.repo, cur, t.ferramentas.buffer, t.ferramentas.sha.get())) anterior = lido->first;
   }
   if (!anterior) return std::optional<bool>(false);
   if (auto m = t.antes_de_mudar(); !m) return std::unexpected(m.error());
   auto r = criar_pastas(ver.parent_path().string(), 0777, t.sis());
   if (r) r = renomear(t.sis(), cur, ver);
   if (!r) {
-    t.resultado.problemas.emplace_back(
-        k, nucleo::frase("prob-versao-anterior", {{"erro", r.error().texto()}}));
+    problema = nucleo::frase("prob-versao-anterior", {{"erro", r.error().texto()}});
     return std::optional<bool>();
   }
   t.conteudo[k] = *anterior;
+  t.anotar_versao(k);
   return std::optional<bool>(true);
 }
 
@@ -257,8 +277,10 @@ std::expected<void, ErroIo> falhar(TrabalhoCopia& t, const std::string& k, const
   if (movido) {
     // Put the previous copy back; while it cannot be, it stays listed where
     // it lies.
-    if (criar_pastas(cur.parent_path().string(), 0777, t.sis()) && renomear(t.sis(), ver, cur))
+    if (criar_pastas(cur.parent_path().string(), 0777, t.sis()) && renomear(t.sis(), ver, cur)) {
       t.conteudo.erase(k);
+      t.anotar_versao(k);
+    }
   } else if (colocado) {
     // The state does not describe this copy; leave nothing it would mistake
     // for the copy it lists.
@@ -272,6 +294,7 @@ std::expected<void, ErroIo> concluir_sucesso(TrabalhoCopia& t, const std::string
                                              std::string hash, std::uint64_t n,
                                              __int128 modificado, bool movido) {
   t.estado[k] = Entrada{n, modificado, std::move(hash)};
+  t.anotar_estado(k);
   ++t.resultado.copiados;
   t.resultado.bytes_copiados += n;
   if (movido) ++t.resultado.versionados;
@@ -354,16 +377,26 @@ std::expected<void, ErroIo> tentativas(TrabalhoCopia& t, const std::string& k,
 
 }  // namespace
 
-std::expected<std::pair<std::string, std::uint64_t>, ErroIo> guardar_copia(
-    TrabalhoCopia& t, int origem, const fs::path& temp) {
+namespace {
+
+std::expected<std::pair<std::string, std::uint64_t>, ErroIo> guardar_com(const TrabalhoCopia& t,
+                                                                        Ferramentas& f, int origem,
+                                                                        const fs::path& temp) {
   Descritor saida(t.sis(), t.sis().abrir(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (saida.get() < 0) return std::unexpected(do_errno());
-  auto escrito = escrever_temporario(t, origem, saida.get());
+  auto escrito = escrever_temporario(t, f, origem, saida.get());
   if (!escrito) return std::unexpected(escrito.error());
   if (t.sis().sincronizar(saida.get()) != 0) return std::unexpected(do_errno());
-  if (auto c = fechar_e_conferir(t, saida.soltar(), temp, escrito->first, escrito->second); !c)
+  if (auto c = fechar_e_conferir(t, f, saida.soltar(), temp, escrito->first, escrito->second); !c)
     return std::unexpected(c.error());
   return escrito;
+}
+
+}  // namespace
+
+std::expected<std::pair<std::string, std::uint64_t>, ErroIo> guardar_copia(
+    TrabalhoCopia& t, int origem, const fs::path& temp) {
+  return guardar_com(t, t.ferramentas, origem, temp);
 }
 
 std::expected<void, ErroIo> copiar_novo(TrabalhoCopia& t, std::string_view chave,
@@ -371,125 +404,211 @@ std::expected<void, ErroIo> copiar_novo(TrabalhoCopia& t, std::string_view chave
   const std::string k(chave);
   const fs::path cur = caminho_atual(t.repo, chave);
   const fs::path ver = caminho_versao(t.repo, t.carimbo, chave);
-  auto movido = preparar(t, k, cur, ver);
+  std::optional<std::string> problema;
+  auto movido = preparar(t, k, cur, ver, problema);
   if (!movido) return std::unexpected(movido.error());
-  if (!*movido) return {};
+  if (!*movido) {
+    t.resultado.problemas.emplace_back(k, std::move(*problema));
+    return {};
+  }
   return tentativas(t, k, origem, cur, ver, **movido, 0, false, {}, 0);
 }
 
+Equipe::Equipe(unsigned threads) {
+  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this, i] { trabalhar(i); });
+}
+
+Equipe::~Equipe() {
+  {
+    std::lock_guard trava(m_);
+    sair_ = true;
+  }
+  tem_tarefa_.notify_all();
+  for (auto& th : threads_) th.join();
+}
+
+void Equipe::enviar(std::function<void(unsigned)> tarefa) {
+  {
+    std::lock_guard trava(m_);
+    fila_.push_back(std::move(tarefa));
+  }
+  tem_tarefa_.notify_one();
+}
+
+void Equipe::esperar() {
+  std::unique_lock trava(m_);
+  terminou_.wait(trava, [&] { return proxima_ == fila_.size() && em_curso_ == 0; });
+  fila_.clear();
+  proxima_ = 0;
+}
+
+void Equipe::trabalhar(unsigned vaga) {
+  std::unique_lock trava(m_);
+  for (;;) {
+    tem_tarefa_.wait(trava, [&] { return sair_ || proxima_ < fila_.size(); });
+    if (proxima_ == fila_.size()) return;  // leaving, nothing queued
+    std::function<void(unsigned)> tarefa = std::move(fila_[proxima_++]);
+    ++em_curso_;
+    trava.unlock();
+    tarefa(vaga);
+    trava.lock();
+    --em_curso_;
+    if (proxima_ == fila_.size() && em_curso_ == 0) terminou_.notify_all();
+  }
+}
+
 Lote::~Lote() {
+  if (equipe_) equipe_->esperar();
   for (auto& p : pendentes_)
-    if (p.fd >= 0) t_.sis().fechar(p.fd);
+    if (p->fd >= 0) t_.sis().fechar(p->fd);
 }
 
 std::expected<void, ErroIo> Lote::iniciar(std::string_view chave, const std::string& origem,
                                           std::uint64_t tamanho) {
-  Pendente p;
+  auto item = std::make_unique<Pendente>();
+  Pendente& p = *item;
   p.chave = std::string(chave);
   p.origem = origem;
   p.cur = caminho_atual(t_.repo, chave);
   p.ver = caminho_versao(t_.repo, t_.carimbo, chave);
   p.temp = caminho_temporario(p.cur);
-  auto movido = preparar(t_, p.chave, p.cur, p.ver);
+  p.sozinho = tamanho > LIMITE_LOTE;
+  auto movido = preparar(t_, p.chave, p.cur, p.ver, p.problema,
+                         escritos_.load(std::memory_order_acquire),
+                         bytes_escritos_.load(std::memory_order_acquire));
   if (!movido) return std::unexpected(movido.error());
-  if (!*movido) return {};
-  p.movido = **movido;
+  if (*movido) {
+    p.movido = **movido;
+    // Folders are made here, in key order, so neighbours share the work.
+    if (auto c = criar_pasta_de(t_, p.cur); !c) p.falha = c.error();
+  }
+  if (!p.problema) bytes_ += tamanho;
+  if (!p.problema && p.falha) escritos_.fetch_add(1, std::memory_order_acq_rel);
+  if (!p.problema && !p.falha) {
+    if (!equipe_) {
+      equipe_ = std::make_unique<Equipe>(THREADS_COPIA);
+      ferramentas_.resize(equipe_->tamanho());
+    }
+    Pendente* alvo = item.get();
+    equipe_->enviar([this, alvo](unsigned vaga) {
+      copiar(*alvo, ferramentas_[vaga]);
+      if (!alvo->falha) bytes_escritos_.fetch_add(alvo->n, std::memory_order_acq_rel);
+      escritos_.fetch_add(1, std::memory_order_acq_rel);
+    });
+  }
+  pendentes_.push_back(std::move(item));
+  return {};
+}
 
+// On a thread of the group: the source into the temporary file; a file
+// flushed alone is also flushed, read back and closed.
+void Lote::copiar(Pendente& p, Ferramentas& f) {
   std::optional<ErroIo> falha;
   do {
     struct stat antes;
-    Descritor fonte(t_.sis(), abrir_fonte_regular(t_, origem, antes, falha));
+    Descritor fonte(t_.sis(), abrir_fonte_regular(t_, p.origem, antes, falha));
     if (!fonte.ok()) break;
     p.t0 = nanossegundos(antes.st_mtim);
-    if (auto c = criar_pasta_de(t_, p.cur); !c) {
-      falha = c.error();
-      break;
-    }
     const int modo = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW;
     int fd_saida = t_.sis().abrir(p.temp.c_str(), modo, 0600);
     if (fd_saida < 0 && errno == ENOENT) {
       // The folder went away since it was made; make it again once.
-      t_.ultima_pasta.clear();
-      if (criar_pasta_de(t_, p.cur)) fd_saida = t_.sis().abrir(p.temp.c_str(), modo, 0600);
+      if (criar_pastas(p.cur.parent_path().string(), 0777, t_.sis()))
+        fd_saida = t_.sis().abrir(p.temp.c_str(), modo, 0600);
+      else
+        errno = ENOENT;
     }
     Descritor saida(t_.sis(), fd_saida);
     if (saida.get() < 0) {
       falha = do_errno();
       break;
     }
-    auto escrito = escrever_temporario(t_, fonte.get(), saida.get());
+    auto escrito = escrever_temporario(t_, f, fonte.get(), saida.get());
     if (!escrito) {
       falha = escrito.error();
       break;
     }
     p.hash = std::move(escrito->first);
     p.n = escrito->second;
-    p.fd = saida.soltar();
+    if (p.sozinho) {
+      if (t_.sis().sincronizar(saida.get()) != 0) {
+        falha = do_errno();
+        break;
+      }
+      if (auto c = fechar_e_conferir(t_, f, saida.soltar(), p.temp, p.hash, p.n); !c)
+        falha = c.error();
+    } else {
+      p.fd = saida.soltar();
+    }
   } while (false);
-  if (falha) return falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, false, *falha);
-  bytes_ += std::max<std::uint64_t>(tamanho, p.n);
-  ++t_.feitos_no_lote;
-  t_.bytes_no_lote += p.n;
-  pendentes_.push_back(std::move(p));
-  return {};
+  if (falha) p.falha = std::move(falha);
+}
+
+// On the run's thread, in key order: the verified copy into place, or the
+// key's problem.
+std::expected<void, ErroIo> Lote::colocar(Pendente& p) {
+  if (p.problema) {
+    t_.resultado.problemas.emplace_back(p.chave, std::move(*p.problema));
+    return {};
+  }
+  if (p.falha) return falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, false, *p.falha);
+  if (auto m = t_.antes_de_mudar(); !m) {
+    t_.sis().apagar(p.temp.c_str());
+    return m;
+  }
+  if (auto r = renomear(t_.sis(), p.temp, p.cur); !r)
+    return falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, false, r.error());
+  auto mesma = origem_igual(t_, p.origem, p.n, p.t0);
+  if (!mesma) return falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, true, mesma.error());
+  if (*mesma) return concluir_sucesso(t_, p.chave, std::move(p.hash), p.n, p.t0, p.movido);
+  // Changed while it was read: the next attempts go one by one.
+  return tentativas(t_, p.chave, p.origem, p.cur, p.ver, p.movido, 1, true, std::move(p.hash),
+                    p.n);
 }
 
 std::expected<void, ErroIo> Lote::concluir() {
-  std::vector<Pendente> lote = std::move(pendentes_);
+  if (equipe_) equipe_->esperar();
+  std::vector<std::unique_ptr<Pendente>> lote = std::move(pendentes_);
   pendentes_.clear();
   bytes_ = 0;
   // From here each file counts as it is placed (or fails).
-  t_.feitos_no_lote = 0;
-  t_.bytes_no_lote = 0;
+  escritos_.store(0, std::memory_order_release);
+  bytes_escritos_.store(0, std::memory_order_release);
   if (lote.empty()) return {};
-
-  // One flush for the whole group; when it reports a failure, each file is
-  // flushed alone to learn which one it was.
-  std::vector<std::optional<ErroIo>> falhas(lote.size());
   Sistema& s = t_.sis();
-  if (s.sincronizar_sistema(lote.front().fd) != 0) {
-    for (std::size_t i = 0; i < lote.size(); ++i)
-      if (s.sincronizar(lote[i].fd) != 0) falhas[i] = do_errno();
+
+  // One flush for the small files; when it reports a failure, each is
+  // flushed alone to learn which one it was. Then they are read back.
+  std::vector<Pendente*> conferir;
+  for (auto& p : lote)
+    if (p->fd >= 0) conferir.push_back(p.get());
+  if (!conferir.empty()) {
+    if (s.sincronizar_sistema(conferir.front()->fd) != 0) {
+      for (Pendente* p : conferir)
+        if (s.sincronizar(p->fd) != 0) p->falha = do_errno();
+    }
+    for (Pendente* p : conferir) {
+      equipe_->enviar([this, p](unsigned vaga) {
+        const int fd = p->fd;
+        p->fd = -1;
+        if (p->falha) {
+          t_.sis().fechar(fd);
+        } else if (auto c = fechar_e_conferir(t_, ferramentas_[vaga], fd, p->temp, p->hash, p->n);
+                   !c) {
+          p->falha = c.error();
+        }
+      });
+    }
+    equipe_->esperar();
   }
 
   std::expected<void, ErroIo> fatal;  // holds an error once the run must end
-  for (std::size_t i = 0; i < lote.size(); ++i) {
-    Pendente& p = lote[i];
-    if (!fatal) {  // the run ends: only close what is left
-      if (p.fd >= 0) s.fechar(p.fd);
-      s.apagar(p.temp.c_str());
+  for (auto& p : lote) {
+    if (!fatal) {  // the run ends: only remove what is left
+      if (!p->problema) s.apagar(p->temp.c_str());
       continue;
     }
-    const int fd = p.fd;
-    p.fd = -1;
-    std::optional<ErroIo> falha = falhas[i];
-    if (falha) {
-      s.fechar(fd);
-    } else if (auto c = fechar_e_conferir(t_, fd, p.temp, p.hash, p.n); !c) {
-      falha = c.error();
-    }
-    if (!falha) {
-      if (auto m = t_.antes_de_mudar(); !m) {
-        fatal = m;
-        s.apagar(p.temp.c_str());
-        continue;
-      }
-      if (auto r = renomear(s, p.temp, p.cur); !r) falha = r.error();
-    }
-    if (falha) {
-      fatal = falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, false, *falha);
-      continue;
-    }
-    auto mesma = origem_igual(t_, p.origem, p.n, p.t0);
-    if (!mesma) {
-      fatal = falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, true, mesma.error());
-    } else if (*mesma) {
-      fatal = concluir_sucesso(t_, p.chave, std::move(p.hash), p.n, p.t0, p.movido);
-    } else {
-      // Changed while it was read: the next attempts go one by one.
-      fatal = tentativas(t_, p.chave, p.origem, p.cur, p.ver, p.movido, 1, true,
-                         std::move(p.hash), p.n);
-    }
+    fatal = colocar(*p);
   }
   return fatal;
 }
@@ -513,8 +632,10 @@ std::expected<void, ErroIo> tratar_sumido(TrabalhoCopia& t, std::string_view cha
       return {};
     }
     t.conteudo[k] = it->second.sha256;
+    t.anotar_versao(k);
   }
   t.estado.erase(it);
+  t.anotar_estado(k);
   ++t.resultado.apagados;
   return {};
 }

@@ -7,13 +7,18 @@
 
 #include <openssl/evp.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,7 +31,16 @@
 
 namespace cofre {
 
+class RegistroEstado;
+
 inline constexpr std::size_t TAMANHO_BUFFER_COPIA = 1048576;
+
+// A copy's buffer and hash context; one per thread that copies.
+struct Ferramentas {
+  Ferramentas();
+  std::vector<std::uint8_t> buffer;
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha;
+};
 
 // Working data of one run's copy phase; owned by the run.
 struct TrabalhoCopia {
@@ -44,10 +58,6 @@ struct TrabalhoCopia {
   std::uint64_t total = 0;
   std::uint64_t bytes_feitos = 0;
   std::uint64_t bytes_total = 0;
-  // Files of the open group already written, and their bytes: they count in
-  // the progress before the group is flushed and placed.
-  std::uint64_t feitos_no_lote = 0;
-  std::uint64_t bytes_no_lote = 0;
 
   // Called before every rename inside the repository; the first call writes
   // the unfinished-run marker. Its failure ends the run.
@@ -57,6 +67,12 @@ struct TrabalhoCopia {
   // its failure ends the run.
   std::function<std::expected<void, ErroIo>()> checkpoint;
 
+  // Where the changes to `estado` and `conteudo` are noted for the next
+  // checkpoint; none: they are only saved whole.
+  RegistroEstado* registro = nullptr;
+  void anotar_estado(const std::string& chave);
+  void anotar_versao(const std::string& chave);
+
   // Keys whose copy would land on another key's copy on a destination that
   // ignores letter case; they are reported, never copied or retired.
   std::function<bool(std::string_view)> colide;
@@ -64,9 +80,8 @@ struct TrabalhoCopia {
   // The plan's sources as given: one that is a link to a file is followed.
   std::vector<std::string> origens_do_plano;
 
-  // Reused across files.
-  std::vector<std::uint8_t> buffer;
-  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha;
+  // Reused across the files copied on the run's own thread.
+  Ferramentas ferramentas;
   std::filesystem::path ultima_pasta;  // last folder known to exist
 
   Sistema& sis() const { return repo.ctx.sis(); }
@@ -76,29 +91,67 @@ struct TrabalhoCopia {
 std::expected<void, ErroIo> copiar_novo(TrabalhoCopia& t, std::string_view chave,
                                         const std::string& origem);
 
-// Small files are copied in groups that share one flush of the destination
+// A few threads that run the slow part of several copies at once (reading
+// the source, writing, reading back): while one waits on the disk, another
+// has work. Everything else of a run stays on its own thread.
+class Equipe {
+ public:
+  explicit Equipe(unsigned threads);
+  Equipe(const Equipe&) = delete;
+  Equipe& operator=(const Equipe&) = delete;
+  ~Equipe();
+  unsigned tamanho() const { return static_cast<unsigned>(threads_.size()); }
+  // Queues a task; it runs on one of the threads, `vaga` (below tamanho())
+  // telling which.
+  void enviar(std::function<void(unsigned vaga)> tarefa);
+  // Returns once every task sent has run.
+  void esperar();
+
+ private:
+  void trabalhar(unsigned vaga);
+
+  std::mutex m_;
+  std::condition_variable tem_tarefa_, terminou_;
+  std::vector<std::function<void(unsigned)>> fila_;  // taken from the front
+  std::size_t proxima_ = 0;
+  std::size_t em_curso_ = 0;
+  bool sair_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// Copies go in groups. Small files share one flush of the destination
 // (syncfs) instead of one flush each: what a flush per file costs on a disk
-// dwarfs the copy of a small file. Each copy is still on the disk, read
-// back and verified before it replaces anything.
-inline constexpr std::uint64_t LIMITE_LOTE = 1048576;       // largest file of a group
+// dwarfs the copy of a small file; a larger file is flushed alone. Each
+// copy is still on the disk, read back and verified before it replaces
+// anything. The files of a group are read, written and read back by several
+// threads at once; everything the run records or reports (progress,
+// problems, state, content list, checkpoints) happens on the run's thread
+// in key order. A file's progress report counts the group's copies written
+// by then.
+inline constexpr std::uint64_t LIMITE_LOTE = 1048576;       // largest file of a shared flush
 inline constexpr std::size_t ARQUIVOS_LOTE = 128;           // files per group
 inline constexpr std::uint64_t BYTES_LOTE = 32 * 1048576;   // bytes per group
+inline constexpr unsigned THREADS_COPIA = 4;
 
-// A copy written to its temporary file, not yet flushed.
+// One key of a group.
 struct Pendente {
   std::string chave;
   std::string origem;
   std::filesystem::path cur, ver, temp;
-  int fd = -1;  // the temporary file, open for writing
+  bool sozinho = false;                 // flushed alone (a larger file)
+  std::optional<std::string> problema;  // preparation noted a problem: nothing to copy
+  std::optional<ErroIo> falha;          // the copy failed
+  int fd = -1;  // the temporary file, open for writing until the shared flush
   std::string hash;
   std::uint64_t n = 0;
   __int128 t0 = 0;
   bool movido = false;
 };
 
-// The groups of one run. `iniciar` starts the copy of one key (progress,
-// previous copy into versoes, data into the temporary file); `concluir`
-// flushes the group once, then verifies and places each copy in order.
+// The groups of one run. `iniciar` prepares one key on the run's thread
+// (progress, previous copy into versoes, folder) and hands its copy to the
+// threads; `concluir` waits for the group's copies, flushes the small ones
+// once, has them read back, then places each copy in key order.
 class Lote {
  public:
   explicit Lote(TrabalhoCopia& t) : t_(t) {}
@@ -111,9 +164,17 @@ class Lote {
   std::expected<void, ErroIo> concluir();
 
  private:
+  void copiar(Pendente& p, Ferramentas& f);
+  std::expected<void, ErroIo> colocar(Pendente& p);
+
   TrabalhoCopia& t_;
-  std::vector<Pendente> pendentes_;
+  std::vector<std::unique_ptr<Pendente>> pendentes_;
   std::uint64_t bytes_ = 0;
+  // Copies of the open group written (or failed) so far, and the bytes of
+  // those written: they count in the progress before the group is placed.
+  std::atomic<std::uint64_t> escritos_{0}, bytes_escritos_{0};
+  std::unique_ptr<Equipe> equipe_;
+  std::vector<Ferramentas> ferramentas_;
 };
 
 // One copy attempt: the open source into the temporary file `temp`, forced

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <map>
@@ -21,6 +22,7 @@
 #include "cofre/versoes.h"
 #include "backup/copia.h"
 #include "plataforma/pasta.h"
+#include "repositorio/registro.h"
 
 namespace cofre {
 
@@ -116,6 +118,7 @@ namespace {
 struct Achado {
   MapaEstado estado;
   bool estado_mudou = false;
+  bool registro = false;  // a run's change log was applied
   std::map<std::string, MapaConteudo> conteudos;  // the content lists it completed
 };
 
@@ -140,13 +143,18 @@ std::expected<Achado, ErroCofre> examinar(const Repo& repo) {
   Achado achado;
   auto estado = ler_estado(repo.caminho, repo.ctx);
   if (!estado) return std::unexpected(estado.error());
+  // The checkpoints of the unfinished run, over the state it started from.
+  auto registro = aplicar_registro(repo.caminho, *estado, s);
+  if (!registro) return std::unexpected(ErroCofre(registro.error()));
   std::vector<std::uint8_t> buffer(TAMANHO_BUFFER_COPIA);
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   const __int128 referencia =
-      std::max(mtime(s, marcador), mtime(s, repo.caminho / "estado.json")) - FOLGA_NS;
+      std::max({mtime(s, marcador), mtime(s, repo.caminho / "estado.json"),
+                *registro ? (*registro)->desde : __int128(0)}) -
+      FOLGA_NS;
 
   // Current copies written after the state was last saved.
-  bool estado_mudou = false;
+  bool estado_mudou = registro->has_value();
   const fs::path atual = repo.caminho / "atual";
   if (e_pasta(atual, s)) {
     auto r = percorrer_arvore(atual, s, [&](const fs::path& p, const struct stat& st) {
@@ -174,11 +182,22 @@ std::expected<Achado, ErroCofre> examinar(const Repo& repo) {
 
   // Copies moved into the version folders of the unfinished runs but not
   // yet listed there.
-  for (const auto& carimbo : carimbos_do_marcador(s, marcador)) {
+  auto carimbos = carimbos_do_marcador(s, marcador);
+  if (*registro) {
+    const std::string& c = (*registro)->carimbo;
+    if (!c.empty() && c.find('/') == std::string::npos && c != "." && c != ".." &&
+        std::find(carimbos.begin(), carimbos.end(), c) == carimbos.end())
+      carimbos.push_back(c);
+  }
+  for (const auto& carimbo : carimbos) {
     const fs::path pasta = repo.caminho / "versoes" / carimbo;
     if (!e_pasta(pasta, s)) continue;
     MapaConteudo conteudo = ler_conteudo(s, pasta / ".conteudo.json");
     bool mudou = false;
+    if (*registro && (*registro)->carimbo == carimbo && !(*registro)->versoes.empty()) {
+      aplicar_versoes(**registro, conteudo);
+      mudou = true;
+    }
     auto r = percorrer_arvore(pasta, s, [&](const fs::path& p, const struct stat& st) {
       if (p.parent_path() == pasta && p.filename().string().starts_with(".conteudo.json"))
         return;
@@ -196,6 +215,7 @@ std::expected<Achado, ErroCofre> examinar(const Repo& repo) {
 
   achado.estado = std::move(*estado);
   achado.estado_mudou = estado_mudou;
+  achado.registro = registro->has_value();
   return achado;
 }
 
@@ -208,13 +228,24 @@ std::expected<void, ErroCofre> gravar(const Repo& repo, const Achado& achado) {
     if (auto g = salvar_estado(repo.caminho, achado.estado, repo.ctx); !g)
       return std::unexpected(ErroCofre(g.error()));
   }
+  // What the log held is now in the state and the content lists.
+  if (achado.registro) remover_registro(repo.caminho, repo.ctx.sis());
   return {};
 }
 
 }  // namespace
 
+namespace {
+
+// A run died part-way: its marker, or its change log, is still there.
+bool inacabada(const Repo& repo) {
+  return marcador_existe(repo.caminho, repo.ctx) || registro_existe(repo.caminho, repo.ctx.sis());
+}
+
+}  // namespace
+
 std::expected<bool, ErroCofre> reconciliar(const Repo& repo) {
-  if (!marcador_existe(repo.caminho, repo.ctx)) return false;
+  if (!inacabada(repo)) return false;
   auto achado = examinar(repo);
   if (!achado) return std::unexpected(achado.error());
   if (auto g = gravar(repo, *achado); !g) return std::unexpected(g.error());
@@ -223,7 +254,7 @@ std::expected<bool, ErroCofre> reconciliar(const Repo& repo) {
 
 std::expected<Localizador, ErroCofre> localizador_reparado(const Repo& repo) {
   std::optional<Achado> achado;
-  if (marcador_existe(repo.caminho, repo.ctx)) {
+  if (inacabada(repo)) {
     // A run in progress writes the marker too: its copies are not to be
     // judged while it renames them.
     auto trava = travar_repo(repo.caminho, repo.ctx);

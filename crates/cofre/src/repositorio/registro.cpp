@@ -1,0 +1,196 @@
+#include "repositorio/registro.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+
+#include "backup/copia.h"
+#include "cofre/arquivo.h"
+#include "cofre/json.h"
+#include "formatos/entrada_json.h"
+#include "plataforma/pasta.h"
+
+namespace cofre {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ErroIo do_errno() { return ErroIo::do_sistema(errno); }
+
+template <class F>
+void linha(std::string& destino, F&& escrever) {
+  json::SaidaTexto saida;
+  json::Escritor e(saida, json::Forma::Compacta);
+  escrever(e);
+  destino += saida.texto;
+  destino += '\n';
+}
+
+// One line of the log, read into what it may hold.
+struct Linha {
+  std::optional<std::string> carimbo, chave, versao, sha256;
+  std::optional<__int128> antes;
+  std::optional<Entrada> entrada;
+};
+
+bool ler_linha(std::string_view texto, Linha& x) {
+  json::FonteMemoria fonte(texto);
+  json::Leitor l(fonte);
+  auto texto_em = [](std::optional<std::string>& d) {
+    return [&d](json::Leitor& l) { return l.ler_texto(d.emplace()); };
+  };
+  auto r = l.ler_registro(
+      "struct Registro",
+      {
+          {"carimbo", json::PADRAO, texto_em(x.carimbo)},
+          {"antes", json::PADRAO, [&](json::Leitor& l) { return l.ler_i128(x.antes.emplace()); }},
+          {"chave", json::PADRAO, texto_em(x.chave)},
+          {"entrada", json::PADRAO,
+           [&](json::Leitor& l) { return ler_entrada(l, x.entrada.emplace()); }},
+          {"versao", json::PADRAO, texto_em(x.versao)},
+          {"sha256", json::PADRAO, texto_em(x.sha256)},
+      });
+  return r && l.fim();
+}
+
+}  // namespace
+
+RegistroEstado::~RegistroEstado() {
+  if (fd_ >= 0) s_.fechar(fd_);
+}
+
+std::expected<void, ErroIo> RegistroEstado::criar(const fs::path& repo, std::string_view carimbo) {
+  caminho_ = repo / NOME_REGISTRO;
+  fd_ = s_.abrir(caminho_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW,
+                 0644);
+  if (fd_ < 0) return std::unexpected(do_errno());
+  std::string texto;
+  linha(texto, [&](json::Escritor& e) {
+    e.inicio_objeto();
+    e.campo_texto("carimbo", carimbo);
+    e.fim_objeto();
+  });
+  if (auto w = escrever_tudo(s_, fd_, texto.data(), texto.size()); !w) return w;
+  if (s_.sincronizar(fd_) != 0) return std::unexpected(do_errno());
+  return sincronizar_pasta(repo, s_);
+}
+
+void RegistroEstado::entrada(std::string_view chave, const Entrada* entrada) {
+  linha(pendente_, [&](json::Escritor& e) {
+    e.inicio_objeto();
+    e.campo_texto("chave", chave);
+    if (entrada) {
+      e.chave("entrada");
+      escrever_entrada(e, *entrada);
+    }
+    e.fim_objeto();
+  });
+}
+
+void RegistroEstado::versao(std::string_view chave, const std::string* sha256) {
+  linha(pendente_, [&](json::Escritor& e) {
+    e.inicio_objeto();
+    e.campo_texto("versao", chave);
+    if (sha256) e.campo_texto("sha256", *sha256);
+    e.fim_objeto();
+  });
+}
+
+std::expected<void, ErroIo> RegistroEstado::gravar() {
+  if (pendente_.empty()) return {};
+  if (fd_ < 0) return std::unexpected(ErroIo::do_sistema(EBADF));
+  // Everything noted so far is on the disk since the log was last written:
+  // its write time bounds the copies the repair must look at.
+  struct stat st;
+  if (s_.estado_fd(fd_, &st) != 0) return std::unexpected(do_errno());
+  std::string texto;
+  linha(texto, [&](json::Escritor& e) {
+    e.inicio_objeto();
+    e.campo_numero("antes", nanossegundos(st.st_mtim));
+    e.fim_objeto();
+  });
+  texto += pendente_;
+  if (auto w = escrever_tudo(s_, fd_, texto.data(), texto.size()); !w) return w;
+  if (s_.sincronizar(fd_) != 0) return std::unexpected(do_errno());
+  pendente_.clear();
+  return {};
+}
+
+void RegistroEstado::remover() {
+  if (fd_ >= 0) s_.fechar(fd_);
+  fd_ = -1;
+  pendente_.clear();
+  if (!caminho_.empty()) s_.apagar(caminho_.c_str());
+}
+
+bool registro_existe(const fs::path& repo, Sistema& s) {
+  struct stat st;
+  return s.estado_link((repo / NOME_REGISTRO).c_str(), &st) == 0;
+}
+
+void remover_registro(const fs::path& repo, Sistema& s) {
+  s.apagar((repo / NOME_REGISTRO).c_str());
+}
+
+std::expected<std::optional<RegistroLido>, ErroIo> aplicar_registro(const fs::path& repo,
+                                                                    MapaEstado& estado,
+                                                                    Sistema& s) {
+  const fs::path caminho = repo / NOME_REGISTRO;
+  const int fd = s.abrir(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::optional<RegistroLido>();
+    return std::unexpected(do_errno());
+  }
+  RegistroLido r;
+  std::string resto;
+  std::vector<char> buffer(1 << 20);
+  bool parar = false;  // a damaged line: nothing after it is trusted
+  auto aplicar = [&](std::string_view texto) {
+    Linha x;
+    if (!ler_linha(texto, x)) {
+      parar = true;
+      return;
+    }
+    if (x.carimbo) r.carimbo = *x.carimbo;
+    if (x.antes) r.desde = *x.antes;
+    if (x.chave) {
+      if (x.entrada)
+        estado.insert_or_assign(std::move(*x.chave), std::move(*x.entrada));
+      else
+        estado.erase(*x.chave);
+    }
+    if (x.versao) r.versoes.emplace_back(std::move(*x.versao), std::move(x.sha256));
+  };
+  for (;;) {
+    const ssize_t n = s.ler(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const ErroIo erro = do_errno();
+      s.fechar(fd);
+      return std::unexpected(erro);
+    }
+    if (n == 0) break;
+    resto.append(buffer.data(), static_cast<std::size_t>(n));
+    std::size_t inicio = 0;
+    for (std::size_t fim; !parar && (fim = resto.find('\n', inicio)) != std::string::npos;
+         inicio = fim + 1)
+      aplicar(std::string_view(resto).substr(inicio, fim - inicio));
+    if (parar) break;
+    resto.erase(0, inicio);
+  }
+  // What is left has no line end: an append cut short.
+  s.fechar(fd);
+  return std::optional<RegistroLido>(std::move(r));
+}
+
+void aplicar_versoes(const RegistroLido& registro, MapaConteudo& conteudo) {
+  for (const auto& [chave, sha] : registro.versoes) {
+    if (sha)
+      conteudo[chave] = *sha;
+    else
+      conteudo.erase(chave);
+  }
+}
+
+}  // namespace cofre

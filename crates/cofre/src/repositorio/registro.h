@@ -1,0 +1,90 @@
+// The change log of a run, "estado.log" beside estado.json.
+//
+// Rewriting the whole state at every checkpoint costs more as the repository
+// grows. A run instead appends, at each checkpoint, the state entries and
+// content-list entries it changed since the last one, and forces the log to
+// disk; estado.json and the content list are written whole once, at the end
+// of the run, and the log is then removed. A run that dies leaves the log
+// with its unfinished-run marker; the repair of the next run (or of a
+// reader) applies it over estado.json before anything else.
+//
+// One JSON object per line: first {"carimbo": stamp}; then, per checkpoint,
+// {"antes": ns} (the log's write time before the checkpoint, so the repair
+// knows from when on copies may be missing from it) followed by the changes:
+// {"chave": key, "entrada": {...}} (set), {"chave": key} (removed),
+// {"versao": key, "sha256": hash} (listed in the run's version folder),
+// {"versao": key} (no longer listed). A torn last line (power loss during
+// an append) is ignored, and so is everything after a damaged line.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cofre/erro_io.h"
+#include "cofre/estado.h"
+#include "cofre/sistema.h"
+#include "cofre/versoes.h"
+
+namespace cofre {
+
+inline constexpr const char* NOME_REGISTRO = "estado.log";
+
+// The log of one run, open for appending.
+class RegistroEstado {
+ public:
+  RegistroEstado(Sistema& s) : s_(s) {}
+  RegistroEstado(const RegistroEstado&) = delete;
+  RegistroEstado& operator=(const RegistroEstado&) = delete;
+  ~RegistroEstado();
+
+  // Creates the log (replacing a stale one) with the stamp line, forced to
+  // disk with its folder.
+  std::expected<void, ErroIo> criar(const std::filesystem::path& repo, std::string_view carimbo);
+  bool aberto() const { return fd_ >= 0; }
+
+  // Changes noted for the next checkpoint (null: removed).
+  void entrada(std::string_view chave, const Entrada* e);
+  void versao(std::string_view chave, const std::string* sha256);
+  bool vazio() const { return pendente_.empty(); }
+
+  // Appends what was noted and forces it to disk.
+  std::expected<void, ErroIo> gravar();
+
+  // Closes and removes the log (once what it holds is saved whole).
+  void remover();
+
+ private:
+  Sistema& s_;
+  std::filesystem::path caminho_;
+  int fd_ = -1;
+  std::string pendente_;
+};
+
+// What a log held beyond the state entries.
+struct RegistroLido {
+  std::string carimbo;
+  // Content-list changes of the run's version folder, in order.
+  std::vector<std::pair<std::string, std::optional<std::string>>> versoes;
+  // Copies written from this time on (ns) may be missing from the log; 0
+  // when no checkpoint was logged.
+  __int128 desde = 0;
+};
+
+// Applies the log of `repo` (when there is one) to `estado`. None when there
+// is no log; an error when it cannot be read.
+std::expected<std::optional<RegistroLido>, ErroIo> aplicar_registro(
+    const std::filesystem::path& repo, MapaEstado& estado, Sistema& s);
+
+// The content-list changes of a log applied to a list.
+void aplicar_versoes(const RegistroLido& registro, MapaConteudo& conteudo);
+
+bool registro_existe(const std::filesystem::path& repo, Sistema& s);
+void remover_registro(const std::filesystem::path& repo, Sistema& s);
+
+}  // namespace cofre
