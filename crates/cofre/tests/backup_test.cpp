@@ -944,8 +944,8 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       // log: half of it is written (a torn last line), the rest never.
       {"registro cortado",
        [](Cenario&, teste::SistemaComFalhas& f) {
-         f.armar({teste::Chamada::Escrever, "*/estado.log", 0, 2, 1, /*curta=*/true});
-         f.armar({teste::Chamada::Escrever, "*/estado.log", 0, 2, -1, false, false,
+         f.armar({teste::Chamada::Escrever, "*/estado.log", 0, 1, 1, /*curta=*/true});
+         f.armar({teste::Chamada::Escrever, "*/estado.log", 0, 1, -1, false, false,
                   [](const std::string&) { ::raise(SIGKILL); }});
        }},
   };

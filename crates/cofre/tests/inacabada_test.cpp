@@ -126,8 +126,7 @@ TEST(Registro, CheckpointsSeAplicamSobreOEstado) {
   const Entrada a{1, 10, sha_hex("a")}, b{2, 20, sha_hex("b")}, c{3, 30, sha_hex("c")};
   ASSERT_TRUE(salvar_estado(*pasta, {{"a", a}, {"b", b}}));
   {
-    RegistroEstado r(sistema_real());
-    ASSERT_TRUE(r.criar(*pasta, "2026-03-15T10-00-00"));
+    RegistroEstado r(sistema_real(), *pasta, "2026-03-15T10-00-00");
     r.entrada("c\tcom\nquebra", &c);
     const std::string va = sha_hex("a velho");
     r.versao("a", &va);
@@ -208,8 +207,7 @@ TEST(Reconciliar, RegistroSemEstadoEntraNoEstado) {
     const Entrada x{3, 1234, sha_hex("xis")};
     const std::string v = sha_hex("antiga");
     {
-      RegistroEstado r(sistema_real());
-      ASSERT_TRUE(r.criar(*pasta, carimbo));
+      RegistroEstado r(sistema_real(), *pasta, carimbo);
       r.entrada("a/x.txt", &x);
       r.versao("a/v.txt", &v);
       ASSERT_TRUE(r.gravar());

@@ -588,8 +588,8 @@ TEST_F(DuasDatas, CancelarAntesDoPrimeiroArquivo) {
 }
 
 TEST_F(DuasDatas, CancelarNoMeioParaEntreArquivos) {
-  // The flag is set while the second file is written: that file is still
-  // finished, the third is never started.
+  // The flag is set while the second file is written: the files started by
+  // then are finished (several are written at once), none starts after it.
 
   Pedido p = pedido(primeira);
   p.para = (*base / "volta").string();
@@ -598,16 +598,29 @@ TEST_F(DuasDatas, CancelarNoMeioParaEntreArquivos) {
              [this](const std::string&) { cancelar = true; }});
   auto r = restaurar(p, &eventos);
   ASSERT_TRUE(r.has_value()) << r.error();
-  EXPECT_TRUE(r->cancelado);
-  EXPECT_EQ(r->restaurados, 2u);
+  // The stop is seen unless every file had started by then.
+  EXPECT_EQ(r->cancelado, r->restaurados < 4);
+  EXPECT_GE(r->restaurados, 2u);
   const fs::path volta = juntar_relativo(*base / "volta", chave(origem));
-  EXPECT_EQ(conteudo_de(volta), (std::set<std::string>{"a.txt", "c.txt"}));
+  const std::map<std::string, std::string> inteiros{{"a.txt", "primeiro a"},
+                                                    {"c.txt", "c nunca muda"},
+                                                    {"sub/b.txt", "b da primeira data"},
+                                                    {"vazio", ""}};
+  std::uint64_t presentes = 0;
+  for (const auto& nome : conteudo_de(volta)) {
+    if (nome == "sub") continue;
+    ASSERT_TRUE(inteiros.contains(nome)) << nome;  // never a temporary file
+    EXPECT_EQ(ler_arquivo(volta / nome), inteiros.at(nome)) << nome;
+    ++presentes;
+  }
+  EXPECT_EQ(presentes, r->restaurados);
   ASSERT_FALSE(eventos.empty());
   EXPECT_EQ(eventos.back(), (ProgressoRestauro{4, 4, ""}));
   EXPECT_EQ(diario.linhas.back().mensagem,
-            nucleo::frase("diario-restaurados", {{"n", 2.0}, {"iguais", 0.0}}));
+            nucleo::frase("diario-restaurados", {{"n", static_cast<double>(r->restaurados)},
+                                                 {"iguais", 0.0}}));
   EXPECT_TRUE(historico().back().ok);
-  EXPECT_EQ(historico().back().arquivos, 2u);
+  EXPECT_EQ(historico().back().arquivos, r->restaurados);
 }
 
 TEST_F(DuasDatas, ProgressoLimitadoEFinalSempre) {

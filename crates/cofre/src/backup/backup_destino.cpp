@@ -137,14 +137,13 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
   t.bytes_total = comparacao.bytes_total;
 
   // The checkpoints append to a log instead of rewriting the state whole.
-  RegistroEstado registro(sis);
+  RegistroEstado registro(sis, repo.caminho, r.carimbo);
   t.registro = &registro;
 
   bool marcado = false;
   t.antes_de_mudar = [&]() -> std::expected<void, ErroIo> {
     if (marcado) return {};
     if (auto e = escrever_marcador(repo.caminho, r.carimbo, ctx); !e) return e;
-    if (auto e = registro.criar(repo.caminho, r.carimbo); !e) return e;
     marcado = true;
     return {};
   };

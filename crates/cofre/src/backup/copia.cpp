@@ -22,6 +22,10 @@ namespace {
 
 ErroIo do_errno() { return ErroIo::do_sistema(errno); }
 
+bool disco_cheio(const ErroIo& e) {
+  return e.codigo_os == ENOSPC || e.codigo_os == EDQUOT || e.tipo == TipoErroIo::SemEspaco;
+}
+
 // mkdir -p of the folder of `arquivo`, skipped when it is the folder made or
 // found last (keys arrive sorted, so neighbours share folders).
 std::expected<void, ErroIo> criar_pasta_de(TrabalhoCopia& t, const fs::path& arquivo) {
@@ -541,7 +545,11 @@ void Lote::copiar(Pendente& p, Ferramentas& f) {
       p.fd = saida.soltar();
     }
   } while (false);
-  if (falha) p.falha = std::move(falha);
+  if (falha) {
+    // Gone at once: on a full disk its room may let the others fit.
+    t_.sis().apagar(p.temp.c_str());
+    p.falha = std::move(falha);
+  }
 }
 
 // On the run's thread, in key order: the verified copy into place, or the
@@ -551,6 +559,8 @@ std::expected<void, ErroIo> Lote::colocar(Pendente& p) {
     t_.resultado.problemas.emplace_back(p.chave, std::move(*p.problema));
     return {};
   }
+  if (p.falha && p.de_novo)
+    return tentativas(t_, p.chave, p.origem, p.cur, p.ver, p.movido, 0, false, {}, 0);
   if (p.falha) return falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, false, *p.falha);
   if (auto m = t_.antes_de_mudar(); !m) {
     t_.sis().apagar(p.temp.c_str());
@@ -601,6 +611,13 @@ std::expected<void, ErroIo> Lote::concluir() {
     }
     equipe_->esperar();
   }
+
+  // Copies of the group that met a full disk together may each have failed
+  // for the room the others took: each is tried once more, alone.
+  std::size_t sem_espaco = 0;
+  for (auto& p : lote) sem_espaco += p->falha && disco_cheio(*p->falha);
+  if (sem_espaco > 1)
+    for (auto& p : lote) p->de_novo = p->falha && disco_cheio(*p->falha);
 
   std::expected<void, ErroIo> fatal;  // holds an error once the run must end
   for (auto& p : lote) {

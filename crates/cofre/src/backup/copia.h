@@ -141,6 +141,7 @@ struct Pendente {
   bool sozinho = false;                 // flushed alone (a larger file)
   std::optional<std::string> problema;  // preparation noted a problem: nothing to copy
   std::optional<ErroIo> falha;          // the copy failed
+  bool de_novo = false;                 // tried again alone before it counts as failed
   int fd = -1;  // the temporary file, open for writing until the shared flush
   std::string hash;
   std::uint64_t n = 0;

@@ -60,22 +60,6 @@ RegistroEstado::~RegistroEstado() {
   if (fd_ >= 0) s_.fechar(fd_);
 }
 
-std::expected<void, ErroIo> RegistroEstado::criar(const fs::path& repo, std::string_view carimbo) {
-  caminho_ = repo / NOME_REGISTRO;
-  fd_ = s_.abrir(caminho_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW,
-                 0644);
-  if (fd_ < 0) return std::unexpected(do_errno());
-  std::string texto;
-  linha(texto, [&](json::Escritor& e) {
-    e.inicio_objeto();
-    e.campo_texto("carimbo", carimbo);
-    e.fim_objeto();
-  });
-  if (auto w = escrever_tudo(s_, fd_, texto.data(), texto.size()); !w) return w;
-  if (s_.sincronizar(fd_) != 0) return std::unexpected(do_errno());
-  return sincronizar_pasta(repo, s_);
-}
-
 void RegistroEstado::entrada(std::string_view chave, const Entrada* entrada) {
   linha(pendente_, [&](json::Escritor& e) {
     e.inicio_objeto();
@@ -99,20 +83,37 @@ void RegistroEstado::versao(std::string_view chave, const std::string* sha256) {
 
 std::expected<void, ErroIo> RegistroEstado::gravar() {
   if (pendente_.empty()) return {};
-  if (fd_ < 0) return std::unexpected(ErroIo::do_sistema(EBADF));
-  // Everything noted so far is on the disk since the log was last written:
-  // its write time bounds the copies the repair must look at.
-  struct stat st;
-  if (s_.estado_fd(fd_, &st) != 0) return std::unexpected(do_errno());
   std::string texto;
+  __int128 antes = 0;
+  const bool novo = fd_ < 0;
+  if (novo) {
+    fd_ = s_.abrir((repo_ / NOME_REGISTRO).c_str(),
+                   O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd_ < 0) return std::unexpected(do_errno());
+    criado_ = true;
+    linha(texto, [&](json::Escritor& e) {
+      e.inicio_objeto();
+      e.campo_texto("carimbo", carimbo_);
+      e.fim_objeto();
+    });
+  } else {
+    // Everything noted before is on the disk since the log was last
+    // written: its write time bounds the copies the repair must look at.
+    struct stat st;
+    if (s_.estado_fd(fd_, &st) != 0) return std::unexpected(do_errno());
+    antes = nanossegundos(st.st_mtim);
+  }
   linha(texto, [&](json::Escritor& e) {
     e.inicio_objeto();
-    e.campo_numero("antes", nanossegundos(st.st_mtim));
+    e.campo_numero("antes", antes);
     e.fim_objeto();
   });
   texto += pendente_;
   if (auto w = escrever_tudo(s_, fd_, texto.data(), texto.size()); !w) return w;
   if (s_.sincronizar(fd_) != 0) return std::unexpected(do_errno());
+  if (novo) {
+    if (auto p = sincronizar_pasta(repo_, s_); !p) return p;
+  }
   pendente_.clear();
   return {};
 }
@@ -121,7 +122,8 @@ void RegistroEstado::remover() {
   if (fd_ >= 0) s_.fechar(fd_);
   fd_ = -1;
   pendente_.clear();
-  if (!caminho_.empty()) s_.apagar(caminho_.c_str());
+  if (criado_) s_.apagar((repo_ / NOME_REGISTRO).c_str());
+  criado_ = false;
 }
 
 bool registro_existe(const fs::path& repo, Sistema& s) {

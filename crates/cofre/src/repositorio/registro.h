@@ -10,7 +10,8 @@
 //
 // One JSON object per line: first {"carimbo": stamp}; then, per checkpoint,
 // {"antes": ns} (the log's write time before the checkpoint, so the repair
-// knows from when on copies may be missing from it) followed by the changes:
+// knows from when on copies may be missing from it; 0 for the first, when
+// that is the marker's time) followed by the changes:
 // {"chave": key, "entrada": {...}} (set), {"chave": key} (removed),
 // {"versao": key, "sha256": hash} (listed in the run's version folder),
 // {"versao": key} (no longer listed). A torn last line (power loss during
@@ -35,25 +36,23 @@ namespace cofre {
 
 inline constexpr const char* NOME_REGISTRO = "estado.log";
 
-// The log of one run, open for appending.
+// The log of one run. It is made by the first checkpoint that has changes
+// to write, so a run that never reaches one leaves none.
 class RegistroEstado {
  public:
-  RegistroEstado(Sistema& s) : s_(s) {}
+  RegistroEstado(Sistema& s, std::filesystem::path repo, std::string carimbo)
+      : s_(s), repo_(std::move(repo)), carimbo_(std::move(carimbo)) {}
   RegistroEstado(const RegistroEstado&) = delete;
   RegistroEstado& operator=(const RegistroEstado&) = delete;
   ~RegistroEstado();
-
-  // Creates the log (replacing a stale one) with the stamp line, forced to
-  // disk with its folder.
-  std::expected<void, ErroIo> criar(const std::filesystem::path& repo, std::string_view carimbo);
-  bool aberto() const { return fd_ >= 0; }
 
   // Changes noted for the next checkpoint (null: removed).
   void entrada(std::string_view chave, const Entrada* e);
   void versao(std::string_view chave, const std::string* sha256);
   bool vazio() const { return pendente_.empty(); }
 
-  // Appends what was noted and forces it to disk.
+  // Appends what was noted and forces it to disk; the first time, makes the
+  // log (replacing a stale one) and forces its folder to disk too.
   std::expected<void, ErroIo> gravar();
 
   // Closes and removes the log (once what it holds is saved whole).
@@ -61,7 +60,9 @@ class RegistroEstado {
 
  private:
   Sistema& s_;
-  std::filesystem::path caminho_;
+  std::filesystem::path repo_;
+  std::string carimbo_;
+  bool criado_ = false;
   int fd_ = -1;
   std::string pendente_;
 };

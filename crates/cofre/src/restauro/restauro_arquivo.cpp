@@ -117,26 +117,53 @@ std::expected<void, ErroIo> restaurar_arquivo(const Repo& repo, const fs::path& 
   return restaurar_arquivo_como(repo, guardado, esperado, destino, destino, true);
 }
 
-std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo, const fs::path& guardado,
-                                                   const Entrada& esperado,
-                                                   const fs::path& destino,
-                                                   const fs::path& modelo, bool substituir) {
-  Sistema& s = repo.ctx.sis();
-  const fs::path pasta = destino.parent_path();
-  if (!pasta.empty()) {
+struct RestauroPendente::Dados {
+  Dados(const Repo& r, fs::path g, Entrada e, fs::path d, fs::path m, bool sub)
+      : repo(r),
+        guardado(std::move(g)),
+        esperado(std::move(e)),
+        destino(std::move(d)),
+        modelo(std::move(m)),
+        substituir(sub),
+        temp(r.ctx.sis(), caminho_temporario(destino)) {}
+  const Repo& repo;
+  fs::path guardado;
+  Entrada esperado;
+  fs::path destino, modelo;
+  bool substituir;
+  Temporario temp;
+  dev_t dispositivo = 0;
+};
+
+RestauroPendente::RestauroPendente(const Repo& repo, fs::path guardado, Entrada esperado,
+                                   fs::path destino, fs::path modelo, bool substituir)
+    : d_(std::make_unique<Dados>(repo, std::move(guardado), std::move(esperado),
+                                 std::move(destino), std::move(modelo), substituir)) {}
+
+RestauroPendente::~RestauroPendente() = default;
+
+int RestauroPendente::fd() const { return d_->temp.fd(); }
+dev_t RestauroPendente::dispositivo() const { return d_->dispositivo; }
+const fs::path& RestauroPendente::destino() const { return d_->destino; }
+
+std::expected<void, ErroIo> RestauroPendente::escrever(bool criar_pasta) {
+  Sistema& s = d_->repo.ctx.sis();
+  const fs::path pasta = d_->destino.parent_path();
+  if (criar_pasta && !pasta.empty()) {
     if (auto r = criar_pastas(pasta.string(), 0777, s); !r) return r;
   }
 
-  Temporario temp(s, caminho_temporario(destino));
+  Temporario& temp = d_->temp;
   if (auto r = temp.criar(); !r) return r;
   // No access rights are stored: the new file takes those of the user's
   // file it replaces or is written beside (never the set-id bits), from
   // before the first byte, so a private file is never readable by others.
   struct stat st;
-  if (s.estado_link(modelo.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+  if (s.estado_link(d_->modelo.c_str(), &st) == 0 && S_ISREG(st.st_mode))
     (void)s.mudar_modo(temp.fd(), st.st_mode & 0777);
+  if (s.estado_fd(temp.fd(), &st) == 0) d_->dispositivo = st.st_dev;
 
-  auto aberto = abrir_guardado(repo, guardado);
+  auto aberto = abrir_guardado(d_->repo, d_->guardado);
   if (!aberto) return std::unexpected(aberto.error());
   LeitorComHash leitor{std::move(*aberto)};
   if (!leitor.sha || EVP_DigestInit_ex(leitor.sha.get(), EVP_sha256(), nullptr) != 1)
@@ -160,19 +187,26 @@ std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo, const fs::p
   if (auto w = escrever_tudo(s, temp.fd(), buffer.get(), usado); !w) return w;
 
   // The content is all written and hashed: it must be the stored date's.
-  if (leitor.hex() != esperado.sha256 || leitor.contador != esperado.tamanho)
+  if (leitor.hex() != d_->esperado.sha256 || leitor.contador != d_->esperado.tamanho)
     return std::unexpected(ErroIo::dados_invalidos(nucleo::frase("erro-guardado-nao-confere")));
 
   // Set before the flush, so the time reaches the disk with the content; a
   // rename keeps it.
-  definir_modificacao(s, temp.fd(), esperado.modificado);
-  if (s.sincronizar(temp.fd()) != 0) return std::unexpected(do_errno());
+  definir_modificacao(s, temp.fd(), d_->esperado.modificado);
+  return {};
+}
+
+std::expected<void, ErroIo> RestauroPendente::colocar(bool no_disco, bool sincronizar_a_pasta) {
+  Sistema& s = d_->repo.ctx.sis();
+  Temporario& temp = d_->temp;
+  const fs::path& destino = d_->destino;
+  if (!no_disco && s.sincronizar(temp.fd()) != 0) return std::unexpected(do_errno());
   if (auto c = temp.fechar_verificado(); !c) return c;
 
   // rename(2) replaces an existing file in one step; when it fails the
   // user's file is still there, untouched, and the temporary file goes.
   const fs::path origem = caminho_temporario(destino);
-  if (substituir) {
+  if (d_->substituir) {
     if (s.renomear(origem.c_str(), destino.c_str()) != 0) return std::unexpected(do_errno());
     temp.entregar();
   } else if (s.renomear_sem_substituir(origem.c_str(), destino.c_str()) == 0) {
@@ -189,8 +223,17 @@ std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo, const fs::p
     if (s.renomear(origem.c_str(), destino.c_str()) != 0) return std::unexpected(do_errno());
     temp.entregar();
   }
-  (void)sincronizar_pasta(pasta, s);
+  if (sincronizar_a_pasta) (void)sincronizar_pasta(destino.parent_path(), s);
   return {};
+}
+
+std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo, const fs::path& guardado,
+                                                   const Entrada& esperado,
+                                                   const fs::path& destino,
+                                                   const fs::path& modelo, bool substituir) {
+  RestauroPendente p(repo, guardado, esperado, destino, modelo, substituir);
+  if (auto r = p.escrever(true); !r) return r;
+  return p.colocar(false, true);
 }
 
 }  // namespace cofre

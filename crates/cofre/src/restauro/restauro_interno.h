@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +28,35 @@ std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo,
                                                    const std::filesystem::path& destino,
                                                    const std::filesystem::path& modelo,
                                                    bool substituir);
+
+// restaurar_arquivo_como in two steps, so that several files can be written
+// at once and share one flush. The temporary file of one that is not
+// placed goes with it.
+class RestauroPendente {
+ public:
+  RestauroPendente(const Repo& repo, std::filesystem::path guardado, Entrada esperado,
+                   std::filesystem::path destino, std::filesystem::path modelo, bool substituir);
+  ~RestauroPendente();
+  RestauroPendente(const RestauroPendente&) = delete;
+  RestauroPendente& operator=(const RestauroPendente&) = delete;
+
+  // The folder (when `criar_pasta`), the temporary file, the content
+  // written and checked against what is expected, its time set; not
+  // flushed. Instances may run on different threads.
+  std::expected<void, ErroIo> escrever(bool criar_pasta);
+  // Forces the file to disk unless `no_disco` (a shared flush did), closes
+  // it and renames it into place; then forces its folder to disk when
+  // `sincronizar_pasta`.
+  std::expected<void, ErroIo> colocar(bool no_disco, bool sincronizar_pasta);
+
+  int fd() const;                 // the temporary file while it is open
+  dev_t dispositivo() const;      // its file system, once written
+  const std::filesystem::path& destino() const;
+
+ private:
+  struct Dados;
+  std::unique_ptr<Dados> d_;
+};
 
 // Sets the last-write time of an open file to `modificado` nanoseconds since
 // 1970 (nothing for 0 or less); failures are ignored.

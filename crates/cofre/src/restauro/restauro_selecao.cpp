@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "cofre/arquivo.h"
@@ -22,6 +23,8 @@
 #include "plataforma/montagem.h"
 #include "repositorio/inacabada.h"
 #include "restauro/restauro_interno.h"
+#include "backup/copia.h"
+#include "plataforma/pasta.h"
 #include "util/utf8.h"
 
 namespace cofre {
@@ -280,17 +283,87 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
                                  {{"n", static_cast<double>(n)}, {"data", indice->carimbo}}));
 
   ResultadoRestauro r;
+  // Files go in groups: their content is written and checked by several
+  // threads at once, one flush of each file system holding them forces the
+  // group to disk, and only then is each renamed into place, in key order.
+  // Everything recorded or reported stays on this thread, in key order.
+  struct Item {
+    const std::string* chave = nullptr;
+    std::uint64_t tamanho = 0;
+    std::optional<std::string> falha;
+    bool igual = false;
+    std::unique_ptr<RestauroPendente> arquivo;
+    std::optional<ErroIo> erro;  // of the write, set on its thread
+    bool parado = false;         // the stop came before its write started
+  };
+  std::vector<std::unique_ptr<Item>> lote;
+  std::uint64_t bytes_lote = 0;
+  std::uint64_t feitos = 0;
+  std::set<fs::path> nomes_do_lote;  // names the group will write
+  std::unique_ptr<Equipe> equipe;
+
+  auto concluir = [&] {
+    if (equipe) equipe->esperar();
+    std::map<dev_t, int> sistemas;  // one open file of each file system
+    for (const auto& it : lote)
+      if (it->arquivo && !it->erro && !it->parado) sistemas.try_emplace(it->arquivo->dispositivo(), it->arquivo->fd());
+    std::set<dev_t> sem_flush;  // the shared flush failed: each file alone
+    for (const auto& [dev, fd] : sistemas)
+      if (s.sincronizar_sistema(fd) != 0) sem_flush.insert(dev);
+    std::set<fs::path> pastas;
+    for (auto& it : lote) {
+      if (it->parado) {
+        r.cancelado = true;
+        continue;
+      }
+      if (it->igual) {
+        ++r.iguais;
+        continue;
+      }
+      if (!it->falha && it->erro) {
+        it->falha = it->erro->texto();
+      } else if (!it->falha) {
+        auto w = it->arquivo->colocar(!sem_flush.contains(it->arquivo->dispositivo()), false);
+        if (!w) it->falha = w.error().texto();
+      }
+      if (it->falha) {
+        r.falhas.emplace_back(*it->chave, std::move(*it->falha));
+        continue;
+      }
+      const fs::path& escrito = it->arquivo->destino();
+      pastas.insert(escrito.parent_path());
+      ++r.restaurados;
+      r.bytes += it->tamanho;
+      const fs::path alvo = pedido.para ? juntar_relativo(fs::path(*pedido.para), *it->chave)
+                                        : juntar_relativo(fs::path("/"), *it->chave);
+      if (escrito != alvo) r.renomeados.push_back(utf8_substituir(escrito.string()));
+    }
+    for (const auto& pasta : pastas) (void)sincronizar_pasta(pasta, s);
+    feitos += lote.size();
+    lote.clear();
+    nomes_do_lote.clear();
+    bytes_lote = 0;
+  };
+
   for (std::uint64_t i = 0; i < n; ++i) {
     if (cancelar.load(std::memory_order_relaxed)) {
       r.cancelado = true;
       break;
     }
     const auto& [chave, entrada] = *selecao[i];
-    limitador.talvez(i, n, chave);
+    limitador.talvez(feitos, n, chave);
 
     const fs::path alvo = pedido.para ? juntar_relativo(fs::path(*pedido.para), chave)
                                       : juntar_relativo(fs::path("/"), chave);
-    auto falhar = [&](std::string texto) { r.falhas.emplace_back(chave, std::move(texto)); };
+    // A name the open group writes is looked at once that file is there.
+    if (nomes_do_lote.contains(alvo)) concluir();
+    auto item = std::make_unique<Item>();
+    item->chave = &chave;
+    item->tamanho = entrada.tamanho;
+    auto falhar = [&](std::string texto) {
+      item->falha = std::move(texto);
+      lote.push_back(std::move(item));
+    };
 
     if (guarda.proibida(alvo.parent_path())) {
       falhar(nucleo::frase("erro-restaurar-dentro"));
@@ -305,37 +378,68 @@ std::expected<ResultadoRestauro, std::string> restaurar_selecao(
     fs::path escrito = alvo;
     bool substituir = false;  // only a differing file the user asked to replace
     struct stat st;
-    if (s.estado_link(alvo.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-      // A link differs from any file: the restored file goes beside it, or
-      // with replace the rename puts it in the link's place. What the link
-      // points to is never written, and one into the repository is refused.
-      if (guarda.proibida(alvo)) {
-        falhar(nucleo::frase("erro-restaurar-dentro"));
+    bool recusado = false;
+    for (int vez = 0; vez < 2; ++vez) {
+      escrito = alvo;
+      substituir = false;
+      if (s.estado_link(alvo.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // A link differs from any file: the restored file goes beside it, or
+        // with replace the rename puts it in the link's place. What the link
+        // points to is never written, and one into the repository is refused.
+        if (guarda.proibida(alvo)) {
+          falhar(nucleo::frase("erro-restaurar-dentro"));
+          recusado = true;
+          break;
+        }
+        if (pedido.substituir) substituir = true;
+        else escrito = nome_livre(s, alvo);
+      } else if (s.estado_link(alvo.c_str(), &st) == 0) {
+        auto atual = sha256_alvo(s, alvo, st);
+        if (!atual) {
+          falhar(atual.error().texto());
+          recusado = true;
+          break;
+        }
+        if (*atual == entrada.sha256) {
+          item->igual = true;
+          lote.push_back(std::move(item));
+          recusado = true;
+          break;
+        }
+        if (pedido.substituir) substituir = true;
+        else escrito = nome_livre(s, alvo);
+      }
+      // A free name another file of the group takes: once that one is
+      // there, the name is chosen again.
+      if (vez == 0 && nomes_do_lote.contains(escrito)) {
+        concluir();
         continue;
       }
-      if (pedido.substituir) substituir = true;
-      else escrito = nome_livre(s, alvo);
-    } else if (s.estado_link(alvo.c_str(), &st) == 0) {
-      auto atual = sha256_alvo(s, alvo, st);
-      if (!atual) {
-        falhar(atual.error().texto());
-        continue;
-      }
-      if (*atual == entrada.sha256) {
-        ++r.iguais;
-        continue;
-      }
-      if (pedido.substituir) substituir = true;
-      else escrito = nome_livre(s, alvo);
+      break;
     }
-    if (auto w = restaurar_arquivo_como(repo, *guardado, entrada, escrito, alvo, substituir); !w) {
-      falhar(w.error().texto());
-      continue;
-    }
-    ++r.restaurados;
-    r.bytes += entrada.tamanho;
-    if (escrito != alvo) r.renomeados.push_back(utf8_substituir(escrito.string()));
+    if (recusado) continue;
+
+    nomes_do_lote.insert(escrito);
+    item->arquivo =
+        std::make_unique<RestauroPendente>(repo, *guardado, entrada, escrito, alvo, substituir);
+    if (!equipe) equipe = std::make_unique<Equipe>(THREADS_COPIA);
+    Item* alvo_item = item.get();
+    equipe->enviar([alvo_item, &cancelar](unsigned) {
+      // The stop is also seen here: a file not yet started is left alone.
+      if (cancelar.load(std::memory_order_relaxed)) {
+        alvo_item->parado = true;
+        return;
+      }
+      if (auto w = alvo_item->arquivo->escrever(true); !w) {
+        alvo_item->erro = w.error();
+        alvo_item->arquivo.reset();  // its temporary file goes at once
+      }
+    });
+    bytes_lote += entrada.tamanho;
+    lote.push_back(std::move(item));
+    if (lote.size() >= ARQUIVOS_LOTE || bytes_lote >= BYTES_LOTE) concluir();
   }
+  concluir();
 
   limitador.final(n);
   if (!r.falhas.empty()) {
