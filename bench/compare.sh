@@ -48,7 +48,7 @@ while [ $# -gt 0 ]; do
     --scale) scale=$2; shift 2 ;;
     --check) check=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,27p' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
