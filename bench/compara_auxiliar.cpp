@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "cofre/erro.h"
 #include "cofre/chaves.h"
 #include "cofre/cripto.h"
 #include "cofre/diario.h"
@@ -208,7 +209,7 @@ int restaurar(const std::string& plano, const std::string& para) {
   auto r = cofre::restaurar_selecao(*repo, pedido, diario, [](const cofre::ProgressoRestauro&) {},
                                     cancelar);
   if (!r) {
-    std::fprintf(stderr, "restore failed: %s\n", r.error().c_str());
+    std::fprintf(stderr, "restore failed: %s\n", cofre::mostrar_erro(r.error()).c_str());
     return 1;
   }
   std::printf("restored=%llu bytes=%llu same=%llu renamed=%zu failed=%zu of date %s (%llu files)\n",
