@@ -241,7 +241,7 @@ TEST(CopiarNovo, NovoQueFalhaNaoDeixaNadaEmAtual) {
   EXPECT_FALSE(fs::exists(caminho_atual(b.repo, "n.txt")));
   EXPECT_FALSE(fs::exists(caminho_tmp_copia(caminho_atual(b.repo, "n.txt"))));
   EXPECT_FALSE(b.estado.contains("n.txt"));
-  EXPECT_EQ(b.mudancas, 0);  // nothing renamed: no marker needed
+  EXPECT_EQ(b.mudancas, 1);  // marked before the temporary copy was written
 }
 
 TEST(CopiarNovo, CopiaQueNaoVoltaMantemSuaEntradaNaLista) {

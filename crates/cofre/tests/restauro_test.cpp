@@ -270,12 +270,12 @@ TEST_F(DuasDatas, ArquivoPrivadoContinuaPrivado) {
 // another program saving there while the restore runs.
 void outro_programa_grava(teste::SistemaComFalhas& sis,
                           std::vector<std::pair<fs::path, std::string>> gravar) {
-  auto feitos = std::make_shared<std::size_t>(0);
+  // Files are written on several threads: each write takes the next file.
+  auto feitos = std::make_shared<std::atomic<std::size_t>>(0);
   sis.armar({teste::Chamada::Escrever, "*.tbk-tmp", 0, 0, -1, false, false,
              [gravar, feitos](const std::string&) {
-               if (*feitos < gravar.size())
-                 escrever_arquivo(gravar[*feitos].first, gravar[*feitos].second);
-               ++*feitos;
+               const std::size_t i = feitos->fetch_add(1);
+               if (i < gravar.size()) escrever_arquivo(gravar[i].first, gravar[i].second);
              }});
 }
 
