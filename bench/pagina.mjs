@@ -11,30 +11,12 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { apagarMundo, criarMundo, iniciarApp } from '../tests/e2e/lib/app.mjs';
+import { achar, clicar, escrever } from '../tests/e2e/lib/pagina.mjs';
 
 const ARQUIVOS = Number(process.argv[2] || 20_000);
 const RODADAS = Number(process.argv[3] || 1);
 const ESPERA = 60_000;
 const dormir = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function escrever(arquivo, conteudo) {
-  fs.mkdirSync(path.dirname(arquivo), { recursive: true });
-  fs.writeFileSync(arquivo, conteudo);
-}
-
-async function achar(app, css, texto = '') {
-  const d = app.driver;
-  return d.wait(() => d.executeScript(`
-    const limpo = (t) => t.replace(/[\\u2068\\u2069]/g, '');
-    return [...document.querySelectorAll(arguments[0])].find((e) => limpo(e.textContent).includes(arguments[1])) || null;`,
-  css, texto), ESPERA, `no ${css} with "${texto}"`);
-}
-
-async function clicar(app, css, texto = '') {
-  const e = await achar(app, css, texto);
-  await app.driver.wait(async () => e.isEnabled(), ESPERA);
-  await e.click();
-}
 
 async function esperarTitulo(app, texto, ms) {
   await app.driver.wait(() => app.driver.executeScript(`

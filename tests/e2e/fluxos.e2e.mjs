@@ -10,8 +10,9 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, test } from 'node:test';
-import { By, until } from 'selenium-webdriver';
+import { By } from 'selenium-webdriver';
 import { criarMundo, iniciarApp } from './lib/app.mjs';
+import { achar, clicar, escrever } from './lib/pagina.mjs';
 
 const ESPERA = 60_000;
 const dormir = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -46,11 +47,6 @@ function limpar(mundo) {
   fs.rmSync(mundo.raiz, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 }
 
-function escrever(arquivo, conteudo) {
-  fs.mkdirSync(path.dirname(arquivo), { recursive: true });
-  fs.writeFileSync(arquivo, conteudo);
-}
-
 /** Every file below `raiz`, as relative path → SHA-256. */
 function resumo_arvore(raiz) {
   const saida = {};
@@ -72,21 +68,6 @@ const semMarcas = (t) => t.replace(/[\u2068\u2069]/g, '');
 /** An element's text as the page holds it (WebDriver's rendered text is not reliable here). */
 async function textoDe(app, elemento) {
   return semMarcas(await app.driver.executeScript('return arguments[0].textContent', elemento));
-}
-
-/** The first element matching `css` whose text contains `texto`, waiting for it. */
-async function achar(app, css, texto = '') {
-  const d = app.driver;
-  return d.wait(() => d.executeScript(`
-    const limpo = (t) => t.replace(/[\\u2068\\u2069]/g, '');
-    return [...document.querySelectorAll(arguments[0])].find((e) => limpo(e.textContent).includes(arguments[1])) || null;`,
-  css, texto), ESPERA, `no ${css} with "${texto}"`);
-}
-
-async function clicar(app, css, texto = '') {
-  const e = await achar(app, css, texto);
-  await app.driver.wait(until.elementIsEnabled(e), ESPERA, `${css} "${texto}" stays disabled`);
-  await e.click();
 }
 
 async function titulo(app) {
