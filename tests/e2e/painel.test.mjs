@@ -72,8 +72,17 @@ async function raiz(app) {
 
 // Stored language and theme, then a reload, as a user's earlier choice would leave them.
 async function preferir(app, idioma, tema) {
+  // The reload runs after the script has answered: one inside it can unload
+  // the page before the answer leaves, and the driver then reports an error.
   await script(app, `localStorage.setItem('idioma', arguments[0]); localStorage.setItem('tema', arguments[1]);
-    location.reload();`, idioma, tema);
+    window.__recarregando = true; setTimeout(() => location.reload(), 0);`, idioma, tema);
+  await app.driver.wait(async () => {
+    try {
+      return await app.driver.executeScript('return !window.__recarregando');
+    } catch {
+      return false;  // between the two pages
+    }
+  }, 60_000, 'the page did not reload');
   await app.esperarPagina();
   await esperar(app, async () => (await raiz(app)).lang === idioma, `page not in ${idioma}`);
 }
