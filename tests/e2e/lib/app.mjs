@@ -191,6 +191,11 @@ export class App {
   async captura(nome) {
     fs.mkdirSync(ARTEFATOS, { recursive: true });
     const arquivo = path.join(ARTEFATOS, `${nome}.png`);
+    // The picture is of the last painted frame: wait until what the test
+    // just changed has been painted (two frames: one to lay out, one drawn).
+    await this.driver.executeAsyncScript(
+      'const fim = arguments[arguments.length - 1];'
+      + ' requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(fim, 50)));');
     fs.writeFileSync(arquivo, await this.driver.takeScreenshot(), 'base64');
     return arquivo;
   }

@@ -22,7 +22,7 @@ export function CartaoResultado({ r }) {
     <div class={`cartao-resultado ${classe}`}>
       <Icone size={22} aria-hidden="true" class="icone" />
       <div class="corpo-resultado">
-        <strong class="quebra">{r.destino}</strong>
+        <strong class="quebra"><bdi dir="ltr">{r.destino}</bdi></strong>
         {res ? (
           <p>
             {traduzir('resumo-protegidos', {
@@ -62,7 +62,7 @@ function CartaoTeste({ r }) {
     <div class={`cartao-resultado ${r.ok ? 'ok' : 'danger'}`}>
       <Icone size={22} aria-hidden="true" class="icone" />
       <div class="corpo-resultado">
-        <strong class="quebra">{r.destino}</strong>
+        <strong class="quebra"><bdi dir="ltr">{r.destino}</bdi></strong>
         <p>
           {r.ok
             ? traduzir('teste-ok', { arquivos: contar_arquivos(r.conferidos), tamanho: formatar_bytes(r.bytes) })
@@ -182,7 +182,7 @@ export function Rodando({ tipo, id, plano, ir }) {
           <ol ref={lista} onScroll={aoRolar}>
             {/* Keyed by arrival, so a full journal moves by one line instead of rewriting all. */}
             {diario.linhas.map((l, i) => (
-              <li key={diario.total - diario.linhas.length + i} class={COR_NIVEL[l.nivel] ?? ''}>{l.mensagem}</li>
+              <li key={diario.total - diario.linhas.length + i} class={COR_NIVEL[l.nivel] ?? ''} dir="auto">{l.mensagem}</li>
             ))}
           </ol>
         </details>
