@@ -5,12 +5,16 @@
 # Crashing inputs (crashes, leaks, timeouts, out-of-memory) are kept in
 # $FUZZ_ARTEFATOS (default: beside the target). Slow inputs are no crash: on a
 # loaded machine their time says little; they are counted apart.
+# The scratch folder (the target's own files, rewritten at every input, and
+# the new inputs) is on tmpfs when /dev/shm is there, or $FUZZ_TMP.
 set -uo pipefail
 alvo=$1; segundos=$2
 nome=$(basename "$alvo"); nome=${nome#fuzz_}
 aqui=$(cd "$(dirname "$0")" && pwd)
 artefatos=${FUZZ_ARTEFATOS:-$(dirname "$alvo")/fuzz-artefatos}
-trab=$(mktemp -d); trap 'rm -rf "$trab"' EXIT
+rascunho=${FUZZ_TMP:-}
+[ -z "$rascunho" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && rascunho=/dev/shm
+trab=$(mktemp -d ${rascunho:+-p "$rascunho"}); trap 'rm -rf "$trab"' EXIT
 mkdir -p "$trab/novos" "$trab/artefatos" "$trab/tmp"
 TMPDIR=$trab/tmp "$alvo" -max_total_time="$segundos" -timeout=20 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$trab/artefatos/" "$trab/novos" "$aqui/corpus/$nome" \

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -143,11 +144,12 @@ class SistemaComFalhas : public SistemaEnvolvido {
 
   // ---- power loss
   // Tracks, below `pasta`, what a disk that loses its cache would keep: a
-  // file's data up to its last fsync, names made (files created, linked or
-  // renamed) once their folder was fsynced, everything at a syncfs. The file
-  // a rename replaces is kept as a hard link in `guarda` (a folder of the
-  // same file system, outside `pasta`) until the rename is durable, so that
-  // the rename can be undone.
+  // file's data up to its last fsync, name changes (files created, linked,
+  // renamed or removed, folders made or removed) once their folder was
+  // fsynced, everything at a syncfs. The file a rename replaces, and a file
+  // removed, is kept as a hard link in `guarda` (a folder of the same file
+  // system, outside `pasta`) until the change is durable, so that it can be
+  // undone.
   void vigiar_queda(std::string pasta, std::string guarda) {
     std::lock_guard t(m_);
     vigiada_ = normal(pasta);
@@ -156,9 +158,11 @@ class SistemaComFalhas : public SistemaEnvolvido {
   // Drops what was not made durable, as a power cut now would: of the name
   // operations not yet durable, the first `manter` stay (a journal keeps
   // them in order) and the rest are undone, last first (a created file
-  // removed, a renamed one moved back and the file it replaced put back);
-  // then every file is cut to the size it had at its last sync. Ends the
-  // tracking; gives the number of name operations undone and of files cut.
+  // removed, a renamed one moved back and the file it replaced put back, a
+  // removed file put back, a made folder gone with all it holds, a removed
+  // folder back); then every file is cut to the size it had at its last
+  // sync. Ends the tracking; gives the number of name operations undone and
+  // of files cut.
   std::pair<int, int> cortar_energia(std::size_t manter) {
     std::lock_guard t(m_);
     std::pair<int, int> feito{0, 0};
@@ -166,13 +170,28 @@ class SistemaComFalhas : public SistemaEnvolvido {
     for (std::size_t i = diario_.size(); i-- > std::min(manter, diario_.size());) {
       const Operacao& o = diario_[i];
       ++feito.first;
-      if (o.de.empty()) {  // created
-        s.apagar(o.para.c_str());
-        vigiados_.erase(o.para);
-        continue;
+      switch (o.tipo) {
+        case Operacao::Criado:
+          s.apagar(o.para.c_str());
+          vigiados_.erase(o.para);
+          break;
+        case Operacao::Renomeado:
+          if (s.renomear(o.para.c_str(), o.de.c_str()) == 0) mover_vigiado(o.para, o.de);
+          [[fallthrough]];
+        case Operacao::Apagado:
+          if (!o.guardado.empty() && s.renomear(o.guardado.c_str(), o.para.c_str()) == 0 && o.duravel >= 0)
+            vigiados_[o.para] = o.duravel;
+          break;
+        case Operacao::PastaCriada: {
+          std::error_code ec;
+          std::filesystem::remove_all(o.para, ec);
+          esquecer_abaixo(o.para);
+          break;
+        }
+        case Operacao::PastaRemovida:
+          s.criar_pasta(o.para.c_str(), o.modo);
+          break;
       }
-      if (s.renomear(o.para.c_str(), o.de.c_str()) == 0) mover_vigiado(o.para, o.de);
-      if (!o.guardado.empty()) s.renomear(o.guardado.c_str(), o.para.c_str());
     }
     for (std::size_t i = 0; i < std::min(manter, diario_.size()); ++i)
       if (!diario_[i].guardado.empty()) s.apagar(diario_[i].guardado.c_str());
@@ -244,7 +263,7 @@ class SistemaComFalhas : public SistemaEnvolvido {
       if (escreve) {
         // An unsynced truncation may reach the disk before the new data.
         if (!existia) {
-          diario_.push_back({"", nome, ""});
+          diario_.push_back({Operacao::Criado, "", nome});
           vigiados_[nome] = 0;
         } else if ((f & O_TRUNC) != 0) {
           vigiados_[nome] = 0;
@@ -357,7 +376,7 @@ class SistemaComFalhas : public SistemaEnvolvido {
     const std::string nome = normal(n);
     if (r == 0 && vigiado(nome)) {
       std::lock_guard t(m_);
-      diario_.push_back({"", nome, ""});
+      diario_.push_back({Operacao::Criado, "", nome});
       struct stat st;
       auto it = vigiados_.find(normal(e));
       vigiados_[nome] = it != vigiados_.end() ? it->second
@@ -367,20 +386,47 @@ class SistemaComFalhas : public SistemaEnvolvido {
   }
   int apagar(const char* c) override {
     if (int e = falha(Chamada::Apagar, c); e != 0) return menos_um(e);
+    const std::string nome = normal(c);
+    if (!vigiado(nome)) return SistemaEnvolvido::apagar(c);
+    // Until the removal is durable, a link in `guarda` keeps the file.
+    const std::string guardado = guardar(c);
     const int r = SistemaEnvolvido::apagar(c);
+    const int erro = errno;
+    std::lock_guard t(m_);
     if (r == 0) {
-      std::lock_guard t(m_);
-      vigiados_.erase(normal(c));
+      off_t duravel = -1;
+      if (auto it = vigiados_.find(nome); it != vigiados_.end()) {
+        duravel = it->second;
+        vigiados_.erase(it);
+      }
+      diario_.push_back({Operacao::Apagado, "", nome, guardado, duravel});
+    } else if (!guardado.empty()) {
+      SistemaEnvolvido::apagar(guardado.c_str());
     }
+    errno = erro;
     return r;
   }
   int criar_pasta(const char* c, mode_t m) override {
     if (int e = falha(Chamada::CriarPasta, c); e != 0) return menos_um(e);
-    return SistemaEnvolvido::criar_pasta(c, m);
+    const int r = SistemaEnvolvido::criar_pasta(c, m);
+    const std::string nome = normal(c);
+    if (r == 0 && vigiado(nome)) {
+      std::lock_guard t(m_);
+      diario_.push_back({Operacao::PastaCriada, "", nome});
+    }
+    return r;
   }
   int remover_pasta(const char* c) override {
     if (int e = falha(Chamada::RemoverPasta, c); e != 0) return menos_um(e);
-    return SistemaEnvolvido::remover_pasta(c);
+    const std::string nome = normal(c);
+    struct stat st;
+    const bool vigia = vigiado(nome) && SistemaEnvolvido::estado_link(c, &st) == 0;
+    const int r = SistemaEnvolvido::remover_pasta(c);
+    if (r == 0 && vigia) {
+      std::lock_guard t(m_);
+      diario_.push_back({Operacao::PastaRemovida, "", nome, "", -1, st.st_mode & 07777});
+    }
+    return r;
   }
   int estado(const char* c, struct stat* st) override {
     if (int e = falha(Chamada::Estado, c); e != 0) return menos_um(e);
@@ -404,10 +450,15 @@ class SistemaComFalhas : public SistemaEnvolvido {
     int disparos;
   };
 
-  // A name operation not yet durable: a file created or linked (`de`
-  // empty) or a rename, with the hard link that keeps what it replaced.
+  // A name operation not yet durable; `para` is the name it made, replaced
+  // or removed (durable once its folder is fsynced), `de` a rename's source,
+  // `guardado` the hard link that keeps the file replaced or removed, with
+  // its size on disk (`duravel`, -1: all of it).
   struct Operacao {
-    std::string de, para, guardado;
+    enum Tipo { Criado, Renomeado, Apagado, PastaCriada, PastaRemovida } tipo;
+    std::string de, para, guardado = {};
+    off_t duravel = -1;
+    mode_t modo = 0700;
   };
 
   static std::string normal(std::string_view c) {
@@ -423,33 +474,53 @@ class SistemaComFalhas : public SistemaEnvolvido {
     std::lock_guard t(m_);
     return !vigiada_.empty() && (c == vigiada_ || c.starts_with(vigiada_ + "/"));
   }
+  // Moves the tracked sizes of `de_` and, for a folder, of all below it.
   void mover_vigiado(const std::string& de_, const std::string& para) {
-    auto it = vigiados_.find(de_);
-    if (it == vigiados_.end()) return;
-    const off_t d = it->second;
-    vigiados_.erase(it);
-    vigiados_[para] = d;
+    std::vector<std::pair<std::string, off_t>> movidos;
+    for (auto it = vigiados_.lower_bound(de_); it != vigiados_.end();) {
+      if (it->first != de_ && !it->first.starts_with(de_ + "/")) {
+        if (it->first > de_ + "/") break;
+        ++it;
+        continue;
+      }
+      movidos.emplace_back(para + it->first.substr(de_.size()), it->second);
+      it = vigiados_.erase(it);
+    }
+    for (auto& [c, d] : movidos) vigiados_[c] = d;
+  }
+  void esquecer_abaixo(const std::string& pasta) {
+    std::erase_if(vigiados_, [&](const auto& v) { return v.first.starts_with(pasta + "/"); });
+  }
+  // A hard link in `guarda` to the regular file `c` (empty when there is none).
+  std::string guardar(const char* c) {
+    struct stat st;
+    if (SistemaEnvolvido::estado_link(c, &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    std::string guardado;
+    {
+      std::lock_guard t(m_);
+      guardado = guarda_ + "/" + std::to_string(++guardados_);
+    }
+    if (SistemaEnvolvido::ligar(c, guardado.c_str()) != 0) return {};
+    return guardado;
   }
   int renomear_vigiado(const char* de_, const char* para, bool sem_substituir) {
     const std::string a = normal(de_), b = normal(para);
     if (!vigiado(a) || !vigiado(b))
       return sem_substituir ? SistemaEnvolvido::renomear_sem_substituir(de_, para)
                             : SistemaEnvolvido::renomear(de_, para);
-    std::string guardado;
-    struct stat st;
-    if (!sem_substituir && SistemaEnvolvido::estado_link(para, &st) == 0 && S_ISREG(st.st_mode)) {
-      std::lock_guard t(m_);
-      guardado = guarda_ + "/" + std::to_string(++guardados_);
-      if (SistemaEnvolvido::ligar(para, guardado.c_str()) != 0) guardado.clear();
-    }
+    const std::string guardado = sem_substituir ? std::string() : guardar(para);
     const int r = sem_substituir ? SistemaEnvolvido::renomear_sem_substituir(de_, para)
                                  : SistemaEnvolvido::renomear(de_, para);
     const int erro = errno;
     std::lock_guard t(m_);
     if (r == 0) {
-      vigiados_.erase(b);
+      off_t duravel = -1;
+      if (auto it = vigiados_.find(b); it != vigiados_.end()) {
+        duravel = it->second;
+        vigiados_.erase(it);
+      }
       mover_vigiado(a, b);
-      diario_.push_back({a, b, guardado});
+      diario_.push_back({Operacao::Renomeado, a, b, guardado, duravel});
     } else if (!guardado.empty()) {
       SistemaEnvolvido::apagar(guardado.c_str());
     }

@@ -117,11 +117,89 @@ TEST(Queda, SyncfsTornaTudoDuravel) {
   EXPECT_TRUE(fs::is_empty(*d.pasta / "guarda"));
 }
 
+TEST(Queda, RemocaoNaoDuravelVoltaComOQueTinhaNoDisco) {
+  Disco d;
+  d.gravar(d.raiz / "a", "antes", true);
+  d.gravar(d.raiz / "a", "-depois", false, O_APPEND);
+  d.sincronizar_pasta(d.raiz);
+  ASSERT_EQ(d.s.apagar((d.raiz / "a").c_str()), 0);
+  EXPECT_EQ(d.s.pendentes(), 1u);
+  d.s.cortar_energia(0);
+  EXPECT_EQ(teste::ler_arquivo(d.raiz / "a"), "antes");
+  EXPECT_TRUE(fs::is_empty(*d.pasta / "guarda"));
+}
+
+TEST(Queda, RemocaoComPastaSincronizadaFica) {
+  Disco d;
+  d.gravar(d.raiz / "a", "dados", true);
+  d.sincronizar_pasta(d.raiz);
+  ASSERT_EQ(d.s.apagar((d.raiz / "a").c_str()), 0);
+  d.sincronizar_pasta(d.raiz);
+  EXPECT_EQ(d.s.pendentes(), 0u);
+  EXPECT_TRUE(fs::is_empty(*d.pasta / "guarda"));
+  d.s.cortar_energia(0);
+  EXPECT_FALSE(fs::exists(d.raiz / "a"));
+}
+
+TEST(Queda, ArquivoCriadoEApagadoSemDurabilidadeNaoVolta) {
+  Disco d;
+  d.gravar(d.raiz / "a", "dados", true);
+  ASSERT_EQ(d.s.apagar((d.raiz / "a").c_str()), 0);
+  d.s.cortar_energia(1);  // the create stays, the removal is undone
+  EXPECT_EQ(teste::ler_arquivo(d.raiz / "a"), "dados");
+}
+
+TEST(Queda, PastaCriadaSemPaiSincronizadoSomeComOQueGuarda) {
+  Disco d;
+  ASSERT_EQ(d.s.criar_pasta((d.raiz / "p").c_str(), 0755), 0);
+  d.gravar(d.raiz / "p" / "a", "dados", true);
+  d.sincronizar_pasta(d.raiz / "p");  // a's name is durable, p's is not
+  EXPECT_EQ(d.s.pendentes(), 1u);
+  d.s.cortar_energia(0);
+  EXPECT_FALSE(fs::exists(d.raiz / "p"));
+}
+
+TEST(Queda, PastaCriadaComPaiSincronizadoFica) {
+  Disco d;
+  ASSERT_EQ(d.s.criar_pasta((d.raiz / "p").c_str(), 0755), 0);
+  d.sincronizar_pasta(d.raiz);
+  d.gravar(d.raiz / "p" / "a", "dados", true);
+  d.sincronizar_pasta(d.raiz / "p");
+  d.s.cortar_energia(0);
+  EXPECT_EQ(teste::ler_arquivo(d.raiz / "p" / "a"), "dados");
+}
+
+TEST(Queda, PastaRemovidaSemPaiSincronizadoVolta) {
+  Disco d;
+  fs::create_directories(d.raiz / "p");
+  ASSERT_EQ(d.s.remover_pasta((d.raiz / "p").c_str()), 0);
+  d.s.cortar_energia(0);
+  EXPECT_TRUE(fs::is_directory(d.raiz / "p"));
+}
+
+TEST(Queda, PastaRenomeadaLevaOTamanhoDuravelDosArquivos) {
+  Disco d;
+  fs::create_directories(d.raiz / "p");
+  d.gravar(d.raiz / "p" / "a", "antes", true);
+  d.gravar(d.raiz / "p" / "a", "-depois", false, O_APPEND);
+  d.sincronizar_pasta(d.raiz / "p");
+  ASSERT_EQ(d.s.renomear((d.raiz / "p").c_str(), (d.raiz / "q").c_str()), 0);
+  d.sincronizar_pasta(d.raiz);
+  d.s.cortar_energia(0);
+  EXPECT_EQ(teste::ler_arquivo(d.raiz / "q" / "a"), "antes");
+}
+
 TEST(Queda, ForaDaPastaVigiadaNadaMuda) {
   Disco d;
   d.gravar(*d.pasta / "fora", "dados", false);
+  d.gravar(*d.pasta / "apagado", "dados", true);
+  ASSERT_EQ(d.s.apagar((*d.pasta / "apagado").c_str()), 0);
+  ASSERT_EQ(d.s.criar_pasta((*d.pasta / "feita").c_str(), 0755), 0);
+  EXPECT_EQ(d.s.pendentes(), 0u);
   d.s.cortar_energia(0);
   EXPECT_EQ(teste::ler_arquivo(*d.pasta / "fora"), "dados");
+  EXPECT_FALSE(fs::exists(*d.pasta / "apagado"));
+  EXPECT_TRUE(fs::is_directory(*d.pasta / "feita"));
 }
 
 }  // namespace
