@@ -36,15 +36,20 @@ drop_caches() {
   sync
   { echo 3 > /proc/sys/vm/drop_caches; } 2>/dev/null || cold_ok=0
 }
-# One run's wall time in ms; fails the script when the run does.
+# One run: "wall-ms cpu-ms" (CPU: user plus system); fails the script when the
+# run does.
+# (/usr/bin/time counts CPU in steps of 10 ms).
 timed() {
   local t0 t1
   t0=$(date +%s%N)
-  "$1" --agendado pequeno >/dev/null 2>"$work/erro" || { echo "$1 failed:" >&2; cat "$work/erro" >&2; exit 1; }
+  /usr/bin/time -f "%U %S" -o "$work/tempo" "$1" --agendado pequeno >/dev/null 2>"$work/erro" ||
+    { echo "$1 failed:" >&2; cat "$work/erro" >&2; exit 1; }
   t1=$(date +%s%N)
-  echo $(( (t1 - t0) / 1000 ))
+  awk -v w=$(( (t1 - t0) / 1000000 )) '{printf "%d:%d", w, ($1 + $2) * 1000}' "$work/tempo"
 }
-median() { sort -n | awk '{a[NR]=$1} END {m = NR % 2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2; printf "%.1f", m/1000}'; }
+# Median of the numbers on standard input.
+median() { sort -n | awk '{a[NR]=$1} END {m = NR % 2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2; printf "%.0f", m}'; }
+campo() { tr ' ' '\n' | grep . | cut -d: -f"$1"; }
 
 "${exes[0]}" --agendado pequeno >/dev/null 2>&1  # the first backup
 declare -A warm cold
@@ -53,12 +58,11 @@ for rep in $(seq 1 "$runs"); do
   for e in "${exes[@]}"; do drop_caches; cold[$e]+="$(timed "$e") "; done
 done
 [ $cold_ok = 1 ] || echo "note: page cache NOT dropped (not permitted): cold figures are warm"
-printf '%-60s %12s %12s %12s %12s\n' executable "warm ms" "warm min" "cold ms" "cold min"
+printf '%-44s %9s %9s %9s %9s %9s\n' executable "warm ms" "warm min" "warm CPU" "cold ms" "cold min"
 for e in "${exes[@]}"; do
-  w=$(tr ' ' '\n' <<< "${warm[$e]}" | grep .)
-  c=$(tr ' ' '\n' <<< "${cold[$e]}" | grep .)
-  printf '%-60s %12s %12s %12s %12s\n' "$e" "$(median <<< "$w")" \
-    "$(sort -n <<< "$w" | head -1 | awk '{printf "%.1f", $1/1000}')" \
-    "$(median <<< "$c")" "$(sort -n <<< "$c" | head -1 | awk '{printf "%.1f", $1/1000}')"
+  printf '%-44s %9s %9s %9s %9s %9s\n' "$e" \
+    "$(campo 1 <<< "${warm[$e]}" | median)" "$(campo 1 <<< "${warm[$e]}" | sort -n | head -1)" \
+    "$(campo 2 <<< "${warm[$e]}" | median)" \
+    "$(campo 1 <<< "${cold[$e]}" | median)" "$(campo 1 <<< "${cold[$e]}" | sort -n | head -1)"
 done
-echo "(median and fastest of $runs runs each; ms of wall time)"
+echo "(median and fastest of $runs runs each, wall time; CPU: median of user plus system time)"

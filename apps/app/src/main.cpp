@@ -1,10 +1,12 @@
 // Process entry: hands the command line to the mode it asks for.
 #include <cstddef>
 #include <expected>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "comandos/despacho.h"
 #include "entrada.h"
 #include "modulo_memoria.h"
 
@@ -15,6 +17,11 @@ extern "C" const std::byte tavori_janela_so[];
 extern "C" const std::byte tavori_janela_so_fim[];
 
 namespace {
+
+// Only the window calls the dispatcher: this reference keeps it in the
+// executable, where the window's shared object finds it.
+[[gnu::used]] const auto criar_despachante_da_janela =
+    static_cast<std::unique_ptr<app::Despachante> (*)(app::SaidaEventos&)>(&app::criar_despachante);
 
 std::expected<void, std::string> abrir_janela_embutida() {
   const std::span<const std::byte> bytes(tavori_janela_so, tavori_janela_so_fim);
