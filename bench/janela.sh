@@ -34,6 +34,7 @@ rss() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null || echo 0; }
 printf '%-5s %10s %14s %18s %22s %12s\n' run "ready ms" "app MiB" "web process MiB" "network process MiB" "total MiB"
 for i in $(seq 1 "$runs"); do
   log=$work/saida.$i
+  : >"$log"
   inicio=$(date +%s%N)
   env -i PATH="$PATH" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" HOME="$work/home" \
     XDG_RUNTIME_DIR="$work/run" TAVORI_BACKUP_CONFIG="$work/config" NO_AT_BRIDGE=1 \

@@ -45,12 +45,29 @@ add_custom_command(
   VERBATIM)
 
 file(GLOB SHELL_SRC CONFIGURE_DEPENDS src/shell/*.cpp)
-add_library(app_shell STATIC ${SHELL_SRC} ${UI_C} ${PONTE_CPP})
+add_library(app_shell OBJECT ${SHELL_SRC} ${UI_C} ${PONTE_CPP})
+set_target_properties(app_shell PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(app_shell PUBLIC app_core PkgConfig::WEBKIT)
 # Its log lines (G_MESSAGES_DEBUG=tavori shows "page ready").
 target_compile_definitions(app_shell PRIVATE G_LOG_DOMAIN="tavori")
 # The generated resource source is C; quiet about what it does not use.
 set_source_files_properties(${UI_C} PROPERTIES COMPILE_OPTIONS "-Wno-unused-parameter")
+
+# The shared object the window mode loads: the shell alone. What it calls in
+# the program (the dispatcher, the engine, the messages) it finds in the
+# executable, which exports it (exportados.lst), so the process keeps one
+# copy of their state.
+add_library(app_janela MODULE $<TARGET_OBJECTS:app_shell>)
+target_link_libraries(app_janela PRIVATE PkgConfig::WEBKIT)
+set_target_properties(app_janela PROPERTIES LINKER_LANGUAGE CXX OUTPUT_NAME tavori_janela
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+# The copy the executable carries, without debug information.
+set(JANELA_SO ${CMAKE_CURRENT_BINARY_DIR}/tavori_janela.embutida)
+add_custom_command(
+  OUTPUT ${JANELA_SO}
+  COMMAND ${CMAKE_OBJCOPY} --strip-debug $<TARGET_FILE:app_janela> ${JANELA_SO}
+  DEPENDS app_janela
+  VERBATIM)
 
 file(GLOB SHELL_TESTS CONFIGURE_DEPENDS tests/shell/*.cpp)
 if(SHELL_TESTS)

@@ -152,6 +152,9 @@ TEST_F(Janela, SemTelaEscreveAConfiguracaoPadraoEParaComAMensagemFatal) {
   EXPECT_EQ(r.saida.status, 101) << r.saida.erro;
   EXPECT_TRUE(r.saida.erro.starts_with("não foi possível abrir a janela do Tavori Backup: ")) << r.saida.erro;
   EXPECT_GT(r.saida.erro.size(), std::string_view(MENSAGEM_SEM_JANELA).size() + 3) << "the reason follows";
+  // GTK's own reason: the window's shared object loaded, with every symbol
+  // it takes from the executable bound, and ran.
+  EXPECT_NE(r.saida.erro.find("Cannot open display"), std::string::npos) << r.saida.erro;
   EXPECT_TRUE(r.saida.saida.empty()) << r.saida.saida;
   const auto c = cofre::carregar_config();
   ASSERT_TRUE(c);

@@ -1,0 +1,28 @@
+# The executable must start without the window's libraries: neither its own
+# needed entries nor anything they pull in may be GTK, GDK, WebKitGTK, its
+# JavaScript engine or libsoup.
+#   cmake -DEXE=path/to/tavori-backup -DREADELF=readelf -P sem_janela.cmake
+set(PROIBIDAS "libgtk-|libgdk-3|libwebkit|libjavascriptcore|libsoup")
+execute_process(COMMAND ${READELF} -d ${EXE} OUTPUT_VARIABLE secao RESULT_VARIABLE r)
+if(NOT r EQUAL 0)
+  message(FATAL_ERROR "readelf -d ${EXE} failed (${r})")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*" necessarias "${secao}")
+if(NOT necessarias)
+  message(FATAL_ERROR "no NEEDED entries read from ${EXE}")
+endif()
+foreach(linha IN LISTS necessarias)
+  if(linha MATCHES "${PROIBIDAS}")
+    message(FATAL_ERROR "${EXE} needs a window library: ${linha}")
+  endif()
+endforeach()
+execute_process(COMMAND ldd ${EXE} OUTPUT_VARIABLE todas RESULT_VARIABLE r)
+if(NOT r EQUAL 0)
+  message(FATAL_ERROR "ldd ${EXE} failed (${r})")
+endif()
+string(REGEX MATCHALL "[^\n\t ]*(${PROIBIDAS})[^\n\t ]*" achadas "${todas}")
+if(achadas)
+  message(FATAL_ERROR "${EXE} loads window libraries: ${achadas}")
+endif()
+list(LENGTH necessarias n)
+message(STATUS "${n} direct dependencies, none of the window's")
