@@ -45,8 +45,12 @@ const GRAVADOR = `
   };
   window.__TAVORI__.listen('progresso', () => marcar('progresso'));
   window.__TAVORI__.listen('diario', () => marcar('diario'));
+  // The press that leaves the wizard, and when the running screen is in the document.
+  g.cliques = [];
+  document.addEventListener('click', () => g.cliques.push(performance.now()), true);
   let ultimo = null;
   new MutationObserver(() => {
+    if (g.tela == null && document.querySelector('.tela.rodando')) g.tela = performance.now();
     const l = document.querySelector('.texto-andamento');
     const t = l ? l.textContent : null;
     if (t !== ultimo) { ultimo = t; g.mudancas.push(performance.now()); }
@@ -72,7 +76,10 @@ async function rodada(n) {
   for (let i = 0; i < ARQUIVOS; i += 1) escrever(path.join(docs, `p${Math.floor(i / 500)}`, `${i}.txt`), `${i}\n`);
   fs.mkdirSync(path.join(mundo.home, 'Dropbox'));
   // The shell logs each delivery it sends, with the wall-clock time.
-  const app = await iniciarApp({ mundo, ambiente: { G_MESSAGES_DEBUG: 'tavori' } });
+  // Painting variables of the caller's (WebKit's, Mesa's) reach the program, for comparing.
+  const pintura = Object.fromEntries(Object.entries(process.env)
+    .filter(([k]) => /^(WEBKIT_|LP_|GALLIUM_|MESA_|LIBGL_)/.test(k)));
+  const app = await iniciarApp({ mundo, ambiente: { ...pintura, G_MESSAGES_DEBUG: 'tavori' } });
   try {
     await app.driver.wait(() => app.driver.executeScript("return !!document.querySelector('.tb-idioma select')"), ESPERA);
     await app.driver.executeScript(`
@@ -100,6 +107,9 @@ async function rodada(n) {
     const [ocioso, tiquesOcioso] = await app.driver.executeScript(
       'const g = window.__gravador; const r = [g.quadros, g.tiques]; g.quadros = []; g.tiques = []; return r;');
 
+    if (process.env.TAVORI_BENCH_ESTILO) {
+      await app.driver.executeScript(`const s = document.createElement('style'); s.textContent = arguments[0]; document.head.append(s);`, process.env.TAVORI_BENCH_ESTILO);
+    }
     const inicio = Date.now();
     await clicar(app, '.pe-acoes .btn.primary', 'Salvar e fazer o primeiro backup');
     await esperarTitulo(app, 'Backup concluído', 20 * ESPERA);
@@ -134,6 +144,15 @@ async function rodada(n) {
       + ` (at most ${Math.max(...entregas.values())} in one), journal shows ${linhas} lines; load ${fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
     console.log(`  ${'ms'.padEnd(44)} ${'max'.padStart(6)} ${'p95'.padStart(6)} ${'p50'.padStart(6)} ${'count'.padStart(7)}`);
     linha('baseline: gap between frames, idle page', diferencas(ocioso));
+    // The running screen: from the press on the wizard's last button to the
+    // screen in the document, then to its first frame.
+    const clique = g.cliques.at(-1);
+    // A frame's callback runs before it is drawn: the screen is on view by the next one.
+    const primeiro = primeiroDepois(g.quadros, primeiroDepois(g.quadros, g.tela));
+    console.log(`  running screen: in the document ${Math.round(g.tela - clique)} ms after the press,`
+      + ` drawn ${Math.round(primeiro - g.tela)} ms after that; first event ${Math.round(de - g.tela)} ms after it;`
+      + ` 10 ms timer ticks until then late by at most`
+      + ` ${Math.round(Math.max(0, ...diferencas(g.tiques.filter((t) => t >= clique && t <= primeiro + 20))) - 10)} ms`);
     linha('gap between frames while events arrive', diferencas(quadros));
     // The running screen's first frame (a whole new screen) falls in the first second.
     linha('  the same after the first second', diferencas(quadros.filter((t) => t >= de + 1000)));

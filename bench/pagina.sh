@@ -4,6 +4,8 @@
 # event to the frame that draws it, beside the idle page's frames.
 #   bench/pagina.sh [build folder] [files] [runs]
 # Needs the build's e2e modules (tests/e2e/node_modules, from `npm ci`).
+# For comparisons: the caller's WEBKIT_*, LP_*, MESA_*, GALLIUM_* and LIBGL_* variables
+# reach the program, and TAVORI_BENCH_ESTILO (CSS) is added to the page before the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}

@@ -224,7 +224,9 @@ testar('a plan from the wizard: first backup, a stopped backup, restores and sea
   const [primeira] = await app.invoke('datas', { id: plano.id, destino: 0 });
 
   // A second backup of many more files, stopped part way.
-  for (let i = 0; i < 4000; i += 1) escrever(path.join(docs, 'muitos', `${String(i).padStart(4, '0')}.txt`), `arquivo ${i}\n`);
+  // Enough files that the press of Stop, through the driver on a loaded machine, comes
+  // well before the run could end (4,000 once ended first).
+  for (let i = 0; i < 20_000; i += 1) escrever(path.join(docs, 'muitos', `${String(i).padStart(5, '0')}.txt`), `arquivo ${i}\n`);
   await clicar(app, '.pe-acoes .btn.primary', 'Voltar ao painel');
   await clicar(app, '.btn', 'Fazer backup agora');
   // Stop at once: cancelar reaches the back-end after fazer_backup, which clears the flag

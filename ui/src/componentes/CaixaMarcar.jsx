@@ -1,5 +1,18 @@
 import { Check } from 'lucide-preact';
 
+/**
+ * The small check-box square: drawn alone inside a clickable tile or row, or
+ * beside a paragraph by `CaixaMarcar`. Extra attributes (a role, a label,
+ * handlers) make it a control of its own.
+ */
+export function Quadrado({ marcado, ...resto }) {
+  return (
+    <span class={`quadrado${marcado ? ' marcado' : ''}`} aria-hidden={resto.role ? undefined : 'true'} {...resto}>
+      {marcado && <Check size={12} strokeWidth={3} aria-hidden="true" />}
+    </span>
+  );
+}
+
 /** A check box drawn as a small square beside its paragraph. */
 export function CaixaMarcar({ marcado, alternar, children, desativado = false }) {
   const tecla = (e) => {
@@ -18,7 +31,7 @@ export function CaixaMarcar({ marcado, alternar, children, desativado = false })
       onClick={() => !desativado && alternar()}
       onKeyDown={tecla}
     >
-      <span class="quadrado" aria-hidden="true">{marcado && <Check size={12} strokeWidth={3} />}</span>
+      <Quadrado marcado={marcado} />
       <p>{children}</p>
     </div>
   );

@@ -33,6 +33,14 @@ export function formatar_bytes(bytes) {
   return `${f.format(valor)} ${UNIDADES[u]}`;
 }
 
+/**
+ * A file's path as its user knows it, from the key the engine names it by
+ * (the path's components joined by "/", without the leading one); "" for none.
+ */
+export function caminho_da_chave(chave) {
+  return chave ? `/${chave}` : '';
+}
+
 export function contar_arquivos(n) {
   return traduzir('arquivos', { n, num: formatar_numero(n) });
 }

@@ -10,7 +10,7 @@ import {
 } from '../servicos/formatos.js';
 import { TIPOS_DESTINO } from '../servicos/niveis.js';
 import { CaixaErro } from '../componentes/CaixaErro.jsx';
-import { CaixaMarcar } from '../componentes/CaixaMarcar.jsx';
+import { CaixaMarcar, Quadrado } from '../componentes/CaixaMarcar.jsx';
 import { Nota, tecla_alternar } from './partes.jsx';
 import {
   INTERVALOS, MAX_NOME, PRAZOS, agenda_do_horario, alternar_destino, alternar_origem, avisos_senha,
@@ -42,15 +42,6 @@ function BarraPassos({ passo }) {
         </li>
       ))}
     </ol>
-  );
-}
-
-/** A square check box drawn inside a clickable tile or row. */
-function Quadrado({ marcado }) {
-  return (
-    <span class={`quadrado-mini${marcado ? ' marcado' : ''}`} aria-hidden="true">
-      {marcado && <Check size={12} strokeWidth={3} />}
-    </span>
   );
 }
 

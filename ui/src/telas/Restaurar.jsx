@@ -2,16 +2,16 @@
 // choose where they go, watch the restore and read its summary.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import {
-  ArrowLeft, ArrowRight, Check, ChevronRight, CircleCheck, File, Folder, FolderOpen, HardDrive, RotateCcw,
+  ArrowLeft, ArrowRight, ChevronRight, CircleCheck, File, Folder, FolderOpen, HardDrive, RotateCcw,
   Search, Square, TriangleAlert,
 } from 'lucide-preact';
 import { chamar, escolher_pastas, ouvir, texto_do_erro } from '../ponte.js';
 import { traduzir } from '../servicos/idioma.js';
 import {
-  contar_arquivos, data_do_carimbo, formatar_bytes, formatar_data, formatar_numero,
+  caminho_da_chave, contar_arquivos, data_do_carimbo, formatar_bytes, formatar_data, formatar_numero,
 } from '../servicos/formatos.js';
 import { CaixaErro } from '../componentes/CaixaErro.jsx';
-import { CaixaMarcar } from '../componentes/CaixaMarcar.jsx';
+import { CaixaMarcar, Quadrado } from '../componentes/CaixaMarcar.jsx';
 import { BarraProgresso, Girando, ListaProblemas, Nota, tecla_alternar } from './partes.jsx';
 import {
   ESPERA_BUSCA, alternar_selecao, montar_pedido, plano_inicial, porcentagem_restauro, trilha,
@@ -67,8 +67,8 @@ function LinhaItem({ item, marcado, alternar, abrir, buscando }) {
   const Icone = item.pasta ? Folder : File;
   return (
     <li class={`item${marcado ? ' marcado' : ''}`}>
-      <span
-        class={`quadrado-mini${marcado ? ' marcado' : ''}`}
+      <Quadrado
+        marcado={marcado}
         role="checkbox"
         aria-checked={marcado ? 'true' : 'false'}
         aria-label={traduzir('escolher-item', { nome: item.nome })}
@@ -80,9 +80,7 @@ function LinhaItem({ item, marcado, alternar, abrir, buscando }) {
             alternar();
           }
         }}
-      >
-        {marcado && <Check size={12} strokeWidth={3} aria-hidden="true" />}
-      </span>
+      />
       <button type="button" class="nome-item" onClick={item.pasta ? abrir : alternar}>
         <Icone size={17} aria-hidden="true" class={item.pasta ? 'icone-pasta' : 'icone-arquivo'} />
         <span class="nome">{item.nome}</span>
@@ -408,7 +406,9 @@ function FaseRodando({ progresso }) {
           </strong>
         </div>
         <BarraProgresso pct={pct} />
-        {progresso?.atual && <p class="atual mono" title={progresso.atual}>{progresso.atual}</p>}
+        {progresso?.atual && (
+          <p class="atual mono" title={caminho_da_chave(progresso.atual)}>{caminho_da_chave(progresso.atual)}</p>
+        )}
       </div>
       <footer class="pe-fluxo">
         <div class="pe-acoes">

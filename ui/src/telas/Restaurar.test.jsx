@@ -163,6 +163,10 @@ describe('restoring', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Restaurar' }));
 
     expect(sem(screen.getByRole('heading').textContent)).toBe('Restaurando…');
+    // The engine names the file by its key; the screen shows the path the user knows.
+    await waitFor(() => expect(ponte.ouvindo('restauro')).toBe(1));
+    act(() => ponte.emitir('restauro', { feitos: 1, total: 5, atual: 'C/docs/relatorio.txt' }));
+    await waitFor(() => expect(document.querySelector('.atual')?.textContent).toBe('/C/docs/relatorio.txt'));
     expect(ponte.pendentes[0].args).toEqual({
       pedido: {
         id: 'plano-1', destino: 0, carimbo: '2026-03-02T10-00-00', itens: ['C/fotos', 'C/docs'], para: '/tmp/destino', substituir: true,

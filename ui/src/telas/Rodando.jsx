@@ -3,7 +3,9 @@ import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { ArrowRight, CircleCheck, OctagonAlert, ShieldCheck, Square, TriangleAlert } from 'lucide-preact';
 import { chamar, ouvir, texto_do_erro } from '../ponte.js';
 import { traduzir } from '../servicos/idioma.js';
-import { contar_arquivos, formatar_bytes, formatar_lista, formatar_numero } from '../servicos/formatos.js';
+import {
+  caminho_da_chave, contar_arquivos, formatar_bytes, formatar_lista, formatar_numero,
+} from '../servicos/formatos.js';
 import { CaixaErro } from '../componentes/CaixaErro.jsx';
 import { BarraProgresso, Girando, ListaProblemas, Nota } from './partes.jsx';
 import {
@@ -154,7 +156,7 @@ export function Rodando({ tipo, id, plano, ir }) {
           </div>
           {tipo === 'backup' && <BarraProgresso pct={pct} />}
           {copiando && andamento.atual && (
-            <p class="atual mono" title={andamento.atual}>{andamento.atual}</p>
+            <p class="atual mono" title={caminho_da_chave(andamento.atual)}>{caminho_da_chave(andamento.atual)}</p>
           )}
           <p class="pequeno suave">{traduzir('rodando-continue')}</p>
         </div>

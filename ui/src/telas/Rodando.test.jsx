@@ -13,25 +13,6 @@ vi.setConfig({ testTimeout: 30_000 });
 const sem_marcas = (t) => t.replace(/[\u2068\u2069]/g, '');
 const texto = (el) => sem_marcas(el.textContent);
 
-/** The stand-in bridge plus events the test can send. */
-function ponte_com_eventos(respostas) {
-  const ponte = instalar_ponte(respostas);
-  const ouvintes = new Map();
-  ponte.fins = 0;
-  ponte.listen = async (evento, f) => {
-    ouvintes.set(evento, [...(ouvintes.get(evento) ?? []), f]);
-    return () => {
-      ponte.fins += 1;
-      ouvintes.set(evento, (ouvintes.get(evento) ?? []).filter((g) => g !== f));
-    };
-  };
-  ponte.emitir = (evento, payload) => {
-    for (const f of ouvintes.get(evento) ?? []) f(payload);
-  };
-  ponte.ouvindo = (evento) => (ouvintes.get(evento) ?? []).length;
-  return ponte;
-}
-
 const PLANO = { id: 'plano-1', nome: 'Documentos' };
 const copiando = (o) => ({ etapa: 'copiando', feitos: 0, total: 0, bytes_feitos: 0, bytes_total: 0, atual: '', ...o });
 
@@ -53,7 +34,7 @@ afterEach(() => {
 
 describe('a backup', () => {
   it('shows the progress of its own plan only, with a percentage by files when no bytes are due', async () => {
-    const ponte = ponte_com_eventos({ fazer_backup: 'pendente' });
+    const ponte = instalar_ponte({ fazer_backup: 'pendente' });
     render(<Rodando tipo="backup" id="plano-1" plano={PLANO} ir={() => {}} />);
     await waitFor(() => expect(ponte.ouvindo('progresso')).toBe(1));
     expect(ponte.chamadas.filter((c) => c.cmd === 'fazer_backup')).toEqual([{ cmd: 'fazer_backup', args: { id: 'plano-1' } }]);
@@ -64,10 +45,12 @@ describe('a backup', () => {
     await Promise.resolve();
     expect(texto(document.querySelector('.texto-andamento'))).toBe('Preparando…');
 
-    ponte.emitir('progresso', { plano: 'plano-1', destino: 0, andamento: copiando({ feitos: 2, total: 5, atual: '/a/b.txt' }) });
+    ponte.emitir('progresso', { plano: 'plano-1', destino: 0, andamento: copiando({ feitos: 2, total: 5, atual: 'home/ana/Notas/b.txt' }) });
     await waitFor(() => expect(texto(document.querySelector('.texto-andamento'))).toMatch(/Copiando 2 de 5 arquivos .* 40%$/));
     expect(screen.getByRole('progressbar').getAttribute('aria-valuenow')).toBe('40');
-    expect(document.querySelector('.atual').textContent).toBe('/a/b.txt');
+    // The engine names the file by its key; the screen shows the path the user knows.
+    expect(document.querySelector('.atual').textContent).toBe('/home/ana/Notas/b.txt');
+    expect(document.querySelector('.atual').title).toBe('/home/ana/Notas/b.txt');
 
     ponte.emitir('progresso', { plano: 'plano-1', destino: 0, andamento: { etapa: 'limpando' } });
     await waitFor(() => expect(texto(document.querySelector('.texto-andamento'))).toBe('Apagando versões que passaram do prazo'));
@@ -75,7 +58,7 @@ describe('a backup', () => {
   });
 
   it('keeps the last 201 journal lines and counts them in the summary', async () => {
-    const ponte = ponte_com_eventos({ fazer_backup: 'pendente' });
+    const ponte = instalar_ponte({ fazer_backup: 'pendente' });
     render(<Rodando tipo="backup" id="plano-1" plano={PLANO} ir={() => {}} />);
     await waitFor(() => expect(ponte.ouvindo('diario')).toBe(1));
     for (let i = 0; i < 250; i += 1) ponte.emitir('diario', { hora: '', nivel: i % 2 ? 'aviso' : 'info', etapa: 'x', mensagem: `linha ${i}` });
@@ -94,7 +77,7 @@ describe('a backup', () => {
   });
 
   it('Stop sends cancelar once and stays disabled; the stopped run ends with its cards', async () => {
-    const ponte = ponte_com_eventos({ fazer_backup: 'pendente', cancelar: null });
+    const ponte = instalar_ponte({ fazer_backup: 'pendente', cancelar: null });
     const rotas = [];
     render(<Rodando tipo="backup" id="plano-1" plano={PLANO} ir={(r) => rotas.push(r)} />);
     const parar = await screen.findByRole('button', { name: 'Parar' });
@@ -124,7 +107,7 @@ describe('a backup', () => {
   });
 
   it('a failed command shows its text and offers the way back', async () => {
-    ponte_com_eventos({ fazer_backup: () => { throw new Error('Já há um trabalho em andamento.'); } });
+    instalar_ponte({ fazer_backup: () => { throw new Error('Já há um trabalho em andamento.'); } });
     render(<Rodando tipo="backup" id="plano-1" plano={null} ir={() => {}} />);
     await waitFor(() => expect(texto(screen.getByRole('heading'))).toBe('Não deu certo'));
     expect(screen.getByRole('alert').textContent).toContain('Já há um trabalho em andamento.');
@@ -133,7 +116,7 @@ describe('a backup', () => {
   });
 
   it('leaving the screen ends both subscriptions and ignores a late answer', async () => {
-    const ponte = ponte_com_eventos({ fazer_backup: 'pendente' });
+    const ponte = instalar_ponte({ fazer_backup: 'pendente' });
     const { unmount } = render(<Rodando tipo="backup" id="plano-1" plano={PLANO} ir={() => {}} />);
     await waitFor(() => expect(ponte.ouvindo('diario')).toBe(1));
     unmount();
@@ -145,7 +128,7 @@ describe('a backup', () => {
 
 describe('a restore test', () => {
   it('has no bar and no Stop; a failed destination gets a red card', async () => {
-    const ponte = ponte_com_eventos({ testar: 'pendente' });
+    const ponte = instalar_ponte({ testar: 'pendente' });
     render(<Rodando tipo="teste" id="plano-1" plano={PLANO} ir={() => {}} />);
     await waitFor(() => expect(ponte.vezes('testar')).toBe(1));
     ponte.emitir('progresso', { plano: 'plano-1', destino: 0, andamento: copiando({ feitos: 1, total: 2 }) });

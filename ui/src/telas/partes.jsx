@@ -10,7 +10,7 @@ export function Girando({ tamanho = 18 }) {
 
 /**
  * A progress bar, `pct` from 0 to 100. The fill slides rather than changing
- * width, so an update moves a layer instead of laying out and repainting the bar.
+ * width, so an update repaints the bar without laying anything out.
  */
 export function BarraProgresso({ pct }) {
   return (

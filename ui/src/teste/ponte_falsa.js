@@ -1,8 +1,10 @@
 // A stand-in for the window shell's bridge in component tests: records every
 // command and answers through handlers the test gives.
+// Events reach the listeners through `emitir`.
 export function instalar_ponte(respostas = {}) {
   const chamadas = [];
   const pendentes = [];
+  const ouvintes = new Map();
   const ponte = {
     chamadas,
     respostas,
@@ -20,7 +22,20 @@ export function instalar_ponte(respostas = {}) {
       }
     },
     pendentes,
-    listen: async () => () => {},
+    fins: 0,
+    async listen(evento, f) {
+      ouvintes.set(evento, [...(ouvintes.get(evento) ?? []), f]);
+      return () => {
+        ponte.fins += 1;
+        ouvintes.set(evento, (ouvintes.get(evento) ?? []).filter((g) => g !== f));
+      };
+    },
+    emitir(evento, payload) {
+      for (const f of ouvintes.get(evento) ?? []) f(payload);
+    },
+    ouvindo(evento) {
+      return (ouvintes.get(evento) ?? []).length;
+    },
     janela: { minimizar() {}, alternarMaximizar() {}, fechar() {}, arrastar() {}, redimensionar() {} },
     escolherPastas: async () => [],
     mensagem() {},
