@@ -10,6 +10,7 @@
 #include "cofre/comparacao.h"
 #include "cofre/estado.h"
 #include "cofre/indice.h"
+#include "cofre/percurso_indice.h"
 #include "cofre/prazo.h"
 #include "cofre/trava.h"
 #include "cofre/varredura.h"
@@ -71,15 +72,21 @@ std::expected<void, ErroCofre> salvar(const Repo& repo, const TrabalhoCopia& t) 
 bool indice_nomeia_estado(const fs::path& repo, const MapaEstado& estado, const Contexto& ctx) {
   const auto datas = listar_indices(repo, ctx);
   if (datas.empty()) return false;
-  auto indice = ler_indice(repo, datas.back(), ctx);
-  if (!indice || indice->arquivos.size() != estado.size()) return false;
-  auto it = indice->arquivos.begin();
-  for (const auto& [k, e] : estado) {
-    if (it->first != k || it->second.sha256 != e.sha256 || it->second.tamanho != e.tamanho)
-      return false;
-    ++it;
-  }
-  return true;
+  // Walked as it is read, never held whole.
+  bool igual = true;
+  auto it = estado.begin();
+  auto visitar = [&](std::string_view k, const Entrada& e) {
+    if (!igual) return;
+    igual = it != estado.end() && it->first == k && it->second.sha256 == e.sha256 &&
+            it->second.tamanho == e.tamanho;
+    if (igual) ++it;
+  };
+  auto recomecar = [&] {
+    igual = true;
+    it = estado.begin();
+  };
+  if (!percorrer_indice(repo, datas.back(), visitar, recomecar, ctx)) return false;
+  return igual && it == estado.end();
 }
 
 }  // namespace
@@ -192,11 +199,17 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
     }
   }
 
-  if (auto s = salvar(repo, t); !s) return std::unexpected(s.error());
-  // The state and the content list are whole on the disk: the log is done.
-  t.registro = nullptr;
-  registro.remover();
-  remover_pastas_vazias(repo.caminho / "atual", sis);
+  // A run with nothing to copy or move touched neither the state read from
+  // estado.json nor atual: the file on disk already says it all.
+  const bool intocado = comparacao.novos.empty() && comparacao.sumidos.empty() &&
+                        !estado->empty() && !indice_devido;
+  if (!intocado) {
+    if (auto s = salvar(repo, t); !s) return std::unexpected(s.error());
+    // The state and the content list are whole on the disk: the log is done.
+    t.registro = nullptr;
+    registro.remover();
+    remover_pastas_vazias(repo.caminho / "atual", sis);
+  }
   r.arquivos = estado->size();
   for (const auto& [k, e] : *estado) r.bytes += e.tamanho;
 
