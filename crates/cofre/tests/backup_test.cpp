@@ -646,6 +646,37 @@ TEST(ExecutarPlano, DepoisDeUmaParadaAProximaRodadaEscreveOIndice) {
   EXPECT_EQ(listar_indices(c.repo()).size(), 3u);
 }
 
+TEST(ExecutarPlano, RodadaSemMudancaNaoReescreveNada) {
+  Cenario c;
+  for (const char* n : {"a", "d/b", "d/e/c"}) c.escrever(n, n);
+  auto r1 = c.rodar(em(15, 10));
+  ASSERT_TRUE(r1[0].ok) << r1[0].mensagem;
+  struct stat antes;
+  ASSERT_EQ(::stat((c.repo() / "estado.json").c_str(), &antes), 0);
+  // Nothing to copy or move: no write, flush or rename may be needed.
+  for (auto chamada : {teste::Chamada::Escrever, teste::Chamada::SincronizarFs,
+                       teste::Chamada::Renomear, teste::Chamada::RemoverPasta})
+    c.sistema.armar({chamada, "*/destino0/*", EIO});
+  auto r2 = c.rodar(em(15, 11));
+  ASSERT_TRUE(r2[0].ok) << r2[0].mensagem;
+  EXPECT_EQ(r2[0].resultado->copiados, 0u);
+  EXPECT_EQ(r2[0].resultado->arquivos, 3u);
+  EXPECT_EQ(c.sistema.disparos(), 0);
+  struct stat depois;
+  ASSERT_EQ(::stat((c.repo() / "estado.json").c_str(), &depois), 0);
+  EXPECT_EQ(depois.st_ino, antes.st_ino);
+  EXPECT_EQ(listar_indices(c.repo()).size(), 1u);
+  // A deletion afterwards is saved as before.
+  c.sistema.desarmar();
+  fs::remove(c.arquivo("d/b"));
+  auto r3 = c.rodar(em(15, 12));
+  ASSERT_TRUE(r3[0].ok) << r3[0].mensagem;
+  auto estado = ler_estado(c.repo());
+  ASSERT_TRUE(estado.has_value());
+  EXPECT_EQ(estado->size(), 2u);
+  EXPECT_FALSE(estado->contains(c.chave("d/b")));
+}
+
 TEST(ExecutarPlano, OutroProcessoComATravaRecebeEmAndamentoENadaEscrito) {
   Cenario c;
   c.escrever("a.txt", "a");

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,57 @@ TEST_F(Comparar, FiltrosDevolvemUmPorVezEmOrdem) {
   ProximoSumido sumidos(estado_, varredura_, origens, ausentes);
   EXPECT_EQ(sumidos.proximo_sumido(), "d/d");
   EXPECT_EQ(sumidos.proximo_sumido(), std::nullopt);
+}
+
+// Counts the folders open at once below atual.
+class ContaAbertas : public SistemaEnvolvido {
+ public:
+  ContaAbertas() : SistemaEnvolvido(sistema_real()) {}
+  int abrir_em(int p, const char* c, int f, mode_t m = 0) override {
+    const int fd = SistemaEnvolvido::abrir_em(p, c, f, m);
+    if (fd >= 0) {
+      abertos.insert(fd);
+      maximo = std::max(maximo, abertos.size());
+    }
+    return fd;
+  }
+  int fechar(int fd) override {
+    abertos.erase(fd);
+    return SistemaEnvolvido::fechar(fd);
+  }
+  std::set<int> abertos;
+  std::size_t maximo = 0;
+};
+
+TEST_F(Comparar, CopiasAchadasAPartirDasPastasAbertas) {
+  // Byte order visits a folder, leaves it for a sibling or a subfolder and
+  // comes back to it.
+  std::string fundo = "f";
+  for (int i = 0; i < 40; ++i) fundo += "/n" + std::to_string(i);
+  const std::vector<std::string> chaves{"a/b!/x", "a/b/c/y",  "a/b/c/z-sem-copia", "a/b/c0/w",
+                                        "a/b/x",  "a/b0/link/y", "a/b1/some/y", "a/b1/z",
+                                        fundo + "/arq", fundo + "/sem-copia",   "g"};
+  for (const auto& k : chaves) {
+    visto(k, 1);
+    guardado(k, 1, T, !k.ends_with("sem-copia"));
+  }
+  // A folder on the way that is a link is followed, as a whole path is.
+  fs::create_directories(repo_.caminho / "outra");
+  escrever_arquivo(repo_.caminho / "outra/y", "c");
+  fs::remove_all(repo_.caminho / "atual/a/b0/link");
+  fs::create_directory_symlink(repo_.caminho / "outra", repo_.caminho / "atual/a/b0/link");
+  // A folder that vanished takes all its copies with it.
+  fs::remove_all(repo_.caminho / "atual/a/b1/some");
+
+  ContaAbertas sistema;
+  repo_.ctx = Contexto{&sistema};
+  Comparacao c = comparar({"/"});
+  std::vector<std::string> esperado{"a/b/c/z-sem-copia", "a/b1/some/y", fundo + "/sem-copia"};
+  EXPECT_EQ(c.novos, esperado);
+  // Never more than the bound open, and none left open.
+  EXPECT_GT(sistema.maximo, 1u);
+  EXPECT_LE(sistema.maximo, 32u);
+  EXPECT_TRUE(sistema.abertos.empty());
 }
 
 TEST_F(Comparar, VazioContraVazio) {

@@ -1,7 +1,10 @@
 #include "cofre/estado.h"
 
+#include <cstring>
+
 #include "cofre/arquivo.h"
 #include "formatos/entrada_json.h"
+#include "nucleo/utf8.h"
 
 namespace cofre {
 
@@ -33,13 +36,79 @@ json::Resultado<void> ler_entrada(json::Leitor& l, Entrada& x) {
       });
 }
 
+std::size_t membro_simples(std::string_view t, bool primeiro, std::string_view& chave, Entrada& e,
+                           const FormaMembro& forma) {
+  std::size_t i = 0;
+  auto literal = [&](std::string_view s) {
+    if (t.size() - i < s.size() || std::memcmp(t.data() + i, s.data(), s.size()) != 0) return false;
+    i += s.size();
+    return true;
+  };
+  // Digits without a leading zero, at most `maximo` of them.
+  auto natural = [&](unsigned __int128& v, std::size_t maximo) {
+    const std::size_t ini = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    const std::size_t n = i - ini;
+    if (n == 0 || n > maximo || (n > 1 && t[ini] == '0')) return false;
+    v = 0;
+    for (std::size_t k = ini; k < i; ++k) v = v * 10 + static_cast<unsigned>(t[k] - '0');
+    return true;
+  };
+
+  if (!primeiro && !literal(",")) return 0;
+  if (!literal(forma.antes_chave)) return 0;
+  const std::size_t inicio = i;
+  bool ascii = true;
+  while (i < t.size()) {
+    const auto b = static_cast<unsigned char>(t[i]);
+    if (b == '"' || b == '\\' || b < 0x20) break;
+    ascii = ascii && b < 0x80;
+    ++i;
+  }
+  if (i == t.size()) return 0;
+  chave = t.substr(inicio, i - inicio);
+  if (!ascii && !nucleo::utf8_valido(chave)) return 0;
+
+  unsigned __int128 v;
+  if (!literal(forma.ate_tamanho) || !natural(v, 19)) return 0;  // 19 digits fit in 64 bits
+  e.tamanho = static_cast<std::uint64_t>(v);
+  if (!literal(forma.ate_modificado)) return 0;
+  const bool negativo = literal("-");
+  if (!natural(v, 38)) return 0;  // 38 digits fit in 127 bits
+  e.modificado = negativo ? -static_cast<__int128>(v) : static_cast<__int128>(v);
+  if (!literal(forma.ate_sha256)) return 0;
+  const std::size_t hash = i;
+  while (i < t.size() && t[i] >= 0x20 && t[i] < 0x7f && t[i] != '"' && t[i] != '\\') ++i;
+  const std::size_t fim_hash = i;
+  if (!literal(forma.fim)) return 0;
+  e.sha256.assign(t.data() + hash, fim_hash - hash);
+  return i;
+}
+
 json::Resultado<void> ler_mapa_estado(json::Leitor& l, MapaEstado& mapa) {
-  return l.ler_mapa([&](std::string chave, json::Leitor& l) -> json::Resultado<void> {
+  // Keys come in ascending order from the writer: each goes in at the end.
+  auto guardar = [&mapa](std::string_view chave, Entrada&& entrada) {
+    if (mapa.empty() || mapa.rbegin()->first < chave)
+      mapa.emplace_hint(mapa.end(), chave, std::move(entrada));
+    else
+      mapa.insert_or_assign(std::string(chave), std::move(entrada));
+  };
+  auto membro = [&](std::string chave, json::Leitor& l) -> json::Resultado<void> {
     Entrada entrada;
     if (auto r = ler_entrada(l, entrada); !r) return r;
-    mapa.insert_or_assign(std::move(chave), std::move(entrada));
+    guardar(chave, std::move(entrada));
     return {};
-  });
+  };
+  // Almost every member of estado.json, and of an index, takes this path.
+  auto rapido = [&](std::string_view t, bool primeiro) -> std::size_t {
+    std::string_view chave;
+    Entrada entrada;
+    std::size_t n = membro_simples(t, primeiro, chave, entrada, FORMA_BONITA);
+    if (n == 0) n = membro_simples(t, primeiro, chave, entrada, FORMA_COMPACTA);
+    if (n != 0) guardar(chave, std::move(entrada));
+    return n;
+  };
+  return l.ler_mapa_rapido(membro, rapido);
 }
 
 std::string texto_estado(const MapaEstado& estado) {
