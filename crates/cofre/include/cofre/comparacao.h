@@ -19,7 +19,7 @@
 namespace cofre {
 
 struct Comparacao {
-  std::vector<std::string> novos;    // scan keys to copy, ascending
+  std::vector<std::size_t> novos;    // positions in the scan of the files to copy, ascending
   std::vector<std::string> sumidos;  // state keys that vanished, ascending
   std::uint64_t bytes_total = 0;     // sum of the scan sizes of novos
 };
@@ -34,6 +34,8 @@ class ProximoAlterado {
   ProximoAlterado(const ProximoAlterado&) = delete;
   ProximoAlterado& operator=(const ProximoAlterado&) = delete;
   std::optional<std::string_view> proximo_alterado();
+  // The scan position of the key proximo_alterado gave last.
+  std::size_t posicao() const { return v_ - 1; }
 
  private:
   bool copia_e_arquivo(std::string_view chave) const;
@@ -43,7 +45,7 @@ class ProximoAlterado {
   const Repo& repo_;
   int fd_atual_ = -1;         // the atual folder, for lookups relative to it
   std::string prefixo_atual_;  // its path followed by "/"
-  Varredura::const_iterator v_;
+  std::size_t v_ = 0;
   MapaEstado::const_iterator e_;
 };
 
@@ -63,7 +65,7 @@ class ProximoSumido {
   std::vector<std::string> chaves_origens_;
   const std::vector<std::string>& chaves_ausentes_;
   MapaEstado::const_iterator e_;
-  Varredura::const_iterator v_;
+  std::size_t v_ = 0;
 };
 
 // Both lists, and the journal line "diario-comparar".

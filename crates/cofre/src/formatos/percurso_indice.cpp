@@ -192,7 +192,7 @@ std::size_t membro_simples(std::string_view t, bool primeiro, std::string_view& 
   while (i < t.size() && t[i] >= 0x20 && t[i] < 0x7f && t[i] != '"' && t[i] != '\\') ++i;
   const std::size_t fim_hash = i;
   if (!literal("\"}")) return 0;
-  e.sha256.assign(t.data() + hash, fim_hash - hash);
+  e.sha256 = Sha256(t.substr(hash, fim_hash - hash));
   return i;
 }
 
@@ -217,7 +217,12 @@ std::expected<Passo, ErroCofre> percorrer_em_fluxo(const std::filesystem::path& 
       {"tamanho", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_u64(entrada.tamanho); }},
       {"modificado", json::OBRIGATORIO,
        [&](json::Leitor& l) { return l.ler_i128(entrada.modificado); }},
-      {"sha256", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_texto(entrada.sha256); }},
+      {"sha256", json::OBRIGATORIO,
+       [&](json::Leitor& l) {
+         auto r = l.ler_texto(texto);
+         if (r) entrada.sha256 = Sha256(texto);
+         return r;
+       }},
   };
   auto membro = [&](std::string chave, json::Leitor& l) -> json::Resultado<void> {
     if (!primeiro && chave <= anterior) {
