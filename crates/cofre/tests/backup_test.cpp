@@ -119,7 +119,7 @@ void confere_todas_as_datas(const Repo& repo) {
     auto indice = ler_indice(repo.caminho, data);
     ASSERT_TRUE(indice.has_value()) << data;
     for (const auto& [k, e] : indice->arquivos) {
-      auto p = localizar_guardado(loc, k, e.sha256, data);
+      auto p = localizar_guardado(loc, k, e.sha256.texto(), data);
       ASSERT_TRUE(p.has_value()) << data << " " << k;
       auto h = ler_guardado(repo, *p, buffer, sha.get());
       ASSERT_TRUE(h.has_value()) << *p;

@@ -33,7 +33,8 @@ class Comparar : public ::testing::Test {
 
   // A file seen by the scan (keys must be added in ascending order).
   void visto(const std::string& chave, std::uint64_t tamanho, __int128 modificado = T) {
-    varredura_.push_back(ItemVarredura{chave, ArquivoVisto{"/" + chave, modificado, tamanho}});
+    if (varredura_.empty()) origem_ = varredura_.acrescentar_origem("/", "");
+    varredura_.acrescentar(origem_, chave, tamanho, modificado);
   }
   // A state entry, with its current copy under atual unless told otherwise.
   void guardado(const std::string& chave, std::uint64_t tamanho, __int128 modificado = T,
@@ -46,10 +47,17 @@ class Comparar : public ::testing::Test {
                       const std::vector<std::string>& ausentes = {}) {
     return comparar_estado(varredura_, estado_, origens, ausentes, repo_, diario_);
   }
+  // The keys of the files to copy.
+  std::vector<std::string> novos(const Comparacao& c) const {
+    std::vector<std::string> r;
+    for (std::size_t i : c.novos) r.emplace_back(varredura_.chave(i));
+    return r;
+  }
 
   PastaTemporaria tmp_;
   Repo repo_;
   Varredura varredura_;
+  std::uint32_t origem_ = 0;
   MapaEstado estado_;
   Diario diario_;
 };
@@ -82,7 +90,7 @@ TEST_F(Comparar, TabelaDeNovosEAlterados) {
   std::vector<std::string> esperado{"d/1-novo",          "d/2-tamanho",    "d/3-hora-1ns",
                                     "d/6-sem-copia",     "d/7-copia-e-pasta",
                                     "d/8-copia-e-link",  "d/9-tempo-maior-que-64-bits"};
-  EXPECT_EQ(c.novos, esperado);
+  EXPECT_EQ(novos(c), esperado);
   EXPECT_EQ(c.bytes_total, 10u + 11 + 10 + 10 + 10 + 10 + 10);
   EXPECT_TRUE(c.sumidos.empty());
 }
@@ -96,7 +104,7 @@ TEST_F(Comparar, CopiaAtualCifradaTemSufixoTbk) {
   EXPECT_TRUE(comparar({"/d"}).novos.empty());
   fs::remove(repo_.caminho / "atual/d/a.tbk");
   escrever_arquivo(repo_.caminho / "atual/d/a", "plain copy does not count");
-  EXPECT_EQ(comparar({"/d"}).novos, std::vector<std::string>{"d/a"});
+  EXPECT_EQ(novos(comparar({"/d"})), std::vector<std::string>{"d/a"});
 }
 
 TEST_F(Comparar, SumidosSoDebaixoDeOrigensPresentes) {
@@ -200,7 +208,7 @@ TEST_F(Comparar, CopiasAchadasAPartirDasPastasAbertas) {
   repo_.ctx = Contexto{&sistema};
   Comparacao c = comparar({"/"});
   std::vector<std::string> esperado{"a/b/c/z-sem-copia", "a/b1/some/y", fundo + "/sem-copia"};
-  EXPECT_EQ(c.novos, esperado);
+  EXPECT_EQ(novos(c), esperado);
   // Never more than the bound open, and none left open.
   EXPECT_GT(sistema.maximo, 1u);
   EXPECT_LE(sistema.maximo, 32u);
@@ -243,9 +251,10 @@ TEST(VarrerEComparar, ExcluidoOuIlegivelSomeAusenteNao) {
                                  ausentes);
   ASSERT_TRUE(primeira);
   MapaEstado estado;
-  for (const auto& item : primeira->varredura) {
-    estado[item.chave] = Entrada{item.arquivo.tamanho, item.arquivo.modificado, "h"};
-    escrever_arquivo(caminho_atual(repo, item.chave), "1");
+  const Varredura& v = primeira->varredura;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    estado[std::string(v.chave(i))] = Entrada{v.tamanho(i), v.modificado(i), "h"};
+    escrever_arquivo(caminho_atual(repo, v.chave(i)), "1");
   }
   estado[chave_relativa(sumida + "/foto.jpg")] = Entrada{1, 1, "h"};
 

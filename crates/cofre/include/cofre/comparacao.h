@@ -22,7 +22,7 @@ namespace cofre {
 class PastasAbertas;
 
 struct Comparacao {
-  std::vector<std::string> novos;    // scan keys to copy, ascending
+  std::vector<std::size_t> novos;    // positions in the scan of the files to copy, ascending
   std::vector<std::string> sumidos;  // state keys that vanished, ascending
   std::uint64_t bytes_total = 0;     // sum of the scan sizes of novos
 };
@@ -38,6 +38,8 @@ class ProximoAlterado {
   ProximoAlterado(const ProximoAlterado&) = delete;
   ProximoAlterado& operator=(const ProximoAlterado&) = delete;
   std::optional<std::string_view> proximo_alterado();
+  // The scan position of the key proximo_alterado gave last.
+  std::size_t posicao() const { return v_ - 1; }
 
  private:
   bool copia_e_arquivo(std::string_view chave);
@@ -49,7 +51,7 @@ class ProximoAlterado {
   std::unique_ptr<PastasAbertas> pastas_;  // its folders on the way to the last copy
   std::vector<std::string_view> pecas_;    // the components of the copy asked about
   std::string ultimo_;                     // the last one with the copy's suffix
-  Varredura::const_iterator v_;
+  std::size_t v_ = 0;
   MapaEstado::const_iterator e_;
 };
 
@@ -69,7 +71,7 @@ class ProximoSumido {
   std::vector<std::string> chaves_origens_;
   const std::vector<std::string>& chaves_ausentes_;
   MapaEstado::const_iterator e_;
-  Varredura::const_iterator v_;
+  std::size_t v_ = 0;
 };
 
 // Both lists, and the journal line "diario-comparar".

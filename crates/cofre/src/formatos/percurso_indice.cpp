@@ -162,7 +162,12 @@ std::expected<Passo, ErroCofre> percorrer_em_fluxo(const std::filesystem::path& 
       {"tamanho", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_u64(entrada.tamanho); }},
       {"modificado", json::OBRIGATORIO,
        [&](json::Leitor& l) { return l.ler_i128(entrada.modificado); }},
-      {"sha256", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_texto(entrada.sha256); }},
+      {"sha256", json::OBRIGATORIO,
+       [&](json::Leitor& l) {
+         auto r = l.ler_texto(texto);
+         if (r) entrada.sha256 = Sha256(texto);
+         return r;
+       }},
   };
   auto membro = [&](std::string chave, json::Leitor& l) -> json::Resultado<void> {
     if (!primeiro && chave <= anterior) {

@@ -8,11 +8,47 @@
 
 namespace cofre {
 
+namespace {
+
+int valor_hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;  // upper case too: that text would not come back the same
+}
+
+}  // namespace
+
+Sha256::Sha256(std::string_view texto) {
+  std::array<std::uint8_t, 32> bytes;
+  bool hex = texto.size() == 64;
+  for (std::size_t i = 0; hex && i < 32; ++i) {
+    const int alto = valor_hex(texto[2 * i]), baixo = valor_hex(texto[2 * i + 1]);
+    hex = alto >= 0 && baixo >= 0;
+    bytes[i] = static_cast<std::uint8_t>(alto * 16 + baixo);
+  }
+  if (hex)
+    valor_.emplace<1>(bytes);
+  else
+    valor_.emplace<0>(texto);
+}
+
+std::string Sha256::texto() const {
+  if (const auto* t = std::get_if<0>(&valor_)) return *t;
+  static constexpr char DIGITOS[] = "0123456789abcdef";
+  const auto& bytes = std::get<1>(valor_);
+  std::string r(64, '0');
+  for (std::size_t i = 0; i < 32; ++i) {
+    r[2 * i] = DIGITOS[bytes[i] >> 4];
+    r[2 * i + 1] = DIGITOS[bytes[i] & 15];
+  }
+  return r;
+}
+
 void escrever_entrada(json::Escritor& e, const Entrada& entrada) {
   e.inicio_objeto();
   e.campo_numero("tamanho", entrada.tamanho);
   e.campo_numero("modificado", entrada.modificado);
-  e.campo_texto("sha256", entrada.sha256);
+  e.campo_texto("sha256", entrada.sha256.texto());
   e.fim_objeto();
 }
 
@@ -32,7 +68,13 @@ json::Resultado<void> ler_entrada(json::Leitor& l, Entrada& x) {
           {"tamanho", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_u64(x.tamanho); }},
           {"modificado", json::OBRIGATORIO,
            [&](json::Leitor& l) { return l.ler_i128(x.modificado); }},
-          {"sha256", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_texto(x.sha256); }},
+          {"sha256", json::OBRIGATORIO,
+           [&](json::Leitor& l) {
+             std::string texto;
+             auto r = l.ler_texto(texto);
+             if (r) x.sha256 = Sha256(texto);
+             return r;
+           }},
       });
 }
 
@@ -81,7 +123,7 @@ std::size_t membro_simples(std::string_view t, bool primeiro, std::string_view& 
   while (i < t.size() && t[i] >= 0x20 && t[i] < 0x7f && t[i] != '"' && t[i] != '\\') ++i;
   const std::size_t fim_hash = i;
   if (!literal(forma.fim)) return 0;
-  e.sha256.assign(t.data() + hash, fim_hash - hash);
+  e.sha256 = Sha256(t.substr(hash, fim_hash - hash));
   return i;
 }
 
