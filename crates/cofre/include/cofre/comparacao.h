@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@
 
 namespace cofre {
 
+class PastasAbertas;
+
 struct Comparacao {
   std::vector<std::size_t> novos;    // positions in the scan of the files to copy, ascending
   std::vector<std::string> sumidos;  // state keys that vanished, ascending
@@ -26,7 +29,8 @@ struct Comparacao {
 
 // Walks the scan in key order, yielding the keys that are new or changed:
 // no state entry, another size or last write time, or a current copy under
-// atual that is missing or not a plain file (one lstat per unchanged file).
+// atual that is missing or not a plain file (one status query per unchanged
+// file, relative to its open folder under atual).
 class ProximoAlterado {
  public:
   ProximoAlterado(const Varredura& varredura, const MapaEstado& estado, const Repo& repo);
@@ -38,13 +42,15 @@ class ProximoAlterado {
   std::size_t posicao() const { return v_ - 1; }
 
  private:
-  bool copia_e_arquivo(std::string_view chave) const;
+  bool copia_e_arquivo(std::string_view chave);
 
   const Varredura& varredura_;
   const MapaEstado& estado_;
   const Repo& repo_;
-  int fd_atual_ = -1;         // the atual folder, for lookups relative to it
-  std::string prefixo_atual_;  // its path followed by "/"
+  int fd_atual_ = -1;  // the atual folder, for lookups relative to it
+  std::unique_ptr<PastasAbertas> pastas_;  // its folders on the way to the last copy
+  std::vector<std::string_view> pecas_;    // the components of the copy asked about
+  std::string ultimo_;                     // the last one with the copy's suffix
   std::size_t v_ = 0;
   MapaEstado::const_iterator e_;
 };

@@ -6,6 +6,7 @@
 #include "cofre/chave.h"
 #include "cofre/versoes.h"
 #include "nucleo/idioma.h"
+#include "plataforma/pastas_abertas.h"
 
 namespace cofre {
 
@@ -30,28 +31,33 @@ ProximoAlterado::ProximoAlterado(const Varredura& varredura, const MapaEstado& e
       estado_(estado),
       repo_(repo),
       e_(estado.begin()) {
-  // Status queries relative to atual spare the kernel the repository's
-  // part of every path; without the folder they fall back to whole paths.
-  std::filesystem::path atual = repo.caminho / "atual";
+  // Keys ascend, so neighbouring copies share folders: each is looked up
+  // from its open folder. Without atual they fall back to whole paths.
+  const std::filesystem::path atual = repo.caminho / "atual";
   fd_atual_ = repo.ctx.sis().abrir(atual.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  prefixo_atual_ = atual.native();
-  if (!prefixo_atual_.ends_with('/')) prefixo_atual_ += '/';
+  if (fd_atual_ >= 0) pastas_ = std::make_unique<PastasAbertas>(repo.ctx.sis(), fd_atual_);
 }
 
 ProximoAlterado::~ProximoAlterado() {
+  pastas_.reset();
   if (fd_atual_ >= 0) repo_.ctx.sis().fechar(fd_atual_);
 }
 
 // The current copy exists and is a plain file (a link to one does not count).
-bool ProximoAlterado::copia_e_arquivo(std::string_view chave) const {
+bool ProximoAlterado::copia_e_arquivo(std::string_view chave) {
   struct stat st{};
-  std::string copia = caminho_atual(repo_, chave).native();
+  pecas_relativas(chave, pecas_);  // the copy juntar_relativo names
   int r;
-  if (fd_atual_ >= 0 && copia.size() > prefixo_atual_.size() && copia.starts_with(prefixo_atual_))
-    r = repo_.ctx.sis().estado_em(fd_atual_, copia.c_str() + prefixo_atual_.size(), &st,
-                                  AT_SYMLINK_NOFOLLOW);
-  else
-    r = repo_.ctx.sis().estado_link(copia.c_str(), &st);
+  if (pastas_ && !pecas_.empty()) {
+    if (repo_.chave) {
+      ultimo_.assign(pecas_.back());
+      ultimo_ += ".tbk";
+      pecas_.back() = ultimo_;
+    }
+    r = pastas_->estado(pecas_, &st);
+  } else {
+    r = repo_.ctx.sis().estado_link(caminho_atual(repo_, chave).c_str(), &st);
+  }
   return r == 0 && S_ISREG(st.st_mode);
 }
 

@@ -383,20 +383,21 @@ class Varredor {
       progresso_(destino_, Andamento{Andamento::Lendo{distintas_}});
   }
 
-  int abrir(const std::string& caminho, bool origem) {
+  // A folder below a source is opened by its name in its open parent
+  // (`pai`), else by its whole path; never through a link.
+  int abrir(const std::string& caminho, bool origem, int pai, const std::string& nome) {
     if (!origem && gancho_ && gancho_->ao_abrir_pasta) {
       if (int e = gancho_->ao_abrir_pasta(caminho)) return -e;
     }
     int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (origem ? 0 : O_NOFOLLOW);
-    int fd = sistema_.abrir(caminho.c_str(), flags);
+    int fd = pai >= 0 ? sistema_.abrir_em(pai, nome.c_str(), flags)
+                      : sistema_.abrir(caminho.c_str(), flags);
     return fd < 0 ? -errno : fd;
   }
 
-  // Reads the whole listing with each entry's status, so that only one
-  // folder handle is open however deep the tree goes.
-  // Closes `fd`.
+  // Reads the whole listing with each entry's status, each looked up by its
+  // name in the open folder.
   int listar(const std::string& caminho, int fd, std::vector<Listado>& saida) {
-    Descritor pasta(sistema_, fd);
     std::vector<EntradaPasta> entradas;
     const int erro = sistema_.listar_fd(fd, entradas) == 0 ? 0 : errno;
     saida.reserve(entradas.size());
@@ -426,15 +427,31 @@ class Varredor {
     return erro;
   }
 
-  bool varrer_pasta(const Pasta& pasta, bool origem) {
-    int fd = abrir(pasta.caminho, origem);
+  // `pai` is the open parent folder (-1: none), `nome` this folder's name in it.
+  bool varrer_pasta(const Pasta& pasta, bool origem, int pai = -1, const std::string& nome = {}) {
+    int fd = abrir(pasta.caminho, origem, pai, nome);
     if (fd < 0) {
       if (parar()) return false;
       problema(pasta.chave, pasta.caminho, -fd);
       return true;
     }
+    Descritor aberta(sistema_, fd);
     std::vector<Listado> lista;
     int erro_lista = listar(pasta.caminho, fd, lista);
+    // The folder stays open for its subfolders to be opened from it, but
+    // only near the top: a tree a thousand levels deep must not hold a
+    // thousand descriptors; deeper ones open by their whole path.
+    const bool guardar = abertas_ < MAXIMO_ABERTAS;
+    if (guardar) {
+      ++abertas_;
+    } else {
+      aberta.fechar();
+    }
+    struct Conta {
+      std::size_t& n;
+      bool ativa;
+      ~Conta() { if (ativa) --n; }
+    } conta{abertas_, guardar};
     for (Listado& l : lista) {
       if (excluido(l.nome)) continue;
       std::string canonico;
@@ -471,7 +488,7 @@ class Varredor {
         bool dentro = pasta.raiz_dentro && raiz_dentro(canonico);
         Pasta filha{std::move(caminho), std::move(chave), dentro ? std::move(canonico) : "",
                     dentro, pasta.dispositivo};
-        if (!varrer_pasta(filha, false)) return false;
+        if (!varrer_pasta(filha, false, aberta.get(), l.nome)) return false;
       }
     }
     if (erro_lista != 0) {
@@ -493,6 +510,10 @@ class Varredor {
   ProblemasVarredura& problemas_;
   const detalhe::GanchoVarredura* gancho_;
   std::optional<std::pair<dev_t, ino_t>> id_raiz_;
+
+  // Folders the walk keeps open at most, one per level from the source down.
+  static constexpr std::size_t MAXIMO_ABERTAS = 32;
+  std::size_t abertas_ = 0;
 
   Varredura itens_;
   std::size_t inicio_ = 0;

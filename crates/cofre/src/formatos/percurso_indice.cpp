@@ -28,7 +28,8 @@ namespace {
 // stopped and joined when the source is dropped, whatever the parser did.
 class FonteInflada final : public json::Fonte {
  public:
-  explicit FonteInflada(const std::filesystem::path& caminho) : arquivo_(caminho.string()) {}
+  FonteInflada(const std::filesystem::path& caminho, Sistema& sistema)
+      : arquivo_(caminho.string(), sistema) {}
   ~FonteInflada() override {
     {
       std::lock_guard t(m_);
@@ -201,9 +202,10 @@ std::size_t membro_simples(std::string_view t, bool primeiro, std::string_view& 
 // that is not above the one before.
 std::expected<Passo, ErroCofre> percorrer_em_fluxo(const std::filesystem::path& caminho,
                                                    std::string_view data,
-                                                   const VisitaArquivo& visitar) {
-  FonteInflada fonte(caminho);
-  if (!fonte.aberto() || e_pasta(caminho))
+                                                   const VisitaArquivo& visitar,
+                                                   Sistema& sistema) {
+  FonteInflada fonte(caminho, sistema);
+  if (!fonte.aberto() || e_pasta(caminho, sistema))
     return std::unexpected(ErroCofre::DataSumiu{std::string(data)});
   json::Leitor leitor(fonte);
 
@@ -272,17 +274,18 @@ std::expected<Passo, ErroCofre> percorrer_em_fluxo(const std::filesystem::path& 
 std::expected<void, ErroCofre> percorrer_indice(const std::filesystem::path& repo,
                                                 std::string_view data,
                                                 const VisitaArquivo& visitar,
-                                                const std::function<void()>& recomecar) {
+                                                const std::function<void()>& recomecar,
+                                                const Contexto& ctx) {
   // The same bare-stem rule as ler_indice.
   if (data.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos)
     return std::unexpected(ErroCofre::DataSumiu{std::string(data)});
   const auto caminho = repo / "indices" / (std::string(data) + ".json.gz");
-  auto passo = percorrer_em_fluxo(caminho, data, visitar);
+  auto passo = percorrer_em_fluxo(caminho, data, visitar, ctx.sis());
   if (!passo) return std::unexpected(passo.error());
   if (*passo == Passo::Pronto) return {};
 
   // Not in key order: only the whole map can give that order.
-  auto indice = ler_indice(repo, data);
+  auto indice = ler_indice(repo, data, ctx);
   if (!indice) return std::unexpected(indice.error());
   recomecar();
   for (const auto& [chave, e] : indice->arquivos) visitar(chave, e);
