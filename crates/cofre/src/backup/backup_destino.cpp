@@ -10,12 +10,12 @@
 #include "cofre/comparacao.h"
 #include "cofre/estado.h"
 #include "cofre/indice.h"
+#include "cofre/percurso_indice.h"
 #include "cofre/prazo.h"
 #include "cofre/trava.h"
 #include "cofre/varredura.h"
 #include "cofre/versoes.h"
 #include "backup/copia.h"
-#include "formatos/indice_interno.h"
 #include "cofre/descritor.h"
 #include "repositorio/inacabada.h"
 #include "repositorio/registro.h"
@@ -71,7 +71,22 @@ std::expected<void, ErroCofre> salvar(const Repo& repo, const TrabalhoCopia& t) 
 // named by no date once they move into a version folder.
 bool indice_nomeia_estado(const fs::path& repo, const MapaEstado& estado, const Contexto& ctx) {
   const auto datas = listar_indices(repo, ctx);
-  return !datas.empty() && indice_nomeia(repo, datas.back(), estado, ctx);
+  if (datas.empty()) return false;
+  // Walked as it is read, never held whole.
+  bool igual = true;
+  auto it = estado.begin();
+  auto visitar = [&](std::string_view k, const Entrada& e) {
+    if (!igual) return;
+    igual = it != estado.end() && it->first == k && it->second.sha256 == e.sha256 &&
+            it->second.tamanho == e.tamanho;
+    if (igual) ++it;
+  };
+  auto recomecar = [&] {
+    igual = true;
+    it = estado.begin();
+  };
+  if (!percorrer_indice(repo, datas.back(), visitar, recomecar, ctx)) return false;
+  return igual && it == estado.end();
 }
 
 }  // namespace
@@ -177,7 +192,7 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
     if (!c) return std::unexpected(ErroCofre(c.error()));
   }
   if (auto c = lote.concluir(); !c) return std::unexpected(ErroCofre(c.error()));
-  // A run with nothing to copy or move touched neither the state read from
+  // A run with nothing to copy or move touches neither the state read from
   // estado.json nor atual: the file on disk already says it all.
   const bool intocado = comparacao.novos.empty() && comparacao.sumidos.empty() &&
                         !estado->empty() && !indice_devido;

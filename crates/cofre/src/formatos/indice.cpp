@@ -8,7 +8,6 @@
 #include "cofre/json.h"
 #include "formatos/entrada_json.h"
 #include "formatos/gzip.h"
-#include "formatos/indice_interno.h"
 #include "plataforma/pasta.h"
 #include "repositorio/registro.h"
 #include "nucleo/utf8.h"
@@ -200,14 +199,8 @@ std::expected<void, ErroIo> salvar_indice(const std::filesystem::path& repo,
       opcoes, ctx.sis());
 }
 
-namespace {
-
-// Opens the index of stamp `data` and hands its JSON to `ler`, then checks
-// that nothing follows.
-template <class F>
-std::expected<void, ErroCofre> ler_indice_com(const std::filesystem::path& repo,
-                                              std::string_view data, const Contexto& ctx,
-                                              F&& ler) {
+std::expected<Indice, ErroCofre> ler_indice(const std::filesystem::path& repo,
+                                            std::string_view data, const Contexto& ctx) {
   auto sumiu = [&] {
     return std::unexpected(ErroCofre::DataSumiu{std::string(data)});
   };
@@ -221,54 +214,14 @@ std::expected<void, ErroCofre> ler_indice_com(const std::filesystem::path& repo,
       [&](char* p, std::size_t n) { return arquivo.ler(p, n); });
   FonteGzip fonte(descompressor);
   json::Leitor leitor(fonte);
-  json::Resultado<void> r = ler(leitor);
+  Indice indice;
+  auto r = ler_indice_json(leitor, indice);
   // Reading on to the end also makes the decompressor check the trailer.
   if (r) r = leitor.fim();
   if (!r) {
     return std::unexpected(ErroCofre::ListaDataDanificada{std::string(data), r.error().texto()});
   }
-  return {};
-}
-
-}  // namespace
-
-std::expected<Indice, ErroCofre> ler_indice(const std::filesystem::path& repo,
-                                            std::string_view data, const Contexto& ctx) {
-  Indice indice;
-  auto r = ler_indice_com(repo, data, ctx,
-                          [&](json::Leitor& l) { return ler_indice_json(l, indice); });
-  if (!r) return std::unexpected(r.error());
   return indice;
-}
-
-bool indice_nomeia(const std::filesystem::path& repo, std::string_view data,
-                   const MapaEstado& estado, const Contexto& ctx) {
-  auto it = estado.begin();
-  const auto pular = [](json::Leitor& l) { return l.pular_valor(); };
-  auto r = ler_indice_com(repo, data, ctx, [&](json::Leitor& l) {
-    return l.ler_registro(
-        "struct Indice",
-        {
-            {"carimbo", json::OBRIGATORIO, pular},
-            {"computador", json::OBRIGATORIO, pular},
-            {"plano", json::OBRIGATORIO, pular},
-            {"origens", json::OBRIGATORIO, pular},
-            {"arquivos", json::OBRIGATORIO,
-             [&](json::Leitor& l) {
-               return l.ler_mapa([&](std::string chave, json::Leitor& l) -> json::Resultado<void> {
-                 Entrada e;
-                 if (auto r = ler_entrada(l, e); !r) return r;
-                 // Keys ascend in both; a repeated or missing one ends the match.
-                 if (it == estado.end() || it->first != chave || it->second.sha256 != e.sha256 ||
-                     it->second.tamanho != e.tamanho)
-                   return std::unexpected(json::ErroJson{"differs from the state"});
-                 ++it;
-                 return {};
-               });
-             }},
-        });
-  });
-  return r && it == estado.end();
 }
 
 std::expected<Indice, ErroCofre> carregar_indice(const Repo& repo,
