@@ -115,10 +115,11 @@ void BM_CompararTudoIgual(benchmark::State& state) {
   auto r = cofre::varrer_origens(a.repo.caminho, {a.fonte}, {}, diario, {}, 0, cancelar,
                                  problemas, ausentes);
   cofre::MapaEstado estado;
-  for (const auto& item : r->varredura) {
-    estado.emplace_hint(estado.end(), item.chave,
-                        cofre::Entrada{item.arquivo.tamanho, item.arquivo.modificado, "h"});
-    fs::path copia = cofre::caminho_atual(a.repo, item.chave);
+  const cofre::Varredura& v = r->varredura;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    estado.emplace_hint(estado.end(), v.chave(i),
+                        cofre::Entrada{v.tamanho(i), v.modificado(i), "h"});
+    fs::path copia = cofre::caminho_atual(a.repo, v.chave(i));
     fs::create_directories(copia.parent_path());
     tocar(copia.string());
   }

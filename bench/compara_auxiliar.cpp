@@ -31,8 +31,9 @@
 #include "cofre/cripto.h"
 #include "cofre/diario.h"
 #include "cofre/navegacao.h"
+#include "cofre/config.h"
+#include "cofre/repo.h"
 #include "cofre/restauro.h"
-#include "comandos/repo_do_plano.h"
 
 namespace fs = std::filesystem;
 
@@ -190,9 +191,20 @@ int chave(const std::string& plano, const std::string& senha) {
 }
 
 int restaurar(const std::string& plano, const std::string& para) {
-  auto repo = app::abrir_repo_do_plano(plano, 0);
+  auto config = cofre::ler_config();
+  if (!config) {
+    std::fprintf(stderr, "cannot read the configuration: %s\n",
+                 cofre::mostrar_erro(config.error()).c_str());
+    return 1;
+  }
+  auto p = std::ranges::find(config->planos, plano, &cofre::Plano::id);
+  if (p == config->planos.end()) {
+    std::fprintf(stderr, "no plan %s\n", plano.c_str());
+    return 1;
+  }
+  auto repo = cofre::abrir_repo_existente(config->computador, *p, 0);
   if (!repo) {
-    std::fprintf(stderr, "cannot open the backup: %s\n", repo.error().c_str());
+    std::fprintf(stderr, "cannot open the backup: %s\n", cofre::mostrar_erro(repo.error()).c_str());
     return 1;
   }
   const auto datas = cofre::listar_datas(*repo);

@@ -119,7 +119,7 @@ void confere_todas_as_datas(const Repo& repo) {
     auto indice = ler_indice(repo.caminho, data);
     ASSERT_TRUE(indice.has_value()) << data;
     for (const auto& [k, e] : indice->arquivos) {
-      auto p = localizar_guardado(loc, k, e.sha256, data);
+      auto p = localizar_guardado(loc, k, e.sha256.texto(), data);
       ASSERT_TRUE(p.has_value()) << data << " " << k;
       auto h = ler_guardado(repo, *p, buffer, sha.get());
       ASSERT_TRUE(h.has_value()) << *p;
@@ -644,6 +644,37 @@ TEST(ExecutarPlano, DepoisDeUmaParadaAProximaRodadaEscreveOIndice) {
   auto r5 = c.rodar(em(14, 14));
   ASSERT_TRUE(r5[0].ok) << r5[0].mensagem;
   EXPECT_EQ(listar_indices(c.repo()).size(), 3u);
+}
+
+TEST(ExecutarPlano, RodadaSemMudancaNaoReescreveNada) {
+  Cenario c;
+  for (const char* n : {"a", "d/b", "d/e/c"}) c.escrever(n, n);
+  auto r1 = c.rodar(em(15, 10));
+  ASSERT_TRUE(r1[0].ok) << r1[0].mensagem;
+  struct stat antes;
+  ASSERT_EQ(::stat((c.repo() / "estado.json").c_str(), &antes), 0);
+  // Nothing to copy or move: no write, flush or rename may be needed.
+  for (auto chamada : {teste::Chamada::Escrever, teste::Chamada::SincronizarFs,
+                       teste::Chamada::Renomear, teste::Chamada::RemoverPasta})
+    c.sistema.armar({chamada, "*/destino0/*", EIO});
+  auto r2 = c.rodar(em(15, 11));
+  ASSERT_TRUE(r2[0].ok) << r2[0].mensagem;
+  EXPECT_EQ(r2[0].resultado->copiados, 0u);
+  EXPECT_EQ(r2[0].resultado->arquivos, 3u);
+  EXPECT_EQ(c.sistema.disparos(), 0);
+  struct stat depois;
+  ASSERT_EQ(::stat((c.repo() / "estado.json").c_str(), &depois), 0);
+  EXPECT_EQ(depois.st_ino, antes.st_ino);
+  EXPECT_EQ(listar_indices(c.repo()).size(), 1u);
+  // A deletion afterwards is saved as before.
+  c.sistema.desarmar();
+  fs::remove(c.arquivo("d/b"));
+  auto r3 = c.rodar(em(15, 12));
+  ASSERT_TRUE(r3[0].ok) << r3[0].mensagem;
+  auto estado = ler_estado(c.repo());
+  ASSERT_TRUE(estado.has_value());
+  EXPECT_EQ(estado->size(), 2u);
+  EXPECT_FALSE(estado->contains(c.chave("d/b")));
 }
 
 TEST(ExecutarPlano, OutroProcessoComATravaRecebeEmAndamentoENadaEscrito) {

@@ -274,6 +274,25 @@ class SistemaComFalhas : public SistemaEnvolvido {
     }
     return fd;
   }
+  // An open relative to a folder this wrapper opened is judged by the whole
+  // path it names, as abrir judges it.
+  int abrir_em(int p, const char* c, int f, mode_t m = 0) override {
+    const std::string pasta = de(p);
+    if (pasta.empty() || c[0] == '/') return SistemaEnvolvido::abrir_em(p, c, f, m);
+    const std::string caminho = (pasta == "/" ? "" : pasta) + "/" + c;
+    if (!matar_ao_abrir.empty() && matar_ao_abrir == caminho) ::raise(SIGKILL);
+    if (auto it = erro_ao_abrir.find(caminho); it != erro_ao_abrir.end()) {
+      errno = it->second;
+      return -1;
+    }
+    if (int e = falha(Chamada::Abrir, caminho); e != 0) return menos_um(e);
+    const int fd = SistemaEnvolvido::abrir_em(p, c, f, m);
+    if (fd >= 0) {
+      std::lock_guard t(m_);
+      abertos_[fd] = normal(caminho);
+    }
+    return fd;
+  }
   int fechar(int fd) override {
     {
       std::lock_guard t(m_);

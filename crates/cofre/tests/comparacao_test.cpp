@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,8 @@ class Comparar : public ::testing::Test {
 
   // A file seen by the scan (keys must be added in ascending order).
   void visto(const std::string& chave, std::uint64_t tamanho, __int128 modificado = T) {
-    varredura_.push_back(ItemVarredura{chave, ArquivoVisto{"/" + chave, modificado, tamanho}});
+    if (varredura_.empty()) origem_ = varredura_.acrescentar_origem("/", "");
+    varredura_.acrescentar(origem_, chave, tamanho, modificado);
   }
   // A state entry, with its current copy under atual unless told otherwise.
   void guardado(const std::string& chave, std::uint64_t tamanho, __int128 modificado = T,
@@ -44,10 +47,17 @@ class Comparar : public ::testing::Test {
                       const std::vector<std::string>& ausentes = {}) {
     return comparar_estado(varredura_, estado_, origens, ausentes, repo_, diario_);
   }
+  // The keys of the files to copy.
+  std::vector<std::string> novos(const Comparacao& c) const {
+    std::vector<std::string> r;
+    for (std::size_t i : c.novos) r.emplace_back(varredura_.chave(i));
+    return r;
+  }
 
   PastaTemporaria tmp_;
   Repo repo_;
   Varredura varredura_;
+  std::uint32_t origem_ = 0;
   MapaEstado estado_;
   Diario diario_;
 };
@@ -80,7 +90,7 @@ TEST_F(Comparar, TabelaDeNovosEAlterados) {
   std::vector<std::string> esperado{"d/1-novo",          "d/2-tamanho",    "d/3-hora-1ns",
                                     "d/6-sem-copia",     "d/7-copia-e-pasta",
                                     "d/8-copia-e-link",  "d/9-tempo-maior-que-64-bits"};
-  EXPECT_EQ(c.novos, esperado);
+  EXPECT_EQ(novos(c), esperado);
   EXPECT_EQ(c.bytes_total, 10u + 11 + 10 + 10 + 10 + 10 + 10);
   EXPECT_TRUE(c.sumidos.empty());
 }
@@ -94,7 +104,7 @@ TEST_F(Comparar, CopiaAtualCifradaTemSufixoTbk) {
   EXPECT_TRUE(comparar({"/d"}).novos.empty());
   fs::remove(repo_.caminho / "atual/d/a.tbk");
   escrever_arquivo(repo_.caminho / "atual/d/a", "plain copy does not count");
-  EXPECT_EQ(comparar({"/d"}).novos, std::vector<std::string>{"d/a"});
+  EXPECT_EQ(novos(comparar({"/d"})), std::vector<std::string>{"d/a"});
 }
 
 TEST_F(Comparar, SumidosSoDebaixoDeOrigensPresentes) {
@@ -154,6 +164,57 @@ TEST_F(Comparar, FiltrosDevolvemUmPorVezEmOrdem) {
   EXPECT_EQ(sumidos.proximo_sumido(), std::nullopt);
 }
 
+// Counts the folders open at once below atual.
+class ContaAbertas : public SistemaEnvolvido {
+ public:
+  ContaAbertas() : SistemaEnvolvido(sistema_real()) {}
+  int abrir_em(int p, const char* c, int f, mode_t m = 0) override {
+    const int fd = SistemaEnvolvido::abrir_em(p, c, f, m);
+    if (fd >= 0) {
+      abertos.insert(fd);
+      maximo = std::max(maximo, abertos.size());
+    }
+    return fd;
+  }
+  int fechar(int fd) override {
+    abertos.erase(fd);
+    return SistemaEnvolvido::fechar(fd);
+  }
+  std::set<int> abertos;
+  std::size_t maximo = 0;
+};
+
+TEST_F(Comparar, CopiasAchadasAPartirDasPastasAbertas) {
+  // Byte order visits a folder, leaves it for a sibling or a subfolder and
+  // comes back to it.
+  std::string fundo = "f";
+  for (int i = 0; i < 40; ++i) fundo += "/n" + std::to_string(i);
+  const std::vector<std::string> chaves{"a/b!/x", "a/b/c/y",  "a/b/c/z-sem-copia", "a/b/c0/w",
+                                        "a/b/x",  "a/b0/link/y", "a/b1/some/y", "a/b1/z",
+                                        fundo + "/arq", fundo + "/sem-copia",   "g"};
+  for (const auto& k : chaves) {
+    visto(k, 1);
+    guardado(k, 1, T, !k.ends_with("sem-copia"));
+  }
+  // A folder on the way that is a link is followed, as a whole path is.
+  fs::create_directories(repo_.caminho / "outra");
+  escrever_arquivo(repo_.caminho / "outra/y", "c");
+  fs::remove_all(repo_.caminho / "atual/a/b0/link");
+  fs::create_directory_symlink(repo_.caminho / "outra", repo_.caminho / "atual/a/b0/link");
+  // A folder that vanished takes all its copies with it.
+  fs::remove_all(repo_.caminho / "atual/a/b1/some");
+
+  ContaAbertas sistema;
+  repo_.ctx = Contexto{&sistema};
+  Comparacao c = comparar({"/"});
+  std::vector<std::string> esperado{"a/b/c/z-sem-copia", "a/b1/some/y", fundo + "/sem-copia"};
+  EXPECT_EQ(novos(c), esperado);
+  // Never more than the bound open, and none left open.
+  EXPECT_GT(sistema.maximo, 1u);
+  EXPECT_LE(sistema.maximo, 32u);
+  EXPECT_TRUE(sistema.abertos.empty());
+}
+
 TEST_F(Comparar, VazioContraVazio) {
   Comparacao c = comparar({"/d"});
   EXPECT_TRUE(c.novos.empty());
@@ -190,9 +251,10 @@ TEST(VarrerEComparar, ExcluidoOuIlegivelSomeAusenteNao) {
                                  ausentes);
   ASSERT_TRUE(primeira);
   MapaEstado estado;
-  for (const auto& item : primeira->varredura) {
-    estado[item.chave] = Entrada{item.arquivo.tamanho, item.arquivo.modificado, "h"};
-    escrever_arquivo(caminho_atual(repo, item.chave), "1");
+  const Varredura& v = primeira->varredura;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    estado[std::string(v.chave(i))] = Entrada{v.tamanho(i), v.modificado(i), "h"};
+    escrever_arquivo(caminho_atual(repo, v.chave(i)), "1");
   }
   estado[chave_relativa(sumida + "/foto.jpg")] = Entrada{1, 1, "h"};
 

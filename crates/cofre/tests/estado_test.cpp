@@ -82,6 +82,12 @@ TEST_F(Estado, LeiturasAceitas) {
        {{"a", {0, MAIOR_MODIFICADO, ""}}, {"b", {0, -MAIOR_MODIFICADO, ""}}}},
       {"{\"k\": [18446744073709551615, 0, " + sha + "]}",
        {{"k", {18446744073709551615ULL, 0, sha.substr(1, 64)}}}},
+      // As the writer lays it out, keys repeated and out of order, in both
+      // layouts: the later entry of a key wins wherever it goes.
+      {"{\n  \"b\": {\n    \"tamanho\": 1,\n    \"modificado\": -2,\n    \"sha256\": \"x\"\n  },"
+       "\n  \"a\": {\n    \"tamanho\": 3,\n    \"modificado\": 4,\n    \"sha256\": \"y\"\n  },"
+       "\"b\":{\"tamanho\":5,\"modificado\":6,\"sha256\":\"z\"}\n}",
+       {{"a", {3, 4, "y"}}, {"b", {5, 6, "z"}}}},
   };
   for (const auto& c : casos) {
     teste::escrever_arquivo(repo / "estado.json", c.conteudo);
@@ -116,6 +122,11 @@ TEST_F(Estado, LeiturasRecusadas) {
       {"{\"a\": {\"tamanho\": 1, \"tamanho\": 1, \"modificado\": 2, \"sha256\": \"\"}}",
        "duplicate field `tamanho` at line 1 column 31"},
       {"{\"a\": [1, 2]}", "invalid length 2, expected struct Entrada with 3 elements at line 1 column 12"},
+      // A fault after members read as the writer lays them out is placed as
+      // if every byte before it had been read one by one.
+      {"{\n  \"a\": {\n    \"tamanho\": 1,\n    \"modificado\": 2,\n    \"sha256\": \"x\"\n  },"
+       "\n  \"b\": {\n    \"tamanho\": 1.5,\n    \"modificado\": 2,\n    \"sha256\": \"x\"\n  }\n}",
+       "invalid type: floating point `1.5`, expected u64 at line 8 column 19"},
   };
   for (const auto& c : casos) {
     teste::escrever_arquivo(repo / "estado.json", c.conteudo);

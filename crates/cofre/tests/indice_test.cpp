@@ -5,6 +5,7 @@
 #include "cofre/versoes.h"
 #include "fuso_teste.h"
 #include "formatos/gzip.h"
+#include "repositorio/registro.h"
 #include "gzip_util.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
@@ -282,6 +283,24 @@ TEST_F(CarregarIndice, SemIndicesUsaOEstado) {
   auto danificado = carregar_indice(r, std::nullopt);
   ASSERT_FALSE(danificado.has_value());
   EXPECT_EQ(mostrar_erro(danificado.error()).rfind("A lista do backup está danificada: ", 0), 0u);
+}
+
+// A run that died after a checkpoint: the fallback lists what its log holds,
+// as the repair would, without writing anything.
+TEST_F(CarregarIndice, SemIndicesAplicaORegistro) {
+  const Repo r = aberto();
+  ASSERT_TRUE(salvar_estado(*repo, {{"a", {1, 2, "h"}}, {"b", {3, 4, "i"}}}).has_value());
+  {
+    RegistroEstado registro(sistema_real(), *repo, "2026-03-15T10-00-00");
+    const Entrada c{5, 6, "j"};
+    registro.entrada("c", &c);
+    registro.entrada("a", nullptr);
+    ASSERT_TRUE(registro.gravar().has_value());
+  }
+  EXPECT_EQ(carregar_indice(r, std::nullopt).value(),
+            (Indice{"0000", "pc", "p1", {}, {{"b", {3, 4, "i"}}, {"c", {5, 6, "j"}}}}));
+  EXPECT_TRUE(std::filesystem::exists(repo / NOME_REGISTRO));
+  EXPECT_EQ(ler_estado(*repo).value().size(), 2u);
 }
 
 TEST_F(CarregarIndice, OMaisRecenteOuODaData) {

@@ -138,7 +138,7 @@ class Varrer : public ::testing::Test {
 
   static std::vector<std::string> chaves(const ResultadoVarredura& r) {
     std::vector<std::string> v;
-    for (const auto& i : r.varredura) v.push_back(i.chave);
+    for (std::size_t i = 0; i < r.varredura.size(); ++i) v.emplace_back(r.varredura.chave(i));
     return v;
   }
 
@@ -179,20 +179,21 @@ TEST_F(Varrer, RegistraArquivosComChaveCaminhoTamanhoEHora) {
   ASSERT_TRUE(r);
   EXPECT_TRUE(problemas_.empty());
   ASSERT_EQ(r->varredura.size(), 3u);
-  EXPECT_TRUE(std::is_sorted(r->varredura.begin(), r->varredura.end(),
-                             [](auto& a, auto& b) { return a.chave < b.chave; }));
-  for (const auto& item : r->varredura) {
-    EXPECT_EQ(item.chave, chave_relativa(item.arquivo.caminho));
-    EXPECT_TRUE(item.arquivo.caminho.starts_with(origem)) << item.arquivo.caminho;
+  const std::vector<std::string> v = chaves(*r);
+  EXPECT_TRUE(std::is_sorted(v.begin(), v.end()));
+  for (std::size_t i = 0; i < r->varredura.size(); ++i) {
+    const ArquivoVisto item = r->varredura.arquivo(i);
+    EXPECT_EQ(r->varredura.chave(i), chave_relativa(item.caminho));
+    EXPECT_TRUE(item.caminho.starts_with(origem)) << item.caminho;
   }
-  const ArquivoVisto* a = procurar_visto(r->varredura, chave("a.txt"));
-  ASSERT_NE(a, nullptr);
+  const auto a = procurar_visto(r->varredura, chave("a.txt"));
+  ASSERT_TRUE(a.has_value());
   EXPECT_EQ(a->caminho, origem + "a.txt");
   EXPECT_EQ(a->tamanho, 5u);
   EXPECT_EQ(a->modificado, static_cast<__int128>(1700000000) * 1000000000 + 123456789);
   EXPECT_EQ(procurar_visto(r->varredura, chave("sub/funda/b.bin"))->tamanho, 0u);
-  EXPECT_NE(procurar_visto(r->varredura, chave("sub/\xC3\xA9t\xC3\xA9.txt")), nullptr);
-  EXPECT_EQ(procurar_visto(r->varredura, chave("sub")), nullptr);
+  EXPECT_TRUE(procurar_visto(r->varredura, chave("sub/\xC3\xA9t\xC3\xA9.txt")).has_value());
+  EXPECT_FALSE(procurar_visto(r->varredura, chave("sub")).has_value());
 
   ASSERT_EQ(diario_.linhas.size(), 1u);
   EXPECT_EQ(diario_.linhas[0].nivel, NivelDiario::Info);
@@ -376,13 +377,13 @@ TEST_F(Varrer, PontoDeMontagemRealNaoEEntrado) {
   auto r = varrer({"/dev"});
   fs::remove(nome);
   ASSERT_TRUE(r);
-  for (const auto& item : r->varredura) EXPECT_FALSE(item.chave.starts_with("dev/shm/"));
+  for (const std::string& k : chaves(*r)) EXPECT_FALSE(k.starts_with("dev/shm/"));
   // The same folder as a source of its own is walked.
   escrever_arquivo(nome, "x");
   auto proprio = varrer({"/dev/shm"});
   fs::remove(nome);
   ASSERT_TRUE(proprio);
-  EXPECT_NE(procurar_visto(proprio->varredura, chave_relativa(nome)), nullptr);
+  EXPECT_TRUE(procurar_visto(proprio->varredura, chave_relativa(nome)).has_value());
 }
 
 TEST_F(Varrer, NomeQueNaoEUtf8EProblemaEFicaDeFora) {
@@ -484,6 +485,48 @@ TEST_F(Varrer, CancelarNoMeioParaNoProximoItem) {
   auto r = varrer({fonte_});
   EXPECT_FALSE(r);
   EXPECT_EQ(relatos_, std::vector<std::uint64_t>{500});  // no final report
+}
+
+// The flat scan rebuilds each path from its source's path and the part of
+// the key below the source's key, whatever form the source was given in; a
+// key found again under a later source keeps the later entry.
+TEST(VarreduraPlana, CaminhosRefeitosEChavesRepetidas) {
+  const __int128 grande = static_cast<__int128>(1) << 80;
+  Varredura v;
+  const auto raiz = v.acrescentar_origem("/", "");
+  const auto barra = v.acrescentar_origem("/m/d/", "m/d");
+  const auto ponto = v.acrescentar_origem("/m/./e", "m/e");
+  const auto arquivo = v.acrescentar_origem("/m/f.txt", "m/f.txt");
+  // A source path that is not UTF-8: its key is longer than its path.
+  const std::string ruim = "/q\xFF";
+  const auto invalida = v.acrescentar_origem(ruim, chave_relativa(ruim));
+  v.acrescentar(raiz, "z/y", 1, grande + 7);
+  v.acrescentar(raiz, "m/d/a", 9, 9);
+  v.ordenar_desde(0);
+  v.acrescentar(barra, "m/d/b/c", 3, 0);
+  v.acrescentar(barra, "m/d/a", 2, 1);
+  v.ordenar_desde(2);
+  ASSERT_EQ(v.size(), 3u);
+  v.acrescentar(ponto, "m/e/x", 4, 4);
+  v.acrescentar(arquivo, "m/f.txt", 5, 5);
+  v.acrescentar(invalida, chave_relativa(ruim) + "/r/s", 6, 6);
+  v.ordenar_desde(3);
+  v.compactar();
+
+  const std::vector<std::pair<std::string, ArquivoVisto>> esperado{
+      {"m/d/a", {"/m/d/a", 1, 2}},       {"m/d/b/c", {"/m/d/b/c", 0, 3}},
+      {"m/e/x", {"/m/./e/x", 4, 4}},     {"m/f.txt", {"/m/f.txt", 5, 5}},
+      {"q\xEF\xBF\xBD/r/s", {ruim + "/r/s", 6, 6}}, {"z/y", {"/z/y", grande + 7, 1}},
+  };
+  ASSERT_EQ(v.size(), esperado.size());
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    EXPECT_EQ(v.chave(i), esperado[i].first);
+    EXPECT_EQ(v.arquivo(i), esperado[i].second) << esperado[i].first;
+    EXPECT_EQ(v.posicao(esperado[i].first), i);
+  }
+  EXPECT_EQ(v.posicao("m/d"), v.size());
+  EXPECT_FALSE(procurar_visto(v, "m").has_value());
+  EXPECT_EQ(procurar_visto(v, "z/y")->modificado, grande + 7);
 }
 
 }  // namespace

@@ -375,7 +375,7 @@ class DespachanteReal final : public Despachante {
       std::optional<cofre::ChaveGuardada> chave;
       for (const auto& d : plano.destinos) {
         const auto repo = cofre::caminho_repo(d.caminho, config->computador, plano.id);
-        if (!descricao_existe(repo, opcoes_.contexto.sis())) continue;
+        if (!cofre::descricao_existe(repo, opcoes_.contexto.sis())) continue;
         auto aberto = cofre::abrir_repo(repo, cofre::Acesso{cofre::Acesso::Senha{*senha}});
         if (!aberto) return std::unexpected(cofre::mostrar_erro(aberto.error()));
         if (!aberto->info.cripto) return std::unexpected(nucleo::frase("app-destino-sem-cripto"));
@@ -427,7 +427,7 @@ class DespachanteReal final : public Despachante {
     if (!plano) return std::unexpected(plano.error());
     for (const auto& d : plano->destinos) {
       const auto repo = cofre::caminho_repo(d.caminho, config->computador, plano->id);
-      if (!descricao_existe(repo, ctx.sis())) continue;
+      if (!cofre::descricao_existe(repo, ctx.sis())) continue;
       auto aberto = cofre::abrir_repo(repo, cofre::Acesso{cofre::Acesso::Senha{senha}});
       if (!aberto) return std::unexpected(cofre::mostrar_erro(aberto.error()));
       if (!aberto->info.cripto) return std::unexpected(nucleo::frase("app-nao-cripto"));

@@ -1,8 +1,5 @@
 #include "comandos/repo_do_plano.h"
 
-#include <sys/stat.h>
-
-#include "cofre/chaves.h"
 #include "cofre/erro.h"
 #include "nucleo/idioma.h"
 
@@ -15,11 +12,6 @@ std::expected<cofre::Plano, std::string> achar_plano(const cofre::Config& config
   return std::unexpected(nucleo::frase("app-plano-sumiu"));
 }
 
-bool descricao_existe(const std::filesystem::path& repo, cofre::Sistema& s) {
-  struct stat st {};
-  return s.estado((repo / "tavori-backup.json").c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::expected<cofre::Repo, std::string> abrir_repo_do_plano(std::string_view id,
                                                            std::uint64_t destino,
                                                            const cofre::Contexto& ctx) {
@@ -27,23 +19,13 @@ std::expected<cofre::Repo, std::string> abrir_repo_do_plano(std::string_view id,
   if (!config) return std::unexpected(cofre::mostrar_erro(config.error()));
   auto plano = achar_plano(*config, id);
   if (!plano) return std::unexpected(plano.error());
-  if (destino >= plano->destinos.size())
-    return std::unexpected(cofre::mostrar_erro(cofre::ErroCofre::DestinoInexistente{}));
-  const std::string& pasta = plano->destinos[destino].caminho;
-  struct stat st {};
-  if (pasta.empty() || ctx.sis().estado(pasta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return std::unexpected(cofre::mostrar_erro(cofre::ErroCofre::DestinoAusente{pasta}));
-  const auto repo = cofre::caminho_repo(pasta, config->computador, plano->id);
-  if (!descricao_existe(repo, ctx.sis())) return std::unexpected(nucleo::frase("app-sem-backup-destino"));
-  cofre::Acesso acesso{cofre::Acesso::Nenhum{}};
-  if (plano->criptografado) {
-    auto guardada = cofre::carregar_chave_guardada(plano->id, ctx);
-    if (!guardada) return std::unexpected(cofre::mostrar_erro(cofre::ErroCofre::SenhaNecessaria{}));
-    acesso.valor = cofre::Acesso::Guardada{std::move(*guardada)};
+  auto repo = cofre::abrir_repo_existente(config->computador, *plano, destino, ctx);
+  if (!repo) {
+    if (repo.error().e<cofre::ErroCofre::SemBackupEm>())
+      return std::unexpected(nucleo::frase("app-sem-backup-destino"));
+    return std::unexpected(cofre::mostrar_erro(repo.error()));
   }
-  auto aberto = cofre::abrir_repo(repo, acesso);
-  if (!aberto) return std::unexpected(cofre::mostrar_erro(aberto.error()));
-  return std::move(*aberto);
+  return std::move(*repo);
 }
 
 }  // namespace app

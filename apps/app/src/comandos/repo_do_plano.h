@@ -19,10 +19,6 @@ namespace app {
 std::expected<cofre::Plano, std::string> achar_plano(const cofre::Config& config,
                                                      std::string_view id);
 
-// Whether `caminho` names a regular description file (links followed).
-bool descricao_existe(const std::filesystem::path& repo,
-                      cofre::Sistema& s = cofre::sistema_real());
-
 // Reads config.json, finds the plan and opens its repository on destination
 // `destino` without writing anything: the repository must already exist.
 // Fails with one translated text ("app-config-ler", "app-plano-sumiu",

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cofre {
 
@@ -19,5 +20,9 @@ std::string chave_relativa(const std::filesystem::path& caminho);
 // appended as one component, except empty pieces, ".", ".." and pieces that
 // hold a NUL byte, so the result never leaves `base`.
 std::filesystem::path juntar_relativo(const std::filesystem::path& base, std::string_view chave);
+
+// The pieces of the key that juntar_relativo appends, in order, replacing
+// what `pecas` held. They point into `chave`.
+void pecas_relativas(std::string_view chave, std::vector<std::string_view>& pecas);
 
 }  // namespace cofre

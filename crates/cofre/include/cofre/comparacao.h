@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,15 +19,18 @@
 
 namespace cofre {
 
+class PastasAbertas;
+
 struct Comparacao {
-  std::vector<std::string> novos;    // scan keys to copy, ascending
+  std::vector<std::size_t> novos;    // positions in the scan of the files to copy, ascending
   std::vector<std::string> sumidos;  // state keys that vanished, ascending
   std::uint64_t bytes_total = 0;     // sum of the scan sizes of novos
 };
 
 // Walks the scan in key order, yielding the keys that are new or changed:
 // no state entry, another size or last write time, or a current copy under
-// atual that is missing or not a plain file (one lstat per unchanged file).
+// atual that is missing or not a plain file (one status query per unchanged
+// file, relative to its open folder under atual).
 class ProximoAlterado {
  public:
   ProximoAlterado(const Varredura& varredura, const MapaEstado& estado, const Repo& repo);
@@ -34,16 +38,20 @@ class ProximoAlterado {
   ProximoAlterado(const ProximoAlterado&) = delete;
   ProximoAlterado& operator=(const ProximoAlterado&) = delete;
   std::optional<std::string_view> proximo_alterado();
+  // The scan position of the key proximo_alterado gave last.
+  std::size_t posicao() const { return v_ - 1; }
 
  private:
-  bool copia_e_arquivo(std::string_view chave) const;
+  bool copia_e_arquivo(std::string_view chave);
 
   const Varredura& varredura_;
   const MapaEstado& estado_;
   const Repo& repo_;
-  int fd_atual_ = -1;         // the atual folder, for lookups relative to it
-  std::string prefixo_atual_;  // its path followed by "/"
-  Varredura::const_iterator v_;
+  int fd_atual_ = -1;  // the atual folder, for lookups relative to it
+  std::unique_ptr<PastasAbertas> pastas_;  // its folders on the way to the last copy
+  std::vector<std::string_view> pecas_;    // the components of the copy asked about
+  std::string ultimo_;                     // the last one with the copy's suffix
+  std::size_t v_ = 0;
   MapaEstado::const_iterator e_;
 };
 
@@ -63,7 +71,7 @@ class ProximoSumido {
   std::vector<std::string> chaves_origens_;
   const std::vector<std::string>& chaves_ausentes_;
   MapaEstado::const_iterator e_;
-  Varredura::const_iterator v_;
+  std::size_t v_ = 0;
 };
 
 // Both lists, and the journal line "diario-comparar".

@@ -3,11 +3,14 @@
 // Synchronous; nothing is kept between calls; any thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
+#include <variant>
 
 #include "cofre/erro.h"
 #include "cofre/sistema.h"
@@ -15,11 +18,38 @@
 
 namespace cofre {
 
+// A content hash as the lists write it: 64 lowercase hex digits. Held as its
+// 32 bytes (a million of them are held at once); a text that is no such
+// hash (a hand-edited or damaged list) is kept as it was read, so whatever
+// is read is written back unchanged.
+class Sha256 {
+ public:
+  Sha256() = default;  // the empty text
+  Sha256(std::string_view texto);
+  Sha256(const char* texto) : Sha256(std::string_view(texto)) {}
+  Sha256(const std::string& texto) : Sha256(std::string_view(texto)) {}
+
+  // The text: the hex digits, or the text kept as read.
+  std::string texto() const;
+  operator std::string() const { return texto(); }
+  bool operator==(const Sha256&) const = default;
+  friend bool operator==(const Sha256& a, std::string_view texto) { return a == Sha256(texto); }
+  friend bool operator==(const Sha256& a, const std::string& texto) {
+    return a == std::string_view(texto);
+  }
+  friend bool operator==(const Sha256& a, const char* texto) {
+    return a == std::string_view(texto);
+  }
+
+ private:
+  std::variant<std::string, std::array<std::uint8_t, 32>> valor_;
+};
+
 // One file's state; also the file record of an index.
 struct Entrada {
   std::uint64_t tamanho = 0;  // content size in bytes (plaintext)
   __int128 modificado = 0;    // last write, nanoseconds since 1970-01-01 UTC
-  std::string sha256;         // 64 lowercase hex digits of the content
+  Sha256 sha256;              // of the content
   bool operator==(const Entrada&) const = default;
 };
 

@@ -182,8 +182,8 @@ class Leitor {
   // plain form: before each member, `rapido` gets the bytes the reader holds
   // from there on (starting with the "," before the member unless
   // `primeiro`) and returns how many of them it took as one whole member, or
-  // 0 to leave that member to `membro`. What it takes must hold no line feed
-  // and be valid JSON read exactly as `membro` would read it.
+  // 0 to leave that member to `membro`. What it takes must be valid JSON read
+  // exactly as `membro` would read it (its line feeds count in positions).
   using MembroRapido = std::function<std::size_t(std::string_view texto, bool primeiro)>;
   Resultado<void> ler_mapa_rapido(
       const std::function<Resultado<void>(std::string chave, Leitor&)>& membro,

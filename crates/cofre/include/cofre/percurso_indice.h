@@ -30,6 +30,7 @@ using VisitaArquivo = std::function<void(std::string_view chave, const Entrada& 
 std::expected<void, ErroCofre> percorrer_indice(const std::filesystem::path& repo,
                                                 std::string_view data,
                                                 const VisitaArquivo& visitar,
-                                                const std::function<void()>& recomecar);
+                                                const std::function<void()>& recomecar,
+                                                const Contexto& ctx = contexto_padrao());
 
 }  // namespace cofre

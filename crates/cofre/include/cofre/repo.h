@@ -89,6 +89,19 @@ std::expected<Repo, ErroCofre> preparar_repo(std::string_view computador, const 
                                              std::size_t destino,
                                              const Contexto& ctx = contexto_padrao());
 
+// Whether the repository folder holds its description as a plain file
+// (links followed).
+bool descricao_existe(const std::filesystem::path& pasta, Sistema& sistema = sistema_real());
+
+// The repository that destination `destino` (from 0) of the plan already
+// holds, opened without writing anything; an encrypted plan's with the key
+// remembered on this computer. Fails with DestinoInexistente, DestinoAusente
+// (not a folder), SemBackupEm (no description there), SenhaNecessaria (no
+// remembered key), or what abrir_repo gives.
+std::expected<Repo, ErroCofre> abrir_repo_existente(std::string_view computador,
+                                                    const Plano& plano, std::size_t destino,
+                                                    const Contexto& ctx = contexto_padrao());
+
 // Every readable repository two levels below `pasta`/Tavori Backup, sorted by
 // (computer folder, plan folder) bytes. Never fails; unreadable entries are
 // skipped.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -21,7 +22,7 @@
 
 namespace cofre {
 
-// One scanned file.
+// One scanned file, as the scan hands it out.
 struct ArquivoVisto {
   std::string caminho;      // the source path joined with the names below it
   __int128 modificado = 0;  // last write, ns since 1970-01-01 UTC; 0 for earlier
@@ -29,17 +30,57 @@ struct ArquivoVisto {
   bool operator==(const ArquivoVisto&) const = default;
 };
 
-struct ItemVarredura {
-  std::string chave;  // relative key of the file
-  ArquivoVisto arquivo;
-  bool operator==(const ItemVarredura&) const = default;
+// The scan: keys unique, in ascending byte order. A million files are held
+// flat: every key lies in one shared buffer and each file is a fixed-size
+// record (key position, source, size, last write); a file's path is built
+// from its source's path and the part of its key below the source's key
+// only when asked for.
+class Varredura {
+ public:
+  // Registers a source (its path as given and its key); returns the number
+  // that acrescentar takes.
+  std::uint32_t acrescentar_origem(std::string caminho, std::string chave);
+  // Appends a file found under source `origem`, whose key is `chave`. Keys
+  // appended after the last ordenar_desde may come in any order.
+  void acrescentar(std::uint32_t origem, std::string_view chave, std::uint64_t tamanho,
+                   __int128 modificado);
+  // Sorts the files from position `inicio` on and merges them into those
+  // before it; a key present in both keeps the later file.
+  void ordenar_desde(std::size_t inicio);
+  // Gives back the room the buffers grew beyond what they hold.
+  void compactar();
+
+  std::size_t size() const { return registros_.size(); }
+  bool empty() const { return registros_.empty(); }
+  std::string_view chave(std::size_t i) const {
+    return std::string_view(chaves_).substr(registros_[i].inicio, registros_[i].comprimento);
+  }
+  std::uint64_t tamanho(std::size_t i) const { return registros_[i].tamanho; }
+  __int128 modificado(std::size_t i) const;
+  ArquivoVisto arquivo(std::size_t i) const;
+  // The position of a key among the first `ate` files (all by default), or
+  // `ate` when absent. Binary search.
+  std::size_t posicao(std::string_view chave, std::size_t ate = SIZE_MAX) const;
+
+ private:
+  struct Registro {
+    std::uint64_t inicio = 0;       // of the key in chaves_
+    std::uint32_t comprimento = 0;  // of the key
+    std::uint32_t origem = 0;
+    std::uint64_t tamanho = 0;
+    std::uint64_t modificado_baixo = 0;  // the two halves of the last write,
+    std::int64_t modificado_alto = 0;    // which would align the record to 16
+  };
+  struct Origem {
+    std::string caminho, chave;
+  };
+  std::string chaves_;
+  std::vector<Registro> registros_;
+  std::vector<Origem> origens_;
 };
 
-// The scan: keys unique, in ascending byte order.
-using Varredura = std::vector<ItemVarredura>;
-
-// The entry of a key, or nullptr. Binary search.
-const ArquivoVisto* procurar_visto(const Varredura& varredura, std::string_view chave);
+// The entry of a key, or none. Binary search.
+std::optional<ArquivoVisto> procurar_visto(const Varredura& varredura, std::string_view chave);
 
 // Patterns always excluded, in this order, before the plan's own.
 inline constexpr std::array<std::string_view, 15> PADROES_EXCLUSAO = {

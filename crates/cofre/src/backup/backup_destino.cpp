@@ -10,6 +10,7 @@
 #include "cofre/comparacao.h"
 #include "cofre/estado.h"
 #include "cofre/indice.h"
+#include "cofre/percurso_indice.h"
 #include "cofre/prazo.h"
 #include "cofre/trava.h"
 #include "cofre/varredura.h"
@@ -71,15 +72,21 @@ std::expected<void, ErroCofre> salvar(const Repo& repo, const TrabalhoCopia& t) 
 bool indice_nomeia_estado(const fs::path& repo, const MapaEstado& estado, const Contexto& ctx) {
   const auto datas = listar_indices(repo, ctx);
   if (datas.empty()) return false;
-  auto indice = ler_indice(repo, datas.back(), ctx);
-  if (!indice || indice->arquivos.size() != estado.size()) return false;
-  auto it = indice->arquivos.begin();
-  for (const auto& [k, e] : estado) {
-    if (it->first != k || it->second.sha256 != e.sha256 || it->second.tamanho != e.tamanho)
-      return false;
-    ++it;
-  }
-  return true;
+  // Walked as it is read, never held whole.
+  bool igual = true;
+  auto it = estado.begin();
+  auto visitar = [&](std::string_view k, const Entrada& e) {
+    if (!igual) return;
+    igual = it != estado.end() && it->first == k && it->second.sha256 == e.sha256 &&
+            it->second.tamanho == e.tamanho;
+    if (igual) ++it;
+  };
+  auto recomecar = [&] {
+    igual = true;
+    it = estado.begin();
+  };
+  if (!percorrer_indice(repo, datas.back(), visitar, recomecar, ctx)) return false;
+  return igual && it == estado.end();
 }
 
 }  // namespace
@@ -128,8 +135,8 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
   auto estado = ler_estado(repo.caminho, ctx);
   if (!estado) return std::unexpected(estado.error());
 
-  const Comparacao comparacao = comparar_estado(varredura->varredura, *estado, parametros.origens,
-                                                varredura->chaves_ausentes, repo, diario);
+  Comparacao comparacao = comparar_estado(varredura->varredura, *estado, parametros.origens,
+                                          varredura->chaves_ausentes, repo, diario);
 
   TrabalhoCopia t(repo, r.carimbo, *estado, r, progresso);
   t.origens_do_plano = parametros.origens;
@@ -155,7 +162,8 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
   if ((!comparacao.novos.empty() || !comparacao.sumidos.empty()) &&
       plataforma::pasta_ignora_caixa(repo.caminho, sis)) {
     for (const auto& [k, e] : *estado) dono.try_emplace(minusculas(k), k);
-    for (const auto& item : varredura->varredura) dono.try_emplace(minusculas(item.chave), item.chave);
+    const Varredura& v = varredura->varredura;
+    for (std::size_t i = 0; i < v.size(); ++i) dono.try_emplace(minusculas(v.chave(i)), v.chave(i));
     t.colide = [&dono](std::string_view k) {
       auto it = dono.find(minusculas(k));
       return it != dono.end() && it->second != k;
@@ -173,30 +181,41 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
 
   // The files go in groups copied several at a time (see Lote).
   Lote lote(t);
-  for (const auto& k : comparacao.novos) {
+  for (const std::size_t i : comparacao.novos) {
     if (cancelar.load(std::memory_order_relaxed)) {
       r.cancelado = true;
       break;
     }
-    const ArquivoVisto* visto = procurar_visto(varredura->varredura, k);
-    if (visto == nullptr) continue;
-    auto c = lote.iniciar(k, visto->caminho, visto->tamanho);
+    const ArquivoVisto visto = varredura->varredura.arquivo(i);
+    auto c = lote.iniciar(varredura->varredura.chave(i), visto.caminho, visto.tamanho);
     if (c && lote.cheio()) c = lote.concluir();
     if (!c) return std::unexpected(ErroCofre(c.error()));
   }
   if (auto c = lote.concluir(); !c) return std::unexpected(ErroCofre(c.error()));
+  // A run with nothing to copy or move touches neither the state read from
+  // estado.json nor atual: the file on disk already says it all.
+  const bool intocado = comparacao.novos.empty() && comparacao.sumidos.empty() &&
+                        !estado->empty() && !indice_devido;
+  // The scan is done with; at a million files it is worth its room.
+  const std::vector<std::string> sumidos = std::move(comparacao.sumidos);
+  varredura.reset();
+  comparacao = Comparacao{};
 
   if (!r.cancelado) {
-    for (const auto& k : comparacao.sumidos) {
+    for (const auto& k : sumidos) {
       if (auto s = tratar_sumido(t, k); !s) return std::unexpected(ErroCofre(s.error()));
     }
   }
+  t.colide = nullptr;
+  dono = {};
 
-  if (auto s = salvar(repo, t); !s) return std::unexpected(s.error());
-  // The state and the content list are whole on the disk: the log is done.
-  t.registro = nullptr;
-  registro.remover();
-  remover_pastas_vazias(repo.caminho / "atual", sis);
+  if (!intocado) {
+    if (auto s = salvar(repo, t); !s) return std::unexpected(s.error());
+    // The state and the content list are whole on the disk: the log is done.
+    t.registro = nullptr;
+    registro.remover();
+    remover_pastas_vazias(repo.caminho / "atual", sis);
+  }
   r.arquivos = estado->size();
   for (const auto& [k, e] : *estado) r.bytes += e.tamanho;
 
@@ -204,8 +223,9 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
     bool escrever = r.copiados + r.apagados > 0 || indice_devido ||
                     !indice_nomeia_estado(repo.caminho, *estado, ctx);
     if (escrever) {
+      // The state is done with too: the index takes it over.
       Indice indice{r.carimbo, repo.info.computador, repo.info.plano,
-                    origens_como_texto(parametros.origens), *estado};
+                    origens_como_texto(parametros.origens), std::move(*estado)};
       if (auto s = salvar_indice(repo.caminho, indice, ctx); !s)
         return std::unexpected(ErroCofre(s.error()));
     }

@@ -6,6 +6,7 @@
 #include "cofre/chave.h"
 #include "cofre/versoes.h"
 #include "nucleo/idioma.h"
+#include "plataforma/pastas_abertas.h"
 
 namespace cofre {
 
@@ -29,43 +30,48 @@ ProximoAlterado::ProximoAlterado(const Varredura& varredura, const MapaEstado& e
     : varredura_(varredura),
       estado_(estado),
       repo_(repo),
-      v_(varredura.begin()),
       e_(estado.begin()) {
-  // Status queries relative to atual spare the kernel the repository's
-  // part of every path; without the folder they fall back to whole paths.
-  std::filesystem::path atual = repo.caminho / "atual";
+  // Keys ascend, so neighbouring copies share folders: each is looked up
+  // from its open folder. Without atual they fall back to whole paths.
+  const std::filesystem::path atual = repo.caminho / "atual";
   fd_atual_ = repo.ctx.sis().abrir(atual.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  prefixo_atual_ = atual.native();
-  if (!prefixo_atual_.ends_with('/')) prefixo_atual_ += '/';
+  if (fd_atual_ >= 0) pastas_ = std::make_unique<PastasAbertas>(repo.ctx.sis(), fd_atual_);
 }
 
 ProximoAlterado::~ProximoAlterado() {
+  pastas_.reset();
   if (fd_atual_ >= 0) repo_.ctx.sis().fechar(fd_atual_);
 }
 
 // The current copy exists and is a plain file (a link to one does not count).
-bool ProximoAlterado::copia_e_arquivo(std::string_view chave) const {
+bool ProximoAlterado::copia_e_arquivo(std::string_view chave) {
   struct stat st{};
-  std::string copia = caminho_atual(repo_, chave).native();
+  pecas_relativas(chave, pecas_);  // the copy juntar_relativo names
   int r;
-  if (fd_atual_ >= 0 && copia.size() > prefixo_atual_.size() && copia.starts_with(prefixo_atual_))
-    r = repo_.ctx.sis().estado_em(fd_atual_, copia.c_str() + prefixo_atual_.size(), &st,
-                                  AT_SYMLINK_NOFOLLOW);
-  else
-    r = repo_.ctx.sis().estado_link(copia.c_str(), &st);
+  if (pastas_ && !pecas_.empty()) {
+    if (repo_.chave) {
+      ultimo_.assign(pecas_.back());
+      ultimo_ += ".tbk";
+      pecas_.back() = ultimo_;
+    }
+    r = pastas_->estado(pecas_, &st);
+  } else {
+    r = repo_.ctx.sis().estado_link(caminho_atual(repo_, chave).c_str(), &st);
+  }
   return r == 0 && S_ISREG(st.st_mode);
 }
 
 std::optional<std::string_view> ProximoAlterado::proximo_alterado() {
-  while (v_ != varredura_.end()) {
-    const ItemVarredura& item = *v_++;
+  while (v_ < varredura_.size()) {
+    const std::size_t i = v_++;
+    const std::string_view chave = varredura_.chave(i);
     // Both sequences ascend by bytes: a merge, no lookups.
-    while (e_ != estado_.end() && e_->first < item.chave) ++e_;
-    if (e_ == estado_.end() || e_->first != item.chave) return item.chave;
+    while (e_ != estado_.end() && e_->first < chave) ++e_;
+    if (e_ == estado_.end() || e_->first != chave) return chave;
     const Entrada& entrada = e_->second;
-    if (entrada.tamanho != item.arquivo.tamanho || entrada.modificado != item.arquivo.modificado)
-      return item.chave;
-    if (!copia_e_arquivo(item.chave)) return item.chave;
+    if (entrada.tamanho != varredura_.tamanho(i) || entrada.modificado != varredura_.modificado(i))
+      return chave;
+    if (!copia_e_arquivo(chave)) return chave;
   }
   return std::nullopt;
 }
@@ -76,8 +82,7 @@ ProximoSumido::ProximoSumido(const MapaEstado& estado, const Varredura& varredur
     : estado_(estado),
       varredura_(varredura),
       chaves_ausentes_(chaves_ausentes),
-      e_(estado.begin()),
-      v_(varredura.begin()) {
+      e_(estado.begin()) {
   chaves_origens_.reserve(origens.size());
   for (const std::string& o : origens) chaves_origens_.push_back(chave_relativa(o));
 }
@@ -85,8 +90,8 @@ ProximoSumido::ProximoSumido(const MapaEstado& estado, const Varredura& varredur
 std::optional<std::string_view> ProximoSumido::proximo_sumido() {
   while (e_ != estado_.end()) {
     const std::string& k = (e_++)->first;
-    while (v_ != varredura_.end() && v_->chave < k) ++v_;
-    if (v_ != varredura_.end() && v_->chave == k) continue;
+    while (v_ < varredura_.size() && varredura_.chave(v_) < k) ++v_;
+    if (v_ < varredura_.size() && varredura_.chave(v_) == k) continue;
     if (!abaixo_de_alguma(k, chaves_origens_)) continue;  // source left the plan
     if (abaixo_de_alguma(k, chaves_ausentes_)) continue;  // source missing this run
     return k;
@@ -100,11 +105,9 @@ Comparacao comparar_estado(const Varredura& varredura, const MapaEstado& estado,
                            Diario& diario) {
   Comparacao c;
   ProximoAlterado alterados(varredura, estado, repo);
-  auto v = varredura.begin();
-  while (auto k = alterados.proximo_alterado()) {
-    while (v->chave != *k) ++v;  // novos ascend like the scan
-    c.bytes_total += v->arquivo.tamanho;
-    c.novos.emplace_back(*k);
+  while (alterados.proximo_alterado()) {
+    c.bytes_total += varredura.tamanho(alterados.posicao());
+    c.novos.push_back(alterados.posicao());
   }
   ProximoSumido sumidos(estado, varredura, origens, chaves_ausentes);
   while (auto k = sumidos.proximo_sumido()) c.sumidos.emplace_back(*k);

@@ -273,7 +273,7 @@ std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std:
   }
   std::optional<std::string> anterior;
   if (auto it = t.estado.find(k); it != t.estado.end() && arquivo_simples(t.sis(), cur)) {
-    anterior = it->second.sha256;
+    anterior = it->second.sha256.texto();
   } else if (it == t.estado.end() && arquivo_simples(t.sis(), cur)) {
     // A copy the state does not know (the state was lost): older indices
     // may name it, so it is kept as a version like any previous copy.
@@ -675,7 +675,7 @@ std::expected<void, ErroIo> tratar_sumido(TrabalhoCopia& t, std::string_view cha
           k, nucleo::frase("prob-apagado", {{"erro", r.error().texto()}}));
       return {};
     }
-    t.conteudo[k] = it->second.sha256;
+    t.conteudo[k] = it->second.sha256.texto();
     t.anotar_versao(k);
   }
   t.estado.erase(it);

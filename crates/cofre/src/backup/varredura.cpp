@@ -134,12 +134,92 @@ std::vector<std::string> padroes_exclusao(const std::vector<std::string>& exclui
   return lista;
 }
 
-const ArquivoVisto* procurar_visto(const Varredura& varredura, std::string_view chave) {
-  auto it = std::lower_bound(
-      varredura.begin(), varredura.end(), chave,
-      [](const ItemVarredura& item, std::string_view k) { return item.chave < k; });
-  if (it == varredura.end() || it->chave != chave) return nullptr;
-  return &it->arquivo;
+std::uint32_t Varredura::acrescentar_origem(std::string caminho, std::string chave) {
+  origens_.push_back(Origem{std::move(caminho), std::move(chave)});
+  return static_cast<std::uint32_t>(origens_.size() - 1);
+}
+
+void Varredura::acrescentar(std::uint32_t origem, std::string_view chave, std::uint64_t tamanho,
+                            __int128 modificado) {
+  Registro r;
+  r.inicio = chaves_.size();
+  r.comprimento = static_cast<std::uint32_t>(chave.size());
+  r.origem = origem;
+  r.tamanho = tamanho;
+  const auto bits = static_cast<unsigned __int128>(modificado);
+  r.modificado_baixo = static_cast<std::uint64_t>(bits);
+  r.modificado_alto = static_cast<std::int64_t>(static_cast<std::uint64_t>(bits >> 64));
+  chaves_.append(chave);
+  registros_.push_back(r);
+}
+
+__int128 Varredura::modificado(std::size_t i) const {
+  const Registro& r = registros_[i];
+  const unsigned __int128 bits =
+      (static_cast<unsigned __int128>(static_cast<std::uint64_t>(r.modificado_alto)) << 64) |
+      r.modificado_baixo;
+  return static_cast<__int128>(bits);
+}
+
+ArquivoVisto Varredura::arquivo(std::size_t i) const {
+  const Origem& o = origens_[registros_[i].origem];
+  const std::string_view k = chave(i);
+  ArquivoVisto a;
+  // The key is the source's key, then "/" and the names below the source:
+  // valid UTF-8, so the same bytes as in the path.
+  if (k.size() == o.chave.size())
+    a.caminho = o.caminho;
+  else
+    a.caminho = juntar_caminho(o.caminho, k.substr(o.chave.empty() ? 0 : o.chave.size() + 1));
+  a.modificado = modificado(i);
+  a.tamanho = tamanho(i);
+  return a;
+}
+
+std::size_t Varredura::posicao(std::string_view k, std::size_t ate) const {
+  ate = std::min(ate, registros_.size());
+  std::size_t lo = 0, hi = ate;
+  while (lo < hi) {
+    const std::size_t meio = lo + (hi - lo) / 2;
+    if (chave(meio) < k)
+      lo = meio + 1;
+    else
+      hi = meio;
+  }
+  return lo < ate && chave(lo) == k ? lo : ate;
+}
+
+void Varredura::ordenar_desde(std::size_t inicio) {
+  const std::string_view chaves = chaves_;
+  auto menor = [chaves](const Registro& a, const Registro& b) {
+    return chaves.substr(a.inicio, a.comprimento) < chaves.substr(b.inicio, b.comprimento);
+  };
+  auto meio = registros_.begin() + static_cast<std::ptrdiff_t>(inicio);
+  std::sort(meio, registros_.end(), menor);
+  if (inicio == 0) return;
+  std::inplace_merge(registros_.begin(), meio, registros_.end(), menor);
+  // The merge is stable: of two equal keys the earlier source's comes
+  // first, and the later one takes its place. The bytes of the key left
+  // behind stay unused in the buffer.
+  std::size_t w = 0;
+  for (std::size_t r = 0; r < registros_.size(); ++r) {
+    if (w > 0 && !menor(registros_[w - 1], registros_[r]))
+      registros_[w - 1] = registros_[r];
+    else
+      registros_[w++] = registros_[r];
+  }
+  registros_.resize(w);
+}
+
+void Varredura::compactar() {
+  chaves_.shrink_to_fit();
+  registros_.shrink_to_fit();
+}
+
+std::optional<ArquivoVisto> procurar_visto(const Varredura& varredura, std::string_view chave) {
+  const std::size_t i = varredura.posicao(chave);
+  if (i == varredura.size()) return std::nullopt;
+  return varredura.arquivo(i);
 }
 
 std::filesystem::path raiz_ignorada(const std::filesystem::path& pasta_repo, Sistema& sistema) {
@@ -227,6 +307,7 @@ class Varredor {
               const struct stat& st_origem, bool sobreposta) {
     sobreposta_ = sobreposta;
     inicio_ = itens_.size();
+    origem_ = itens_.acrescentar_origem(origem, chave_origem);
     if (excluido(nome_da_origem(origem))) return true;
     std::string canonico;
     bool tem_canonico = false;
@@ -238,7 +319,7 @@ class Varredor {
     if (e_raiz(st_origem.st_dev, st_origem.st_ino)) return true;
     if (parar()) return false;
     if (S_ISREG(st_origem.st_mode)) {
-      registrar(chave_origem, origem, static_cast<std::uint64_t>(st_origem.st_size),
+      registrar(chave_origem, static_cast<std::uint64_t>(st_origem.st_size),
                 nanos_de(st_origem));
     } else if (S_ISDIR(st_origem.st_mode)) {
       Pasta pasta{origem, chave_origem, canonico,
@@ -250,7 +331,10 @@ class Varredor {
   }
 
   std::uint64_t distintas() const { return distintas_; }
-  Varredura tomar() { return std::move(itens_); }
+  Varredura tomar() {
+    itens_.compactar();
+    return std::move(itens_);
+  }
 
  private:
   Sistema& sistema_;
@@ -290,38 +374,30 @@ class Varredor {
     problemas_.emplace_back(chave, nucleo::frase("prob-nao-leu", {{"erro", texto}}));
   }
 
-  void registrar(std::string chave, std::string caminho, std::uint64_t tamanho,
-                 __int128 modificado) {
+  void registrar(std::string_view chave, std::uint64_t tamanho, __int128 modificado) {
     bool nova = true;
-    if (sobreposta_) {
-      auto fim = itens_.begin() + static_cast<std::ptrdiff_t>(inicio_);
-      auto it = std::lower_bound(
-          itens_.begin(), fim, chave,
-          [](const ItemVarredura& item, const std::string& k) { return item.chave < k; });
-      nova = it == fim || it->chave != chave;
-    }
-    itens_.push_back(ItemVarredura{
-        std::move(chave),
-        ArquivoVisto{std::move(caminho), modificado, tamanho}});
+    if (sobreposta_) nova = itens_.posicao(chave, inicio_) == inicio_;
+    itens_.acrescentar(origem_, chave, tamanho, modificado);
     if (nova) ++distintas_;
     if (distintas_ % 500 == 0 && progresso_)
       progresso_(destino_, Andamento{Andamento::Lendo{distintas_}});
   }
 
-  int abrir(const std::string& caminho, bool origem) {
+  // A folder below a source is opened by its name in its open parent
+  // (`pai`), else by its whole path; never through a link.
+  int abrir(const std::string& caminho, bool origem, int pai, const std::string& nome) {
     if (!origem && gancho_ && gancho_->ao_abrir_pasta) {
       if (int e = gancho_->ao_abrir_pasta(caminho)) return -e;
     }
     int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (origem ? 0 : O_NOFOLLOW);
-    int fd = sistema_.abrir(caminho.c_str(), flags);
+    int fd = pai >= 0 ? sistema_.abrir_em(pai, nome.c_str(), flags)
+                      : sistema_.abrir(caminho.c_str(), flags);
     return fd < 0 ? -errno : fd;
   }
 
-  // Reads the whole listing with each entry's status, so that only one
-  // folder handle is open however deep the tree goes.
-  // Closes `fd`.
+  // Reads the whole listing with each entry's status, each looked up by its
+  // name in the open folder.
   int listar(const std::string& caminho, int fd, std::vector<Listado>& saida) {
-    Descritor pasta(sistema_, fd);
     std::vector<EntradaPasta> entradas;
     const int erro = sistema_.listar_fd(fd, entradas) == 0 ? 0 : errno;
     saida.reserve(entradas.size());
@@ -351,15 +427,31 @@ class Varredor {
     return erro;
   }
 
-  bool varrer_pasta(const Pasta& pasta, bool origem) {
-    int fd = abrir(pasta.caminho, origem);
+  // `pai` is the open parent folder (-1: none), `nome` this folder's name in it.
+  bool varrer_pasta(const Pasta& pasta, bool origem, int pai = -1, const std::string& nome = {}) {
+    int fd = abrir(pasta.caminho, origem, pai, nome);
     if (fd < 0) {
       if (parar()) return false;
       problema(pasta.chave, pasta.caminho, -fd);
       return true;
     }
+    Descritor aberta(sistema_, fd);
     std::vector<Listado> lista;
     int erro_lista = listar(pasta.caminho, fd, lista);
+    // The folder stays open for its subfolders to be opened from it, but
+    // only near the top: a tree a thousand levels deep must not hold a
+    // thousand descriptors; deeper ones open by their whole path.
+    const bool guardar = abertas_ < MAXIMO_ABERTAS;
+    if (guardar) {
+      ++abertas_;
+    } else {
+      aberta.fechar();
+    }
+    struct Conta {
+      std::size_t& n;
+      bool ativa;
+      ~Conta() { if (ativa) --n; }
+    } conta{abertas_, guardar};
     for (Listado& l : lista) {
       if (excluido(l.nome)) continue;
       std::string canonico;
@@ -391,12 +483,12 @@ class Varredor {
       }
       // No file is only in the cloud here: every listed file has its data.
       if (e_arquivo) {
-        registrar(std::move(chave), std::move(caminho), l.tamanho, l.modificado);
+        registrar(chave, l.tamanho, l.modificado);
       } else {
         bool dentro = pasta.raiz_dentro && raiz_dentro(canonico);
         Pasta filha{std::move(caminho), std::move(chave), dentro ? std::move(canonico) : "",
                     dentro, pasta.dispositivo};
-        if (!varrer_pasta(filha, false)) return false;
+        if (!varrer_pasta(filha, false, aberta.get(), l.nome)) return false;
       }
     }
     if (erro_lista != 0) {
@@ -408,24 +500,7 @@ class Varredor {
 
   // Sorts this source's files and merges them into the earlier ones; a key
   // seen again keeps the later entry.
-  void juntar_segmento() {
-    auto meio = itens_.begin() + static_cast<std::ptrdiff_t>(inicio_);
-    auto menor = [](const ItemVarredura& a, const ItemVarredura& b) { return a.chave < b.chave; };
-    std::sort(meio, itens_.end(), menor);
-    if (inicio_ == 0) return;
-    std::inplace_merge(itens_.begin(), meio, itens_.end(), menor);
-    if (!sobreposta_) return;
-    std::size_t w = 0;
-    for (std::size_t r = 0; r < itens_.size(); ++r) {
-      if (w > 0 && itens_[w - 1].chave == itens_[r].chave) {
-        itens_[w - 1] = std::move(itens_[r]);
-      } else {
-        if (w != r) itens_[w] = std::move(itens_[r]);
-        ++w;
-      }
-    }
-    itens_.resize(w);
-  }
+  void juntar_segmento() { itens_.ordenar_desde(inicio_); }
 
   const std::vector<std::string>& padroes_;
   std::string raiz_;
@@ -436,8 +511,13 @@ class Varredor {
   const detalhe::GanchoVarredura* gancho_;
   std::optional<std::pair<dev_t, ino_t>> id_raiz_;
 
+  // Folders the walk keeps open at most, one per level from the source down.
+  static constexpr std::size_t MAXIMO_ABERTAS = 32;
+  std::size_t abertas_ = 0;
+
   Varredura itens_;
   std::size_t inicio_ = 0;
+  std::uint32_t origem_ = 0;
   bool sobreposta_ = false;
   std::uint64_t distintas_ = 0;
 };

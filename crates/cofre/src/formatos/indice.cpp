@@ -9,6 +9,7 @@
 #include "formatos/entrada_json.h"
 #include "formatos/gzip.h"
 #include "plataforma/pasta.h"
+#include "repositorio/registro.h"
 #include "nucleo/utf8.h"
 
 namespace cofre {
@@ -230,6 +231,10 @@ std::expected<Indice, ErroCofre> carregar_indice(const Repo& repo,
   if (!datas.empty()) return ler_indice(repo.caminho, datas.back(), repo.ctx);
   auto estado = ler_estado(repo.caminho, repo.ctx);
   if (!estado) return std::unexpected(estado.error());
+  // A run that died after a checkpoint left the state it reached in the
+  // log, not yet in estado.json.
+  if (auto r = aplicar_registro(repo.caminho, *estado, repo.ctx.sis()); !r)
+    return std::unexpected(ErroCofre(r.error()));
   return Indice{"0000", repo.info.computador, repo.info.plano, {}, std::move(*estado)};
 }
 

@@ -744,7 +744,14 @@ Resultado<void> Leitor::ler_mapa_rapido(
           const std::string_view texto(e_->buffer.data() + e_->pos, e_->fim - e_->pos);
           if (const std::size_t n = rapido(texto, primeiro)) {
             e_->pos += n;
-            e_->coluna += n;
+            const std::string_view tomado = texto.substr(0, n);
+            const std::size_t ultima = tomado.rfind('\n');
+            if (ultima == std::string_view::npos) {
+              e_->coluna += n;
+            } else {
+              e_->linha += static_cast<std::size_t>(std::count(tomado.begin(), tomado.end(), '\n'));
+              e_->coluna = n - ultima - 1;
+            }
             primeiro = false;
             continue;
           }

@@ -28,7 +28,8 @@ namespace {
 // stopped and joined when the source is dropped, whatever the parser did.
 class FonteInflada final : public json::Fonte {
  public:
-  explicit FonteInflada(const std::filesystem::path& caminho) : arquivo_(caminho.string()) {}
+  FonteInflada(const std::filesystem::path& caminho, Sistema& sistema)
+      : arquivo_(caminho.string(), sistema) {}
   ~FonteInflada() override {
     {
       std::lock_guard t(m_);
@@ -139,71 +140,15 @@ class FonteInflada final : public json::Fonte {
 
 enum class Passo { Pronto, ForaDeOrdem };
 
-// One member of "arquivos" laid out as the index writer writes it:
-//   ,"key":{"tamanho":N,"modificado":N,"sha256":"H"}
-// (no "," before the first), without white space, escapes, numbers
-// too long to be sure of their range, or anything but printable ASCII in the
-// hash. It reads a member the way the full reader would, at a small part of
-// the cost; anything else, or a member cut off by the end of the text at
-// hand, is left to the full reader. Gives the bytes taken, 0 for none.
-std::size_t membro_simples(std::string_view t, bool primeiro, std::string_view& chave,
-                           Entrada& e) {
-  std::size_t i = 0;
-  auto literal = [&](std::string_view s) {
-    if (t.size() - i < s.size() || std::memcmp(t.data() + i, s.data(), s.size()) != 0) return false;
-    i += s.size();
-    return true;
-  };
-  // Digits without a leading zero, at most `maximo` of them.
-  auto natural = [&](unsigned __int128& v, std::size_t maximo) {
-    const std::size_t ini = i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-    const std::size_t n = i - ini;
-    if (n == 0 || n > maximo || (n > 1 && t[ini] == '0')) return false;
-    v = 0;
-    for (std::size_t k = ini; k < i; ++k) v = v * 10 + static_cast<unsigned>(t[k] - '0');
-    return true;
-  };
-
-  if (!primeiro && !literal(",")) return 0;
-  if (!literal("\"")) return 0;
-  const std::size_t inicio = i;
-  bool ascii = true;
-  while (i < t.size()) {
-    const auto b = static_cast<unsigned char>(t[i]);
-    if (b == '"' || b == '\\' || b < 0x20) break;
-    ascii = ascii && b < 0x80;
-    ++i;
-  }
-  if (i == t.size() || t[i] != '"') return 0;
-  chave = t.substr(inicio, i - inicio);
-  ++i;
-  if (!ascii && !nucleo::utf8_valido(chave)) return 0;
-
-  unsigned __int128 v;
-  if (!literal(":{\"tamanho\":") || !natural(v, 19)) return 0;  // 19 digits fit in 64 bits
-  e.tamanho = static_cast<std::uint64_t>(v);
-  if (!literal(",\"modificado\":")) return 0;
-  const bool negativo = literal("-");
-  if (!natural(v, 38)) return 0;  // 38 digits fit in 127 bits
-  e.modificado = negativo ? -static_cast<__int128>(v) : static_cast<__int128>(v);
-  if (!literal(",\"sha256\":\"")) return 0;
-  const std::size_t hash = i;
-  while (i < t.size() && t[i] >= 0x20 && t[i] < 0x7f && t[i] != '"' && t[i] != '\\') ++i;
-  const std::size_t fim_hash = i;
-  if (!literal("\"}")) return 0;
-  e.sha256.assign(t.data() + hash, fim_hash - hash);
-  return i;
-}
-
 // The index record as ler_indice reads it, with "arquivos" handed to
 // `visitar` instead of gathered. Stops with ForaDeOrdem at the first key
 // that is not above the one before.
 std::expected<Passo, ErroCofre> percorrer_em_fluxo(const std::filesystem::path& caminho,
                                                    std::string_view data,
-                                                   const VisitaArquivo& visitar) {
-  FonteInflada fonte(caminho);
-  if (!fonte.aberto() || e_pasta(caminho))
+                                                   const VisitaArquivo& visitar,
+                                                   Sistema& sistema) {
+  FonteInflada fonte(caminho, sistema);
+  if (!fonte.aberto() || e_pasta(caminho, sistema))
     return std::unexpected(ErroCofre::DataSumiu{std::string(data)});
   json::Leitor leitor(fonte);
 
@@ -217,7 +162,12 @@ std::expected<Passo, ErroCofre> percorrer_em_fluxo(const std::filesystem::path& 
       {"tamanho", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_u64(entrada.tamanho); }},
       {"modificado", json::OBRIGATORIO,
        [&](json::Leitor& l) { return l.ler_i128(entrada.modificado); }},
-      {"sha256", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_texto(entrada.sha256); }},
+      {"sha256", json::OBRIGATORIO,
+       [&](json::Leitor& l) {
+         auto r = l.ler_texto(texto);
+         if (r) entrada.sha256 = Sha256(texto);
+         return r;
+       }},
   };
   auto membro = [&](std::string chave, json::Leitor& l) -> json::Resultado<void> {
     if (!primeiro && chave <= anterior) {
@@ -234,7 +184,7 @@ std::expected<Passo, ErroCofre> percorrer_em_fluxo(const std::filesystem::path& 
   // go through `membro`.
   auto rapido = [&](std::string_view t, bool primeiro_membro) -> std::size_t {
     std::string_view chave;
-    const std::size_t n = membro_simples(t, primeiro_membro, chave, entrada);
+    const std::size_t n = membro_simples(t, primeiro_membro, chave, entrada, FORMA_COMPACTA);
     if (n == 0 || (!primeiro && chave <= anterior)) return 0;
     visitar(chave, entrada);
     anterior.assign(chave);
@@ -267,17 +217,18 @@ std::expected<Passo, ErroCofre> percorrer_em_fluxo(const std::filesystem::path& 
 std::expected<void, ErroCofre> percorrer_indice(const std::filesystem::path& repo,
                                                 std::string_view data,
                                                 const VisitaArquivo& visitar,
-                                                const std::function<void()>& recomecar) {
+                                                const std::function<void()>& recomecar,
+                                                const Contexto& ctx) {
   // The same bare-stem rule as ler_indice.
   if (data.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos)
     return std::unexpected(ErroCofre::DataSumiu{std::string(data)});
   const auto caminho = repo / "indices" / (std::string(data) + ".json.gz");
-  auto passo = percorrer_em_fluxo(caminho, data, visitar);
+  auto passo = percorrer_em_fluxo(caminho, data, visitar, ctx.sis());
   if (!passo) return std::unexpected(passo.error());
   if (*passo == Passo::Pronto) return {};
 
   // Not in key order: only the whole map can give that order.
-  auto indice = ler_indice(repo, data);
+  auto indice = ler_indice(repo, data, ctx);
   if (!indice) return std::unexpected(indice.error());
   recomecar();
   for (const auto& [chave, e] : indice->arquivos) visitar(chave, e);

@@ -189,6 +189,28 @@ std::expected<Repo, ErroCofre> abrir_repo(const std::filesystem::path& pasta, co
   return Repo{pasta, std::move(info), chave, ctx};
 }
 
+bool descricao_existe(const std::filesystem::path& pasta, Sistema& sistema) {
+  return e_arquivo(pasta / DESCRICAO, sistema);
+}
+
+std::expected<Repo, ErroCofre> abrir_repo_existente(std::string_view computador,
+                                                    const Plano& plano, std::size_t destino,
+                                                    const Contexto& ctx) {
+  if (destino >= plano.destinos.size()) return std::unexpected(ErroCofre::DestinoInexistente{});
+  const std::string& caminho = plano.destinos[destino].caminho;
+  if (!e_pasta(caminho, ctx.sis())) return std::unexpected(ErroCofre::DestinoAusente{caminho});
+  const auto pasta = caminho_repo(caminho, computador, plano.id);
+  if (!descricao_existe(pasta, ctx.sis()))
+    return std::unexpected(ErroCofre::SemBackupEm{como_texto(pasta)});
+  Acesso acesso{Acesso::Nenhum{}};
+  if (plano.criptografado) {
+    auto guardada = carregar_chave_guardada(plano.id, ctx);
+    if (!guardada) return std::unexpected(ErroCofre::SenhaNecessaria{});
+    acesso.valor = Acesso::Guardada{std::move(*guardada)};
+  }
+  return abrir_repo(pasta, acesso, ctx);
+}
+
 std::expected<Repo, ErroCofre> preparar_repo(std::string_view computador, const Plano& plano,
                                              std::size_t destino, const Contexto& ctx) {
   if (destino >= plano.destinos.size()) {
@@ -206,7 +228,7 @@ std::expected<Repo, ErroCofre> preparar_repo(std::string_view computador, const 
   if (!e_pasta(caminho, ctx.sis())) return std::unexpected(ErroCofre::DestinoAusente{caminho});
 
   const auto pasta = caminho_repo(caminho, computador, plano.id);
-  if (e_arquivo(pasta / DESCRICAO, ctx.sis())) return abrir_repo(pasta, acesso, ctx);
+  if (descricao_existe(pasta, ctx.sis())) return abrir_repo(pasta, acesso, ctx);
 
   InfoRepo info;
   info.formato = 1;

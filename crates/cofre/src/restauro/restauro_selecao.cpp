@@ -369,7 +369,7 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
       falhar(mostrar_erro(ErroCofre::RestaurarDentro{}));
       continue;
     }
-    auto guardado = localizar_guardado(loc, chave, entrada.sha256, indice->carimbo);
+    auto guardado = localizar_guardado(loc, chave, entrada.sha256.texto(), indice->carimbo);
     if (!guardado) {
       falhar(nucleo::frase("prob-versao-fora"));
       continue;

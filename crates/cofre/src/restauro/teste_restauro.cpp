@@ -87,7 +87,7 @@ std::expected<DesfechoTeste, ErroCofre> testar_destino(const Config& config, con
 
   for (std::size_t k = 0; k < amostra.size(); ++k) {
     const auto& [chave, entrada] = *entradas[amostra[k]];
-    auto guardado = localizar_guardado(loc, chave, entrada.sha256, indice->carimbo);
+    auto guardado = localizar_guardado(loc, chave, entrada.sha256.texto(), indice->carimbo);
     if (!guardado) {
       d.problemas.emplace_back(chave, nucleo::frase("prob-nao-achou"));
       continue;

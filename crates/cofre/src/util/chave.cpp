@@ -26,8 +26,8 @@ std::string chave_relativa(const std::filesystem::path& caminho) {
   return chave;
 }
 
-std::filesystem::path juntar_relativo(const std::filesystem::path& base, std::string_view chave) {
-  std::filesystem::path r = base;
+void pecas_relativas(std::string_view chave, std::vector<std::string_view>& pecas) {
+  pecas.clear();
   std::size_t inicio = 0;
   while (inicio <= chave.size()) {
     std::size_t fim = chave.find('/', inicio);
@@ -37,10 +37,17 @@ std::filesystem::path juntar_relativo(const std::filesystem::path& base, std::st
     // pieces that could climb out, restart the path or cut it are skipped.
     if (!peca.empty() && peca != "." && peca != ".." &&
         peca.find('\0') == std::string_view::npos) {
-      r /= std::filesystem::path(std::string(peca));
+      pecas.push_back(peca);
     }
     inicio = fim + 1;
   }
+}
+
+std::filesystem::path juntar_relativo(const std::filesystem::path& base, std::string_view chave) {
+  std::filesystem::path r = base;
+  std::vector<std::string_view> pecas;
+  pecas_relativas(chave, pecas);
+  for (std::string_view peca : pecas) r /= std::filesystem::path(std::string(peca));
   return r;
 }
 
