@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cofre/arquivo.h"
+#include "cofre/cripto.h"
 #include "formatos/entrada_json.h"
 #include "nucleo/utf8.h"
 
@@ -34,14 +35,7 @@ Sha256::Sha256(std::string_view texto) {
 
 std::string Sha256::texto() const {
   if (const auto* t = std::get_if<0>(&valor_)) return *t;
-  static constexpr char DIGITOS[] = "0123456789abcdef";
-  const auto& bytes = std::get<1>(valor_);
-  std::string r(64, '0');
-  for (std::size_t i = 0; i < 32; ++i) {
-    r[2 * i] = DIGITOS[bytes[i] >> 4];
-    r[2 * i + 1] = DIGITOS[bytes[i] & 15];
-  }
-  return r;
+  return para_hex(std::get<1>(valor_));
 }
 
 void escrever_entrada(json::Escritor& e, const Entrada& entrada) {
