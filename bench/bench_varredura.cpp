@@ -117,8 +117,7 @@ void BM_CompararTudoIgual(benchmark::State& state) {
   cofre::MapaEstado estado;
   const cofre::Varredura& v = r->varredura;
   for (std::size_t i = 0; i < v.size(); ++i) {
-    estado.emplace_hint(estado.end(), v.chave(i),
-                        cofre::Entrada{v.tamanho(i), v.modificado(i), "h"});
+    estado.insert_or_assign(v.chave(i), cofre::Entrada{v.tamanho(i), v.modificado(i), "h"});
     fs::path copia = cofre::caminho_atual(a.repo, v.chave(i));
     fs::create_directories(copia.parent_path());
     tocar(copia.string());

@@ -54,7 +54,7 @@ struct Base {
           char chave[96];
           std::snprintf(chave, sizeof chave, "home/ana/Fotos/%d/album%03d/IMG_%06d.jpg", 2015 + a,
                         b, f);
-          indice.arquivos.emplace(chave, cofre::Entrada{2'000'000 + misturar(n) % 4'000'000,
+          indice.arquivos.insert_or_assign(chave, cofre::Entrada{2'000'000 + misturar(n) % 4'000'000,
                                                         static_cast<__int128>(1'600'000'000'000'000'000LL +
                                                                               static_cast<long long>(n) * 1'000'000'000LL),
                                                         sha_falso(n)});

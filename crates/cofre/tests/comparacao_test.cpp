@@ -73,7 +73,9 @@ TEST_F(Comparar, TabelaDeNovosEAlterados) {
   // Content changed with the same size and time: not seen, by design.
   visto("d/5-conteudo", 10);
   guardado("d/5-conteudo", 10);
-  estado_["d/5-conteudo"].sha256 = std::string(64, 'b');
+  Entrada outro_conteudo = estado_.at("d/5-conteudo");
+  outro_conteudo.sha256 = std::string(64, 'b');
+  estado_.insert_or_assign("d/5-conteudo", outro_conteudo);
   visto("d/6-sem-copia", 10);
   guardado("d/6-sem-copia", 10, T, /*com_copia=*/false);
   visto("d/7-copia-e-pasta", 10);

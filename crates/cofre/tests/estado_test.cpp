@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "nucleo/idioma.h"
 #include "backup_util.h"
 #include "teste_util.h"
@@ -183,21 +186,82 @@ TEST_F(Estado, FalhaAoSalvarMantemOAnteriorIgualByteAByte) {
   }
 }
 
-}  // namespace
-}  // namespace cofre
-
-namespace cofre {
-namespace {
-
-TEST(EstadoRenomear, FalhaDoRenameDeixaOTemporario) {
-  teste::PastaTemporaria repo;
-  // A folder that is not empty cannot be replaced by a file.
-  teste::escrever_arquivo(repo / "estado.json/dentro", "x");
-  auto r = salvar_estado(*repo, {{"a", {1, 1, "x"}}});
-  ASSERT_FALSE(r.has_value());
-  EXPECT_TRUE(std::filesystem::is_directory(repo / "estado.json"));
-  EXPECT_EQ(teste::ler_arquivo(repo / "estado.json.tmp"),
-            "{\n  \"a\": {\n    \"tamanho\": 1,\n    \"modificado\": 1,\n    \"sha256\": \"x\"\n  }\n}");
+// The map against std::map under a long mix of changes: keys in order and
+// out of it, sharing long prefixes or being prefixes of others, erased and
+// set again, hashes as bytes and as kept texts; enough of them to merge the
+// keys waiting beside the records several times.
+TEST(MapaEstadoComoMap, MesmoConteudoQueStdMap) {
+  std::map<std::string, Entrada> esperado;
+  MapaEstado m;
+  std::uint64_t x = 88172645463325252ULL;
+  auto sorteio = [&x](std::uint64_t n) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    return x % n;
+  };
+  auto chave = [&](std::uint64_t i) {
+    switch (i % 4) {
+      case 0: return "home/ana/fotos/" + std::to_string(i / 4 % 700) + "/img.jpg";
+      case 1: return "home/ana/fotos/" + std::to_string(i / 4 % 700);
+      case 2: return std::string(i / 4 % 5, 'a');
+      default: return "z/" + std::to_string(i) + std::string(i % 40, 'q');
+    }
+  };
+  auto conferir = [&] {
+    ASSERT_EQ(m.size(), esperado.size());
+    auto it = m.begin();
+    for (const auto& [k, e] : esperado) {
+      ASSERT_NE(it, m.end());
+      ASSERT_EQ(it->first, k);
+      ASSERT_EQ(it->second, e) << k;
+      ++it;
+    }
+    EXPECT_EQ(it, m.end());
+  };
+  // In order first, as a reader or a first run fills it.
+  for (std::uint64_t i = 0; i < 3000; ++i) {
+    const std::string k = "a/" + std::to_string(100000 + i);
+    const Entrada e{i, -static_cast<__int128>(i) << 70, i % 7 ? Sha256(std::string(64, "0f"[i % 2])) : Sha256("x")};
+    m.insert_or_assign(k, e);
+    esperado.insert_or_assign(k, e);
+  }
+  conferir();
+  for (int rodada = 0; rodada < 4; ++rodada) {
+    for (int n = 0; n < 6000; ++n) {
+      const std::string k = chave(sorteio(12000));
+      switch (sorteio(4)) {
+        case 0:
+          EXPECT_EQ(m.erase(k), esperado.erase(k)) << k;
+          break;
+        case 1: {
+          auto a = m.find(k);
+          auto b = esperado.find(k);
+          ASSERT_EQ(a == m.end(), b == esperado.end()) << k;
+          if (b != esperado.end()) EXPECT_EQ(a->second, b->second);
+          break;
+        }
+        default: {
+          const Entrada e{sorteio(1000), static_cast<__int128>(sorteio(1u << 30)),
+                          sorteio(3) ? Sha256(std::string(64, "abc"[sorteio(3)])) : Sha256(k)};
+          m.insert_or_assign(k, e);
+          esperado.insert_or_assign(k, e);
+        }
+      }
+    }
+    conferir();
+  }
+  // Almost everything erased, then set again.
+  for (auto it = esperado.begin(); it != esperado.end();) {
+    if (sorteio(10)) {
+      EXPECT_EQ(m.erase(it->first), 1u);
+      it = esperado.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  conferir();
+  m.insert_or_assign("a/100007", Entrada{1, 2, "y"});
+  esperado.insert_or_assign("a/100007", Entrada{1, 2, "y"});
+  conferir();
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ class ProximoSumido {
   const std::vector<std::string>& chaves_ausentes_;
   MapaEstado::const_iterator e_;
   std::size_t v_ = 0;
+  std::string ultima_;  // the key given last
 };
 
 // Both lists, and the journal line "diario-comparar".

@@ -88,13 +88,16 @@ ProximoSumido::ProximoSumido(const MapaEstado& estado, const Varredura& varredur
 }
 
 std::optional<std::string_view> ProximoSumido::proximo_sumido() {
-  while (e_ != estado_.end()) {
-    const std::string& k = (e_++)->first;
+  for (; e_ != estado_.end(); ++e_) {
+    const std::string_view k = e_->first;
     while (v_ < varredura_.size() && varredura_.chave(v_) < k) ++v_;
     if (v_ < varredura_.size() && varredura_.chave(v_) == k) continue;
     if (!abaixo_de_alguma(k, chaves_origens_)) continue;  // source left the plan
     if (abaixo_de_alguma(k, chaves_ausentes_)) continue;  // source missing this run
-    return k;
+    // The iterator holds the key it is at: the one given is kept apart.
+    ultima_.assign(k);
+    ++e_;
+    return ultima_;
   }
   return std::nullopt;
 }

@@ -319,7 +319,7 @@ std::expected<void, ErroIo> falhar(TrabalhoCopia& t, const std::string& k, const
 std::expected<void, ErroIo> concluir_sucesso(TrabalhoCopia& t, const std::string& k,
                                              std::string hash, std::uint64_t n,
                                              __int128 modificado, bool movido) {
-  t.estado[k] = Entrada{n, modificado, std::move(hash)};
+  t.estado.insert_or_assign(k, Entrada{n, modificado, std::move(hash)});
   t.anotar_estado(k);
   ++t.resultado.copiados;
   t.resultado.bytes_copiados += n;

@@ -1,6 +1,8 @@
 #include "cofre/estado.h"
 
+#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "cofre/arquivo.h"
 #include "cofre/cripto.h"
@@ -36,6 +38,228 @@ Sha256::Sha256(std::string_view texto) {
 std::string Sha256::texto() const {
   if (const auto* t = std::get_if<0>(&valor_)) return *t;
   return para_hex(std::get<1>(valor_));
+}
+
+MapaEstado::MapaEstado(std::initializer_list<std::pair<std::string, Entrada>> itens) {
+  for (const auto& [chave, e] : itens) insert_or_assign(chave, e);
+}
+
+void MapaEstado::clear() { *this = MapaEstado(); }
+
+Entrada MapaEstado::entrada(std::size_t i) const {
+  const Registro& r = registro(i);
+  Entrada e;
+  e.tamanho = r.tamanho;
+  e.modificado = static_cast<__int128>(static_cast<unsigned __int128>(r.modificado_alto) << 64 |
+                                       r.modificado_baixo);
+  if (r.proprio & TEXTO) {
+    std::uint64_t n;
+    std::memcpy(&n, r.sha256.data(), sizeof n);
+    e.sha256 = Sha256(textos_[n]);
+  } else {
+    e.sha256 = Sha256(r.sha256);
+  }
+  return e;
+}
+
+void MapaEstado::gravar(Registro& r, const Entrada& e) {
+  r.tamanho = e.tamanho;
+  const auto m = static_cast<unsigned __int128>(e.modificado);
+  r.modificado_baixo = static_cast<std::uint64_t>(m);
+  r.modificado_alto = static_cast<std::int64_t>(m >> 64);
+  if (const auto* bytes = e.sha256.bytes()) {
+    r.sha256 = *bytes;
+    r.proprio &= ~TEXTO;
+  } else {
+    const std::uint64_t n = textos_.size();
+    textos_.push_back(e.sha256.texto());
+    std::memcpy(r.sha256.data(), &n, sizeof n);
+    r.proprio |= TEXTO;
+  }
+}
+
+void MapaEstado::acrescentar(std::string_view chave, const Entrada& e) {
+  Registro r;
+  if (registros_ % SALTO != 0) {
+    const std::size_t max = std::min(chave.size(), ultima_.size());
+    while (r.comum < max && chave[r.comum] == ultima_[r.comum]) ++r.comum;
+  }
+  r.inicio = chaves_.size();
+  r.proprio = static_cast<std::uint32_t>(chave.size() - r.comum);
+  chaves_.append(chave.substr(r.comum));
+  gravar(r, e);
+  if (registros_ % BLOCO == 0) blocos_.emplace_back().reserve(BLOCO);
+  blocos_.back().push_back(r);
+  ++registros_;
+  ultima_.assign(chave);
+}
+
+std::size_t MapaEstado::limite(std::string_view chave, std::string& achada) const {
+  const std::size_t n = registros_;
+  // The last block whose first key is not above `chave`.
+  std::size_t lo = 0, hi = (n + SALTO - 1) / SALTO;
+  while (lo < hi) {
+    const std::size_t meio = lo + (hi - lo) / 2;
+    if (proprio(meio * SALTO) <= chave)
+      lo = meio + 1;
+    else
+      hi = meio;
+  }
+  achada.clear();
+  if (lo == 0) {
+    if (n > 0) achada.assign(proprio(0));
+    return 0;
+  }
+  std::size_t i = (lo - 1) * SALTO;
+  achada.assign(proprio(i));
+  while (achada < chave) {
+    if (++i == n) {
+      achada.clear();
+      return n;
+    }
+    seguinte(i, achada);
+  }
+  return i;
+}
+
+MapaEstado::const_iterator MapaEstado::begin() const {
+  std::string chave;
+  if (registros_ != 0) chave.assign(proprio(0));
+  return const_iterator(this, 0, std::move(chave), extra_.begin());
+}
+
+MapaEstado::const_iterator MapaEstado::end() const {
+  return const_iterator(this, registros_, {}, extra_.end());
+}
+
+MapaEstado::const_iterator MapaEstado::find(std::string_view chave) const {
+  std::string achada;
+  const std::size_t i = limite(chave, achada);
+  if (i < registros_ && achada == chave) {
+    if (apagado(i)) return end();
+    return const_iterator(this, i, std::move(achada), extra_.lower_bound(chave));
+  }
+  auto o = extra_.find(chave);
+  if (o == extra_.end()) return end();
+  return const_iterator(this, i, std::move(achada), o);
+}
+
+bool MapaEstado::contains(std::string_view chave) const { return find(chave) != end(); }
+
+Entrada MapaEstado::at(std::string_view chave) const {
+  auto it = find(chave);
+  if (it == end()) throw std::out_of_range("MapaEstado::at");
+  return it->second;
+}
+
+void MapaEstado::insert_or_assign(std::string_view chave, const Entrada& e) {
+  if (registros_ == 0 || ultima_ < chave) {
+    if (!extra_.empty()) {
+      if (auto o = extra_.find(chave); o != extra_.end()) {
+        o->second = e;
+        return;
+      }
+    }
+    acrescentar(chave, e);
+    ++tamanho_;
+    return;
+  }
+  std::string achada;
+  const std::size_t i = limite(chave, achada);
+  if (i < registros_ && achada == chave) {
+    if (apagado(i)) {
+      registro(i).comum &= ~APAGADO;
+      --apagados_;
+      ++tamanho_;
+    }
+    gravar(registro(i), e);
+    return;
+  }
+  auto o = extra_.find(chave);
+  if (o != extra_.end()) {
+    o->second = e;
+    return;
+  }
+  extra_.emplace(std::string(chave), e);
+  ++tamanho_;
+  // Merged once it holds a sixteenth of the records: a run that adds keys
+  // all over the tree pays for a few merges, never one per key.
+  if (extra_.size() > std::max<std::size_t>(4096, registros_ / 16)) fundir();
+}
+
+MapaEstado::Referencia MapaEstado::operator[](std::string_view chave) {
+  if (!contains(chave)) insert_or_assign(chave, Entrada{});
+  return Referencia(*this, chave);
+}
+
+std::size_t MapaEstado::erase(std::string_view chave) {
+  std::string achada;
+  const std::size_t i = limite(chave, achada);
+  if (i < registros_ && achada == chave) {
+    if (apagado(i)) return 0;
+    registro(i).comum |= APAGADO;
+    ++apagados_;
+    --tamanho_;
+    if (apagados_ > std::max<std::size_t>(4096, registros_ / 2)) fundir();
+    return 1;
+  }
+  if (auto o = extra_.find(chave); o != extra_.end()) {
+    extra_.erase(o);
+    --tamanho_;
+    return 1;
+  }
+  return 0;
+}
+
+void MapaEstado::erase(const const_iterator& it) { erase(it->first); }
+
+void MapaEstado::fundir() {
+  MapaEstado novo;
+  for (const auto& [chave, e] : *this) novo.acrescentar(chave, e);
+  novo.tamanho_ = tamanho_;
+  novo.chaves_.shrink_to_fit();
+  *this = std::move(novo);
+}
+
+bool MapaEstado::operator==(const MapaEstado& outro) const {
+  if (size() != outro.size()) return false;
+  for (auto a = begin(), b = outro.begin(); a != end(); ++a, ++b)
+    if (a->first != b->first || a->second != b->second) return false;
+  return true;
+}
+
+MapaEstado::const_iterator::const_iterator(const MapaEstado* m, std::size_t i, std::string chave,
+                                           Extra::const_iterator o)
+    : m_(m), i_(i), chave_(std::move(chave)), o_(o) {
+  while (i_ < m_->registros() && m_->apagado(i_)) {
+    if (++i_ < m_->registros()) m_->seguinte(i_, chave_);
+  }
+  escolher();
+}
+
+void MapaEstado::const_iterator::escolher() {
+  const bool ha_registro = i_ < m_->registros();
+  const bool ha_extra = o_ != m_->extra_.end();
+  do_registro_ = ha_registro && (!ha_extra || chave_ < o_->first);
+  if (do_registro_) {
+    atual_.first = chave_;
+    atual_.second = m_->entrada(i_);
+  } else if (ha_extra) {
+    atual_.first = o_->first;
+    atual_.second = o_->second;
+  }
+}
+
+MapaEstado::const_iterator& MapaEstado::const_iterator::operator++() {
+  if (do_registro_) {
+    do {
+      if (++i_ < m_->registros()) m_->seguinte(i_, chave_);
+    } while (i_ < m_->registros() && m_->apagado(i_));
+  } else {
+    ++o_;
+  }
+  escolher();
+  return *this;
 }
 
 void escrever_entrada(json::Escritor& e, const Entrada& entrada) {
@@ -124,10 +348,7 @@ std::size_t membro_simples(std::string_view t, bool primeiro, std::string_view& 
 json::Resultado<void> ler_mapa_estado(json::Leitor& l, MapaEstado& mapa) {
   // Keys come in ascending order from the writer: each goes in at the end.
   auto guardar = [&mapa](std::string_view chave, Entrada&& entrada) {
-    if (mapa.empty() || mapa.rbegin()->first < chave)
-      mapa.emplace_hint(mapa.end(), chave, std::move(entrada));
-    else
-      mapa.insert_or_assign(std::string(chave), std::move(entrada));
+    mapa.insert_or_assign(chave, entrada);
   };
   auto membro = [&](std::string chave, json::Leitor& l) -> json::Resultado<void> {
     Entrada entrada;

@@ -174,7 +174,7 @@ std::expected<Achado, ErroCofre> examinar(const Repo& repo) {
       }
       auto e = estado->find(*chave);
       if (e != estado->end() && e->second.sha256 == lido->first) return;
-      (*estado)[*chave] = Entrada{lido->second, 0, lido->first};
+      estado->insert_or_assign(*chave, Entrada{lido->second, 0, lido->first});
       estado_mudou = true;
     });
     if (!r) return std::unexpected(ErroCofre(r.error()));

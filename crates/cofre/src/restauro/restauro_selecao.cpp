@@ -255,10 +255,12 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
   auto indice = carregar_indice(repo, std::string_view(pedido.carimbo));
   if (!indice) return std::unexpected(std::move(indice.error()));
 
-  std::vector<const MapaEstado::value_type*> selecao;
+  // The files asked for are counted here and walked again below: the index
+  // hands out its entries one at a time.
+  std::uint64_t n = 0;
   for (const auto& item : indice->arquivos)
-    if (filtro_selecao(pedido.itens, item.first)) selecao.push_back(&item);
-  if (selecao.empty()) return std::unexpected(ErroCofre::NadaRestaurar{});
+    if (filtro_selecao(pedido.itens, item.first)) ++n;
+  if (n == 0) return std::unexpected(ErroCofre::NadaRestaurar{});
 
   // A run that died part-way is repaired first (under the lock), or its
   // copies would be missed or taken for damaged ones.
@@ -277,7 +279,6 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
     if (auto r = criar_pastas(para.string(), 0777, s); !r) return std::unexpected(r.error());
   }
 
-  const std::uint64_t n = selecao.size();
   registrar_diario(diario, NivelDiario::Info, "restaurar",
                    nucleo::frase("diario-restaurando",
                                  {{"n", static_cast<double>(n)}, {"data", indice->carimbo}}));
@@ -288,7 +289,7 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
   // group to disk, and only then is each renamed into place, in key order.
   // Everything recorded or reported stays on this thread, in key order.
   struct Item {
-    const std::string* chave = nullptr;
+    std::string chave;
     std::uint64_t tamanho = 0;
     std::optional<std::string> falha;
     bool igual = false;
@@ -327,15 +328,15 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
         if (!w) it->falha = w.error().texto();
       }
       if (it->falha) {
-        r.falhas.emplace_back(*it->chave, std::move(*it->falha));
+        r.falhas.emplace_back(it->chave, std::move(*it->falha));
         continue;
       }
       const fs::path& escrito = it->arquivo->destino();
       pastas.insert(escrito.parent_path());
       ++r.restaurados;
       r.bytes += it->tamanho;
-      const fs::path alvo = pedido.para ? juntar_relativo(fs::path(*pedido.para), *it->chave)
-                                        : juntar_relativo(fs::path("/"), *it->chave);
+      const fs::path alvo = pedido.para ? juntar_relativo(fs::path(*pedido.para), it->chave)
+                                        : juntar_relativo(fs::path("/"), it->chave);
       if (escrito != alvo) r.renomeados.push_back(nucleo::utf8_substituir(escrito.string()));
     }
     for (const auto& pasta : pastas) (void)sincronizar_pasta(pasta, s);
@@ -345,12 +346,12 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
     bytes_lote = 0;
   };
 
-  for (std::uint64_t i = 0; i < n; ++i) {
+  for (const auto& [chave, entrada] : indice->arquivos) {
+    if (!filtro_selecao(pedido.itens, chave)) continue;
     if (cancelar.load(std::memory_order_relaxed)) {
       r.cancelado = true;
       break;
     }
-    const auto& [chave, entrada] = *selecao[i];
     limitador.talvez(feitos, n, chave);
 
     const fs::path alvo = pedido.para ? juntar_relativo(fs::path(*pedido.para), chave)
@@ -358,7 +359,7 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
     // A name the open group writes is looked at once that file is there.
     if (nomes_do_lote.contains(alvo)) concluir();
     auto item = std::make_unique<Item>();
-    item->chave = &chave;
+    item->chave = chave;
     item->tamanho = entrada.tamanho;
     auto falhar = [&](std::string texto) {
       item->falha = std::move(texto);

@@ -67,15 +67,21 @@ std::expected<DesfechoTeste, ErroCofre> testar_destino(const Config& config, con
     return d;
   }
 
-  std::vector<const MapaEstado::value_type*> entradas;
   std::vector<std::uint64_t> tamanhos;
-  entradas.reserve(indice->arquivos.size());
   tamanhos.reserve(indice->arquivos.size());
-  for (const auto& item : indice->arquivos) {
-    entradas.push_back(&item);
-    tamanhos.push_back(item.second.tamanho);
-  }
+  for (const auto& item : indice->arquivos) tamanhos.push_back(item.second.tamanho);
   const std::vector<std::size_t> amostra = sortear_amostra(tamanhos, s);
+  // The index hands out its entries one at a time: the sampled ones are
+  // kept, in the sample's order.
+  std::vector<std::pair<std::size_t, std::size_t>> posicoes;  // (index position, sample slot)
+  for (std::size_t k = 0; k < amostra.size(); ++k) posicoes.emplace_back(amostra[k], k);
+  std::sort(posicoes.begin(), posicoes.end());
+  std::vector<std::pair<std::string, Entrada>> entradas(amostra.size());
+  std::size_t pos = 0, proxima = 0;
+  for (auto it = indice->arquivos.begin(); proxima < posicoes.size(); ++it, ++pos) {
+    for (; proxima < posicoes.size() && posicoes[proxima].first == pos; ++proxima)
+      entradas[posicoes[proxima].second] = {std::string(it->first), it->second};
+  }
 
   auto criada = criar_pasta_teste(s);
   if (!criada) return std::unexpected(ErroCofre(criada.error()));
@@ -86,7 +92,7 @@ std::expected<DesfechoTeste, ErroCofre> testar_destino(const Config& config, con
   Localizador& loc = *localizador;
 
   for (std::size_t k = 0; k < amostra.size(); ++k) {
-    const auto& [chave, entrada] = *entradas[amostra[k]];
+    const auto& [chave, entrada] = entradas[k];
     auto guardado = localizar_guardado(loc, chave, entrada.sha256.texto(), indice->carimbo);
     if (!guardado) {
       d.problemas.emplace_back(chave, nucleo::frase("prob-nao-achou"));
