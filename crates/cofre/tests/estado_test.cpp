@@ -236,7 +236,10 @@ TEST(MapaEstadoComoMap, MesmoConteudoQueStdMap) {
           auto a = m.find(k);
           auto b = esperado.find(k);
           ASSERT_EQ(a == m.end(), b == esperado.end()) << k;
-          if (b != esperado.end()) EXPECT_EQ(a->second, b->second);
+          if (b != esperado.end()) {
+            EXPECT_EQ(a->first, b->first);
+            EXPECT_EQ(a->second, b->second);
+          }
           break;
         }
         default: {

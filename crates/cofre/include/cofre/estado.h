@@ -123,11 +123,11 @@ class MapaEstado {
     std::uint32_t comum = 0;   // bytes shared with the key before; APAGADO: erased
     std::uint32_t proprio = 0;  // own bytes; TEXTO: the hash is textos_[first 8 bytes]
     std::uint64_t tamanho = 0;
-    std::uint64_t modificado_baixo = 0;  // the two halves of the last write,
-    std::int64_t modificado_alto = 0;    // which would align the record to 16
+    std::int64_t modificado = 0;  // FORA: one beyond 64 bits, at fora_[modificado]
     std::array<std::uint8_t, 32> sha256{};
   };
-  static constexpr std::uint32_t APAGADO = 1u << 31, TEXTO = 1u << 31;
+  static_assert(sizeof(Registro) == 64);
+  static constexpr std::uint32_t APAGADO = 1u << 31, TEXTO = 1u << 31, FORA = 1u << 30;
   static constexpr std::size_t SALTO = 16;  // every 16th key is stored whole
   static constexpr std::size_t BLOCO = 4096;
   using Extra = std::map<std::string, Entrada, std::less<>>;
@@ -138,7 +138,7 @@ class MapaEstado {
   std::uint32_t comum(std::size_t i) const { return registro(i).comum & ~APAGADO; }
   bool apagado(std::size_t i) const { return (registro(i).comum & APAGADO) != 0; }
   std::string_view proprio(std::size_t i) const {
-    return std::string_view(chaves_).substr(registro(i).inicio, registro(i).proprio & ~TEXTO);
+    return std::string_view(chaves_).substr(registro(i).inicio, registro(i).proprio & ~(TEXTO | FORA));
   }
   // Turns the key of record i - 1 in `chave` into that of record i.
   void seguinte(std::size_t i, std::string& chave) const {
@@ -158,6 +158,7 @@ class MapaEstado {
   std::size_t registros_ = 0;
   std::string chaves_;
   std::vector<std::string> textos_;  // hashes that are no 64 hex digits
+  std::vector<__int128> fora_;       // write times beyond 64 bits
   std::string ultima_;               // key of the last record
   std::size_t apagados_ = 0;         // records erased
   Extra extra_;                      // keys absent from the records

@@ -50,8 +50,7 @@ Entrada MapaEstado::entrada(std::size_t i) const {
   const Registro& r = registro(i);
   Entrada e;
   e.tamanho = r.tamanho;
-  e.modificado = static_cast<__int128>(static_cast<unsigned __int128>(r.modificado_alto) << 64 |
-                                       r.modificado_baixo);
+  e.modificado = r.proprio & FORA ? fora_[static_cast<std::size_t>(r.modificado)] : r.modificado;
   if (r.proprio & TEXTO) {
     std::uint64_t n;
     std::memcpy(&n, r.sha256.data(), sizeof n);
@@ -64,9 +63,16 @@ Entrada MapaEstado::entrada(std::size_t i) const {
 
 void MapaEstado::gravar(Registro& r, const Entrada& e) {
   r.tamanho = e.tamanho;
-  const auto m = static_cast<unsigned __int128>(e.modificado);
-  r.modificado_baixo = static_cast<std::uint64_t>(m);
-  r.modificado_alto = static_cast<std::int64_t>(m >> 64);
+  // Nanoseconds since 1970 fit 64 bits until 2262; a time beyond (a
+  // hand-edited list) is kept aside.
+  if (e.modificado >= INT64_MIN && e.modificado <= INT64_MAX) {
+    r.modificado = static_cast<std::int64_t>(e.modificado);
+    r.proprio &= ~FORA;
+  } else {
+    r.modificado = static_cast<std::int64_t>(fora_.size());
+    fora_.push_back(e.modificado);
+    r.proprio |= FORA;
+  }
   if (const auto* bytes = e.sha256.bytes()) {
     r.sha256 = *bytes;
     r.proprio &= ~TEXTO;
