@@ -575,6 +575,33 @@ TEST_F(DuasDatas, VersaoForaDoBackup) {
   EXPECT_EQ(historico().back().problemas, 2u);
 }
 
+// The current copy is opened without being looked for first: when it is not
+// there, the date's content is looked for in the version folders after all.
+TEST_F(DuasDatas, CopiaAtualSumidaProcuradaNasVersoes) {
+  const std::string c = chave(origem / "c.txt");
+  const fs::path atual = caminho_atual(abrir(), c);
+  ASSERT_TRUE(fs::remove(atual));
+  Pedido p = pedido(primeira);
+  p.itens = {c};
+  p.para = (*base / "volta1").string();
+  auto r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(r->falhas, (std::vector<Problema>{{c, nucleo::frase("prob-versao-fora")}}));
+  EXPECT_EQ(r->restaurados, 0u);
+  EXPECT_FALSE(fs::exists(juntar_relativo(*base / "volta1", c)));
+
+  const std::string carimbo = "2099-01-01T00-00-00";
+  const fs::path versao = caminho_versao(abrir(), carimbo, c);
+  escrever_arquivo(versao, "c nunca muda");
+  ASSERT_TRUE(salvar_conteudo_versao(repo_dir(), carimbo, MapaConteudo{{c, sha_hex("c nunca muda")}}));
+  p.para = (*base / "volta2").string();
+  r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_TRUE(r->falhas.empty());
+  EXPECT_EQ(r->restaurados, 1u);
+  EXPECT_EQ(ler_arquivo(juntar_relativo(*base / "volta2", c)), "c nunca muda");
+}
+
 TEST_F(DuasDatas, CancelarAntesDoPrimeiroArquivo) {
   diario.ouvinte = [this](const LinhaDiario& l) {
     if (l.etapa == "restaurar") cancelar = true;

@@ -150,6 +150,7 @@ struct RestauroPendente::Dados {
   // The model's rights as the caller saw them (inner none: not a regular
   // file); unset: looked up when the file is written.
   std::optional<std::optional<mode_t>> modo_modelo;
+  bool guardado_ausente = false;
 };
 
 RestauroPendente::RestauroPendente(const Repo& repo, fs::path guardado, Entrada esperado,
@@ -164,6 +165,8 @@ dev_t RestauroPendente::dispositivo() const { return d_->dispositivo; }
 const fs::path& RestauroPendente::destino() const { return d_->destino; }
 void RestauroPendente::usar_modo(std::optional<mode_t> modo) { d_->modo_modelo = modo; }
 void RestauroPendente::descartar() { d_->temp.descartar(); }
+bool RestauroPendente::guardado_ausente() const { return d_->guardado_ausente; }
+void RestauroPendente::usar_guardado(fs::path guardado) { d_->guardado = std::move(guardado); }
 
 std::expected<void, ErroIo> RestauroPendente::escrever(bool criar_pasta) {
   Ferramentas f;
@@ -172,6 +175,7 @@ std::expected<void, ErroIo> RestauroPendente::escrever(bool criar_pasta) {
 
 std::expected<void, ErroIo> RestauroPendente::escrever(bool criar_pasta, Ferramentas& f) {
   Sistema& s = d_->repo.ctx.sis();
+  d_->guardado_ausente = false;
   const fs::path pasta = d_->destino.parent_path();
   if (criar_pasta && !pasta.empty()) {
     if (auto r = criar_pastas(pasta.string(), 0777, s); !r) return r;
@@ -190,6 +194,7 @@ std::expected<void, ErroIo> RestauroPendente::escrever(bool criar_pasta, Ferrame
   if (modo) (void)s.mudar_modo(temp.fd(), *modo & 0777);
 
   auto aberto = abrir_guardado(d_->repo, d_->guardado);
+  d_->guardado_ausente = !aberto && aberto.error().codigo_os == ENOENT;
   if (!aberto) return std::unexpected(aberto.error());
   LeitorComHash leitor{std::move(*aberto), f.sha.get()};
   if (!leitor.sha || EVP_DigestInit_ex(leitor.sha, EVP_sha256(), nullptr) != 1)

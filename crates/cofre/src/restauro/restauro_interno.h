@@ -55,6 +55,10 @@ class RestauroPendente {
 
   // Closes and deletes the temporary file now.
   void descartar();
+  // Whether the last write failed because the stored copy was not there;
+  // the copy to read instead.
+  bool guardado_ausente() const;
+  void usar_guardado(std::filesystem::path guardado);
   // The rights of the model as the caller has just seen them (none: it is
   // not a regular file), so that the write does not look again.
   void usar_modo(std::optional<mode_t> modo);

@@ -297,6 +297,7 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
   // order.
   struct Item {
     const std::string* chave = nullptr;
+    const Entrada* entrada = nullptr;
     std::uint64_t tamanho = 0;
     std::optional<std::string> falha;  // found before anything was written
     bool igual = false;
@@ -351,26 +352,40 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
 
   // The group in flight lands: its renames done, the files a full disk
   // stopped tried again, everything recorded in key order.
+  auto sozinho = [&](Item& it) {  // written, flushed and renamed on its own
+    if (!proprias) proprias.emplace();
+    auto w = it.arquivo->escrever(false, *proprias);
+    if (w) w = it.arquivo->colocar(false, false);
+    if (w) {
+      it.erro.reset();
+    } else {
+      it.erro = w.error();
+      it.arquivo->descartar();
+    }
+  };
   auto pousar = [&] {
     if (voo) voo->esperar();
+    // A current copy named without looking that was not there: the date's
+    // copy is looked for again, in the version folders too.
+    for (auto& it : em_voo) {
+      if (!it->erro || !it->arquivo || !it->arquivo->guardado_ausente()) continue;
+      auto outro = localizar_guardado(loc, *it->chave, it->entrada->sha256.texto(), indice->carimbo);
+      if (!outro) {
+        it->erro.reset();
+        it->falha = nucleo::frase("prob-versao-fora");
+        continue;
+      }
+      it->arquivo->usar_guardado(std::move(*outro));
+      sozinho(*it);
+    }
     // Files of the group that met a full disk together may each have failed
     // for the room the others took: each is tried once more, alone (nothing
     // else is being written), so those that fit are still restored.
     std::size_t sem_espaco = 0;
     for (const auto& it : em_voo) sem_espaco += it->erro && it->arquivo && disco_cheio(*it->erro);
     if (sem_espaco > 1) {
-      if (!proprias) proprias.emplace();
-      for (auto& it : em_voo) {
-        if (!it->erro || !it->arquivo || !disco_cheio(*it->erro)) continue;
-        auto w = it->arquivo->escrever(false, *proprias);
-        if (w) w = it->arquivo->colocar(false, false);
-        if (w) {
-          it->erro.reset();
-        } else {
-          it->erro = w.error();
-          it->arquivo->descartar();
-        }
-      }
+      for (auto& it : em_voo)
+        if (it->erro && it->arquivo && disco_cheio(*it->erro)) sozinho(*it);
     }
     for (auto& it : em_voo) {
       if (it->parado) {
@@ -439,6 +454,7 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
     if (do_lote(alvo)) concluir();
     auto item = std::make_unique<Item>();
     item->chave = &chave;
+    item->entrada = &entrada;
     item->tamanho = entrada.tamanho;
     auto falhar = [&](std::string texto) {
       item->falha = std::move(texto);
@@ -449,7 +465,10 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
       falhar(mostrar_erro(ErroCofre::RestaurarDentro{}));
       continue;
     }
-    auto guardado = localizar_guardado(loc, chave, entrada.sha256.texto(), indice->carimbo);
+    // The current copy is opened by the threads that write: a lookup here
+    // would wait on the disk for each file in turn.
+    auto guardado =
+        localizar_guardado(loc, chave, entrada.sha256.texto(), indice->carimbo, false);
     if (!guardado) {
       falhar(nucleo::frase("prob-versao-fora"));
       continue;
