@@ -350,9 +350,8 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
     colocacao->esperar();
   };
 
-  // The group in flight lands: its renames done, the files a full disk
-  // stopped tried again, everything recorded in key order.
-  auto sozinho = [&](Item& it) {  // written, flushed and renamed on its own
+  // A file written, flushed and renamed on its own, on this thread.
+  auto sozinho = [&](Item& it) {
     if (!proprias) proprias.emplace();
     auto w = it.arquivo->escrever(false, *proprias);
     if (w) w = it.arquivo->colocar(false, false);
@@ -363,6 +362,9 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
       it.arquivo->descartar();
     }
   };
+  // The group in flight lands: its renames done, files that failed for a
+  // missing copy or a full disk tried again, everything recorded in key
+  // order.
   auto pousar = [&] {
     if (voo) voo->esperar();
     // A current copy named without looking that was not there: the date's
