@@ -12,6 +12,8 @@
 #include <cctype>
 #include <cstring>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -573,6 +575,33 @@ TEST_F(DuasDatas, VersaoForaDoBackup) {
   EXPECT_EQ(historico().back().problemas, 2u);
 }
 
+// The current copy is opened without being looked for first: when it is not
+// there, the date's content is looked for in the version folders after all.
+TEST_F(DuasDatas, CopiaAtualSumidaProcuradaNasVersoes) {
+  const std::string c = chave(origem / "c.txt");
+  const fs::path atual = caminho_atual(abrir(), c);
+  ASSERT_TRUE(fs::remove(atual));
+  Pedido p = pedido(primeira);
+  p.itens = {c};
+  p.para = (*base / "volta1").string();
+  auto r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(r->falhas, (std::vector<Problema>{{c, nucleo::frase("prob-versao-fora")}}));
+  EXPECT_EQ(r->restaurados, 0u);
+  EXPECT_FALSE(fs::exists(juntar_relativo(*base / "volta1", c)));
+
+  const std::string carimbo = "2099-01-01T00-00-00";
+  const fs::path versao = caminho_versao(abrir(), carimbo, c);
+  escrever_arquivo(versao, "c nunca muda");
+  ASSERT_TRUE(salvar_conteudo_versao(repo_dir(), carimbo, MapaConteudo{{c, sha_hex("c nunca muda")}}));
+  p.para = (*base / "volta2").string();
+  r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_TRUE(r->falhas.empty());
+  EXPECT_EQ(r->restaurados, 1u);
+  EXPECT_EQ(ler_arquivo(juntar_relativo(*base / "volta2", c)), "c nunca muda");
+}
+
 TEST_F(DuasDatas, CancelarAntesDoPrimeiroArquivo) {
   diario.ouvinte = [this](const LinhaDiario& l) {
     if (l.etapa == "restaurar") cancelar = true;
@@ -686,6 +715,97 @@ TEST_F(DuasDatas, CopiaGuardadaDanificadaNaoChegaAoAlvo) {
   EXPECT_EQ(h.back().mensagem,
             chave(origem / "c.txt") + ": " + nucleo::frase("erro-guardado-nao-confere"));
   EXPECT_TRUE(conteudo_de(tmp).empty());
+}
+
+// A disk that is full while a group of files is written (another program
+// took the room), then has room for `espaco` bytes in the files below
+// `pasta` once `cheias` writes of temporary files have failed: a write there
+// that would take more fails with ENOSPC, one write counted at a time.
+class DiscoPequeno : public teste::SistemaComFalhas {
+ public:
+  DiscoPequeno(fs::path pasta, std::uint64_t espaco, int cheias)
+      : pasta_(std::move(pasta)), espaco_(espaco), cheias_(cheias) {}
+
+  int abrir(const char* c, int f, mode_t m = 0) override {
+    const int fd = SistemaComFalhas::abrir(c, f, m);
+    if (fd >= 0 && std::string_view(c).ends_with(".tbk-tmp")) {
+      std::lock_guard t(m_);
+      temporarios_.insert(fd);
+    }
+    return fd;
+  }
+  int fechar(int fd) override {
+    {
+      std::lock_guard t(m_);
+      temporarios_.erase(fd);
+    }
+    return SistemaComFalhas::fechar(fd);
+  }
+  ssize_t escrever(int fd, const void* b, std::size_t n) override {
+    std::lock_guard t(m_);
+    if (temporarios_.contains(fd) && (falhas_ < cheias_ || ocupado() + n > espaco_)) {
+      ++falhas_;
+      errno = ENOSPC;
+      return -1;
+    }
+    return SistemaComFalhas::escrever(fd, b, n);
+  }
+
+ private:
+  std::uint64_t ocupado() const {
+    std::uint64_t total = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(pasta_, ec), fim; !ec && it != fim; it.increment(ec)) {
+      struct stat st;
+      if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        total += static_cast<std::uint64_t>(st.st_size);
+    }
+    return total;
+  }
+
+  fs::path pasta_;
+  std::uint64_t espaco_;
+  int cheias_;
+  std::mutex m_;
+  std::set<int> temporarios_;
+  int falhas_ = 0;
+};
+
+// Four files restored over the user's on a disk that is full while they are
+// written together and then has room for two and a half of them. Tried
+// again one at a time in key order, the two that fit replace the user's
+// files; the other two are reported and their user's files stay as they were.
+TEST_F(Restauro, DiscoCheioNoGrupoRestauraOsQueCabem) {
+  const std::size_t tamanho = 1536 * 1024;
+  std::vector<std::string> chaves, guardados, do_usuario;
+  for (int i = 0; i < 4; ++i) {
+    const fs::path p = origem / "g" / (std::to_string(i) + ".bin");
+    chaves.push_back(chave(p));
+    guardados.push_back(std::string(tamanho, static_cast<char>('a' + i)));
+    escrever_arquivo(p, guardados.back());
+  }
+  backup(T1);
+  std::uint64_t usuario = 0;
+  for (const auto& k : chaves) {
+    do_usuario.push_back("do usuario " + k);
+    escrever_arquivo(fs::path("/") / k, do_usuario.back());
+    usuario += do_usuario.back().size();
+  }
+
+  DiscoPequeno disco(origem / "g", usuario + 8 * tamanho / 3, 4);
+  auto aberto = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, disco.ctx());
+  ASSERT_TRUE(aberto.has_value());
+  Pedido p = pedido(listar_indices(repo_dir()).back());
+  p.substituir = true;
+  auto r = restaurar_selecao(*aberto, p, diario, {}, cancelar);
+  ASSERT_TRUE(r.has_value()) << r.error();
+
+  EXPECT_EQ(r->restaurados, 2u);
+  const std::string sem_espaco = ErroIo::do_sistema(ENOSPC).texto();
+  EXPECT_EQ(r->falhas, (std::vector<Problema>{{chaves[2], sem_espaco}, {chaves[3], sem_espaco}}));
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(ler_arquivo(fs::path("/") / chaves[i]), i < 2 ? guardados[i] : do_usuario[i]) << i;
+  EXPECT_EQ(conteudo_de(origem / "g"), (std::set<std::string>{"0.bin", "1.bin", "2.bin", "3.bin"}));
 }
 
 // ---- restaurar_arquivo on its own

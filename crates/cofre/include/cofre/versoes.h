@@ -59,10 +59,13 @@ struct Localizador {
 // the current copy when the state says so and it exists as a file, else the
 // earliest version folder after `data` whose content list maps the key to
 // the hash and whose copy exists. None when there is no such copy. Never
-// fails; a missing or damaged content list counts as empty.
+// fails; a missing or damaged content list counts as empty. Without
+// `conferir_atual` the current copy is named without looking at the disk:
+// the caller opens it, and asks again with the check when it is not there.
 std::optional<std::filesystem::path> localizar_guardado(Localizador& loc, std::string_view chave,
                                                         std::string_view sha256,
-                                                        std::string_view data);
+                                                        std::string_view data,
+                                                        bool conferir_atual = true);
 
 // sha256_guardado(repo, path) is declared in cofre/container.h.
 

@@ -22,10 +22,6 @@ namespace {
 
 ErroIo do_errno() { return ErroIo::do_sistema(errno); }
 
-bool disco_cheio(const ErroIo& e) {
-  return e.codigo_os == ENOSPC || e.codigo_os == EDQUOT || e.tipo == TipoErroIo::SemEspaco;
-}
-
 // Whether the repository's description is still there (the destination did
 // not go away).
 bool descricao_existe(const TrabalhoCopia& t) {
@@ -59,6 +55,10 @@ std::expected<void, ErroIo> renomear(Sistema& s, const fs::path& de, const fs::p
 }
 
 }  // namespace
+
+bool disco_cheio(const ErroIo& e) {
+  return e.codigo_os == ENOSPC || e.codigo_os == EDQUOT || e.tipo == TipoErroIo::SemEspaco;
+}
 
 __int128 nanossegundos(const struct timespec& t) {
   __int128 ns = static_cast<__int128>(t.tv_sec) * 1000000000 + t.tv_nsec;

@@ -193,6 +193,10 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> ler_guardado(
 // The problem text of a failed copy.
 std::string classificar_problema(const ErroIo& erro);
 
+// Whether the failure is a full disk or quota: files of a group that met it
+// together are tried again one at a time.
+bool disco_cheio(const ErroIo& e);
+
 // Retires the current copy of one vanished key into the version folder and
 // drops the key from the state.
 std::expected<void, ErroIo> tratar_sumido(TrabalhoCopia& t, std::string_view chave);

@@ -90,12 +90,13 @@ std::expected<void, ErroIo> salvar_conteudo_versao(const std::filesystem::path& 
 
 std::optional<std::filesystem::path> localizar_guardado(Localizador& loc, std::string_view chave,
                                                         std::string_view sha256,
-                                                        std::string_view data) {
+                                                        std::string_view data,
+                                                        bool conferir_atual) {
   // The current copy wins over every version folder.
   if (auto it = loc.estado.find(std::string(chave));
       it != loc.estado.end() && it->second.sha256 == sha256) {
     auto caminho = caminho_atual(loc.repo, chave);
-    if (e_arquivo(caminho, loc.repo.ctx.sis())) return caminho;
+    if (!conferir_atual || e_arquivo(caminho, loc.repo.ctx.sis())) return caminho;
   }
   // Folder S holds what run S replaced; the folder of `data` itself holds
   // older content, so only later stamps are searched, earliest first.

@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t TAMANHO_BUFFER = 1048576;
 // Below this much free room the buffer is written out before the next read.
 constexpr std::size_t MINIMO_LIVRE = 8192;
 
@@ -35,19 +34,34 @@ class Temporario {
   Temporario(Sistema& s, fs::path caminho) : s_(s), caminho_(std::move(caminho)) {}
   Temporario(const Temporario&) = delete;
   Temporario& operator=(const Temporario&) = delete;
-  ~Temporario() {
+  ~Temporario() { descartar(); }
+
+  // Closes and deletes the file now (on a full disk its room may let
+  // others fit); a later criar() makes it again.
+  void descartar() {
     fd_.fechar();
-    if (!entregue_) s_.apagar(caminho_.c_str());
+    if (!entregue_ && !descartado_) s_.apagar(caminho_.c_str());
+    descartado_ = true;
   }
 
-  std::expected<void, ErroIo> criar() {
-    // No link is followed and a FIFO without a reader fails at once
-    // (ENXIO) instead of blocking; anything but a plain file is refused.
+  // `st` gets the new file's status.
+  std::expected<void, ErroIo> criar(struct stat& st) {
+    descartado_ = false;
+    // Usually the name is free: a new plain file, nothing to look at.
+    fd_ = Descritor(s_, s_.abrir(caminho_.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (fd_.ok()) {
+      if (s_.estado_fd(fd_.get(), &st) != 0) return std::unexpected(do_errno());
+      return {};
+    }
+    if (errno != EEXIST) return std::unexpected(do_errno());
+    // Something has the name (left by a run that died, or planted). No link
+    // is followed and a FIFO without a reader fails at once (ENXIO) instead
+    // of blocking; anything but a plain file is refused.
     fd_ = Descritor(s_, s_.abrir(caminho_.c_str(),
                                  O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                                  0666));
     if (!fd_.ok()) return std::unexpected(do_errno());
-    struct stat st;
     if (s_.estado_fd(fd_.get(), &st) != 0) return std::unexpected(do_errno());
     if (!S_ISREG(st.st_mode)) {
       fd_.fechar();
@@ -72,19 +86,20 @@ class Temporario {
   fs::path caminho_;
   Descritor fd_;
   bool entregue_ = false;
+  bool descartado_ = true;  // nothing made yet
 };
 
-// The stored copy's reader with the SHA-256 and the byte count of everything
-// it hands out.
+// The stored copy's reader with the SHA-256 (in a borrowed context) and the
+// byte count of everything it hands out.
 struct LeitorComHash {
   std::unique_ptr<LeitorGuardado> leitor;
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> sha{EVP_MD_CTX_new(), EVP_MD_CTX_free};
+  EVP_MD_CTX* sha;
   std::uint64_t contador = 0;
 
   std::expected<std::size_t, ErroIo> ler_com_hash(std::span<std::uint8_t> destino) {
     auto n = leitor->ler(destino);
     if (!n) return n;
-    EVP_DigestUpdate(sha.get(), destino.data(), *n);
+    EVP_DigestUpdate(sha, destino.data(), *n);
     contador += *n;
     return n;
   }
@@ -92,7 +107,7 @@ struct LeitorComHash {
   std::string hex() {
     std::array<std::uint8_t, 32> digest{};
     unsigned int len = 0;
-    EVP_DigestFinal_ex(sha.get(), digest.data(), &len);
+    EVP_DigestFinal_ex(sha, digest.data(), &len);
     return sha256_hex(digest);
   }
 };
@@ -132,6 +147,10 @@ struct RestauroPendente::Dados {
   bool substituir;
   Temporario temp;
   dev_t dispositivo = 0;
+  // The model's rights as the caller saw them (inner none: not a regular
+  // file); unset: looked up when the file is written.
+  std::optional<std::optional<mode_t>> modo_modelo;
+  bool guardado_ausente = false;
 };
 
 RestauroPendente::RestauroPendente(const Repo& repo, fs::path guardado, Entrada esperado,
@@ -144,38 +163,52 @@ RestauroPendente::~RestauroPendente() = default;
 int RestauroPendente::fd() const { return d_->temp.fd(); }
 dev_t RestauroPendente::dispositivo() const { return d_->dispositivo; }
 const fs::path& RestauroPendente::destino() const { return d_->destino; }
+void RestauroPendente::usar_modo(std::optional<mode_t> modo) { d_->modo_modelo = modo; }
+void RestauroPendente::descartar() { d_->temp.descartar(); }
+bool RestauroPendente::guardado_ausente() const { return d_->guardado_ausente; }
+void RestauroPendente::usar_guardado(fs::path guardado) { d_->guardado = std::move(guardado); }
 
 std::expected<void, ErroIo> RestauroPendente::escrever(bool criar_pasta) {
+  Ferramentas f;
+  return escrever(criar_pasta, f);
+}
+
+std::expected<void, ErroIo> RestauroPendente::escrever(bool criar_pasta, Ferramentas& f) {
   Sistema& s = d_->repo.ctx.sis();
+  d_->guardado_ausente = false;
   const fs::path pasta = d_->destino.parent_path();
   if (criar_pasta && !pasta.empty()) {
     if (auto r = criar_pastas(pasta.string(), 0777, s); !r) return r;
   }
 
   Temporario& temp = d_->temp;
-  if (auto r = temp.criar(); !r) return r;
+  struct stat st;
+  if (auto r = temp.criar(st); !r) return r;
+  d_->dispositivo = st.st_dev;
   // No access rights are stored: the new file takes those of the user's
   // file it replaces or is written beside (never the set-id bits), from
   // before the first byte, so a private file is never readable by others.
-  struct stat st;
-  if (s.estado_link(d_->modelo.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-    (void)s.mudar_modo(temp.fd(), st.st_mode & 0777);
-  if (s.estado_fd(temp.fd(), &st) == 0) d_->dispositivo = st.st_dev;
+  std::optional<mode_t> modo;
+  if (d_->modo_modelo) modo = *d_->modo_modelo;
+  else if (s.estado_link(d_->modelo.c_str(), &st) == 0 && S_ISREG(st.st_mode)) modo = st.st_mode;
+  if (modo) (void)s.mudar_modo(temp.fd(), *modo & 0777);
 
   auto aberto = abrir_guardado(d_->repo, d_->guardado);
+  d_->guardado_ausente = !aberto && aberto.error().codigo_os == ENOENT;
   if (!aberto) return std::unexpected(aberto.error());
-  LeitorComHash leitor{std::move(*aberto)};
-  if (!leitor.sha || EVP_DigestInit_ex(leitor.sha.get(), EVP_sha256(), nullptr) != 1)
+  LeitorComHash leitor{std::move(*aberto), f.sha.get()};
+  if (!leitor.sha || EVP_DigestInit_ex(leitor.sha, EVP_sha256(), nullptr) != 1)
     return std::unexpected(ErroIo::outro("SHA-256 unavailable"));
 
-  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[TAMANHO_BUFFER]);
+  std::vector<std::uint8_t>& buffer = f.buffer;
+  const std::size_t capacidade = buffer.size();
   std::size_t usado = 0;
   for (;;) {
-    if (TAMANHO_BUFFER - usado < MINIMO_LIVRE) {
-      if (auto w = escrever_tudo(s, temp.fd(), buffer.get(), usado); !w) return w;
+    if (capacidade - usado < MINIMO_LIVRE) {
+      if (auto w = escrever_tudo(s, temp.fd(), buffer.data(), usado); !w) return w;
       usado = 0;
     }
-    auto n = leitor.ler_com_hash(std::span(buffer.get() + usado, TAMANHO_BUFFER - usado));
+    auto n = leitor.ler_com_hash(std::span(buffer.data() + usado, capacidade - usado));
     if (!n) {
       if (n.error().codigo_os == EINTR) continue;
       return std::unexpected(n.error());
@@ -183,7 +216,7 @@ std::expected<void, ErroIo> RestauroPendente::escrever(bool criar_pasta) {
     if (*n == 0) break;
     usado += *n;
   }
-  if (auto w = escrever_tudo(s, temp.fd(), buffer.get(), usado); !w) return w;
+  if (auto w = escrever_tudo(s, temp.fd(), buffer.data(), usado); !w) return w;
 
   // The content is all written and hashed: it must be the stored date's.
   if (leitor.hex() != d_->esperado.sha256 || leitor.contador != d_->esperado.tamanho)

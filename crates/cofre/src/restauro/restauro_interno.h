@@ -7,6 +7,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "cofre/erro_io.h"
 #include "cofre/estado.h"
 #include "cofre/repo.h"
+#include "backup/copia.h"
 
 namespace cofre {
 
@@ -42,12 +44,24 @@ class RestauroPendente {
 
   // The folder (when `criar_pasta`), the temporary file, the content
   // written and checked against what is expected, its time set; not
-  // flushed. Instances may run on different threads.
+  // flushed. Instances may run on different threads, each with its own
+  // Ferramentas. May run again after a failure or descartar().
   std::expected<void, ErroIo> escrever(bool criar_pasta);
+  std::expected<void, ErroIo> escrever(bool criar_pasta, Ferramentas& f);
   // Forces the file to disk unless `no_disco` (a shared flush did), closes
   // it and renames it into place; then forces its folder to disk when
   // `sincronizar_pasta`.
   std::expected<void, ErroIo> colocar(bool no_disco, bool sincronizar_pasta);
+
+  // Closes and deletes the temporary file now.
+  void descartar();
+  // Whether the last write failed because the stored copy was not there;
+  // the copy to read instead.
+  bool guardado_ausente() const;
+  void usar_guardado(std::filesystem::path guardado);
+  // The rights of the model as the caller has just seen them (none: it is
+  // not a regular file), so that the write does not look again.
+  void usar_modo(std::optional<mode_t> modo);
 
   int fd() const;                 // the temporary file while it is open
   dev_t dispositivo() const;      // its file system, once written

@@ -2,6 +2,7 @@
 #include <openssl/evp.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -34,6 +35,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t TAMANHO_LEITURA = 1048576;
+// Files of a restore group: one flush of the file system each. The
+// temporary files of two groups are open at once, well below the usual
+// limit of 1024 open files.
+constexpr std::size_t ARQUIVOS_RESTAURO = 256;
 constexpr auto INTERVALO_PROGRESSO = std::chrono::milliseconds(100);
 
 // Passes progress on at most once per interval; the final report always.
@@ -284,35 +289,108 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
                                  {{"n", static_cast<double>(n)}, {"data", indice->carimbo}}));
 
   ResultadoRestauro r;
-  // Files go in groups: their content is written and checked by several
-  // threads at once, one flush of each file system holding them forces the
-  // group to disk, and only then is each renamed into place, in key order.
-  // Everything recorded or reported stays on this thread, in key order.
+  // Files go in groups. The content of a group's files is written and
+  // checked by several threads at once; then, while the next group is
+  // written, one flush of each file system holding them forces the group to
+  // disk and only then are they renamed into place. Those renames reach the
+  // disk with the next group's flush, or with a flush of their folders at
+  // the end. Everything recorded or reported stays on this thread, in key
+  // order.
   struct Item {
     std::string chave;
+    Sha256 sha256;  // the date's hash, to look for its copy again
     std::uint64_t tamanho = 0;
-    std::optional<std::string> falha;
+    std::optional<std::string> falha;  // found before anything was written
     bool igual = false;
     std::unique_ptr<RestauroPendente> arquivo;
-    std::optional<ErroIo> erro;  // of the write, set on its thread
+    std::optional<ErroIo> erro;  // of the write or the rename, set on its thread
     bool parado = false;         // the stop came before its write started
+    bool escrito() const { return arquivo && !erro && !parado; }
   };
-  std::vector<std::unique_ptr<Item>> lote;
+  using Grupo = std::vector<std::unique_ptr<Item>>;
+  Grupo lote;    // the open group, being written
+  Grupo em_voo;  // the group before, being flushed and renamed
+  std::set<fs::path> nomes_do_lote, nomes_em_voo;  // names the two write
   std::uint64_t bytes_lote = 0;
   std::uint64_t feitos = 0;
-  std::set<fs::path> nomes_do_lote;  // names the group will write
-  std::unique_ptr<Equipe> equipe;
+  // Folders whose new entries are not known to be on the disk yet.
+  std::set<std::pair<dev_t, fs::path>> pastas_pendentes;
+  fs::path ultima_pasta;  // the folder made or found last (keys arrive sorted)
+  std::vector<Ferramentas> ferramentas;  // one per writing thread
+  std::optional<Ferramentas> proprias;   // this thread's, for files tried again alone
+  std::unique_ptr<Equipe> equipe;        // writes
+  std::unique_ptr<Equipe> colocacao;     // renames
+  std::unique_ptr<Equipe> voo;           // one thread: the flush, then the renames
 
-  auto concluir = [&] {
-    if (equipe) equipe->esperar();
+  // On `voo`: the group's file systems flushed, then each file renamed into
+  // place on the threads of `colocacao`.
+  auto colocar_grupo = [&] {
     std::map<dev_t, int> sistemas;  // one open file of each file system
-    for (const auto& it : lote)
-      if (it->arquivo && !it->erro && !it->parado) sistemas.try_emplace(it->arquivo->dispositivo(), it->arquivo->fd());
+    for (const auto& it : em_voo)
+      if (it->escrito()) sistemas.try_emplace(it->arquivo->dispositivo(), it->arquivo->fd());
     std::set<dev_t> sem_flush;  // the shared flush failed: each file alone
-    for (const auto& [dev, fd] : sistemas)
-      if (s.sincronizar_sistema(fd) != 0) sem_flush.insert(dev);
-    std::set<fs::path> pastas;
-    for (auto& it : lote) {
+    for (const auto& [dev, fd] : sistemas) {
+      if (s.sincronizar_sistema(fd) != 0) {
+        sem_flush.insert(dev);
+        continue;
+      }
+      // The flush took the renames of the groups before along.
+      std::erase_if(pastas_pendentes, [dev](const auto& p) { return p.first == dev; });
+    }
+    for (auto& it : em_voo) {
+      if (!it->escrito()) continue;
+      Item* p = it.get();
+      const bool no_disco = !sem_flush.contains(p->arquivo->dispositivo());
+      colocacao->enviar([p, no_disco](unsigned) {
+        if (auto w = p->arquivo->colocar(no_disco, false); !w) {
+          p->erro = w.error();
+          p->arquivo->descartar();
+        }
+      });
+    }
+    colocacao->esperar();
+  };
+
+  // A file written, flushed and renamed on its own, on this thread.
+  auto sozinho = [&](Item& it) {
+    if (!proprias) proprias.emplace();
+    auto w = it.arquivo->escrever(false, *proprias);
+    if (w) w = it.arquivo->colocar(false, false);
+    if (w) {
+      it.erro.reset();
+    } else {
+      it.erro = w.error();
+      it.arquivo->descartar();
+    }
+  };
+  // The group in flight lands: its renames done, files that failed for a
+  // missing copy or a full disk tried again, everything recorded in key
+  // order.
+  auto pousar = [&] {
+    if (voo) voo->esperar();
+    // A current copy named without looking that was not there: the date's
+    // copy is looked for again, in the version folders too.
+    for (auto& it : em_voo) {
+      if (!it->erro || !it->arquivo || !it->arquivo->guardado_ausente()) continue;
+      auto outro = localizar_guardado(loc, it->chave, it->sha256.texto(), indice->carimbo);
+      if (!outro) {
+        it->erro.reset();
+        it->falha = nucleo::frase("prob-versao-fora");
+        continue;
+      }
+      it->arquivo->usar_guardado(std::move(*outro));
+      sozinho(*it);
+    }
+    // Files of the group that met a full disk together may each have failed
+    // for the room the others took: each is tried once more, alone (nothing
+    // else is being written), so those that fit are still restored.
+    std::size_t sem_espaco = 0;
+    for (const auto& it : em_voo) sem_espaco += it->erro && it->arquivo && disco_cheio(*it->erro);
+    if (sem_espaco > 1) {
+      for (auto& it : em_voo)
+        if (it->erro && it->arquivo && disco_cheio(*it->erro)) sozinho(*it);
+    }
+    for (auto& it : em_voo) {
       if (it->parado) {
         r.cancelado = true;
         continue;
@@ -321,29 +399,48 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
         ++r.iguais;
         continue;
       }
-      if (!it->falha && it->erro) {
-        it->falha = it->erro->texto();
-      } else if (!it->falha) {
-        auto w = it->arquivo->colocar(!sem_flush.contains(it->arquivo->dispositivo()), false);
-        if (!w) it->falha = w.error().texto();
-      }
+      if (!it->falha && it->erro) it->falha = it->erro->texto();
       if (it->falha) {
         r.falhas.emplace_back(it->chave, std::move(*it->falha));
         continue;
       }
       const fs::path& escrito = it->arquivo->destino();
-      pastas.insert(escrito.parent_path());
+      pastas_pendentes.emplace(it->arquivo->dispositivo(), escrito.parent_path());
       ++r.restaurados;
       r.bytes += it->tamanho;
       const fs::path alvo = pedido.para ? juntar_relativo(fs::path(*pedido.para), it->chave)
                                         : juntar_relativo(fs::path("/"), it->chave);
       if (escrito != alvo) r.renomeados.push_back(nucleo::utf8_substituir(escrito.string()));
     }
-    for (const auto& pasta : pastas) (void)sincronizar_pasta(pasta, s);
-    feitos += lote.size();
+    feitos += em_voo.size();
+    em_voo.clear();
+    nomes_em_voo.clear();
+  };
+
+  // The open group is complete: once its files are written and the group
+  // before has landed, it takes off.
+  auto fechar_grupo = [&] {
+    if (equipe) equipe->esperar();
+    pousar();
+    em_voo = std::move(lote);
     lote.clear();
+    nomes_em_voo = std::move(nomes_do_lote);
     nomes_do_lote.clear();
     bytes_lote = 0;
+    if (std::ranges::none_of(em_voo, [](const auto& it) { return it->escrito(); })) return;
+    if (!voo) {
+      voo = std::make_unique<Equipe>(1);
+      colocacao = std::make_unique<Equipe>(THREADS_COPIA);
+    }
+    voo->enviar([&colocar_grupo](unsigned) { colocar_grupo(); });
+  };
+  // Every file handed out is placed and recorded.
+  auto concluir = [&] {
+    fechar_grupo();
+    pousar();
+  };
+  auto do_lote = [&](const fs::path& nome) {
+    return nomes_do_lote.contains(nome) || nomes_em_voo.contains(nome);
   };
 
   for (const auto& [chave, entrada] : indice->arquivos) {
@@ -356,10 +453,11 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
 
     const fs::path alvo = pedido.para ? juntar_relativo(fs::path(*pedido.para), chave)
                                       : juntar_relativo(fs::path("/"), chave);
-    // A name the open group writes is looked at once that file is there.
-    if (nomes_do_lote.contains(alvo)) concluir();
+    // A name the groups write is looked at once that file is there.
+    if (do_lote(alvo)) concluir();
     auto item = std::make_unique<Item>();
     item->chave = chave;
+    item->sha256 = entrada.sha256;
     item->tamanho = entrada.tamanho;
     auto falhar = [&](std::string texto) {
       item->falha = std::move(texto);
@@ -370,7 +468,10 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
       falhar(mostrar_erro(ErroCofre::RestaurarDentro{}));
       continue;
     }
-    auto guardado = localizar_guardado(loc, chave, entrada.sha256.texto(), indice->carimbo);
+    // The current copy is opened by the threads that write: a lookup here
+    // would wait on the disk for each file in turn.
+    auto guardado =
+        localizar_guardado(loc, chave, entrada.sha256.texto(), indice->carimbo, false);
     if (!guardado) {
       falhar(nucleo::frase("prob-versao-fora"));
       continue;
@@ -378,12 +479,15 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
 
     fs::path escrito = alvo;
     bool substituir = false;  // only a differing file the user asked to replace
+    std::optional<mode_t> modo;  // of the user's plain file at the target
     struct stat st;
     bool recusado = false;
     for (int vez = 0; vez < 2; ++vez) {
       escrito = alvo;
       substituir = false;
-      if (s.estado_link(alvo.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      modo.reset();
+      const bool existe = s.estado_link(alvo.c_str(), &st) == 0;
+      if (existe && S_ISLNK(st.st_mode)) {
         // A link differs from any file: the restored file goes beside it, or
         // with replace the rename puts it in the link's place. What the link
         // points to is never written, and one into the repository is refused.
@@ -394,7 +498,7 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
         }
         if (pedido.substituir) substituir = true;
         else escrito = nome_livre(s, alvo);
-      } else if (s.estado_link(alvo.c_str(), &st) == 0) {
+      } else if (existe) {
         auto atual = sha256_alvo(s, alvo, st);
         if (!atual) {
           falhar(atual.error().texto());
@@ -407,12 +511,13 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
           recusado = true;
           break;
         }
+        modo = st.st_mode;
         if (pedido.substituir) substituir = true;
         else escrito = nome_livre(s, alvo);
       }
       // A free name another file of the group takes: once that one is
       // there, the name is chosen again.
-      if (vez == 0 && nomes_do_lote.contains(escrito)) {
+      if (vez == 0 && do_lote(escrito)) {
         concluir();
         continue;
       }
@@ -420,27 +525,41 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
     }
     if (recusado) continue;
 
+    // Each folder is made once, here, in key order: neighbours share it.
+    if (escrito.parent_path() != ultima_pasta) {
+      if (auto c = criar_pastas(escrito.parent_path().string(), 0777, s); !c) {
+        falhar(c.error().texto());
+        continue;
+      }
+      ultima_pasta = escrito.parent_path();
+    }
+
     nomes_do_lote.insert(escrito);
     item->arquivo =
         std::make_unique<RestauroPendente>(repo, *guardado, entrada, escrito, alvo, substituir);
-    if (!equipe) equipe = std::make_unique<Equipe>(THREADS_COPIA);
+    item->arquivo->usar_modo(modo);
+    if (!equipe) {
+      equipe = std::make_unique<Equipe>(THREADS_COPIA);
+      ferramentas.resize(equipe->tamanho());
+    }
     Item* alvo_item = item.get();
-    equipe->enviar([alvo_item, &cancelar](unsigned) {
+    equipe->enviar([alvo_item, &cancelar, &ferramentas](unsigned vaga) {
       // The stop is also seen here: a file not yet started is left alone.
       if (cancelar.load(std::memory_order_relaxed)) {
         alvo_item->parado = true;
         return;
       }
-      if (auto w = alvo_item->arquivo->escrever(true); !w) {
+      if (auto w = alvo_item->arquivo->escrever(false, ferramentas[vaga]); !w) {
         alvo_item->erro = w.error();
-        alvo_item->arquivo.reset();  // its temporary file goes at once
+        alvo_item->arquivo->descartar();  // its room may let the others fit
       }
     });
     bytes_lote += entrada.tamanho;
     lote.push_back(std::move(item));
-    if (lote.size() >= ARQUIVOS_LOTE || bytes_lote >= BYTES_LOTE) concluir();
+    if (lote.size() >= ARQUIVOS_RESTAURO || bytes_lote >= BYTES_LOTE) fechar_grupo();
   }
   concluir();
+  for (const auto& [dev, pasta] : pastas_pendentes) (void)sincronizar_pasta(pasta, s);
 
   limitador.final(n);
   if (!r.falhas.empty()) {
