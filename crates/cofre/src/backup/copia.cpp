@@ -45,8 +45,14 @@ std::expected<void, ErroIo> criar_pasta_de(TrabalhoCopia& t, const fs::path& arq
   // Never rebuild the folders of a repository whose destination went away:
   // they would land on whatever is left at its place.
   if (!descricao_existe(t)) return std::unexpected(ErroIo::do_sistema(ENOENT));
-  if (auto r = criar_pastas(pasta.string(), 0777, t.sis()); !r) return r;
+  bool nova = t.sis().criar_pasta(pasta.c_str(), 0777) == 0;
+  if (!nova) {
+    const bool faltava = errno == ENOENT;  // a folder above is missing, so this one was too
+    if (auto r = criar_pastas(pasta.string(), 0777, t.sis()); !r) return r;
+    nova = faltava;
+  }
   t.ultima_pasta = std::move(pasta);
+  t.ultima_pasta_nova = nova;
   return {};
 }
 
@@ -194,6 +200,10 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario
       return std::unexpected(w.error());
     }
     n += lidos;
+    // A short read that reached the size seen at the open is the end, one
+    // read fewer per small file; a file that grew after it fails the size
+    // check after the copy.
+    if (n >= tamanho && lidos < f.buffer.size()) break;
   }
   if (cifra) {
     if (auto f = cifra->terminar(); !f) return std::unexpected(f.error());
@@ -284,6 +294,9 @@ std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std:
     problema = nucleo::frase("prob-nome-longo-cifrado");
     return std::optional<bool>();
   }
+  // A folder this run made holds no copy from before: the status query
+  // of each copy in it is saved.
+  if (t.ultima_pasta_nova && cur.parent_path() == t.ultima_pasta) return std::optional<bool>(false);
   std::optional<std::string> anterior;
   if (auto it = t.estado.find(k); it != t.estado.end() && arquivo_simples(t.sis(), cur)) {
     anterior = it->second.sha256.texto();
@@ -602,6 +615,15 @@ void Lote::copiar(Pendente& p, Ferramentas& f) {
     }
     p.hash = std::move(escrito->first);
     p.n = escrito->second;
+    // Whether the source changed while it was read, asked here on this
+    // thread rather than at the placing; a change after this shows at the
+    // next run as another write time than the one recorded.
+    auto mesma = origem_igual(t_, p.origem, p.n, p.t0);
+    if (!mesma) {
+      falha = mesma.error();
+      break;
+    }
+    p.igual = *mesma;
     if (p.sozinho) {
       if (t_.sis().sincronizar(saida.get()) != 0) {
         falha = do_errno();
@@ -636,9 +658,7 @@ std::expected<void, ErroIo> Lote::colocar(Pendente& p) {
   }
   if (auto r = renomear(t_.sis(), p.temp, p.cur); !r)
     return falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, false, r.error());
-  auto mesma = origem_igual(t_, p.origem, p.n, p.t0);
-  if (!mesma) return falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, true, mesma.error());
-  if (*mesma) return concluir_sucesso(t_, p.chave, std::move(p.hash), p.n, p.t0, p.movido);
+  if (p.igual) return concluir_sucesso(t_, p.chave, std::move(p.hash), p.n, p.t0, p.movido);
   // Changed while it was read: the next attempts go one by one.
   return tentativas(t_, p.chave, p.origem, p.cur, p.ver, p.movido, 1, true, std::move(p.hash),
                     p.n);

@@ -84,6 +84,7 @@ struct TrabalhoCopia {
   // Reused across the files copied on the run's own thread.
   Ferramentas ferramentas;
   std::filesystem::path ultima_pasta;  // last folder known to exist
+  bool ultima_pasta_nova = false;      // made by this run
 
   Sistema& sis() const { return repo.ctx.sis(); }
 };
@@ -146,6 +147,7 @@ struct Pendente {
   std::string hash;
   std::uint64_t n = 0;
   __int128 t0 = 0;
+  bool igual = false;  // the source kept its size and write time through the read
   bool movido = false;
 };
 
