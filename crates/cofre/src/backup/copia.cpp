@@ -525,7 +525,7 @@ Lote::~Lote() {
 
 void Lote::enviar(Grupo& g, std::function<void(Ferramentas&)> tarefa) {
   if (!equipe_) {
-    equipe_ = std::make_unique<Equipe>(THREADS_COPIA);
+    equipe_ = std::make_unique<Equipe>(THREADS_LOTE);
     ferramentas_.resize(equipe_->tamanho());
   }
   {

@@ -133,6 +133,10 @@ inline constexpr std::uint64_t LIMITE_LOTE = 1048576;       // largest file of a
 inline constexpr std::size_t ARQUIVOS_LOTE = 128;           // files per group
 inline constexpr std::uint64_t BYTES_LOTE = 32 * 1048576;   // bytes per group
 inline constexpr unsigned THREADS_COPIA = 4;
+// A backup's copies of small files spend most of their time in the system
+// (making files, reading copies back from the disk) rather than computing:
+// more of them at once keep the disk and the cores busy.
+inline constexpr unsigned THREADS_LOTE = 8;
 
 // One key of a group.
 struct Pendente {
