@@ -973,8 +973,9 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       // The previous copy has just gone into versoes; the new one is not made.
       {"copia anterior ja movida",
        [](Cenario& c, teste::SistemaComFalhas& f) { f.matar_ao_abrir = c.arquivo("d07/f0733").string(); }},
-      // A temporary copy written but not yet forced to disk.
-      {"copia pela metade", [](Cenario&, teste::SistemaComFalhas& f) { f.matar_na_leitura = 1501; }},
+      // A temporary copy written but not yet forced to disk: the read of
+      // the 751st file (one read each, all its bytes at once).
+      {"copia pela metade", [](Cenario&, teste::SistemaComFalhas& f) { f.matar_na_leitura = 751; }},
       // Power lost while the second checkpoint is appended to the change
       // log: half of it is written (a torn last line), the rest never.
       {"registro cortado",

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
+#include <mutex>
+
 #include "backup_util.h"
 #include "cofre/backup.h"
 #include "cofre/container.h"
@@ -321,6 +324,145 @@ TEST(CopiarNovo, FalhaAoMarcarEncerraSemMexer) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().codigo_os, EROFS);
   EXPECT_EQ(ler_arquivo(caminho_atual(b.repo, "u.txt")), "anterior");
+}
+
+// Notes, in the order they happen, what each temporary copy goes through:
+// writes, flushes (its own or the file system's), cache drops, reads and
+// its rename.
+class SistemaQueAnota : public SistemaEnvolvido {
+ public:
+  SistemaQueAnota() : SistemaEnvolvido(sistema_real()) {}
+  struct Evento {
+    char tipo;  // 'e'scrita, 's'ync, 'f' syncfs, 'd'escarte, 'l'eitura, 'r'ename
+    std::string caminho;
+  };
+  std::vector<Evento> eventos;
+
+  int abrir(const char* c, int f, mode_t m = 0) override {
+    const int fd = SistemaEnvolvido::abrir(c, f, m);
+    std::lock_guard t(m_);
+    if (fd >= 0) caminhos_[fd] = std::string(c).ends_with(".tbk-tmp") ? c : "";
+    return fd;
+  }
+  ssize_t escrever(int fd, const void* b, std::size_t n) override {
+    anotar('e', fd);
+    return SistemaEnvolvido::escrever(fd, b, n);
+  }
+  ssize_t escrever_pecas(int fd, const struct iovec* p, int q) override {
+    anotar('e', fd);
+    return SistemaEnvolvido::escrever_pecas(fd, p, q);
+  }
+  int sincronizar(int fd) override {
+    const int r = SistemaEnvolvido::sincronizar(fd);
+    anotar('s', fd);
+    return r;
+  }
+  int sincronizar_sistema(int fd) override {
+    const int r = SistemaEnvolvido::sincronizar_sistema(fd);
+    std::lock_guard t(m_);
+    eventos.push_back({'f', ""});
+    return r;
+  }
+  void descartar_cache(int fd) override {
+    SistemaEnvolvido::descartar_cache(fd);
+    anotar('d', fd);
+  }
+  ssize_t ler(int fd, void* b, std::size_t n) override {
+    anotar('l', fd);
+    return SistemaEnvolvido::ler(fd, b, n);
+  }
+  ssize_t ler_em(int fd, void* b, std::size_t n, off_t p) override {
+    anotar('l', fd);
+    return SistemaEnvolvido::ler_em(fd, b, n, p);
+  }
+  int renomear(const char* de, const char* para) override {
+    const int r = SistemaEnvolvido::renomear(de, para);
+    std::lock_guard t(m_);
+    eventos.push_back({'r', de});
+    return r;
+  }
+
+ private:
+  void anotar(char tipo, int fd) {
+    std::lock_guard t(m_);
+    auto it = caminhos_.find(fd);
+    if (it != caminhos_.end() && !it->second.empty()) eventos.push_back({tipo, it->second});
+  }
+  std::mutex m_;
+  std::map<int, std::string> caminhos_;
+};
+
+TEST(Lote, CadaCopiaEReLidaDoDiscoAntesDeIrParaOLugar) {
+  // Groups of small files flushed together, one group placed while the next
+  // is copied, and a larger file flushed alone: every copy is read back
+  // only after its last write was flushed and its cached pages dropped, and
+  // renamed into place only after that.
+  for (const bool cifrado : {false, true}) {
+    SCOPED_TRACE(cifrado ? "cifrado" : "simples");
+    Bancada b(cifrado);
+    SistemaQueAnota anota;
+    b.repo.ctx = Contexto{&anota};
+    const std::size_t n = ARQUIVOS_LOTE * 2 + 10;
+    std::vector<std::pair<std::string, std::string>> chaves;
+    for (std::size_t i = 0; i < n; ++i) {
+      char nome[32];
+      std::snprintf(nome, sizeof nome, "p%zu/f%04zu", i / 100, i);
+      chaves.emplace_back(nome, std::string(i % 700, static_cast<char>('a' + i % 26)));
+    }
+    chaves.emplace_back("z/grande", std::string(LIMITE_LOTE + 4096, 'g'));
+    {
+      Lote lote(*b.t);
+      for (const auto& [k, conteudo] : chaves) {
+        const std::string o = b.origem(k, conteudo);
+        ASSERT_TRUE(lote.iniciar(k, o, conteudo.size()));
+        if (lote.cheio()) {
+          ASSERT_TRUE(lote.avancar());
+        }
+      }
+      ASSERT_TRUE(lote.concluir());
+    }
+    ASSERT_TRUE(b.resultado.problemas.empty());
+    ASSERT_EQ(b.resultado.copiados, chaves.size());
+    for (const auto& [k, conteudo] : chaves) {
+      EXPECT_EQ(b.estado.at(k).sha256.texto(), sha_hex(conteudo)) << k;
+      EXPECT_EQ(b.conteudo_guardado(caminho_atual(b.repo, k)), conteudo) << k;
+    }
+
+    std::map<std::string, std::vector<std::size_t>> por_copia;
+    std::vector<std::size_t> syncfs;
+    for (std::size_t i = 0; i < anota.eventos.size(); ++i) {
+      if (anota.eventos[i].tipo == 'f') syncfs.push_back(i);
+      else por_copia[anota.eventos[i].caminho].push_back(i);
+    }
+    ASSERT_EQ(por_copia.size(), chaves.size());
+    for (const auto& [caminho, indices] : por_copia) {
+      SCOPED_TRACE(caminho);
+      auto tipo = [&](std::size_t i) { return anota.eventos[i].tipo; };
+      std::size_t escrita = 0, fluxo = SIZE_MAX, descarte = SIZE_MAX, leitura = SIZE_MAX,
+                  renomeado = SIZE_MAX;
+      for (std::size_t i : indices)
+        if (tipo(i) == 'e') escrita = i;
+      for (std::size_t i : indices)
+        if (tipo(i) == 's' && i > escrita) fluxo = std::min(fluxo, i);
+      for (std::size_t i : syncfs)
+        if (i > escrita) fluxo = std::min(fluxo, i);
+      for (std::size_t i : indices) {
+        if (tipo(i) == 'd' && i > fluxo) descarte = std::min(descarte, i);
+        if (tipo(i) == 'l') leitura = std::min(leitura, i);
+        if (tipo(i) == 'r') renomeado = i;
+      }
+      ASSERT_NE(fluxo, SIZE_MAX);
+      ASSERT_NE(descarte, SIZE_MAX);
+      EXPECT_GT(leitura, descarte);
+      EXPECT_NE(leitura, SIZE_MAX);
+      EXPECT_GT(renomeado, leitura);
+      EXPECT_NE(renomeado, SIZE_MAX);
+      for (std::size_t i : indices)
+        if (tipo(i) == 'l') {
+          EXPECT_LT(i, renomeado);
+        }
+    }
+  }
 }
 
 }  // namespace

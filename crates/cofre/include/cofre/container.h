@@ -88,6 +88,11 @@ std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> abrir_guardado(
     const std::optional<Chave>& chave, const std::filesystem::path& caminho,
     Sistema& sistema = sistema_real());
 
+// The same reader over `fd`, a regular file open for reading and placed at
+// its start; the reader takes it over (closed on failure too).
+std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> ler_guardado_de(
+    const std::optional<Chave>& chave, int fd, Sistema& sistema);
+
 // SHA-256 (as `sha256_hex`) and size of a stored copy's content, read
 // through `abrir_guardado` in 1 MiB pieces.
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> sha256_guardado(

@@ -188,7 +188,7 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
     }
     const ArquivoVisto visto = varredura->varredura.arquivo(i);
     auto c = lote.iniciar(varredura->varredura.chave(i), visto.caminho, visto.tamanho);
-    if (c && lote.cheio()) c = lote.concluir();
+    if (c && lote.cheio()) c = lote.avancar();
     if (!c) return std::unexpected(ErroCofre(c.error()));
   }
   if (auto c = lote.concluir(); !c) return std::unexpected(ErroCofre(c.error()));

@@ -22,6 +22,9 @@ namespace {
 
 ErroIo do_errno() { return ErroIo::do_sistema(errno); }
 
+// A temporary copy is read back through the descriptor that wrote it.
+constexpr int MODO_TEMPORARIO = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW;
+
 // Whether the repository's description is still there (the destination did
 // not go away).
 bool descricao_existe(const TrabalhoCopia& t) {
@@ -38,8 +41,14 @@ std::expected<void, ErroIo> criar_pasta_de(TrabalhoCopia& t, const fs::path& arq
   // Never rebuild the folders of a repository whose destination went away:
   // they would land on whatever is left at its place.
   if (!descricao_existe(t)) return std::unexpected(ErroIo::do_sistema(ENOENT));
-  if (auto r = criar_pastas(pasta.string(), 0777, t.sis()); !r) return r;
+  bool nova = t.sis().criar_pasta(pasta.c_str(), 0777) == 0;
+  if (!nova) {
+    const bool faltava = errno == ENOENT;  // a folder above is missing, so this one was too
+    if (auto r = criar_pastas(pasta.string(), 0777, t.sis()); !r) return r;
+    nova = faltava;
+  }
   t.ultima_pasta = std::move(pasta);
+  t.ultima_pasta_nova = nova;
   return {};
 }
 
@@ -127,9 +136,11 @@ std::string classificar_problema(const ErroIo& erro) {
   return erro.texto();
 }
 
-std::expected<std::pair<std::string, std::uint64_t>, ErroIo> ler_guardado(
-    const Repo& repo, const fs::path& caminho, std::vector<std::uint8_t>& buffer, EVP_MD_CTX* sha) {
-  auto leitor = abrir_guardado(repo, caminho);
+namespace {
+
+std::expected<std::pair<std::string, std::uint64_t>, ErroIo> resumir(
+    std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> leitor,
+    std::vector<std::uint8_t>& buffer, EVP_MD_CTX* sha) {
   if (!leitor) return std::unexpected(leitor.error());
   EVP_DigestInit_ex(sha, EVP_sha256(), nullptr);
   std::uint64_t lidos = 0;
@@ -146,12 +157,20 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> ler_guardado(
   return std::pair{sha256_hex(std::span<const std::uint8_t, 32>(digest, 32)), lidos};
 }
 
+}  // namespace
+
+std::expected<std::pair<std::string, std::uint64_t>, ErroIo> ler_guardado(
+    const Repo& repo, const fs::path& caminho, std::vector<std::uint8_t>& buffer, EVP_MD_CTX* sha) {
+  return resumir(abrir_guardado(repo, caminho), buffer, sha);
+}
+
 namespace {
 
 // Source bytes into the temporary file (hashing them on the way), finished
-// but not flushed. Leaves `saida` open.
+// but not flushed. Leaves `saida` open. `tamanho`: the source's size when
+// it was opened.
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario(
-    const TrabalhoCopia& t, Ferramentas& f, int origem, int saida) {
+    const TrabalhoCopia& t, Ferramentas& f, int origem, std::uint64_t tamanho, int saida) {
   std::optional<EscritorCifrado> cifra;
   if (t.repo.chave) {
     auto e = EscritorCifrado::novo(saida, *t.repo.chave, t.sis());
@@ -161,12 +180,9 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario
   auto& sistema = t.sis();
   EVP_DigestInit_ex(f.sha.get(), EVP_sha256(), nullptr);
   // A file another program appends to as fast as it is read would never
-  // reach its end: reading stops one buffer past the size it had here, and
-  // the size check after the copy sees it changed.
-  struct stat st;
-  const std::uint64_t limite = sistema.estado_fd(origem, &st) == 0 && S_ISREG(st.st_mode)
-                                   ? static_cast<std::uint64_t>(st.st_size) + f.buffer.size()
-                                   : UINT64_MAX;
+  // reach its end: reading stops one buffer past the size it had when
+  // opened, and the size check after the copy sees it changed.
+  const std::uint64_t limite = tamanho + f.buffer.size();
   std::uint64_t n = 0;
   while (n < limite) {
     ssize_t r = sistema.ler(origem, f.buffer.data(), f.buffer.size());
@@ -184,6 +200,10 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario
       return std::unexpected(w.error());
     }
     n += lidos;
+    // A short read that reached the size seen at the open is the end, one
+    // read fewer per small file; a file that grew after it fails the size
+    // check after the copy.
+    if (n >= tamanho && lidos < f.buffer.size()) break;
   }
   if (cifra) {
     if (auto f = cifra->terminar(); !f) return std::unexpected(f.error());
@@ -195,13 +215,16 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario
 }
 
 // After the flush: drops the cached pages (the read-back must come from the
-// disk), closes, and reads the copy back.
+// disk) and reads the copy back through `saida` (open for reading and
+// writing), which it closes. The cache belongs to the file, not to the
+// descriptor: dropped, every read of it goes to the disk.
 std::expected<void, ErroIo> fechar_e_conferir(const TrabalhoCopia& t, Ferramentas& f, int saida,
-                                              const fs::path& temp, const std::string& hash,
-                                              std::uint64_t n) {
+                                              const std::string& hash, std::uint64_t n) {
+  Descritor arquivo(t.sis(), saida);
   t.sis().descartar_cache(saida);
-  if (t.sis().fechar(saida) != 0) return std::unexpected(do_errno());
-  auto lido = ler_guardado(t.repo, temp, f.buffer, f.sha.get());
+  if (t.sis().posicionar(saida, 0, SEEK_SET) != 0) return std::unexpected(do_errno());
+  auto lido = resumir(ler_guardado_de(t.repo.chave, arquivo.soltar(), t.sis()), f.buffer,
+                      f.sha.get());
   if (!lido) return std::unexpected(lido.error());
   if (lido->second != n || lido->first != hash)
     return std::unexpected(ErroIo::da_frase(TipoErroIo::DadosInvalidos, "erro-copia-nao-confere"));
@@ -271,6 +294,9 @@ std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std:
     problema = nucleo::frase("prob-nome-longo-cifrado");
     return std::optional<bool>();
   }
+  // A folder this run made holds no copy from before: the status query
+  // of each copy in it is saved.
+  if (t.ultima_pasta_nova && cur.parent_path() == t.ultima_pasta) return std::optional<bool>(false);
   std::optional<std::string> anterior;
   if (auto it = t.estado.find(k); it != t.estado.end() && arquivo_simples(t.sis(), cur)) {
     anterior = it->second.sha256.texto();
@@ -364,12 +390,13 @@ std::expected<void, ErroIo> tentativas(TrabalhoCopia& t, const std::string& k,
         falha = p.error();
         break;
       }
-      auto copia = guardar_copia(t, fonte.get(), temp);
+      const auto tamanho = static_cast<std::uint64_t>(antes.st_size);
+      auto copia = guardar_copia(t, fonte.get(), tamanho, temp);
       if (!copia && copia.error().codigo_os == ENOENT) {
         // The folder went away since it was made; make it again once.
         t.ultima_pasta.clear();
         if (auto p = criar_pasta_de(t, cur); p && t.sis().posicionar(fonte.get(), 0, SEEK_SET) == 0)
-          copia = guardar_copia(t, fonte.get(), temp);
+          copia = guardar_copia(t, fonte.get(), tamanho, temp);
       }
       if (!copia) {
         falha = copia.error();
@@ -407,15 +434,15 @@ std::expected<void, ErroIo> tentativas(TrabalhoCopia& t, const std::string& k,
 
 namespace {
 
-std::expected<std::pair<std::string, std::uint64_t>, ErroIo> guardar_com(const TrabalhoCopia& t,
-                                                                        Ferramentas& f, int origem,
-                                                                        const fs::path& temp) {
-  Descritor saida(t.sis(), t.sis().abrir(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+std::expected<std::pair<std::string, std::uint64_t>, ErroIo> guardar_com(
+    const TrabalhoCopia& t, Ferramentas& f, int origem, std::uint64_t tamanho,
+    const fs::path& temp) {
+  Descritor saida(t.sis(), t.sis().abrir(temp.c_str(), MODO_TEMPORARIO, 0600));
   if (saida.get() < 0) return std::unexpected(do_errno());
-  auto escrito = escrever_temporario(t, f, origem, saida.get());
+  auto escrito = escrever_temporario(t, f, origem, tamanho, saida.get());
   if (!escrito) return std::unexpected(escrito.error());
   if (t.sis().sincronizar(saida.get()) != 0) return std::unexpected(do_errno());
-  if (auto c = fechar_e_conferir(t, f, saida.soltar(), temp, escrito->first, escrito->second); !c)
+  if (auto c = fechar_e_conferir(t, f, saida.soltar(), escrito->first, escrito->second); !c)
     return std::unexpected(c.error());
   return escrito;
 }
@@ -423,8 +450,8 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> guardar_com(const T
 }  // namespace
 
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> guardar_copia(
-    TrabalhoCopia& t, int origem, const fs::path& temp) {
-  return guardar_com(t, t.ferramentas, origem, temp);
+    TrabalhoCopia& t, int origem, std::uint64_t tamanho, const fs::path& temp) {
+  return guardar_com(t, t.ferramentas, origem, tamanho, temp);
 }
 
 std::expected<void, ErroIo> copiar_novo(TrabalhoCopia& t, std::string_view chave,
@@ -465,30 +492,56 @@ void Equipe::enviar(std::function<void(unsigned)> tarefa) {
 
 void Equipe::esperar() {
   std::unique_lock trava(m_);
-  terminou_.wait(trava, [&] { return proxima_ == fila_.size() && em_curso_ == 0; });
-  fila_.clear();
-  proxima_ = 0;
+  terminou_.wait(trava, [&] { return fila_.empty() && em_curso_ == 0; });
 }
 
 void Equipe::trabalhar(unsigned vaga) {
   std::unique_lock trava(m_);
   for (;;) {
-    tem_tarefa_.wait(trava, [&] { return sair_ || proxima_ < fila_.size(); });
-    if (proxima_ == fila_.size()) return;  // leaving, nothing queued
-    std::function<void(unsigned)> tarefa = std::move(fila_[proxima_++]);
+    tem_tarefa_.wait(trava, [&] { return sair_ || !fila_.empty(); });
+    if (fila_.empty()) return;  // leaving, nothing queued
+    std::function<void(unsigned)> tarefa = std::move(fila_.front());
+    fila_.pop_front();
     ++em_curso_;
     trava.unlock();
     tarefa(vaga);
     trava.lock();
     --em_curso_;
-    if (proxima_ == fila_.size() && em_curso_ == 0) terminou_.notify_all();
+    if (fila_.empty() && em_curso_ == 0) terminou_.notify_all();
   }
 }
 
 Lote::~Lote() {
   if (equipe_) equipe_->esperar();
-  for (auto& p : pendentes_)
-    if (p->fd >= 0) t_.sis().fechar(p->fd);
+  // Groups left unfinished by an error that ended the run.
+  for (Grupo* g : {anterior_.get(), aberto_.get()}) {
+    if (!g) continue;
+    for (auto& p : g->pendentes) {
+      if (p->fd >= 0) t_.sis().fechar(p->fd);
+      if (!p->problema) t_.sis().apagar(p->temp.c_str());
+    }
+  }
+}
+
+void Lote::enviar(Grupo& g, std::function<void(Ferramentas&)> tarefa) {
+  if (!equipe_) {
+    equipe_ = std::make_unique<Equipe>(THREADS_LOTE);
+    ferramentas_.resize(equipe_->tamanho());
+  }
+  {
+    std::lock_guard trava(m_);
+    ++g.em_curso;
+  }
+  equipe_->enviar([this, &g, tarefa = std::move(tarefa)](unsigned vaga) {
+    tarefa(ferramentas_[vaga]);
+    std::lock_guard trava(m_);
+    if (--g.em_curso == 0) terminou_.notify_all();
+  });
+}
+
+void Lote::esperar(Grupo& g) {
+  std::unique_lock trava(m_);
+  terminou_.wait(trava, [&] { return g.em_curso == 0; });
 }
 
 std::expected<void, ErroIo> Lote::iniciar(std::string_view chave, const std::string& origem,
@@ -501,33 +554,34 @@ std::expected<void, ErroIo> Lote::iniciar(std::string_view chave, const std::str
   p.ver = caminho_versao(t_.repo, t_.carimbo, chave);
   p.temp = caminho_tmp_copia(p.cur);
   p.sozinho = tamanho > LIMITE_LOTE;
-  auto movido = preparar(t_, p.chave, p.cur, p.ver, p.problema,
-                         escritos_.load(std::memory_order_acquire),
-                         bytes_escritos_.load(std::memory_order_acquire));
+  Grupo& g = *aberto_;
+  std::uint64_t escritos = g.escritos.load(std::memory_order_acquire);
+  std::uint64_t bytes_escritos = g.bytes_escritos.load(std::memory_order_acquire);
+  if (anterior_) {
+    escritos += anterior_->escritos.load(std::memory_order_acquire);
+    bytes_escritos += anterior_->bytes_escritos.load(std::memory_order_acquire);
+  }
+  auto movido = preparar(t_, p.chave, p.cur, p.ver, p.problema, escritos, bytes_escritos);
   if (!movido) return std::unexpected(movido.error());
   if (*movido) {
     p.movido = **movido;
     // Folders are made here, in key order, so neighbours share the work.
     if (auto c = criar_pasta_de(t_, p.cur); !c) p.falha = c.error();
   }
-  if (!p.problema) bytes_ += tamanho;
-  if (!p.problema && p.falha) escritos_.fetch_add(1, std::memory_order_acq_rel);
+  if (!p.problema) g.bytes += tamanho;
+  if (!p.problema && p.falha) g.escritos.fetch_add(1, std::memory_order_acq_rel);
   if (!p.problema && !p.falha) {
     // The marker goes down before the first temporary copy, so a run killed
     // while writing one leaves a marker and the next run removes it.
     if (auto m = t_.antes_de_mudar(); !m) return std::unexpected(m.error());
-    if (!equipe_) {
-      equipe_ = std::make_unique<Equipe>(THREADS_COPIA);
-      ferramentas_.resize(equipe_->tamanho());
-    }
     Pendente* alvo = item.get();
-    equipe_->enviar([this, alvo](unsigned vaga) {
-      copiar(*alvo, ferramentas_[vaga]);
-      if (!alvo->falha) bytes_escritos_.fetch_add(alvo->n, std::memory_order_acq_rel);
-      escritos_.fetch_add(1, std::memory_order_acq_rel);
+    enviar(g, [this, alvo, &g](Ferramentas& f) {
+      copiar(*alvo, f);
+      if (!alvo->falha) g.bytes_escritos.fetch_add(alvo->n, std::memory_order_acq_rel);
+      g.escritos.fetch_add(1, std::memory_order_acq_rel);
     });
   }
-  pendentes_.push_back(std::move(item));
+  g.pendentes.push_back(std::move(item));
   return {};
 }
 
@@ -540,12 +594,11 @@ void Lote::copiar(Pendente& p, Ferramentas& f) {
     Descritor fonte(t_.sis(), abrir_fonte_regular(t_, p.origem, antes, falha));
     if (!fonte.ok()) break;
     p.t0 = nanossegundos(antes.st_mtim);
-    const int modo = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW;
-    int fd_saida = t_.sis().abrir(p.temp.c_str(), modo, 0600);
+    int fd_saida = t_.sis().abrir(p.temp.c_str(), MODO_TEMPORARIO, 0600);
     if (fd_saida < 0 && errno == ENOENT) {
       // The folder went away since it was made; make it again once.
       if (criar_pastas(p.cur.parent_path().string(), 0777, t_.sis()))
-        fd_saida = t_.sis().abrir(p.temp.c_str(), modo, 0600);
+        fd_saida = t_.sis().abrir(p.temp.c_str(), MODO_TEMPORARIO, 0600);
       else
         errno = ENOENT;
     }
@@ -554,19 +607,29 @@ void Lote::copiar(Pendente& p, Ferramentas& f) {
       falha = do_errno();
       break;
     }
-    auto escrito = escrever_temporario(t_, f, fonte.get(), saida.get());
+    auto escrito =
+        escrever_temporario(t_, f, fonte.get(), static_cast<std::uint64_t>(antes.st_size), saida.get());
     if (!escrito) {
       falha = escrito.error();
       break;
     }
     p.hash = std::move(escrito->first);
     p.n = escrito->second;
+    // Whether the source changed while it was read, asked here on this
+    // thread rather than at the placing; a change after this shows at the
+    // next run as another write time than the one recorded.
+    auto mesma = origem_igual(t_, p.origem, p.n, p.t0);
+    if (!mesma) {
+      falha = mesma.error();
+      break;
+    }
+    p.igual = *mesma;
     if (p.sozinho) {
       if (t_.sis().sincronizar(saida.get()) != 0) {
         falha = do_errno();
         break;
       }
-      if (auto c = fechar_e_conferir(t_, f, saida.soltar(), p.temp, p.hash, p.n); !c)
+      if (auto c = fechar_e_conferir(t_, f, saida.soltar(), p.hash, p.n); !c)
         falha = c.error();
     } else {
       p.fd = saida.soltar();
@@ -595,22 +658,30 @@ std::expected<void, ErroIo> Lote::colocar(Pendente& p) {
   }
   if (auto r = renomear(t_.sis(), p.temp, p.cur); !r)
     return falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, false, r.error());
-  auto mesma = origem_igual(t_, p.origem, p.n, p.t0);
-  if (!mesma) return falhar(t_, p.chave, p.cur, p.ver, p.temp, p.movido, true, mesma.error());
-  if (*mesma) return concluir_sucesso(t_, p.chave, std::move(p.hash), p.n, p.t0, p.movido);
+  if (p.igual) return concluir_sucesso(t_, p.chave, std::move(p.hash), p.n, p.t0, p.movido);
   // Changed while it was read: the next attempts go one by one.
   return tentativas(t_, p.chave, p.origem, p.cur, p.ver, p.movido, 1, true, std::move(p.hash),
                     p.n);
 }
 
+std::expected<void, ErroIo> Lote::avancar() {
+  std::unique_ptr<Grupo> anterior = std::move(anterior_);
+  anterior_ = std::move(aberto_);
+  aberto_ = std::make_unique<Grupo>();
+  if (!anterior) return {};
+  return terminar(*anterior);
+}
+
 std::expected<void, ErroIo> Lote::concluir() {
-  if (equipe_) equipe_->esperar();
-  std::vector<std::unique_ptr<Pendente>> lote = std::move(pendentes_);
-  pendentes_.clear();
-  bytes_ = 0;
-  // From here each file counts as it is placed (or fails).
-  escritos_.store(0, std::memory_order_release);
-  bytes_escritos_.store(0, std::memory_order_release);
+  auto r = avancar();
+  if (r) r = avancar();
+  return r;
+}
+
+std::expected<void, ErroIo> Lote::terminar(Grupo& g) {
+  esperar(g);
+  std::vector<std::unique_ptr<Pendente>> lote = std::move(g.pendentes);
+  g.pendentes.clear();
   if (lote.empty()) return {};
   Sistema& s = t_.sis();
 
@@ -625,18 +696,17 @@ std::expected<void, ErroIo> Lote::concluir() {
         if (s.sincronizar(p->fd) != 0) p->falha = do_errno();
     }
     for (Pendente* p : conferir) {
-      equipe_->enviar([this, p](unsigned vaga) {
+      enviar(g, [this, p](Ferramentas& f) {
         const int fd = p->fd;
         p->fd = -1;
         if (p->falha) {
           t_.sis().fechar(fd);
-        } else if (auto c = fechar_e_conferir(t_, ferramentas_[vaga], fd, p->temp, p->hash, p->n);
-                   !c) {
+        } else if (auto c = fechar_e_conferir(t_, f, fd, p->hash, p->n); !c) {
           p->falha = c.error();
         }
       });
     }
-    equipe_->esperar();
+    esperar(g);
   }
 
   // Copies of the group that met a full disk together may each have failed

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -83,6 +84,7 @@ struct TrabalhoCopia {
   // Reused across the files copied on the run's own thread.
   Ferramentas ferramentas;
   std::filesystem::path ultima_pasta;  // last folder known to exist
+  bool ultima_pasta_nova = false;      // made by this run
 
   Sistema& sis() const { return repo.ctx.sis(); }
 };
@@ -112,8 +114,7 @@ class Equipe {
 
   std::mutex m_;
   std::condition_variable tem_tarefa_, terminou_;
-  std::vector<std::function<void(unsigned)>> fila_;  // taken from the front
-  std::size_t proxima_ = 0;
+  std::deque<std::function<void(unsigned)>> fila_;  // taken from the front
   std::size_t em_curso_ = 0;
   bool sair_ = false;
   std::vector<std::thread> threads_;
@@ -132,6 +133,10 @@ inline constexpr std::uint64_t LIMITE_LOTE = 1048576;       // largest file of a
 inline constexpr std::size_t ARQUIVOS_LOTE = 128;           // files per group
 inline constexpr std::uint64_t BYTES_LOTE = 32 * 1048576;   // bytes per group
 inline constexpr unsigned THREADS_COPIA = 4;
+// A backup's copies of small files spend most of their time in the system
+// (making files, reading copies back from the disk) rather than computing:
+// more of them at once keep the disk and the cores busy.
+inline constexpr unsigned THREADS_LOTE = 8;
 
 // One key of a group.
 struct Pendente {
@@ -146,42 +151,62 @@ struct Pendente {
   std::string hash;
   std::uint64_t n = 0;
   __int128 t0 = 0;
+  bool igual = false;  // the source kept its size and write time through the read
   bool movido = false;
 };
 
 // The groups of one run. `iniciar` prepares one key on the run's thread
 // (progress, previous copy into versoes, folder) and hands its copy to the
-// threads; `concluir` waits for the group's copies, flushes the small ones
-// once, has them read back, then places each copy in key order.
+// threads. `avancar` closes the open group and finishes the one closed
+// before it: waits for its copies, flushes its small ones once, has them
+// read back, then places each copy in key order. Meanwhile the threads go
+// on with the copies of the group just closed, so the flush, the reading
+// back and the placing of one group overlap the copying of the next.
+// `concluir` finishes both.
 class Lote {
  public:
-  explicit Lote(TrabalhoCopia& t) : t_(t) {}
+  explicit Lote(TrabalhoCopia& t) : t_(t), aberto_(std::make_unique<Grupo>()) {}
   Lote(const Lote&) = delete;
   Lote& operator=(const Lote&) = delete;
   ~Lote();
   std::expected<void, ErroIo> iniciar(std::string_view chave, const std::string& origem,
                                       std::uint64_t tamanho);
-  bool cheio() const { return pendentes_.size() >= ARQUIVOS_LOTE || bytes_ >= BYTES_LOTE; }
+  bool cheio() const {
+    return aberto_->pendentes.size() >= ARQUIVOS_LOTE || aberto_->bytes >= BYTES_LOTE;
+  }
+  std::expected<void, ErroIo> avancar();
   std::expected<void, ErroIo> concluir();
 
  private:
+  struct Grupo {
+    std::vector<std::unique_ptr<Pendente>> pendentes;
+    std::uint64_t bytes = 0;
+    // Copies written (or failed) so far, and the bytes of those written:
+    // they count in the progress before the group is placed.
+    std::atomic<std::uint64_t> escritos{0}, bytes_escritos{0};
+    std::size_t em_curso = 0;  // its tasks not yet done; under m_
+  };
   void copiar(Pendente& p, Ferramentas& f);
   std::expected<void, ErroIo> colocar(Pendente& p);
+  std::expected<void, ErroIo> terminar(Grupo& g);
+  // A task of group `g` for the threads, and the wait for all of g's.
+  void enviar(Grupo& g, std::function<void(Ferramentas&)> tarefa);
+  void esperar(Grupo& g);
 
   TrabalhoCopia& t_;
-  std::vector<std::unique_ptr<Pendente>> pendentes_;
-  std::uint64_t bytes_ = 0;
-  // Copies of the open group written (or failed) so far, and the bytes of
-  // those written: they count in the progress before the group is placed.
-  std::atomic<std::uint64_t> escritos_{0}, bytes_escritos_{0};
+  std::unique_ptr<Grupo> aberto_;    // where iniciar adds
+  std::unique_ptr<Grupo> anterior_;  // closed, not yet finished
+  std::mutex m_;
+  std::condition_variable terminou_;
   std::unique_ptr<Equipe> equipe_;
   std::vector<Ferramentas> ferramentas_;
 };
 
-// One copy attempt: the open source into the temporary file `temp`, forced
-// to disk, its cached pages dropped and read back. (SHA-256 hex, bytes).
+// One copy attempt: the open source (`tamanho` bytes when opened) into the
+// temporary file `temp`, forced to disk, its cached pages dropped and read
+// back. (SHA-256 hex, bytes).
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> guardar_copia(
-    TrabalhoCopia& t, int origem, const std::filesystem::path& temp);
+    TrabalhoCopia& t, int origem, std::uint64_t tamanho, const std::filesystem::path& temp);
 
 // SHA-256 (hex) and size of a stored copy's content, read through the
 // stored-copy reader (decrypting in an encrypted repository) into a buffer

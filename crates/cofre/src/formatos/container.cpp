@@ -399,6 +399,12 @@ std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> abrir_guardado(
   const int estado = s.controlar(fd, F_GETFL);
   if (estado < 0 || s.controlar(fd, F_SETFL, estado & ~O_NONBLOCK) != 0)
     return std::unexpected(ErroIo::do_sistema(errno));
+  return ler_guardado_de(chave, guarda.soltar(), s);
+}
+
+std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> ler_guardado_de(
+    const std::optional<Chave>& chave, int fd, Sistema& s) {
+  Descritor guarda(s, fd);
   if (!chave) {
     (void)guarda.soltar();  // now owned by the reader
     return std::make_unique<LeitorSimples>(s, fd);
