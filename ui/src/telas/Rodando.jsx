@@ -1,5 +1,5 @@
 // Running screen: one backup or restore test of one plan, live until it ends.
-import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { ArrowRight, CircleCheck, OctagonAlert, ShieldCheck, Square, TriangleAlert } from 'lucide-preact';
 import { chamar, ouvir, texto_do_erro } from '../ponte.js';
 import { traduzir } from '../servicos/idioma.js';
@@ -87,7 +87,9 @@ export function Rodando({ tipo, id, plano, ir }) {
   const [parado, setParado] = useState(false);
 
   // The job starts once per visit; answers and events after leaving are dropped.
-  useEffect(() => {
+  // It is asked for before the screen can take a click: a Stop pressed at once
+  // then reaches the back-end after the job's start, which clears the stop flag.
+  useLayoutEffect(() => {
     let vivo = true;
     const fins = [];
     const inscrever = (evento, tratar) => {
