@@ -489,7 +489,8 @@ TEST_F(Varrer, CancelarNoMeioParaNoProximoItem) {
 
 // The flat scan rebuilds each path from its source's path and the part of
 // the key below the source's key, whatever form the source was given in; a
-// key found again under a later source keeps the later entry.
+// key found again under a later source keeps the later entry, and times
+// beyond 64 bits or before 1970 come back whole after the sorts.
 TEST(VarreduraPlana, CaminhosRefeitosEChavesRepetidas) {
   const __int128 grande = static_cast<__int128>(1) << 80;
   Varredura v;
@@ -500,22 +501,30 @@ TEST(VarreduraPlana, CaminhosRefeitosEChavesRepetidas) {
   // A source path that is not UTF-8: its key is longer than its path.
   const std::string ruim = "/q\xFF";
   const auto invalida = v.acrescentar_origem(ruim, chave_relativa(ruim));
+  // Keys of other sources that sort between those above by the byte after
+  // "m/d" ('-' before '/', '0' after it).
+  const auto traco = v.acrescentar_origem("/m/d-x", "m/d-x");
+  const auto m = v.acrescentar_origem("/m", "m");
   v.acrescentar(raiz, "z/y", 1, grande + 7);
   v.acrescentar(raiz, "m/d/a", 9, 9);
+  v.acrescentar(raiz, "m/d/b/c", 8, grande);  // replaced below by a narrow time
   v.ordenar_desde(0);
   v.acrescentar(barra, "m/d/b/c", 3, 0);
   v.acrescentar(barra, "m/d/a", 2, 1);
   v.ordenar_desde(2);
   ASSERT_EQ(v.size(), 3u);
-  v.acrescentar(ponto, "m/e/x", 4, 4);
+  v.acrescentar(ponto, "m/e/x", 4, -4);
   v.acrescentar(arquivo, "m/f.txt", 5, 5);
   v.acrescentar(invalida, chave_relativa(ruim) + "/r/s", 6, 6);
+  v.acrescentar(traco, "m/d-x/b", 7, 7);
+  v.acrescentar(m, "m/d0", 8, 8);
   v.ordenar_desde(3);
   v.compactar();
 
   const std::vector<std::pair<std::string, ArquivoVisto>> esperado{
-      {"m/d/a", {"/m/d/a", 1, 2}},       {"m/d/b/c", {"/m/d/b/c", 0, 3}},
-      {"m/e/x", {"/m/./e/x", 4, 4}},     {"m/f.txt", {"/m/f.txt", 5, 5}},
+      {"m/d-x/b", {"/m/d-x/b", 7, 7}},   {"m/d/a", {"/m/d/a", 1, 2}},
+      {"m/d/b/c", {"/m/d/b/c", 0, 3}},   {"m/d0", {"/m/d0", 8, 8}},
+      {"m/e/x", {"/m/./e/x", -4, 4}},     {"m/f.txt", {"/m/f.txt", 5, 5}},
       {"q\xEF\xBF\xBD/r/s", {ruim + "/r/s", 6, 6}}, {"z/y", {"/z/y", grande + 7, 1}},
   };
   ASSERT_EQ(v.size(), esperado.size());
@@ -524,7 +533,8 @@ TEST(VarreduraPlana, CaminhosRefeitosEChavesRepetidas) {
     EXPECT_EQ(v.arquivo(i), esperado[i].second) << esperado[i].first;
     EXPECT_EQ(v.posicao(esperado[i].first), i);
   }
-  EXPECT_EQ(v.posicao("m/d"), v.size());
+  for (std::string_view ausente : {"m/d", "m/d/", "m/d/b", "m/d0/", "m/f.txt/a", ""})
+    EXPECT_EQ(v.posicao(ausente), v.size()) << ausente;
   EXPECT_FALSE(procurar_visto(v, "m").has_value());
   EXPECT_EQ(procurar_visto(v, "z/y")->modificado, grande + 7);
 }

@@ -22,7 +22,9 @@ namespace cofre {
 class PastasAbertas;
 
 struct Comparacao {
-  std::vector<std::size_t> novos;    // positions in the scan of the files to copy, ascending
+  // Positions in the scan of the files to copy, ascending; 32 bits, as a
+  // scan of four billion files would not fit in memory anyway.
+  std::vector<std::uint32_t> novos;
   std::vector<std::string> sumidos;  // state keys that vanished, ascending
   std::uint64_t bytes_total = 0;     // sum of the scan sizes of novos
 };
@@ -37,6 +39,7 @@ class ProximoAlterado {
   ~ProximoAlterado();
   ProximoAlterado(const ProximoAlterado&) = delete;
   ProximoAlterado& operator=(const ProximoAlterado&) = delete;
+  // The key stays valid until the next call.
   std::optional<std::string_view> proximo_alterado();
   // The scan position of the key proximo_alterado gave last.
   std::size_t posicao() const { return v_ - 1; }
@@ -51,6 +54,7 @@ class ProximoAlterado {
   std::unique_ptr<PastasAbertas> pastas_;  // its folders on the way to the last copy
   std::vector<std::string_view> pecas_;    // the components of the copy asked about
   std::string ultimo_;                     // the last one with the copy's suffix
+  std::string chave_;                      // the key given last
   std::size_t v_ = 0;
   MapaEstado::const_iterator e_;
 };

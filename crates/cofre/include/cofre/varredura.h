@@ -31,17 +31,18 @@ struct ArquivoVisto {
 };
 
 // The scan: keys unique, in ascending byte order. A million files are held
-// flat: every key lies in one shared buffer and each file is a fixed-size
-// record (key position, source, size, last write); a file's path is built
-// from its source's path and the part of its key below the source's key
-// only when asked for.
+// flat: each file is a fixed-size record (key position, source, size, last
+// write) and one shared buffer holds, of each key, only the part below its
+// source's key, which every key of a source repeats. A file's key and path
+// are built from its source's only when asked for.
 class Varredura {
  public:
   // Registers a source (its path as given and its key); returns the number
   // that acrescentar takes.
   std::uint32_t acrescentar_origem(std::string caminho, std::string chave);
-  // Appends a file found under source `origem`, whose key is `chave`. Keys
-  // appended after the last ordenar_desde may come in any order.
+  // Appends a file found under source `origem`, whose key `chave` is the
+  // source's key or lies below it. Keys appended after the last
+  // ordenar_desde may come in any order.
   void acrescentar(std::uint32_t origem, std::string_view chave, std::uint64_t tamanho,
                    __int128 modificado);
   // Sorts the files from position `inicio` on and merges them into those
@@ -52,9 +53,12 @@ class Varredura {
 
   std::size_t size() const { return registros_.size(); }
   bool empty() const { return registros_.empty(); }
-  std::string_view chave(std::size_t i) const {
-    return std::string_view(chaves_).substr(registros_[i].inicio, registros_[i].comprimento);
-  }
+  // The key of file i, into `destino` (whose room is reused), or returned.
+  void chave(std::size_t i, std::string& destino) const;
+  std::string chave(std::size_t i) const;
+  // The key of file i against `k`: negative, 0 or positive as it sorts
+  // before, equal or after; no key is built.
+  int comparar_chave(std::size_t i, std::string_view k) const;
   std::uint64_t tamanho(std::size_t i) const { return registros_[i].tamanho; }
   __int128 modificado(std::size_t i) const;
   ArquivoVisto arquivo(std::size_t i) const;
@@ -64,18 +68,25 @@ class Varredura {
 
  private:
   struct Registro {
-    std::uint64_t inicio = 0;       // of the key in chaves_
-    std::uint32_t comprimento = 0;  // of the key
+    std::uint64_t inicio = 0;       // in chaves_ of the key's part below its source's
+    std::uint32_t comprimento = 0;  // of that part; 0: the key is the source's own
     std::uint32_t origem = 0;
     std::uint64_t tamanho = 0;
-    std::uint64_t modificado_baixo = 0;  // the two halves of the last write,
-    std::int64_t modificado_alto = 0;    // which would align the record to 16
+    // The last write when it fits (until the year 2262); else -1 minus its
+    // position in largos_. 128 bits here would add half to the record.
+    std::int64_t modificado = 0;
   };
   struct Origem {
     std::string caminho, chave;
+    std::string prefixo;  // what each key below it starts with: chave and "/"
   };
+  // The key as two pieces, the source's and the file's own.
+  std::pair<std::string_view, std::string_view> partes(const Registro& r) const;
+  int comparar(const Registro& a, const Registro& b) const;
+
   std::string chaves_;
   std::vector<Registro> registros_;
+  std::vector<__int128> largos_;
   std::vector<Origem> origens_;
 };
 

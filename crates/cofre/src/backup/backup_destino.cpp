@@ -163,7 +163,10 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
       plataforma::pasta_ignora_caixa(repo.caminho, sis)) {
     for (const auto& [k, e] : *estado) dono.try_emplace(minusculas(k), k);
     const Varredura& v = varredura->varredura;
-    for (std::size_t i = 0; i < v.size(); ++i) dono.try_emplace(minusculas(v.chave(i)), v.chave(i));
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      std::string k = v.chave(i);
+      dono.try_emplace(minusculas(k), std::move(k));
+    }
     t.colide = [&dono](std::string_view k) {
       auto it = dono.find(minusculas(k));
       return it != dono.end() && it->second != k;
@@ -181,13 +184,15 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
 
   // The files go in groups copied several at a time (see Lote).
   Lote lote(t);
-  for (const std::size_t i : comparacao.novos) {
+  std::string chave;
+  for (const std::uint32_t i : comparacao.novos) {
     if (cancelar.load(std::memory_order_relaxed)) {
       r.cancelado = true;
       break;
     }
     const ArquivoVisto visto = varredura->varredura.arquivo(i);
-    auto c = lote.iniciar(varredura->varredura.chave(i), visto.caminho, visto.tamanho);
+    varredura->varredura.chave(i, chave);
+    auto c = lote.iniciar(chave, visto.caminho, visto.tamanho);
     if (c && lote.cheio()) c = lote.avancar();
     if (!c) return std::unexpected(ErroCofre(c.error()));
   }

@@ -64,7 +64,8 @@ bool ProximoAlterado::copia_e_arquivo(std::string_view chave) {
 std::optional<std::string_view> ProximoAlterado::proximo_alterado() {
   while (v_ < varredura_.size()) {
     const std::size_t i = v_++;
-    const std::string_view chave = varredura_.chave(i);
+    varredura_.chave(i, chave_);
+    const std::string_view chave = chave_;
     // Both sequences ascend by bytes: a merge, no lookups.
     while (e_ != estado_.end() && e_->first < chave) ++e_;
     if (e_ == estado_.end() || e_->first != chave) return chave;
@@ -90,8 +91,8 @@ ProximoSumido::ProximoSumido(const MapaEstado& estado, const Varredura& varredur
 std::optional<std::string_view> ProximoSumido::proximo_sumido() {
   for (; e_ != estado_.end(); ++e_) {
     const std::string_view k = e_->first;
-    while (v_ < varredura_.size() && varredura_.chave(v_) < k) ++v_;
-    if (v_ < varredura_.size() && varredura_.chave(v_) == k) continue;
+    while (v_ < varredura_.size() && varredura_.comparar_chave(v_, k) < 0) ++v_;
+    if (v_ < varredura_.size() && varredura_.comparar_chave(v_, k) == 0) continue;
     if (!abaixo_de_alguma(k, chaves_origens_)) continue;  // source left the plan
     if (abaixo_de_alguma(k, chaves_ausentes_)) continue;  // source missing this run
     // The iterator holds the key it is at: the one given is kept apart.
@@ -110,7 +111,7 @@ Comparacao comparar_estado(const Varredura& varredura, const MapaEstado& estado,
   ProximoAlterado alterados(varredura, estado, repo);
   while (alterados.proximo_alterado()) {
     c.bytes_total += varredura.tamanho(alterados.posicao());
-    c.novos.push_back(alterados.posicao());
+    c.novos.push_back(static_cast<std::uint32_t>(alterados.posicao()));
   }
   ProximoSumido sumidos(estado, varredura, origens, chaves_ausentes);
   while (auto k = sumidos.proximo_sumido()) c.sumidos.emplace_back(*k);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -134,43 +135,103 @@ std::vector<std::string> padroes_exclusao(const std::vector<std::string>& exclui
   return lista;
 }
 
+namespace {
+
+// Three-way byte comparison of the joined pieces a1 a2 and b1 b2.
+int comparar_juntos(std::string_view a1, std::string_view a2, std::string_view b1,
+                    std::string_view b2) {
+  for (;;) {
+    if (a1.empty()) {
+      if (a2.empty()) return b1.empty() && b2.empty() ? 0 : -1;
+      a1 = std::exchange(a2, {});
+      continue;
+    }
+    if (b1.empty()) {
+      if (b2.empty()) return 1;
+      b1 = std::exchange(b2, {});
+      continue;
+    }
+    const std::size_t n = std::min(a1.size(), b1.size());
+    if (const int c = a1.substr(0, n).compare(b1.substr(0, n)); c != 0) return c;
+    a1.remove_prefix(n);
+    b1.remove_prefix(n);
+  }
+}
+
+}  // namespace
+
 std::uint32_t Varredura::acrescentar_origem(std::string caminho, std::string chave) {
-  origens_.push_back(Origem{std::move(caminho), std::move(chave)});
+  std::string prefixo = chave.empty() ? std::string() : chave + "/";
+  origens_.push_back(Origem{std::move(caminho), std::move(chave), std::move(prefixo)});
   return static_cast<std::uint32_t>(origens_.size() - 1);
 }
 
 void Varredura::acrescentar(std::uint32_t origem, std::string_view chave, std::uint64_t tamanho,
                             __int128 modificado) {
+  const Origem& o = origens_[origem];
+  const std::string_view proprio =
+      chave.size() == o.chave.size() ? std::string_view() : chave.substr(o.prefixo.size());
   Registro r;
   r.inicio = chaves_.size();
-  r.comprimento = static_cast<std::uint32_t>(chave.size());
+  r.comprimento = static_cast<std::uint32_t>(proprio.size());
   r.origem = origem;
   r.tamanho = tamanho;
-  const auto bits = static_cast<unsigned __int128>(modificado);
-  r.modificado_baixo = static_cast<std::uint64_t>(bits);
-  r.modificado_alto = static_cast<std::int64_t>(static_cast<std::uint64_t>(bits >> 64));
-  chaves_.append(chave);
+  if (modificado >= 0 && modificado <= std::numeric_limits<std::int64_t>::max()) {
+    r.modificado = static_cast<std::int64_t>(modificado);
+  } else {
+    r.modificado = -1 - static_cast<std::int64_t>(largos_.size());
+    largos_.push_back(modificado);
+  }
+  chaves_.append(proprio);
   registros_.push_back(r);
 }
 
+std::pair<std::string_view, std::string_view> Varredura::partes(const Registro& r) const {
+  const Origem& o = origens_[r.origem];
+  if (r.comprimento == 0) return {o.chave, {}};
+  return {o.prefixo, std::string_view(chaves_).substr(r.inicio, r.comprimento)};
+}
+
+int Varredura::comparar(const Registro& a, const Registro& b) const {
+  const auto [a1, a2] = partes(a);
+  const auto [b1, b2] = partes(b);
+  // Mostly two files of one source: only their own parts differ.
+  if (a.origem == b.origem && a.comprimento != 0 && b.comprimento != 0) return a2.compare(b2);
+  return comparar_juntos(a1, a2, b1, b2);
+}
+
+void Varredura::chave(std::size_t i, std::string& destino) const {
+  const auto [a, b] = partes(registros_[i]);
+  destino.assign(a);
+  destino.append(b);
+}
+
+std::string Varredura::chave(std::size_t i) const {
+  std::string k;
+  chave(i, k);
+  return k;
+}
+
+int Varredura::comparar_chave(std::size_t i, std::string_view k) const {
+  const auto [a, b] = partes(registros_[i]);
+  return comparar_juntos(a, b, k, {});
+}
+
 __int128 Varredura::modificado(std::size_t i) const {
-  const Registro& r = registros_[i];
-  const unsigned __int128 bits =
-      (static_cast<unsigned __int128>(static_cast<std::uint64_t>(r.modificado_alto)) << 64) |
-      r.modificado_baixo;
-  return static_cast<__int128>(bits);
+  const std::int64_t m = registros_[i].modificado;
+  return m >= 0 ? m : largos_[static_cast<std::size_t>(-1 - m)];
 }
 
 ArquivoVisto Varredura::arquivo(std::size_t i) const {
-  const Origem& o = origens_[registros_[i].origem];
-  const std::string_view k = chave(i);
+  const Registro& r = registros_[i];
+  const Origem& o = origens_[r.origem];
   ArquivoVisto a;
-  // The key is the source's key, then "/" and the names below the source:
-  // valid UTF-8, so the same bytes as in the path.
-  if (k.size() == o.chave.size())
+  // The part of the key below the source's is valid UTF-8, so the same
+  // bytes as the names in the path.
+  if (r.comprimento == 0)
     a.caminho = o.caminho;
   else
-    a.caminho = juntar_caminho(o.caminho, k.substr(o.chave.empty() ? 0 : o.chave.size() + 1));
+    a.caminho = juntar_caminho(o.caminho, partes(r).second);
   a.modificado = modificado(i);
   a.tamanho = tamanho(i);
   return a;
@@ -181,19 +242,16 @@ std::size_t Varredura::posicao(std::string_view k, std::size_t ate) const {
   std::size_t lo = 0, hi = ate;
   while (lo < hi) {
     const std::size_t meio = lo + (hi - lo) / 2;
-    if (chave(meio) < k)
+    if (comparar_chave(meio, k) < 0)
       lo = meio + 1;
     else
       hi = meio;
   }
-  return lo < ate && chave(lo) == k ? lo : ate;
+  return lo < ate && comparar_chave(lo, k) == 0 ? lo : ate;
 }
 
 void Varredura::ordenar_desde(std::size_t inicio) {
-  const std::string_view chaves = chaves_;
-  auto menor = [chaves](const Registro& a, const Registro& b) {
-    return chaves.substr(a.inicio, a.comprimento) < chaves.substr(b.inicio, b.comprimento);
-  };
+  auto menor = [this](const Registro& a, const Registro& b) { return comparar(a, b) < 0; };
   auto meio = registros_.begin() + static_cast<std::ptrdiff_t>(inicio);
   std::sort(meio, registros_.end(), menor);
   if (inicio == 0) return;
@@ -214,6 +272,7 @@ void Varredura::ordenar_desde(std::size_t inicio) {
 void Varredura::compactar() {
   chaves_.shrink_to_fit();
   registros_.shrink_to_fit();
+  largos_.shrink_to_fit();
 }
 
 std::optional<ArquivoVisto> procurar_visto(const Varredura& varredura, std::string_view chave) {
