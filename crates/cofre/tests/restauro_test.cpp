@@ -602,6 +602,32 @@ TEST_F(DuasDatas, CopiaAtualSumidaProcuradaNasVersoes) {
   EXPECT_EQ(ler_arquivo(juntar_relativo(*base / "volta2", c)), "c nunca muda");
 }
 
+// A current copy that is a folder or a FIFO is no copy: the date's content
+// comes from the version folders, and the FIFO is never opened to wait on.
+TEST_F(DuasDatas, CopiaAtualQueNaoEArquivoProcuradaNasVersoes) {
+  const std::string c = chave(origem / "c.txt");
+  const std::string carimbo = "2099-01-01T00-00-00";
+  escrever_arquivo(caminho_versao(abrir(), carimbo, c), "c nunca muda");
+  ASSERT_TRUE(salvar_conteudo_versao(repo_dir(), carimbo, MapaConteudo{{c, sha_hex("c nunca muda")}}));
+  const fs::path atual = caminho_atual(abrir(), c);
+  for (const std::string tipo : {"pasta", "fifo"}) {
+    SCOPED_TRACE(tipo);
+    fs::remove_all(atual);
+    if (tipo == "pasta")
+      fs::create_directory(atual);
+    else
+      ASSERT_EQ(::mkfifo(atual.c_str(), 0600), 0);
+    Pedido p = pedido(primeira);
+    p.itens = {c};
+    p.para = (*base / ("volta-" + tipo)).string();
+    auto r = restaurar(p);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_TRUE(r->falhas.empty());
+    EXPECT_EQ(r->restaurados, 1u);
+    EXPECT_EQ(ler_arquivo(juntar_relativo(*base / ("volta-" + tipo), c)), "c nunca muda");
+  }
+}
+
 TEST_F(DuasDatas, CancelarAntesDoPrimeiroArquivo) {
   diario.ouvinte = [this](const LinhaDiario& l) {
     if (l.etapa == "restaurar") cancelar = true;

@@ -194,7 +194,11 @@ std::expected<void, ErroIo> RestauroPendente::escrever(bool criar_pasta, Ferrame
   if (modo) (void)s.mudar_modo(temp.fd(), *modo & 0777);
 
   auto aberto = abrir_guardado(d_->repo, d_->guardado);
-  d_->guardado_ausente = !aberto && aberto.error().codigo_os == ENOENT;
+  // Absent, or something else than a plain file at its place: the
+  // version folders may still hold the content.
+  d_->guardado_ausente = !aberto && (aberto.error().codigo_os == ENOENT ||
+                                     aberto.error().codigo_os == EISDIR ||
+                                     aberto.error().codigo_os == ENXIO);
   if (!aberto) return std::unexpected(aberto.error());
   LeitorComHash leitor{std::move(*aberto), f.sha.get()};
   if (!leitor.sha || EVP_DigestInit_ex(leitor.sha, EVP_sha256(), nullptr) != 1)

@@ -55,8 +55,8 @@ class RestauroPendente {
 
   // Closes and deletes the temporary file now.
   void descartar();
-  // Whether the last write failed because the stored copy was not there;
-  // the copy to read instead.
+  // Whether the last write failed because the stored copy was not there
+  // (or not a plain file); the copy to read instead.
   bool guardado_ausente() const;
   void usar_guardado(std::filesystem::path guardado);
   // The rights of the model as the caller has just seen them (none: it is
