@@ -482,10 +482,13 @@ Equipe::~Equipe() {
   for (auto& th : threads_) th.join();
 }
 
-void Equipe::enviar(std::function<void(unsigned)> tarefa) {
+void Equipe::enviar(std::function<void(unsigned)> tarefa, bool primeiro) {
   {
     std::lock_guard trava(m_);
-    fila_.push_back(std::move(tarefa));
+    if (primeiro)
+      fila_.push_front(std::move(tarefa));
+    else
+      fila_.push_back(std::move(tarefa));
   }
   tem_tarefa_.notify_one();
 }
@@ -523,7 +526,7 @@ Lote::~Lote() {
   }
 }
 
-void Lote::enviar(Grupo& g, std::function<void(Ferramentas&)> tarefa) {
+void Lote::enviar(Grupo& g, std::function<void(Ferramentas&)> tarefa, bool primeiro) {
   if (!equipe_) {
     equipe_ = std::make_unique<Equipe>(THREADS_LOTE);
     ferramentas_.resize(equipe_->tamanho());
@@ -532,11 +535,13 @@ void Lote::enviar(Grupo& g, std::function<void(Ferramentas&)> tarefa) {
     std::lock_guard trava(m_);
     ++g.em_curso;
   }
-  equipe_->enviar([this, &g, tarefa = std::move(tarefa)](unsigned vaga) {
-    tarefa(ferramentas_[vaga]);
-    std::lock_guard trava(m_);
-    if (--g.em_curso == 0) terminou_.notify_all();
-  });
+  equipe_->enviar(
+      [this, &g, tarefa = std::move(tarefa)](unsigned vaga) {
+        tarefa(ferramentas_[vaga]);
+        std::lock_guard trava(m_);
+        if (--g.em_curso == 0) terminou_.notify_all();
+      },
+      primeiro);
 }
 
 void Lote::esperar(Grupo& g) {
@@ -695,26 +700,34 @@ std::expected<void, ErroIo> Lote::terminar(Grupo& g) {
       for (Pendente* p : conferir)
         if (s.sincronizar(p->fd) != 0) p->falha = do_errno();
     }
+    // Ahead of the next group's copies, which would otherwise hold the
+    // placing of this one back until most of them are done.
     for (Pendente* p : conferir) {
-      enviar(g, [this, p](Ferramentas& f) {
-        const int fd = p->fd;
-        p->fd = -1;
-        if (p->falha) {
-          t_.sis().fechar(fd);
-        } else if (auto c = fechar_e_conferir(t_, f, fd, p->hash, p->n); !c) {
-          p->falha = c.error();
-        }
-      });
+      enviar(
+          g,
+          [this, p](Ferramentas& f) {
+            const int fd = p->fd;
+            p->fd = -1;
+            if (p->falha) {
+              t_.sis().fechar(fd);
+            } else if (auto c = fechar_e_conferir(t_, f, fd, p->hash, p->n); !c) {
+              p->falha = c.error();
+            }
+          },
+          /*primeiro=*/true);
     }
     esperar(g);
   }
 
   // Copies of the group that met a full disk together may each have failed
-  // for the room the others took: each is tried once more, alone.
+  // for the room the others took: each is tried once more, alone, so the
+  // next group's copies are let finish first.
   std::size_t sem_espaco = 0;
   for (auto& p : lote) sem_espaco += p->falha && disco_cheio(*p->falha);
-  if (sem_espaco > 1)
+  if (sem_espaco > 1) {
+    if (anterior_) esperar(*anterior_);
     for (auto& p : lote) p->de_novo = p->falha && disco_cheio(*p->falha);
+  }
 
   std::expected<void, ErroIo> fatal;  // holds an error once the run must end
   for (auto& p : lote) {

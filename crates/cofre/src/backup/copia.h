@@ -104,8 +104,8 @@ class Equipe {
   ~Equipe();
   unsigned tamanho() const { return static_cast<unsigned>(threads_.size()); }
   // Queues a task; it runs on one of the threads, `vaga` (below tamanho())
-  // telling which.
-  void enviar(std::function<void(unsigned vaga)> tarefa);
+  // telling which. `primeiro` puts it ahead of the tasks waiting.
+  void enviar(std::function<void(unsigned vaga)> tarefa, bool primeiro = false);
   // Returns once every task sent has run.
   void esperar();
 
@@ -189,8 +189,9 @@ class Lote {
   void copiar(Pendente& p, Ferramentas& f);
   std::expected<void, ErroIo> colocar(Pendente& p);
   std::expected<void, ErroIo> terminar(Grupo& g);
-  // A task of group `g` for the threads, and the wait for all of g's.
-  void enviar(Grupo& g, std::function<void(Ferramentas&)> tarefa);
+  // A task of group `g` for the threads (ahead of those waiting when
+  // `primeiro`), and the wait for all of g's.
+  void enviar(Grupo& g, std::function<void(Ferramentas&)> tarefa, bool primeiro = false);
   void esperar(Grupo& g);
 
   TrabalhoCopia& t_;
