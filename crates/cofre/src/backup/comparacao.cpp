@@ -91,8 +91,9 @@ ProximoSumido::ProximoSumido(const MapaEstado& estado, const Varredura& varredur
 std::optional<std::string_view> ProximoSumido::proximo_sumido() {
   for (; e_ != estado_.end(); ++e_) {
     const std::string_view k = e_->first;
-    while (v_ < varredura_.size() && varredura_.comparar_chave(v_, k) < 0) ++v_;
-    if (v_ < varredura_.size() && varredura_.comparar_chave(v_, k) == 0) continue;
+    int c = 1;
+    while (v_ < varredura_.size() && (c = varredura_.comparar_chave(v_, k)) < 0) ++v_;
+    if (c == 0) continue;
     if (!abaixo_de_alguma(k, chaves_origens_)) continue;  // source left the plan
     if (abaixo_de_alguma(k, chaves_ausentes_)) continue;  // source missing this run
     // The iterator holds the key it is at: the one given is kept apart.

@@ -159,13 +159,9 @@ Entrada MapaEstado::at(std::string_view chave) const {
 }
 
 void MapaEstado::insert_or_assign(std::string_view chave, const Entrada& e) {
+  // Keys wait in extra_ only below ultima_, which never falls: one past
+  // it is new.
   if (registros_ == 0 || ultima_ < chave) {
-    if (!extra_.empty()) {
-      if (auto o = extra_.find(chave); o != extra_.end()) {
-        o->second = e;
-        return;
-      }
-    }
     acrescentar(chave, e);
     ++tamanho_;
     return;

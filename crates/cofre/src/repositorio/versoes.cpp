@@ -93,7 +93,7 @@ std::optional<std::filesystem::path> localizar_guardado(Localizador& loc, std::s
                                                         std::string_view data,
                                                         bool conferir_atual) {
   // The current copy wins over every version folder.
-  if (auto it = loc.estado.find(std::string(chave));
+  if (auto it = loc.estado.find(chave);
       it != loc.estado.end() && it->second.sha256 == sha256) {
     auto caminho = caminho_atual(loc.repo, chave);
     if (!conferir_atual || e_arquivo(caminho, loc.repo.ctx.sis())) return caminho;

@@ -261,10 +261,11 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
   if (!indice) return std::unexpected(std::move(indice.error()));
 
   // The files asked for are counted here and walked again below: the index
-  // hands out its entries one at a time.
-  std::uint64_t n = 0;
-  for (const auto& item : indice->arquivos)
-    if (filtro_selecao(pedido.itens, item.first)) ++n;
+  // hands out its entries one at a time. The whole date needs no walk.
+  std::uint64_t n = pedido.itens.empty() ? indice->arquivos.size() : 0;
+  if (!pedido.itens.empty())
+    for (const auto& item : indice->arquivos)
+      if (filtro_selecao(pedido.itens, item.first)) ++n;
   if (n == 0) return std::unexpected(ErroCofre::NadaRestaurar{});
 
   // A run that died part-way is repaired first (under the lock), or its
