@@ -97,8 +97,8 @@ class MapaEstado {
   MapaEstado() = default;
   MapaEstado(std::initializer_list<std::pair<std::string, Entrada>> itens);
 
-  std::size_t size() const { return tamanho_; }
-  bool empty() const { return tamanho_ == 0; }
+  std::size_t size() const { return registros_ - apagados_ + extra_.size(); }
+  bool empty() const { return size() == 0; }
   void clear();
 
   const_iterator begin() const;
@@ -162,7 +162,6 @@ class MapaEstado {
   std::string ultima_;               // key of the last record
   std::size_t apagados_ = 0;         // records erased
   Extra extra_;                      // keys absent from the records
-  std::size_t tamanho_ = 0;
 };
 
 class MapaEstado::const_iterator {

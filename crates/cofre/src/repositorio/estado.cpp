@@ -163,7 +163,6 @@ void MapaEstado::insert_or_assign(std::string_view chave, const Entrada& e) {
   // it is new.
   if (registros_ == 0 || ultima_ < chave) {
     acrescentar(chave, e);
-    ++tamanho_;
     return;
   }
   std::string achada;
@@ -172,7 +171,6 @@ void MapaEstado::insert_or_assign(std::string_view chave, const Entrada& e) {
     if (apagado(i)) {
       registro(i).comum &= ~APAGADO;
       --apagados_;
-      ++tamanho_;
     }
     gravar(registro(i), e);
     return;
@@ -183,7 +181,6 @@ void MapaEstado::insert_or_assign(std::string_view chave, const Entrada& e) {
     return;
   }
   extra_.emplace(std::string(chave), e);
-  ++tamanho_;
   // Merged once it holds a sixteenth of the records: a run that adds keys
   // all over the tree pays for a few merges, never one per key.
   if (extra_.size() > std::max<std::size_t>(4096, registros_ / 16)) fundir();
@@ -201,13 +198,11 @@ std::size_t MapaEstado::erase(std::string_view chave) {
     if (apagado(i)) return 0;
     registro(i).comum |= APAGADO;
     ++apagados_;
-    --tamanho_;
     if (apagados_ > std::max<std::size_t>(4096, registros_ / 2)) fundir();
     return 1;
   }
   if (auto o = extra_.find(chave); o != extra_.end()) {
     extra_.erase(o);
-    --tamanho_;
     return 1;
   }
   return 0;
@@ -218,7 +213,6 @@ void MapaEstado::erase(const const_iterator& it) { erase(it->first); }
 void MapaEstado::fundir() {
   MapaEstado novo;
   for (const auto& [chave, e] : *this) novo.acrescentar(chave, e);
-  novo.tamanho_ = tamanho_;
   novo.chaves_.shrink_to_fit();
   *this = std::move(novo);
 }
