@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -252,6 +254,7 @@ class SistemaComFalhas : public SistemaEnvolvido {
       return -1;
     }
     if (int e = falha(Chamada::Abrir, c); e != 0) return menos_um(e);
+    Portao portao(*this);
     const std::string nome = normal(c);
     const bool escreve = (f & O_ACCMODE) != O_RDONLY && vigiado(nome);
     struct stat antes;
@@ -338,18 +341,21 @@ class SistemaComFalhas : public SistemaEnvolvido {
   ssize_t escrever(int fd, const void* b, std::size_t n) override {
     bool curta = false;
     if (int e = falha(Chamada::Escrever, de(fd), &curta); e != 0) return menos_um(e);
+    Portao portao(*this);
     if (curta && n > 1) n /= 2;
     return SistemaEnvolvido::escrever(fd, b, n);
   }
   ssize_t escrever_pecas(int fd, const struct iovec* p, int q) override {
     bool curta = false;
     if (int e = falha(Chamada::Escrever, de(fd), &curta); e != 0) return menos_um(e);
+    Portao portao(*this);
     if (curta && q > 0 && p[0].iov_len > 1) return SistemaEnvolvido::escrever(fd, p[0].iov_base, p[0].iov_len / 2);
     return SistemaEnvolvido::escrever_pecas(fd, p, q);
   }
   int sincronizar(int fd) override {
     const std::string caminho = de(fd);
     if (int e = falha(Chamada::Sincronizar, caminho); e != 0) return menos_um(e);
+    Portao portao(*this);
     const int r = SistemaEnvolvido::sincronizar(fd);
     struct stat st;
     if (r == 0 && vigiado(caminho) && SistemaEnvolvido::estado_fd(fd, &st) == 0) {
@@ -369,6 +375,7 @@ class SistemaComFalhas : public SistemaEnvolvido {
   }
   int sincronizar_sistema(int fd) override {
     if (int e = falha(Chamada::SincronizarFs, de(fd)); e != 0) return menos_um(e);
+    Portao portao(*this);
     const int r = SistemaEnvolvido::sincronizar_sistema(fd);
     std::lock_guard t(m_);
     if (r == 0 && !vigiada_.empty()) {
@@ -391,6 +398,7 @@ class SistemaComFalhas : public SistemaEnvolvido {
     return renomear_vigiado(de_, para, true);
   }
   int ligar(const char* e, const char* n) override {
+    Portao portao(*this);
     const int r = SistemaEnvolvido::ligar(e, n);
     const std::string nome = normal(n);
     if (r == 0 && vigiado(nome)) {
@@ -405,6 +413,7 @@ class SistemaComFalhas : public SistemaEnvolvido {
   }
   int apagar(const char* c) override {
     if (int e = falha(Chamada::Apagar, c); e != 0) return menos_um(e);
+    Portao portao(*this);
     const std::string nome = normal(c);
     if (!vigiado(nome)) return SistemaEnvolvido::apagar(c);
     // Until the removal is durable, a link in `guarda` keeps the file.
@@ -427,6 +436,7 @@ class SistemaComFalhas : public SistemaEnvolvido {
   }
   int criar_pasta(const char* c, mode_t m) override {
     if (int e = falha(Chamada::CriarPasta, c); e != 0) return menos_um(e);
+    Portao portao(*this);
     const int r = SistemaEnvolvido::criar_pasta(c, m);
     const std::string nome = normal(c);
     if (r == 0 && vigiado(nome)) {
@@ -437,6 +447,7 @@ class SistemaComFalhas : public SistemaEnvolvido {
   }
   int remover_pasta(const char* c) override {
     if (int e = falha(Chamada::RemoverPasta, c); e != 0) return menos_um(e);
+    Portao portao(*this);
     const std::string nome = normal(c);
     struct stat st;
     const bool vigia = vigiado(nome) && SistemaEnvolvido::estado_link(c, &st) == 0;
@@ -463,6 +474,26 @@ class SistemaComFalhas : public SistemaEnvolvido {
   }
 
  private:
+  // A power cut stops every thread at once. Each call that changes the disk
+  // holds this gate shared from before the real call until the change is
+  // recorded; the cut takes it whole and never lets go. Without it, a
+  // thread's rename made but not yet recorded would be missed by the undo
+  // (and lost with a folder it removes), and a write landing after the cut
+  // would outlive it.
+  class Portao {
+   public:
+    explicit Portao(SistemaComFalhas& s) : s_(s) {
+      while (s_.cortando_.load()) ::pause();  // the cut's SIGKILL ends it
+      s_.corte_.lock_shared();
+    }
+    ~Portao() { s_.corte_.unlock_shared(); }
+    Portao(const Portao&) = delete;
+    Portao& operator=(const Portao&) = delete;
+
+   private:
+    SistemaComFalhas& s_;
+  };
+
   struct Armada {
     Regra regra;
     int vistas;
@@ -523,6 +554,7 @@ class SistemaComFalhas : public SistemaEnvolvido {
     return guardado;
   }
   int renomear_vigiado(const char* de_, const char* para, bool sem_substituir) {
+    Portao portao(*this);
     const std::string a = normal(de_), b = normal(para);
     if (!vigiado(a) || !vigiado(b))
       return sem_substituir ? SistemaEnvolvido::renomear_sem_substituir(de_, para)
@@ -577,6 +609,10 @@ class SistemaComFalhas : public SistemaEnvolvido {
       cortar = queda_ && queda_->first == chamada && queda_->second == n;
     }
     if (cortar) {
+      // Every thread stops here: calls already under way end and are
+      // recorded first, and none starts after (see Portao).
+      cortando_.store(true);
+      corte_.lock();
       cortar_energia(manter_ % (pendentes() + 1));
       ::raise(SIGKILL);
     }
@@ -602,6 +638,8 @@ class SistemaComFalhas : public SistemaEnvolvido {
 
   mutable std::mutex m_;
   std::mutex m_aleatorio_;
+  std::shared_mutex corte_;
+  std::atomic<bool> cortando_{false};
   std::vector<Armada> regras_;
   std::map<int, std::string> abertos_;
   int leituras_fonte_ = 0;
