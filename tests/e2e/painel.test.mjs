@@ -159,6 +159,9 @@ test('a plan that never ran is unprotected; a backup from the page protects it; 
     // Back up now: the running screen, then back to a protected dashboard.
     await (await el(app, '.card.plan [data-acao="fazer"]')).click();
     const voltar = await el(app, 'section.rodando[aria-busy="false"] .pe-acoes .btn.primary');
+    // The header's level follows the run's end without waiting for the dashboard.
+    await esperar(app, async () => (await (await el(app, '[data-testid="tb-chip"]')).getAttribute('class')).includes(' ok'),
+      'the header still showed the level from before the run');
     await voltar.click();
     c = await cartao(app);
     await esperar(app, async () => (await (await cartao(app)).getAttribute('data-nivel')) === 'protegido',

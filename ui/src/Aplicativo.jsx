@@ -127,7 +127,7 @@ export function Aplicativo({ idiomaInicial, temaInicial }) {
   } else if (rota.t === 'rodando') {
     // A plan saved a moment ago is not in the kept dashboard answer yet.
     const plano = planoDoPainel(rota.id) ?? rota.plano ?? null;
-    palco = <Rodando key={geracao} tipo={rota.tipo} id={rota.id} plano={plano} ir={ir} />;
+    palco = <Rodando key={geracao} tipo={rota.tipo} id={rota.id} plano={plano} ir={ir} terminou={pedirPainel} />;
   } else if (rota.t === 'restaurar') {
     palco = painel && <Restaurar key={geracao} painel={painel} id={rota.id} ir={ir} />;
   }

@@ -78,7 +78,9 @@ function CartaoTeste({ r }) {
 
 const COR_NIVEL = { info: '', ok: 'ok', aviso: 'warn', erro: 'danger' };
 
-export function Rodando({ tipo, id, plano, ir }) {
+// `terminou`, when given, is told once the job ended, so that the header's
+// protection level is asked for again.
+export function Rodando({ tipo, id, plano, ir, terminou }) {
   const [andamento, setAndamento] = useState(null);
   // The kept journal lines and how many came in all (the lines' keys).
   const [diario, setDiario] = useState({ linhas: [], total: 0 });
@@ -111,7 +113,7 @@ export function Rodando({ tipo, id, plano, ir }) {
     chamar(tipo === 'teste' ? 'testar' : 'fazer_backup', { id }).then(
       (r) => vivo && setResultado(r ?? []),
       (e) => vivo && setErro(texto_do_erro(e)),
-    );
+    ).then(() => vivo && terminou?.());
     return () => {
       vivo = false;
       acumulador.cancelar();

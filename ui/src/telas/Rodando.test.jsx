@@ -79,12 +79,14 @@ describe('a backup', () => {
   it('Stop sends cancelar once and stays disabled; the stopped run ends with its cards', async () => {
     const ponte = instalar_ponte({ fazer_backup: 'pendente', cancelar: null });
     const rotas = [];
-    render(<Rodando tipo="backup" id="plano-1" plano={PLANO} ir={(r) => rotas.push(r)} />);
+    const terminou = vi.fn();
+    render(<Rodando tipo="backup" id="plano-1" plano={PLANO} ir={(r) => rotas.push(r)} terminou={terminou} />);
     const parar = await screen.findByRole('button', { name: 'Parar' });
     fireEvent.click(parar);
     await waitFor(() => expect(screen.getByRole('button', { name: 'Parando…' }).disabled).toBe(true));
     fireEvent.click(screen.getByRole('button', { name: 'Parando…' }));
     expect(ponte.vezes('cancelar')).toBe(1);
+    expect(terminou).not.toHaveBeenCalled();
 
     const problemas = Array.from({ length: 1000 }, (_, i) => [`pasta/${i}.txt`, 'sem permissão para ler']);
     ponte.pendentes[0].resolve([
@@ -93,6 +95,8 @@ describe('a backup', () => {
       { destino: '/mnt/nas', ok: false, mensagem: 'O destino não está conectado.', resultado: null },
     ]);
     await waitFor(() => expect(texto(screen.getByRole('heading'))).toBe('Terminou com avisos'));
+    // The header's level is asked for again once the run ended.
+    await waitFor(() => expect(terminou).toHaveBeenCalledTimes(1));
     const cartoes = [...document.querySelectorAll('.cartao-resultado')];
     expect(cartoes.map((c) => c.className)).toEqual(['cartao-resultado ok', 'cartao-resultado warn', 'cartao-resultado danger']);
     expect(texto(cartoes[0])).toContain('1.200 arquivos protegidos (5 MB). Desta vez: 10 copiados (20 KB), 2 versões anteriores guardadas, 1 apagados. O backup foi interrompido antes do fim.');
@@ -108,8 +112,10 @@ describe('a backup', () => {
 
   it('a failed command shows its text and offers the way back', async () => {
     instalar_ponte({ fazer_backup: () => { throw new Error('Já há um trabalho em andamento.'); } });
-    render(<Rodando tipo="backup" id="plano-1" plano={null} ir={() => {}} />);
+    const terminou = vi.fn();
+    render(<Rodando tipo="backup" id="plano-1" plano={null} ir={() => {}} terminou={terminou} />);
     await waitFor(() => expect(texto(screen.getByRole('heading'))).toBe('Não deu certo'));
+    await waitFor(() => expect(terminou).toHaveBeenCalledTimes(1));
     expect(screen.getByRole('alert').textContent).toContain('Já há um trabalho em andamento.');
     expect(screen.getByRole('button', { name: 'Voltar ao painel' })).toBeTruthy();
     expect(document.querySelector('.eyebrow').textContent).toBe('');
@@ -117,12 +123,14 @@ describe('a backup', () => {
 
   it('leaving the screen ends both subscriptions and ignores a late answer', async () => {
     const ponte = instalar_ponte({ fazer_backup: 'pendente' });
-    const { unmount } = render(<Rodando tipo="backup" id="plano-1" plano={PLANO} ir={() => {}} />);
+    const terminou = vi.fn();
+    const { unmount } = render(<Rodando tipo="backup" id="plano-1" plano={PLANO} ir={() => {}} terminou={terminou} />);
     await waitFor(() => expect(ponte.ouvindo('diario')).toBe(1));
     unmount();
     expect(ponte.fins).toBe(2);
     ponte.pendentes[0].resolve([resultado_backup()]);
-    await Promise.resolve();
+    await new Promise((r) => setTimeout(r, 0));
+    expect(terminou).not.toHaveBeenCalled();
   });
 });
 
