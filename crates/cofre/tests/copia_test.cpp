@@ -185,6 +185,28 @@ TEST(CopiarNovo, DestinoQueSomeEncerraACorridaSemCulparOArquivo) {
   EXPECT_TRUE(b.resultado.problemas.empty());
 }
 
+TEST(Lote, DestinoQueSomeDuranteACopiaNaoEReconstruido) {
+  // The disk is unplugged while a thread of the group opens the source: the
+  // temporary copy's folder is gone with it, and must not be made again at
+  // the empty place (a run "done" on the wrong disk).
+  Bancada b;
+  const std::string o = b.origem("a.txt", "conteudo");
+  const fs::path fora = b.repo.caminho.string() + "-fora";
+  b.falhas.armar({.chamada = teste::Chamada::Abrir, .padrao = o, .vezes = 1,
+                  .antes = [&](const std::string&) { fs::rename(b.repo.caminho, fora); }});
+  std::expected<void, ErroIo> fim;
+  {
+    Lote lote(*b.t);
+    ASSERT_TRUE(lote.iniciar("p/a.txt", o, 8));
+    fim = lote.concluir();
+  }
+  ASSERT_FALSE(fim.has_value());
+  EXPECT_EQ(fim.error().tipo, TipoErroIo::NaoEncontrado);
+  EXPECT_FALSE(fs::exists(b.repo.caminho));
+  EXPECT_TRUE(b.resultado.problemas.empty());
+  EXPECT_EQ(b.resultado.copiados, 0u);
+}
+
 TEST(CopiarNovo, FalhasViramProblemasEACopiaAnteriorVolta) {
   struct Caso {
     const char* nome;

@@ -601,8 +601,9 @@ void Lote::copiar(Pendente& p, Ferramentas& f) {
     p.t0 = nanossegundos(antes.st_mtim);
     int fd_saida = t_.sis().abrir(p.temp.c_str(), MODO_TEMPORARIO, 0600);
     if (fd_saida < 0 && errno == ENOENT) {
-      // The folder went away since it was made; make it again once.
-      if (criar_pastas(p.cur.parent_path().string(), 0777, t_.sis()))
+      // The folder went away since it was made; make it again once, unless
+      // the whole destination went (see criar_pasta_de).
+      if (descricao_existe(t_) && criar_pastas(p.cur.parent_path().string(), 0777, t_.sis()))
         fd_saida = t_.sis().abrir(p.temp.c_str(), MODO_TEMPORARIO, 0600);
       else
         errno = ENOENT;
