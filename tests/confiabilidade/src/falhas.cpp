@@ -30,6 +30,11 @@ struct Falha {
 // Any path below `pasta`.
 std::string abaixo(const fs::path& pasta) { return pasta.string() + "/*"; }
 
+// The temporary copy of the file every case changes (see falhas_injetadas),
+// plain or encrypted. The faults on reads and writes aim at it: how many
+// other files a draw of the tree changes varies.
+constexpr const char* COPIA_DO_ALVO = "*/.alvo.txt*.tbk-tmp";
+
 std::vector<Falha> falhas() {
   const std::string eio = cofre::ErroIo::do_sistema(EIO).texto();
   const std::string enospc = cofre::ErroIo::do_sistema(ENOSPC).texto();
@@ -37,7 +42,7 @@ std::vector<Falha> falhas() {
   return {
       {"ENOSPC on the copy's write",
        [](Falhas& f, const Cenario&, const std::string&) {
-         f.armar({Chamada::Escrever, "*.tbk-tmp", ENOSPC, 1});
+         f.armar({Chamada::Escrever, COPIA_DO_ALVO, ENOSPC});
        },
        [enospc](const std::string& m) { return m == nucleo::frase("prob-sem-espaco") || contem(m, enospc); }, true},
       {"ENOSPC on every write after a few",
@@ -47,12 +52,12 @@ std::vector<Falha> falhas() {
        [enospc](const std::string& m) { return m == nucleo::frase("prob-sem-espaco") || contem(m, enospc); }, true},
       {"EIO on write",
        [](Falhas& f, const Cenario&, const std::string&) {
-         f.armar({Chamada::Escrever, "*.tbk-tmp", EIO, 1, 1});
+         f.armar({Chamada::Escrever, COPIA_DO_ALVO, EIO, 0, 1});
        },
        com_eio, true},
       {"EIO on read",
-       [](Falhas& f, const Cenario& c, const std::string&) {
-         f.armar({Chamada::Ler, abaixo(c.origem), EIO, 1, 1});
+       [](Falhas& f, const Cenario&, const std::string& a) {
+         f.armar({Chamada::Ler, a, EIO, 0, 1});
        },
        com_eio, true},
       {"short writes",
@@ -93,11 +98,12 @@ std::vector<Falha> falhas() {
       {"source changes while read",
        [](Falhas& f, const Cenario&, const std::string& a) { f.muda_ao_ler.insert(a); }, {}, false},
       {"destination disappears mid-run",
-       [](Falhas& f, const Cenario& c, const std::string&) {
+       [](Falhas& f, const Cenario& c, const std::string& a) {
          const fs::path destino = c.destino;
+         // At the read of the one file every draw of the tree changes; the
+         // others may be copied beside it.
          f.armar({.chamada = Chamada::Ler,
-                  .padrao = abaixo(c.origem),
-                  .depois = 2,
+                  .padrao = a,
                   .vezes = 1,
                   .antes = [destino](const std::string&) {
                     std::error_code ec;
@@ -126,10 +132,11 @@ Placar falhas_injetadas(std::uint64_t semente) {
       std::map<std::string, Manifesto> por_data;
       std::vector<std::string> f;
       if (backup_registrado(c, c.proxima_hora(), por_data).codigo != 0) f.push_back("the first backup failed");
-      // A changed file the fault will meet.
+      // A changed file the fault will meet, written after the tree's other
+      // changes, which could move or delete it.
+      arvore.mudar();
       const fs::path alvo = c.origem / "docs" / "alvo.txt";
       escrever(alvo, al.bytes(300000));
-      arvore.mudar();
       Saida s = backup_registrado(c, c.proxima_hora(), por_data, nullptr,
                                   [&](Falhas& f) { falha.armar(f, c, alvo.string()); });
       std::error_code ec;
