@@ -145,6 +145,7 @@ TEST(EscaparXml, OrdemEApostrofo) {
   EXPECT_EQ(cofre::escapar_xml("&amp;"), "&amp;amp;");
   EXPECT_EQ(cofre::escapar_xml("&lt;"), "&amp;lt;");
   EXPECT_EQ(cofre::escapar_xml(""), "");
+  EXPECT_EQ(cofre::escapar_xml("a\rb\r\nc\td"), "a&#13;b&#13;\nc\td");
 }
 
 TEST(DefinicaoTarefa, IntervaloDourado) {
@@ -234,6 +235,13 @@ TEST(DefinicaoTarefa, SoCrLfNoArquivo) {
     }
   }
   EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 36);
+}
+
+TEST(DefinicaoTarefa, RetornoDeCarroNoIdViraReferencia) {
+  // Raw, a reader would fold it into a line feed.
+  const auto bytes = cofre::definicao_tarefa("/x", plano(Agenda{Agenda::Horas{2}}, "a\rb"), AGORA);
+  const auto texto = de_utf16le(bytes.substr(2));
+  EXPECT_EQ(entre(texto, "<Arguments>", "</Arguments>"), "--agendado a&#13;b");
 }
 
 TEST(DefinicaoTarefa, Utf8InvalidoViraSubstituto) {

@@ -311,7 +311,8 @@ TEST_F(Substituto, BarraFSubstitui) {
 }
 
 TEST_F(Substituto, IdChegaComoUmSoArgumento) {
-  for (const std::string id : {"meu plano", "x;$(id)%h", "a\"b\\c $HOME ${X} 'q' %%"}) {
+  for (const std::string id : {"meu plano", "x;$(id)%h", "a\"b\\c $HOME ${X} 'q' %%", "a\rb", "a\r\nb",
+                                "a\nb", "a\tb", "\rfim\r"}) {
     ASSERT_TRUE(cofre::agendar("/opt/Tavori Backup/tavori-backup", plano(Agenda{Agenda::Horas{3}}, id), relogio()));
     const auto arquivo = unidades() / (*schtasks::nome_unidade(cofre::nome_tarefa(id)) + ".service");
     const auto linha = valor_de(ler_arquivo(arquivo), "ExecStart");

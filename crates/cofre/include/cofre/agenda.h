@@ -20,8 +20,8 @@
 
 namespace cofre {
 
-// "&", "<", ">" and the quotation mark as entities (in that order); the
-// apostrophe stays.
+// "&", "<", ">" and the quotation mark as entities (in that order), and a
+// carriage return as "&#13;"; the apostrophe stays.
 std::string escapar_xml(std::string_view texto);
 
 // One reading of the local date and time.

@@ -110,6 +110,12 @@ std::mutex trava_definicao;
 
 }  // namespace
 
+// A raw carriage return would reach the reader as a line feed (XML folds
+// CR and CR LF into LF), so it travels as a character reference. Line feeds
+// and tabs survive element content as they are; the other control
+// characters have no form in XML 1.0, so a text holding one makes the
+// definition unreadable and the task is refused rather than set up with
+// another text.
 std::string escapar_xml(std::string_view texto) {
   std::string saida;
   saida.reserve(texto.size());
@@ -119,6 +125,7 @@ std::string escapar_xml(std::string_view texto) {
       case '<': saida += "&lt;"; break;
       case '>': saida += "&gt;"; break;
       case '"': saida += "&quot;"; break;
+      case '\r': saida += "&#13;"; break;
       default: saida.push_back(c);
     }
   }
