@@ -740,6 +740,61 @@ TEST(ExecutarPlano, DestinoAusenteTemLinhaDeErroEHistoricoEOProximoRoda) {
   EXPECT_EQ(h[0].mensagem, texto);
 }
 
+// The repository's folder is no longer the one the run began in when it
+// ends (its disk detached and the path now naming another folder): the run
+// is not called done, whether the path now names nothing, an empty folder or
+// a full copy of the repository.
+TEST(ExecutarPlano, PastaTrocadaAoFimDaRodadaNaoTerminaOk) {
+  enum class Troca { Nada, Vazia, Copia };
+  for (const Troca troca : {Troca::Nada, Troca::Vazia, Troca::Copia}) {
+    SCOPED_TRACE(static_cast<int>(troca));
+    Cenario c;
+    c.escrever("a.txt", "a");
+    const fs::path repo = c.repo();
+    const fs::path longe = repo.string() + ".longe";
+    // The unfinished-run marker goes last, after every write of the run.
+    c.sistema.armar(teste::Regra{teste::Chamada::Apagar, "*/.inacabada", 0, 0, 1, false, false,
+                                 [&](const std::string&) {
+                                   fs::rename(repo, longe);
+                                   if (troca == Troca::Vazia) fs::create_directory(repo);
+                                   if (troca == Troca::Copia) fs::copy(longe, repo, fs::copy_options::recursive);
+                                 }});
+    auto r = c.rodar(em(14, 10));
+    ASSERT_EQ(c.sistema.disparos(), 1);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_FALSE(r[0].ok);
+    EXPECT_FALSE(r[0].resultado);
+    ASSERT_TRUE(r[0].erro);
+    EXPECT_EQ(r[0].mensagem,
+              mostrar_erro(ErroCofre(ErroCofre::DestinoAusente{c.plano.destinos[0].caminho})));
+    auto h = ler_historico("p1");
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_FALSE(h[0].ok);
+  }
+}
+
+// A real disk lazily unmounted at the end of a run: a tmpfs over the
+// destination inside a private mount namespace of a child process.
+TEST(ExecutarPlano, DiscoDesmontadoNoFimDaRodadaNaoTerminaOk) {
+  Cenario c;
+  const fs::path destino = c.plano.destinos[0].caminho;
+  for (int i = 0; i < 20; ++i) c.escrever("f" + std::to_string(i) + ".txt", std::string(100, 'a' + i));
+  const int rc = teste::em_montagem_propria([&]() -> int {
+    if (::mount("tmpfs", destino.c_str(), "tmpfs", 0, "size=4m") != 0) return 70;
+    c.sistema.armar(teste::Regra{teste::Chamada::Apagar, "*/.inacabada", 0, 0, 1, false, false,
+                                 [&](const std::string&) { ::umount2(destino.c_str(), MNT_DETACH); }});
+    auto r = c.rodar(em(14, 10));
+    if (c.sistema.disparos() != 1) return 71;
+    if (r[0].ok || r[0].resultado) return 72;
+    if (r[0].mensagem != mostrar_erro(ErroCofre(ErroCofre::DestinoAusente{destino.string()}))) return 73;
+    if (fs::exists(c.repo())) return 74;  // the copies went with the detached disk
+    return 0;
+  });
+  if (rc == teste::SEM_NAMESPACE) GTEST_SKIP() << "no private mount namespace here";
+  if (rc == 70) GTEST_SKIP() << "tmpfs cannot be mounted in the namespace";
+  EXPECT_EQ(rc, 0);
+}
+
 TEST(ExecutarPlano, NoMaximoOitoDestinosComSuasPosicoes) {
   Cenario c(10);
   auto r = c.rodar(em(14, 10));

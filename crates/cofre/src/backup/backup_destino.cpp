@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <chrono>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "cofre/backup.h"
 #include "cofre/comparacao.h"
@@ -89,6 +91,20 @@ bool indice_nomeia_estado(const fs::path& repo, const MapaEstado& estado, const 
   return igual && it == estado.end();
 }
 
+// The folder a path names now, by device and inode (links followed, as
+// every path of the run follows them up to the repository); none when it
+// cannot be reached.
+std::optional<std::pair<dev_t, ino_t>> identidade_pasta(const fs::path& pasta, Sistema& s) {
+  struct stat st;
+  if (s.estado(pasta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return std::pair{st.st_dev, st.st_ino};
+}
+
+// The destination a repository lies on (see caminho_repo).
+std::string destino_do_repo(const fs::path& repo) {
+  return repo.parent_path().parent_path().parent_path().string();
+}
+
 }  // namespace
 
 void remover_pastas_vazias(const fs::path& pasta, Sistema& sistema) {
@@ -109,6 +125,12 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
   Sistema& sis = ctx.sis();
   auto trava = travar_repo(repo.caminho, ctx);
   if (!trava) return std::unexpected(trava.error());
+  // A disk detached during the run (umount -l) leaves every open file
+  // working and the path naming another folder, or none: the run only
+  // counts when its folder is still the one it began in.
+  const auto pasta_da_execucao = identidade_pasta(repo.caminho, sis);
+  if (!pasta_da_execucao)
+    return std::unexpected(ErroCofre(ErroCofre::DestinoAusente{destino_do_repo(repo.caminho)}));
 
   const auto inicio_monotonico = std::chrono::steady_clock::now();
   const Instante inicio = sis.agora();
@@ -257,6 +279,9 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
                    ? static_cast<std::uint64_t>(
                          std::chrono::duration_cast<std::chrono::seconds>(decorrido).count())
                    : 0;
+
+  if (identidade_pasta(repo.caminho, sis) != pasta_da_execucao)
+    return std::unexpected(ErroCofre(ErroCofre::DestinoAusente{destino_do_repo(repo.caminho)}));
 
   if (r.cancelado) {
     registrar_diario(diario, NivelDiario::Aviso, "fim",
