@@ -247,6 +247,81 @@ TEST(ExecutarPlano, OrigemQueELinkParaArquivoESeguidaLinksAbaixoNao) {
   EXPECT_EQ(listar_indices(c.repo()).size(), 1u);
 }
 
+// Every entry below a folder, links not followed: relative path -> content,
+// "<pasta>" or "<link>".
+std::map<std::string, std::string> entradas(const fs::path& raiz) {
+  std::map<std::string, std::string> r;
+  for (auto& e : fs::recursive_directory_iterator(raiz)) {
+    const std::string rel = e.path().lexically_relative(raiz).string();
+    r[rel] = e.is_symlink() ? "<link>" : e.is_directory() ? "<pasta>" : ler_arquivo(e.path());
+  }
+  return r;
+}
+
+// A link planted inside the repository in place of one of its folders or
+// files, to another folder of the user's: the run follows none of them. The
+// link is replaced by what belongs there, the linked folder is left exactly
+// as it was, and the run's copies all land in the repository.
+TEST(ExecutarPlano, LinkPlantadoNoRepositorioNaoESeguido) {
+  enum class Onde { PastaDaOrigem, Atual, Versoes, Arquivo };
+  for (const Onde onde : {Onde::PastaDaOrigem, Onde::Atual, Onde::Versoes, Onde::Arquivo}) {
+    SCOPED_TRACE(static_cast<int>(onde));
+    Cenario c;
+    c.escrever("a.txt", "a1");
+    c.escrever("b.txt", "b1");
+    c.escrever("sub/c.txt", "c1");
+    ASSERT_TRUE(c.rodar(em(14, 10))[0].ok);
+
+    // The user's other folder, holding names the repository would use.
+    const fs::path outra = *c.pasta / "outra";
+    const fs::path copia_da_origem = juntar_relativo(c.repo() / "atual", chave_relativa(c.origem()));
+    const fs::path dentro = (copia_da_origem / "x").lexically_relative(c.repo() / "atual");
+    escrever_arquivo(outra / "a.txt", "do usuario a");
+    escrever_arquivo(outra / "b.txt", "do usuario b");
+    escrever_arquivo(outra / "sub" / "c.txt", "do usuario c");
+    escrever_arquivo(outra / dentro.parent_path() / "a.txt", "do usuario, fundo");
+    const auto antes = entradas(outra);
+
+    fs::path alvo;
+    switch (onde) {
+      case Onde::PastaDaOrigem: alvo = copia_da_origem; break;
+      case Onde::Atual: alvo = c.repo() / "atual"; break;
+      case Onde::Versoes: alvo = c.repo() / "versoes"; break;
+      case Onde::Arquivo: alvo = copia_da_origem / "b.txt"; break;
+    }
+    fs::remove_all(alvo);
+    if (onde == Onde::Arquivo)
+      fs::create_symlink(outra / "b.txt", alvo);
+    else
+      fs::create_directory_symlink(outra, alvo);
+
+    c.escrever("a.txt", "a2");  // changed: its previous copy moves to versoes
+    fs::remove(c.arquivo("sub/c.txt"));  // vanished: its copy is retired
+    c.escrever("d.txt", "d1");  // new
+    auto r = c.rodar(em(15, 10));
+    ASSERT_TRUE(r[0].ok) << r[0].mensagem;
+
+    EXPECT_EQ(entradas(outra), antes);
+    EXPECT_FALSE(fs::is_symlink(alvo));
+    const auto atual = arvore(c.repo() / "atual");
+    EXPECT_EQ(atual.size(), 3u);
+    EXPECT_EQ(atual.at(c.chave("a.txt")), "a2");
+    EXPECT_EQ(atual.at(c.chave("b.txt")), "b1");
+    EXPECT_EQ(atual.at(c.chave("d.txt")), "d1");
+    for (const auto& [rel, conteudo] : arvore(c.repo()))
+      EXPECT_FALSE(conteudo.starts_with("do usuario")) << rel;
+    auto estado = ler_estado(c.repo());
+    ASSERT_TRUE(estado.has_value());
+    EXPECT_EQ(estado->size(), 3u);
+    EXPECT_FALSE(estado->contains(c.chave("sub/c.txt")));
+
+    // The next run finds the repository whole again.
+    auto r3 = c.rodar(em(16, 10));
+    ASSERT_TRUE(r3[0].ok) << r3[0].mensagem;
+    EXPECT_EQ(r3[0].resultado->copiados, 0u);
+  }
+}
+
 TEST(CaminhoTemporario, NomeLongoGanhaNomeCurtoQueAindaTerminaEmTbkTmp) {
   const std::string cabe(246, 'a'), nao_cabe(247, 'b');
   EXPECT_EQ(caminho_tmp_copia("/x/" + cabe), "/x/." + cabe + ".tbk-tmp");

@@ -51,6 +51,7 @@ class ProximoAlterado {
   const MapaEstado& estado_;
   const Repo& repo_;
   int fd_atual_ = -1;  // the atual folder, for lookups relative to it
+  bool atual_e_link_ = false;  // atual is a link: no copy lies in the repository
   std::unique_ptr<PastasAbertas> pastas_;  // its folders on the way to the last copy
   std::vector<std::string_view> pecas_;    // the components of the copy asked about
   std::string ultimo_;                     // the last one with the copy's suffix

@@ -108,6 +108,9 @@ std::string destino_do_repo(const fs::path& repo) {
 }  // namespace
 
 void remover_pastas_vazias(const fs::path& pasta, Sistema& sistema) {
+  struct stat st;
+  // A link in its place leads out of the repository.
+  if (sistema.estado_link(pasta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
   remover_vazias_abaixo(pasta, sistema);
 }
 

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "cofre/chave.h"
 #include "cofre/versoes.h"
 #include "nucleo/idioma.h"
@@ -34,7 +36,8 @@ ProximoAlterado::ProximoAlterado(const Varredura& varredura, const MapaEstado& e
   // Keys ascend, so neighbouring copies share folders: each is looked up
   // from its open folder. Without atual they fall back to whole paths.
   const std::filesystem::path atual = repo.caminho / "atual";
-  fd_atual_ = repo.ctx.sis().abrir(atual.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  fd_atual_ = repo.ctx.sis().abrir(atual.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  atual_e_link_ = fd_atual_ < 0 && (errno == ELOOP || errno == ENOTDIR);
   if (fd_atual_ >= 0) pastas_ = std::make_unique<PastasAbertas>(repo.ctx.sis(), fd_atual_);
 }
 
@@ -45,6 +48,7 @@ ProximoAlterado::~ProximoAlterado() {
 
 // The current copy exists and is a plain file (a link to one does not count).
 bool ProximoAlterado::copia_e_arquivo(std::string_view chave) {
+  if (atual_e_link_) return false;
   struct stat st{};
   pecas_relativas(chave, pecas_);  // the copy juntar_relativo names
   int r;

@@ -12,6 +12,7 @@
 #include "nucleo/idioma.h"
 #include "cofre/arquivo.h"
 #include "cofre/descritor.h"
+#include "plataforma/pasta.h"
 #include "repositorio/registro.h"
 
 namespace cofre {
@@ -33,23 +34,47 @@ bool descricao_existe(const TrabalhoCopia& t) {
          errno != ENOENT;
 }
 
-// mkdir -p of the folder of `arquivo`, skipped when it is the folder made or
-// found last (keys arrive sorted, so neighbours share folders).
+// The folders of the repository are walked and made without following a
+// link: one planted where a folder of the repository should be would take
+// the copies, and the renames into versoes, into a folder of the user's.
+// Such a link is replaced by a real folder (see pastas_sem_links).
+std::expected<bool, ErroIo> pastas_do_repo(const TrabalhoCopia& t, const fs::path& pasta,
+                                           const fs::path& conhecida = {}) {
+  return pastas_sem_links(t.repo.caminho, pasta, true, t.sis(), conhecida);
+}
+
+// The folder of `arquivo` made (or found) inside the repository, skipped
+// when it is the folder made or found last (keys arrive sorted, so
+// neighbours share folders, and the folders above it were checked then).
 std::expected<void, ErroIo> criar_pasta_de(TrabalhoCopia& t, const fs::path& arquivo) {
   fs::path pasta = arquivo.parent_path();
   if (pasta == t.ultima_pasta) return {};
   // Never rebuild the folders of a repository whose destination went away:
   // they would land on whatever is left at its place.
   if (!descricao_existe(t)) return std::unexpected(ErroIo::do_sistema(ENOENT));
-  bool nova = t.sis().criar_pasta(pasta.c_str(), 0777) == 0;
-  if (!nova) {
-    const bool faltava = errno == ENOENT;  // a folder above is missing, so this one was too
-    if (auto r = criar_pastas(pasta.string(), 0777, t.sis()); !r) return r;
-    nova = faltava;
-  }
+  auto nova = pastas_do_repo(t, pasta, t.ultima_pasta);
+  if (!nova) return std::unexpected(nova.error());
   t.ultima_pasta = std::move(pasta);
-  t.ultima_pasta_nova = nova;
+  t.ultima_pasta_nova = *nova;
   return {};
+}
+
+// The version folder of `arquivo`, made as criar_pasta_de makes the current
+// ones.
+std::expected<void, ErroIo> criar_pasta_versao(TrabalhoCopia& t, const fs::path& arquivo) {
+  fs::path pasta = arquivo.parent_path();
+  if (pasta == t.ultima_versao) return {};
+  auto nova = pastas_do_repo(t, pasta, t.ultima_versao);
+  if (!nova) return std::unexpected(nova.error());
+  t.ultima_versao = std::move(pasta);
+  return {};
+}
+
+// Whether the folders from the repository down to `arquivo` are all real
+// folders (no link on the way), changing nothing.
+bool sem_links_ate(const TrabalhoCopia& t, const fs::path& arquivo) {
+  return pastas_sem_links(t.repo.caminho, arquivo.parent_path(), false, t.sis(), t.ultima_pasta)
+      .has_value();
 }
 
 // A plain file at `caminho`, not a link, not a folder.
@@ -294,9 +319,13 @@ std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std:
     problema = nucleo::frase("prob-nome-longo-cifrado");
     return std::optional<bool>();
   }
+  // The copy's folder is made first, a link in its way replaced, so a
+  // previous copy is only ever looked for inside the repository; when it
+  // cannot be made, the copy fails on it too.
+  if (!criar_pasta_de(t, cur)) return std::optional<bool>(false);
   // A folder this run made holds no copy from before: the status query
   // of each copy in it is saved.
-  if (t.ultima_pasta_nova && cur.parent_path() == t.ultima_pasta) return std::optional<bool>(false);
+  if (t.ultima_pasta_nova) return std::optional<bool>(false);
   std::optional<std::string> anterior;
   if (auto it = t.estado.find(k); it != t.estado.end() && arquivo_simples(t.sis(), cur)) {
     anterior = it->second.sha256.texto();
@@ -307,7 +336,7 @@ std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std:
   }
   if (!anterior) return std::optional<bool>(false);
   if (auto m = t.antes_de_mudar(); !m) return std::unexpected(m.error());
-  auto r = criar_pastas(ver.parent_path().string(), 0777, t.sis());
+  auto r = criar_pasta_versao(t, ver);
   if (r) r = renomear(t.sis(), cur, ver);
   if (!r) {
     problema = nucleo::frase("prob-versao-anterior", {{"erro", r.error().texto()}});
@@ -329,7 +358,7 @@ std::expected<void, ErroIo> falhar(TrabalhoCopia& t, const std::string& k, const
   if (movido) {
     // Put the previous copy back; while it cannot be, it stays listed where
     // it lies.
-    if (criar_pastas(cur.parent_path().string(), 0777, t.sis()) && renomear(t.sis(), ver, cur)) {
+    if (pastas_do_repo(t, cur.parent_path()) && renomear(t.sis(), ver, cur)) {
       t.conteudo.erase(k);
       t.anotar_versao(k);
     }
@@ -603,7 +632,7 @@ void Lote::copiar(Pendente& p, Ferramentas& f) {
     if (fd_saida < 0 && errno == ENOENT) {
       // The folder went away since it was made; make it again once, unless
       // the whole destination went (see criar_pasta_de).
-      if (descricao_existe(t_) && criar_pastas(p.cur.parent_path().string(), 0777, t_.sis()))
+      if (descricao_existe(t_) && pastas_do_repo(t_, p.cur.parent_path()))
         fd_saida = t_.sis().abrir(p.temp.c_str(), MODO_TEMPORARIO, 0600);
       else
         errno = ENOENT;
@@ -749,10 +778,11 @@ std::expected<void, ErroIo> tratar_sumido(TrabalhoCopia& t, std::string_view cha
   // On a destination that ignores case, a key that does not own its copy
   // (another key's name reaches the same file) only leaves the state.
   const bool alheia = t.colide && t.colide(chave);
-  if (!alheia && arquivo_simples(t.sis(), cur)) {
+  // A copy behind a link is none of the repository's: nothing to move.
+  if (!alheia && sem_links_ate(t, cur) && arquivo_simples(t.sis(), cur)) {
     if (auto m = t.antes_de_mudar(); !m) return m;
     const fs::path ver = caminho_versao(t.repo, t.carimbo, chave);
-    auto r = criar_pastas(ver.parent_path().string(), 0777, t.sis());
+    auto r = criar_pasta_versao(t, ver);
     if (r) r = renomear(t.sis(), cur, ver);
     if (!r) {
       t.resultado.problemas.emplace_back(

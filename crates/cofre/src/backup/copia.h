@@ -85,6 +85,7 @@ struct TrabalhoCopia {
   Ferramentas ferramentas;
   std::filesystem::path ultima_pasta;  // last folder known to exist
   bool ultima_pasta_nova = false;      // made by this run
+  std::filesystem::path ultima_versao;  // last version folder known to exist
 
   Sistema& sis() const { return repo.ctx.sis(); }
 };

@@ -72,6 +72,48 @@ std::expected<std::uint64_t, ErroIo> remover_arvore(const std::filesystem::path&
   return n + 1;
 }
 
+std::expected<bool, ErroIo> pastas_sem_links(const std::filesystem::path& raiz,
+                                             const std::filesystem::path& pasta, bool criar,
+                                             Sistema& sistema,
+                                             const std::filesystem::path& conhecida) {
+  const auto falha = [](int e) { return std::unexpected(ErroIo::do_sistema(e)); };
+  std::size_t na_raiz = 0;
+  for (auto it = raiz.begin(); it != raiz.end(); ++it) ++na_raiz;
+  std::size_t comum = 0;
+  for (auto a = pasta.begin(), b = conhecida.begin(); a != pasta.end() && b != conhecida.end() && *a == *b;
+       ++a, ++b)
+    ++comum;
+  std::filesystem::path caminho;
+  std::size_t i = 0;
+  bool feita = false;
+  for (auto it = pasta.begin(); it != pasta.end(); ++it, ++i) {
+    caminho /= *it;
+    if (i < na_raiz || i < comum) continue;
+    if (!feita) {
+      struct stat st;
+      if (sistema.estado_link(caminho.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) continue;
+        if (!S_ISLNK(st.st_mode)) return falha(ENOTDIR);
+        if (!criar) return falha(ELOOP);
+        if (sistema.apagar(caminho.c_str()) != 0 && errno != ENOENT) return falha(errno);
+      } else if (errno != ENOENT || !criar) {
+        return falha(errno);
+      }
+    }
+    if (sistema.criar_pasta(caminho.c_str(), 0777) == 0) {
+      feita = true;  // so is everything below it
+      continue;
+    }
+    const int erro = errno;
+    struct stat st;
+    // Made meanwhile by another thread of the run.
+    if (erro != EEXIST || sistema.estado_link(caminho.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      return falha(erro);
+    feita = false;
+  }
+  return feita;
+}
+
 std::expected<void, ErroIo> sincronizar_pasta(const std::filesystem::path& pasta,
                                               Sistema& sistema) {
   Descritor fd(sistema, sistema.abrir(pasta.empty() ? "." : pasta.c_str(),

@@ -39,6 +39,19 @@ std::expected<void, ErroIo> percorrer_arvore(
 std::expected<std::uint64_t, ErroIo> remover_arvore(const std::filesystem::path& caminho,
                                                     Sistema& sistema);
 
+// Makes the folders from below `raiz` down to `pasta` (a folder below it)
+// real folders, following no link on the way: a missing one is made, and a
+// link where one should be is removed (the link alone: what it points to is
+// never touched) and a folder made in its place. Without `criar` nothing is
+// changed and a link or a missing folder fails (ELOOP, ENOENT). Anything
+// else in the way fails with ENOTDIR. The leading components `pasta` shares
+// with `conhecida` (a folder this made sound before) are not looked at
+// again. True when the call made `pasta` itself.
+std::expected<bool, ErroIo> pastas_sem_links(const std::filesystem::path& raiz,
+                                             const std::filesystem::path& pasta, bool criar,
+                                             Sistema& sistema,
+                                             const std::filesystem::path& conhecida = {});
+
 // Forces a folder's entries to disk (an empty path is the current folder).
 // A file system that cannot sync folders (EINVAL) counts as success.
 std::expected<void, ErroIo> sincronizar_pasta(const std::filesystem::path& pasta,

@@ -28,23 +28,39 @@ int PastasAbertas::estado(std::span<const std::string_view> pecas, struct stat* 
   while (comum < abertas_.size() && comum < pastas && abertas_[comum].nome == pecas[comum])
     ++comum;
   fechar_ate(comum);
-  // Links on the way are followed, as a whole-path lookup follows them. A
-  // folder that cannot be opened is left to the lookup below, which then
-  // fails with the error the whole path gives.
+  // No link on the way is followed: a folder that is a link fails to open,
+  // and so does the query, with that error.
+  constexpr int PASTA = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
   while (abertas_.size() < pastas && abertas_.size() < maximo_) {
     const int pai = abertas_.empty() ? base_ : abertas_.back().fd;
     const std::string nome(pecas[abertas_.size()]);
-    const int fd = sistema_.abrir_em(pai, nome.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) break;
+    const int fd = sistema_.abrir_em(pai, nome.c_str(), PASTA);
+    if (fd < 0) return -1;
     abertas_.push_back(Aberta{nome, fd});
   }
-  const int pai = abertas_.empty() ? base_ : abertas_.back().fd;
-  resto_.clear();
-  for (std::size_t i = abertas_.size(); i < pecas.size(); ++i) {
-    if (!resto_.empty()) resto_.push_back('/');
-    resto_.append(pecas[i]);
+  // Below the deepest folder kept open, the rest are opened one at a time
+  // and let go.
+  int pai = abertas_.empty() ? base_ : abertas_.back().fd;
+  int propria = -1;
+  for (std::size_t i = abertas_.size(); i < pastas; ++i) {
+    resto_.assign(pecas[i]);
+    const int fd = sistema_.abrir_em(pai, resto_.c_str(), PASTA);
+    const int erro = errno;
+    if (propria >= 0) sistema_.fechar(propria);
+    if (fd < 0) {
+      errno = erro;
+      return -1;
+    }
+    pai = propria = fd;
   }
-  return sistema_.estado_em(pai, resto_.c_str(), st, AT_SYMLINK_NOFOLLOW);
+  resto_.assign(pecas.back());
+  const int r = sistema_.estado_em(pai, resto_.c_str(), st, AT_SYMLINK_NOFOLLOW);
+  if (propria >= 0) {
+    const int erro = errno;
+    sistema_.fechar(propria);
+    errno = erro;
+  }
+  return r;
 }
 
 }  // namespace cofre

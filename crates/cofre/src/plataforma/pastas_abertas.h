@@ -3,8 +3,8 @@
 // opened once, each relative to its parent, and kept open while the next
 // paths still lie below them, so each query makes the kernel look up one
 // name instead of the whole path again. At most `maximo` folders stay open;
-// below that depth the rest of the path is looked up whole from the deepest
-// open folder, as it would be without the cache.
+// below that depth each is opened for one query only. No link is followed
+// on the way.
 #pragma once
 
 #include <sys/stat.h>
@@ -29,8 +29,9 @@ class PastasAbertas {
   PastasAbertas& operator=(const PastasAbertas&) = delete;
 
   // fstatat of the path made of `pecas` (non-empty components, none "." or
-  // ".."; the last one is the entry asked about) below `base`, without
-  // following a link in the last component. fstatat's result and errno.
+  // ".."; the last one is the entry asked about) below `base`, following no
+  // link (a folder on the way that is one fails the query). fstatat's result
+  // and errno.
   int estado(std::span<const std::string_view> pecas, struct stat* st);
 
  private:

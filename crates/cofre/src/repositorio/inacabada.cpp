@@ -156,7 +156,10 @@ std::expected<Achado, ErroCofre> examinar(const Repo& repo) {
   // Current copies written after the state was last saved.
   bool estado_mudou = registro->has_value();
   const fs::path atual = repo.caminho / "atual";
-  if (e_pasta(atual, s)) {
+  struct stat st_atual;
+  // Never through a link in its place: the temporary files removed below
+  // would be the user's.
+  if (s.estado_link(atual.c_str(), &st_atual) == 0 && S_ISDIR(st_atual.st_mode)) {
     auto r = percorrer_arvore(atual, s, [&](const fs::path& p, const struct stat& st) {
       if (!S_ISREG(st.st_mode)) return;
       if (p.filename().string().ends_with(".tbk-tmp")) {
