@@ -198,7 +198,8 @@ TEST_F(Comparar, CopiasAchadasAPartirDasPastasAbertas) {
     visto(k, 1);
     guardado(k, 1, T, !k.ends_with("sem-copia"));
   }
-  // A folder on the way that is a link is followed, as a whole path is.
+  // A folder on the way that is a link is not followed: what lies behind it
+  // is no copy of the repository's.
   fs::create_directories(repo_.caminho / "outra");
   escrever_arquivo(repo_.caminho / "outra/y", "c");
   fs::remove_all(repo_.caminho / "atual/a/b0/link");
@@ -209,7 +210,8 @@ TEST_F(Comparar, CopiasAchadasAPartirDasPastasAbertas) {
   ContaAbertas sistema;
   repo_.ctx = Contexto{&sistema};
   Comparacao c = comparar({"/"});
-  std::vector<std::string> esperado{"a/b/c/z-sem-copia", "a/b1/some/y", fundo + "/sem-copia"};
+  std::vector<std::string> esperado{"a/b/c/z-sem-copia", "a/b0/link/y", "a/b1/some/y",
+                                    fundo + "/sem-copia"};
   EXPECT_EQ(novos(c), esperado);
   // Never more than the bound open, and none left open.
   EXPECT_GT(sistema.maximo, 1u);

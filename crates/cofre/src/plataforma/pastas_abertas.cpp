@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace cofre {
@@ -27,11 +28,13 @@ int PastasAbertas::estado(std::span<const std::string_view> pecas, struct stat* 
   std::size_t comum = 0;
   while (comum < abertas_.size() && comum < pastas && abertas_[comum].nome == pecas[comum])
     ++comum;
-  fechar_ate(comum);
+  // Deeper than the bound, two more are open at a time on the way down.
+  const std::size_t limite = pastas > maximo_ && maximo_ > 2 ? maximo_ - 2 : maximo_;
+  fechar_ate(std::min(comum, limite));
   // No link on the way is followed: a folder that is a link fails to open,
   // and so does the query, with that error.
   constexpr int PASTA = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-  while (abertas_.size() < pastas && abertas_.size() < maximo_) {
+  while (abertas_.size() < pastas && abertas_.size() < limite) {
     const int pai = abertas_.empty() ? base_ : abertas_.back().fd;
     const std::string nome(pecas[abertas_.size()]);
     const int fd = sistema_.abrir_em(pai, nome.c_str(), PASTA);
