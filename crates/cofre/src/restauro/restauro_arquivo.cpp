@@ -81,11 +81,12 @@ class Temporario {
       // Something has the name: a temporary file that a killed run left or
       // that a live writer holds (another restore, or a name of this one's
       // group that the disk takes for the same, ignoring letter case), or
-      // something planted. No link is followed and a FIFO without a reader
-      // fails at once (ENXIO) instead of blocking; only an unlocked plain
-      // file is taken away, and the name made again.
+      // something planted. No link is followed and a FIFO does not block;
+      // only an unlocked plain file (read-only ones too: it is never
+      // written, only looked at and unlinked) is taken away, and the name
+      // made again.
       Descritor velho(s_, s_.abrir(caminho_.c_str(),
-                                   O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
       if (!velho.ok()) {
         if (errno == ENOENT) continue;
         return std::unexpected(do_errno());
