@@ -834,6 +834,311 @@ TEST_F(Restauro, DiscoCheioNoGrupoRestauraOsQueCabem) {
   EXPECT_EQ(conteudo_de(origem / "g"), (std::set<std::string>{"0.bin", "1.bin", "2.bin", "3.bin"}));
 }
 
+// ---- a target that ignores letter case
+
+// A disk that ignores letter case below `pasta`, as FAT and exFAT do: every
+// path there reaches the real folder lower-cased, so FOTO.jpg, Foto.JPG and
+// foto.jpg are one file (and so are their temporary names).
+class SemCaixa : public teste::SistemaComFalhas {
+ public:
+  explicit SemCaixa(const fs::path& pasta) : pasta_(pasta.string() + "/") {}
+
+  int abrir(const char* c, int f, mode_t m = 0) override {
+    return SistemaComFalhas::abrir(d(c).c_str(), f, m);
+  }
+  int estado(const char* c, struct stat* st) override { return SistemaComFalhas::estado(d(c).c_str(), st); }
+  int estado_link(const char* c, struct stat* st) override {
+    return SistemaComFalhas::estado_link(d(c).c_str(), st);
+  }
+  int acessar(const char* c, int m) override { return SistemaComFalhas::acessar(d(c).c_str(), m); }
+  int renomear(const char* a, const char* b) override {
+    return SistemaComFalhas::renomear(d(a).c_str(), d(b).c_str());
+  }
+  int renomear_sem_substituir(const char* a, const char* b) override {
+    return SistemaComFalhas::renomear_sem_substituir(d(a).c_str(), d(b).c_str());
+  }
+  int ligar(const char* a, const char* b) override {
+    return SistemaComFalhas::ligar(d(a).c_str(), d(b).c_str());
+  }
+  int apagar(const char* c) override { return SistemaComFalhas::apagar(d(c).c_str()); }
+  int criar_pasta(const char* c, mode_t m) override { return SistemaComFalhas::criar_pasta(d(c).c_str(), m); }
+  int remover_pasta(const char* c) override { return SistemaComFalhas::remover_pasta(d(c).c_str()); }
+  int listar(const char* c, std::vector<EntradaPasta>& e) override {
+    return SistemaComFalhas::listar(d(c).c_str(), e);
+  }
+  std::optional<std::string> caminho_real(const char* c) override {
+    return SistemaComFalhas::caminho_real(d(c).c_str());
+  }
+  std::optional<std::string> ler_link(const char* c) override {
+    return SistemaComFalhas::ler_link(d(c).c_str());
+  }
+
+  // Where a path below the folder really is.
+  std::string d(std::string_view c) const {
+    std::string s(c);
+    if (s.starts_with(pasta_))
+      for (std::size_t i = pasta_.size(); i < s.size(); ++i)
+        s[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+    return s;
+  }
+
+ private:
+  std::string pasta_;
+};
+
+// Three files whose names differ only in letter case, restored together
+// onto a disk that ignores case: in key order the first takes the name, the
+// second goes beside it as "(restaurado)", the third as "(restaurado 2)";
+// with replace each one replaces the one before. Never one file's bytes
+// under another's name, never a failure, no temporary file left.
+class TresCaixas : public Restauro {
+ protected:
+  std::vector<std::pair<std::string, std::string>> fotos = {
+      {"FOTO.jpg", "primeira: tudo maiusculo"},
+      {"Foto.JPG", "segunda: so a inicial"},
+      {"foto.jpg", "terceira: tudo minusculo"}};
+  void SetUp() override {
+    Restauro::SetUp();
+    for (const auto& [nome, conteudo] : fotos) escrever_arquivo(origem / "fotos" / nome, conteudo);
+    escrever_arquivo(origem / "fotos" / "outra.jpg", "nada a ver");
+    backup(T1);
+  }
+  fs::path pasta_de(const fs::path& para) const {
+    return juntar_relativo(para, chave(origem / "fotos"));
+  }
+};
+
+TEST_F(TresCaixas, PeloSistemaSemCaixaOSegundoVaiAoLado) {
+  const fs::path para = *base / "pendrive";
+  SemCaixa disco(para);
+  auto aberto = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, disco.ctx());
+  ASSERT_TRUE(aberto.has_value());
+  const fs::path pasta = pasta_de(para);
+  const fs::path real = disco.d(pasta.string());
+  for (bool substituir : {false, true}) {
+    SCOPED_TRACE(substituir ? "replace" : "beside");
+    std::error_code ec;
+    fs::remove_all(para, ec);
+    Pedido p = pedido(listar_indices(repo_dir()).back());
+    p.para = para.string();
+    p.substituir = substituir;
+    auto r = restaurar_selecao(*aberto, p, diario, {}, cancelar);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_TRUE(r->falhas.empty()) << r->falhas[0].first << ": " << r->falhas[0].second;
+    EXPECT_EQ(r->restaurados, 4u);
+    EXPECT_EQ(ler_arquivo(real / "outra.jpg"), "nada a ver");
+    if (!substituir) {
+      EXPECT_EQ(r->renomeados, (std::vector<std::string>{(pasta / "Foto (restaurado).JPG").string(),
+                                                         (pasta / "foto (restaurado 2).jpg").string()}));
+      EXPECT_EQ(ler_arquivo(real / "foto.jpg"), fotos[0].second);
+      EXPECT_EQ(ler_arquivo(real / "foto (restaurado).jpg"), fotos[1].second);
+      EXPECT_EQ(ler_arquivo(real / "foto (restaurado 2).jpg"), fotos[2].second);
+      EXPECT_EQ(conteudo_de(real), (std::set<std::string>{"foto.jpg", "foto (restaurado).jpg",
+                                                          "foto (restaurado 2).jpg", "outra.jpg"}));
+    } else {
+      EXPECT_TRUE(r->renomeados.empty());
+      EXPECT_EQ(ler_arquivo(real / "foto.jpg"), fotos[2].second);
+      EXPECT_EQ(conteudo_de(real), (std::set<std::string>{"foto.jpg", "outra.jpg"}));
+    }
+  }
+}
+
+// Exit status of a child that found no way to mount a disk that ignores
+// letter case (the reason goes to standard error).
+constexpr int SEM_FAT = 78;
+
+bool tem_comando(const char* nome) {
+  return std::system((std::string("command -v ") + nome + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool kernel_tem(std::string_view sistema) {
+  const std::string lista = ler_arquivo("/proc/filesystems");
+  return lista.find("\t" + std::string(sistema) + "\n") != std::string::npos;
+}
+
+// A disk that ignores letter case this machine can mount: the kernel's vfat
+// or exfat over a loop device, else exFAT through FUSE; none when it has
+// neither.
+std::optional<std::string> disco_sem_caixa() {
+  if (::access("/dev/loop-control", F_OK) != 0) return std::nullopt;
+  if (kernel_tem("vfat") && tem_comando("mkfs.vfat")) return "vfat";
+  if (kernel_tem("exfat") && tem_comando("mkfs.exfat")) return "exfat";
+  if (::access("/dev/fuse", R_OK | W_OK) == 0 && tem_comando("mkfs.exfat") &&
+      tem_comando("mount.exfat-fuse"))
+    return "exfat-fuse";
+  return std::nullopt;
+}
+
+// In a child's private mount namespace: an image of `tipo` made and mounted
+// at `ponto`. False, with the reason on standard error, when it cannot be.
+bool montar_sem_caixa(const std::string& tipo, const fs::path& imagem, const fs::path& ponto) {
+  auto rodar = [](const std::string& cmd) { return std::system((cmd + " >/dev/null").c_str()) == 0; };
+  fs::create_directories(ponto);
+  if (!rodar("truncate -s 64M '" + imagem.string() + "'")) return false;
+  const std::string mkfs = tipo == "vfat" ? "mkfs.vfat" : "mkfs.exfat";
+  if (!rodar(mkfs + " '" + imagem.string() + "'")) return false;
+  if (tipo != "exfat-fuse")
+    return rodar("mount -o loop -t " + tipo + " '" + imagem.string() + "' '" + ponto.string() + "'");
+  // FUSE's exFAT wants a block device: a loop device that goes away by
+  // itself once the file system lets go of it.
+  FILE* f = ::popen(("losetup -f --show '" + imagem.string() + "'").c_str(), "r");
+  if (f == nullptr) return false;
+  char linha[256] = {};
+  const bool lido = std::fgets(linha, sizeof linha, f) != nullptr;
+  if (::pclose(f) != 0 || !lido) return false;
+  std::string dispositivo(linha);
+  while (!dispositivo.empty() && std::isspace(static_cast<unsigned char>(dispositivo.back())))
+    dispositivo.pop_back();
+  const bool ok = rodar("mount.exfat-fuse '" + dispositivo + "' '" + ponto.string() + "'");
+  rodar("losetup -d '" + dispositivo + "'");
+  return ok;
+}
+
+TEST_F(TresCaixas, NumDiscoFatDeVerdade) {
+  const auto tipo = disco_sem_caixa();
+  if (!tipo)
+    GTEST_SKIP() << "no file system that ignores letter case can be mounted here (needs loop "
+                    "devices and the kernel's vfat or exfat with mkfs.vfat/mkfs.exfat, or "
+                    "/dev/fuse with mkfs.exfat and mount.exfat-fuse)";
+  const fs::path ponto = *base / "pendrive";
+  const int rc = teste::em_montagem_propria([&]() -> int {
+    if (!montar_sem_caixa(*tipo, *base / "fat.img", ponto)) return SEM_FAT;
+    int falhou = 0;
+    // The disk really ignores case here, or the test proves nothing.
+    escrever_arquivo(ponto / "Sonda", "x");
+    if (!fs::exists(ponto / "sONDA")) falhou |= 1;
+    fs::remove(ponto / "Sonda");
+    const fs::path para = ponto / "volta";
+    Pedido p = pedido(listar_indices(repo_dir()).back());
+    p.para = para.string();
+    auto r = restaurar(p);
+    const fs::path pasta = pasta_de(para);
+    if (!r || !r->falhas.empty() || r->restaurados != 4) falhou |= 2;
+    if (r && r->renomeados != std::vector<std::string>{(pasta / "Foto (restaurado).JPG").string(),
+                                                       (pasta / "foto (restaurado 2).jpg").string()})
+      falhou |= 4;
+    if (ler_arquivo(pasta / "FOTO.jpg") != fotos[0].second ||
+        ler_arquivo(pasta / "Foto (restaurado).JPG") != fotos[1].second ||
+        ler_arquivo(pasta / "foto (restaurado 2).jpg") != fotos[2].second)
+      falhou |= 8;
+    // Names keep the case they were written with; no temporary file stays.
+    if (conteudo_de(pasta) != std::set<std::string>{"FOTO.jpg", "Foto (restaurado).JPG",
+                                                    "foto (restaurado 2).jpg", "outra.jpg"})
+      falhou |= 16;
+    if (::umount2(ponto.c_str(), 0) != 0) ::umount2(ponto.c_str(), MNT_DETACH);
+    return falhou;
+  });
+  if (rc == teste::SEM_NAMESPACE) GTEST_SKIP() << "no private mount namespace here";
+  if (rc == SEM_FAT) GTEST_SKIP() << "a " << *tipo << " image could not be made or mounted here";
+  EXPECT_EQ(rc, 0) << "1: the disk does not ignore case; 2: failures or wrong count; "
+                      "4: wrong new names; 8: wrong content; 16: wrong names left";
+}
+
+// ---- temporary files a killed restore left
+
+// Names in a folder (not below it) that end like a temporary file.
+std::set<std::string> temporarios_em(const fs::path& pasta) {
+  std::set<std::string> r;
+  std::error_code ec;
+  for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec))
+    if (it->path().filename().string().ends_with(".tbk-tmp")) r.insert(it->path().filename().string());
+  return r;
+}
+
+// A restore killed (SIGKILL, from outside) once every file of its group is
+// written and none renamed leaves its temporary files in the user's folders.
+// The next restore into some of those folders removes them there, and only
+// them: not the names of other patterns, not a link, not a folder, not the
+// temporary file another restore is writing at that moment, and nothing in
+// a folder it does not restore into.
+TEST_F(Restauro, RestauroMortoDeixaTemporariosQueOProximoRemove) {
+  for (const char* nome : {"um/a.txt", "um/b.txt", "um/c.txt", "um/sub/d.txt", "um/sub/e.txt",
+                           "dois/f.txt"})
+    escrever_arquivo(origem / nome, std::string("conteudo de ") + nome);
+  backup(T1);
+  const std::string carimbo = listar_indices(repo_dir()).back();
+  const fs::path para = *base / "volta";
+  const fs::path um = juntar_relativo(para, chave(origem / "um"));
+  const fs::path sub = um / "sub";
+  const fs::path dois = juntar_relativo(para, chave(origem / "dois"));
+
+  int sinal[2], fim[2];
+  ASSERT_EQ(::pipe(sinal), 0);
+  ASSERT_EQ(::pipe(fim), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(sinal[0]);
+    ::close(fim[1]);
+    // At the first rename every file of the group is written: say so, then
+    // wait for the kill (or for the test to end).
+    std::atomic<bool> avisado{false};
+    sis.armar({.chamada = teste::Chamada::Renomear,
+               .antes = [&](const std::string&) {
+                 if (!avisado.exchange(true)) (void)!::write(sinal[1], "x", 1);
+                 char c;
+                 (void)!::read(fim[0], &c, 1);
+                 std::_Exit(3);
+               }});
+    Pedido p = pedido(carimbo);
+    p.para = para.string();
+    (void)restaurar(p);
+    std::_Exit(2);
+  }
+  ::close(sinal[1]);
+  ::close(fim[0]);
+  char c = 0;
+  ASSERT_EQ(::read(sinal[0], &c, 1), 1) << "the restore ended before its first rename";
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(sinal[0]);
+  ::close(fim[1]);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  ASSERT_EQ(temporarios_em(um), (std::set<std::string>{".a.txt.tbk-tmp", ".b.txt.tbk-tmp",
+                                                       ".c.txt.tbk-tmp"}));
+  ASSERT_EQ(temporarios_em(sub), (std::set<std::string>{".d.txt.tbk-tmp", ".e.txt.tbk-tmp"}));
+  ASSERT_EQ(temporarios_em(dois), std::set<std::string>{".f.txt.tbk-tmp"});
+
+  // What is not a killed restore's temporary file.
+  escrever_arquivo(um / "x.tbk-tmp", "sem ponto no inicio");
+  escrever_arquivo(um / "..tbk-tmp", "sem nome no meio");
+  escrever_arquivo(um / ".notas.tbk-tmp.bak", "outro fim");
+  escrever_arquivo(*base / "alheio", "de outro");
+  ASSERT_EQ(::symlink((*base / "alheio").c_str(), (um / ".link.tbk-tmp").c_str()), 0);
+  fs::create_directories(um / ".pasta.tbk-tmp");
+  // Another restore writing into the same folder right now.
+  Repo repo = abrir();
+  const std::string conteudo_vivo = "conteudo de um/a.txt";
+  RestauroPendente vivo(repo, caminho_atual(repo, chave(origem / "um" / "a.txt")),
+                        Entrada{conteudo_vivo.size(), 0, sha_hex(conteudo_vivo)}, um / "vivo.txt",
+                        um / "vivo.txt", false);
+  ASSERT_TRUE(vivo.escrever(false).has_value());
+
+  // The next restore, into um and um/sub only.
+  Pedido p = pedido(carimbo);
+  p.para = para.string();
+  p.itens = {chave(origem / "um" / "a.txt"), chave(origem / "um" / "sub" / "d.txt")};
+  auto r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(r->restaurados, 2u);
+  EXPECT_TRUE(r->falhas.empty());
+  EXPECT_EQ(temporarios_em(um), (std::set<std::string>{"x.tbk-tmp", "..tbk-tmp", ".link.tbk-tmp",
+                                                       ".pasta.tbk-tmp", ".vivo.txt.tbk-tmp"}));
+  EXPECT_TRUE(temporarios_em(sub).empty());
+  EXPECT_EQ(temporarios_em(dois), std::set<std::string>{".f.txt.tbk-tmp"});
+  EXPECT_TRUE(fs::is_symlink(um / ".link.tbk-tmp"));
+  EXPECT_EQ(ler_arquivo(*base / "alheio"), "de outro");
+  EXPECT_TRUE(fs::exists(um / ".notas.tbk-tmp.bak"));
+  EXPECT_EQ(ler_arquivo(um / "a.txt"), "conteudo de um/a.txt");
+  EXPECT_EQ(ler_arquivo(sub / "d.txt"), "conteudo de um/sub/d.txt");
+
+  // The other restore's file was left to it, and lands.
+  ASSERT_TRUE(vivo.colocar(false, true).has_value());
+  EXPECT_EQ(ler_arquivo(um / "vivo.txt"), conteudo_vivo);
+  EXPECT_FALSE(fs::exists(um / ".vivo.txt.tbk-tmp"));
+}
+
 // ---- restaurar_arquivo on its own
 
 class UmArquivo : public Restauro {
@@ -938,6 +1243,23 @@ TEST_F(UmArquivo, LinkNoLugarDoTemporarioNaoEhSeguido) {
   EXPECT_FALSE(r.has_value());
   EXPECT_EQ(ler_arquivo(*base / "vitima"), "intacta");
   EXPECT_FALSE(fs::exists(alvo));
+}
+
+// A temporary file another writer holds (another restore at the same time,
+// or a name the disk takes for the same as this one's) is never taken over,
+// emptied or deleted: this write fails instead, and the other one lands.
+TEST_F(UmArquivo, TemporarioVivoDeOutroNaoETomado) {
+  const fs::path alvo = *base / "alvo" / "x.txt";
+  RestauroPendente vivo(repo, guardado, entrada, alvo, alvo, true);
+  ASSERT_TRUE(vivo.escrever(true).has_value());
+  const fs::path outro = *base / "repo" / "atual" / "y.bin";
+  escrever_arquivo(outro, "o outro");
+  auto r = restaurar_arquivo(repo, outro, Entrada{7, 0, sha_hex("o outro")}, alvo);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().codigo_os, EBUSY);
+  ASSERT_TRUE(vivo.colocar(false, true).has_value());
+  EXPECT_EQ(ler_arquivo(alvo), "conteudo guardado");
+  EXPECT_EQ(conteudo_de(*base / "alvo"), std::set<std::string>{"x.txt"});
 }
 
 TEST_F(UmArquivo, FifoNoLugarDaCopiaGuardadaNaoTrava) {

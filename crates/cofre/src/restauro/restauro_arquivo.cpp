@@ -1,5 +1,7 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <dirent.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -7,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <thread>
 
 #include "cofre/arquivo.h"
 #include "cofre/container.h"
@@ -27,8 +30,16 @@ constexpr std::size_t MINIMO_LIVRE = 8192;
 
 ErroIo do_errno() { return ErroIo::do_sistema(errno); }
 
+// Whether flock(2) is simply not offered where the file lies.
+bool sem_travas(int erro) {
+  return erro == ENOLCK || erro == EOPNOTSUPP || erro == ENOSYS || erro == EINVAL;
+}
+
 // The temporary file from its creation to its rename: closed and deleted
-// unless it was handed over to its final name.
+// unless it was handed over to its final name. It holds an exclusive flock
+// while its name exists, so that another restore (this one's other threads,
+// another process, a later run cleaning the folder) can tell a live
+// temporary file from one a killed run left.
 class Temporario {
  public:
   Temporario(Sistema& s, fs::path caminho) : s_(s), caminho_(std::move(caminho)) {}
@@ -36,45 +47,70 @@ class Temporario {
   Temporario& operator=(const Temporario&) = delete;
   ~Temporario() { descartar(); }
 
-  // Closes and deletes the file now (on a full disk its room may let
-  // others fit); a later criar() makes it again.
+  // Deletes and closes the file now (on a full disk its room may let
+  // others fit); a later criar() makes it again. The name goes while the
+  // lock is held: once unlocked, the name could already be another's.
   void descartar() {
-    fd_.fechar();
     if (!entregue_ && !descartado_) s_.apagar(caminho_.c_str());
+    fd_.fechar();
     descartado_ = true;
   }
 
   // `st` gets the new file's status.
   std::expected<void, ErroIo> criar(struct stat& st) {
-    descartado_ = false;
-    // Usually the name is free: a new plain file, nothing to look at.
-    fd_ = Descritor(s_, s_.abrir(caminho_.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (fd_.ok()) {
-      if (s_.estado_fd(fd_.get(), &st) != 0) return std::unexpected(do_errno());
-      return {};
+    descartado_ = true;  // a name that is not ours is never deleted
+    // A few rounds: a name removed by a cleaning restore between our
+    // creation and our lock is made again.
+    for (int vez = 0; vez < 8; ++vez) {
+      fd_ = Descritor(s_, s_.abrir(caminho_.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+      if (fd_.ok()) {
+        descartado_ = false;
+        if (s_.estado_fd(fd_.get(), &st) != 0) return std::unexpected(do_errno());
+        // Held by a cleaner about to delete it, or already gone: it is no
+        // longer ours.
+        if ((s_.travar(fd_.get(), LOCK_EX | LOCK_NB) != 0 && !sem_travas(errno)) ||
+            !nome_leva_a(st)) {
+          fd_.fechar();
+          descartado_ = true;
+          continue;
+        }
+        return {};
+      }
+      if (errno != EEXIST) return std::unexpected(do_errno());
+      // Something has the name: a temporary file that a killed run left or
+      // that a live writer holds (another restore, or a name of this one's
+      // group that the disk takes for the same, ignoring letter case), or
+      // something planted. No link is followed and a FIFO does not block;
+      // only an unlocked plain file (read-only ones too: it is never
+      // written, only looked at and unlinked) is taken away, and the name
+      // made again.
+      Descritor velho(s_, s_.abrir(caminho_.c_str(),
+                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+      if (!velho.ok()) {
+        if (errno == ENOENT) continue;
+        return std::unexpected(do_errno());
+      }
+      if (s_.estado_fd(velho.get(), &st) != 0) return std::unexpected(do_errno());
+      if (!S_ISREG(st.st_mode))
+        return std::unexpected(ErroIo::do_sistema(S_ISDIR(st.st_mode) ? EISDIR : ENXIO));
+      if (s_.travar(velho.get(), LOCK_EX | LOCK_NB) != 0 && !sem_travas(errno)) {
+        // Being written right now, or a cleaner is about to delete it: a
+        // moment for the latter, then the name is left to its writer.
+        std::this_thread::yield();
+        continue;
+      }
+      if (nome_leva_a(st)) s_.apagar(caminho_.c_str());
     }
-    if (errno != EEXIST) return std::unexpected(do_errno());
-    // Something has the name (left by a run that died, or planted). No link
-    // is followed and a FIFO without a reader fails at once (ENXIO) instead
-    // of blocking; anything but a plain file is refused.
-    fd_ = Descritor(s_, s_.abrir(caminho_.c_str(),
-                                 O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                                 0666));
-    if (!fd_.ok()) return std::unexpected(do_errno());
-    if (s_.estado_fd(fd_.get(), &st) != 0) return std::unexpected(do_errno());
-    if (!S_ISREG(st.st_mode)) {
-      fd_.fechar();
-      return std::unexpected(ErroIo::do_sistema(S_ISDIR(st.st_mode) ? EISDIR : ENXIO));
-    }
-    int flags = s_.controlar(fd_.get(), F_GETFL);
-    if (flags >= 0) s_.controlar(fd_.get(), F_SETFL, flags & ~O_NONBLOCK);
-    return {};
+    return std::unexpected(ErroIo::do_sistema(EBUSY));
   }
 
   int fd() const { return fd_.get(); }
 
-  std::expected<void, ErroIo> fechar_verificado() {
+  // Closes the file, reporting what close(2) reports. `trava` gets a second
+  // descriptor of it that keeps the lock until the rename is done.
+  std::expected<void, ErroIo> fechar_verificado(Descritor& trava) {
+    trava = Descritor(s_, s_.controlar(fd_.get(), F_DUPFD_CLOEXEC, 0));
     if (fd_.fechar() != 0) return std::unexpected(do_errno());
     return {};
   }
@@ -82,6 +118,14 @@ class Temporario {
   void entregar() { entregue_ = true; }
 
  private:
+  // The name still leads to the file opened (a cleaner did not remove it,
+  // or someone replaced it, before the lock was taken).
+  bool nome_leva_a(const struct stat& st) {
+    struct stat agora;
+    return s_.estado_link(caminho_.c_str(), &agora) == 0 && agora.st_dev == st.st_dev &&
+           agora.st_ino == st.st_ino;
+  }
+
   Sistema& s_;
   fs::path caminho_;
   Descritor fd_;
@@ -124,6 +168,29 @@ void definir_modificacao(Sistema& s, int fd, __int128 modificado) {
   tempos[1].tv_sec = static_cast<time_t>(segundos);
   tempos[1].tv_nsec = static_cast<long>(modificado % 1000000000);
   s.ajustar_tempos(fd, tempos);  // a file system that refuses times changes nothing else
+}
+
+void remover_temporarios_mortos(Sistema& s, const fs::path& pasta) {
+  std::vector<EntradaPasta> entradas;
+  if (s.listar(pasta.c_str(), entradas) != 0) return;  // not there (yet) or unreadable
+  constexpr std::string_view fim = ".tbk-tmp";
+  for (const EntradaPasta& e : entradas) {
+    // Only the names caminho_tmp_copia gives: "." + a name + ".tbk-tmp".
+    if (e.nome.size() <= 1 + fim.size() || e.nome[0] != '.' || !e.nome.ends_with(fim)) continue;
+    if (e.tipo != DT_REG && e.tipo != DT_UNKNOWN) continue;
+    const fs::path caminho = pasta / e.nome;
+    Descritor fd(s, s.abrir(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.ok()) continue;
+    struct stat st, agora;
+    if (s.estado_fd(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // Its writer is alive (or locks are not offered here, and nobody can
+    // tell): left alone.
+    if (s.travar(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+    if (s.estado_link(caminho.c_str(), &agora) != 0 || agora.st_dev != st.st_dev ||
+        agora.st_ino != st.st_ino)
+      continue;
+    s.apagar(caminho.c_str());
+  }
 }
 
 std::expected<void, ErroIo> restaurar_arquivo(const Repo& repo, const fs::path& guardado,
@@ -237,26 +304,38 @@ std::expected<void, ErroIo> RestauroPendente::colocar(bool no_disco, bool sincro
   Temporario& temp = d_->temp;
   const fs::path& destino = d_->destino;
   if (!no_disco && s.sincronizar(temp.fd()) != 0) return std::unexpected(do_errno());
-  if (auto c = temp.fechar_verificado(); !c) return c;
+  // Until the rename is done the lock stays, and a failure deletes the
+  // temporary file under it.
+  Descritor trava;
+  auto falhou = [&temp] {
+    const ErroIo erro = do_errno();
+    temp.descartar();
+    return std::unexpected(erro);
+  };
+  if (auto c = temp.fechar_verificado(trava); !c) {
+    temp.descartar();
+    return c;
+  }
 
   // rename(2) replaces an existing file in one step; when it fails the
   // user's file is still there, untouched, and the temporary file goes.
   const fs::path origem = caminho_tmp_copia(destino);
   if (d_->substituir) {
-    if (s.renomear(origem.c_str(), destino.c_str()) != 0) return std::unexpected(do_errno());
+    if (s.renomear(origem.c_str(), destino.c_str()) != 0) return falhou();
     temp.entregar();
   } else if (s.renomear_sem_substituir(origem.c_str(), destino.c_str()) == 0) {
     temp.entregar();
   } else if (errno != EINVAL && errno != ENOSYS) {
-    return std::unexpected(do_errno());  // EEXIST: the name was taken meanwhile
+    return falhou();  // EEXIST: the name was taken meanwhile
   } else if (s.ligar(origem.c_str(), destino.c_str()) == 0) {
     // A file system without that rename: a new hard link refuses a taken
-    // name too; the temporary name goes with the Temporario.
+    // name too; the temporary name goes now, under the lock.
+    temp.descartar();
   } else if (errno == EEXIST) {
-    return std::unexpected(do_errno());
+    return falhou();
   } else {
     // Neither (FAT, some network shares): the name was free when chosen.
-    if (s.renomear(origem.c_str(), destino.c_str()) != 0) return std::unexpected(do_errno());
+    if (s.renomear(origem.c_str(), destino.c_str()) != 0) return falhou();
     temp.entregar();
   }
   if (sincronizar_a_pasta) (void)sincronizar_pasta(destino.parent_path(), s);

@@ -72,6 +72,13 @@ class RestauroPendente {
   std::unique_ptr<Dados> d_;
 };
 
+// Deletes, in `pasta` only, the temporary files that restores of a run
+// which died left there: plain files named as caminho_tmp_copia names them
+// that no live writer holds locked (a restore keeps its temporary files
+// locked until they take their names). Anything else is left alone, and so
+// is everything when the folder cannot be listed.
+void remover_temporarios_mortos(Sistema& sistema, const std::filesystem::path& pasta);
+
 // Sets the last-write time of an open file to `modificado` nanoseconds since
 // 1970 (nothing for 0 or less); failures are ignored.
 void definir_modificacao(Sistema& sistema, int fd, __int128 modificado);

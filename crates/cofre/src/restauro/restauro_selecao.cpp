@@ -19,6 +19,7 @@
 #include "cofre/historico.h"
 #include "cofre/indice.h"
 #include "cofre/restauro.h"
+#include "cofre/varredura.h"
 #include "cofre/versoes.h"
 #include "nucleo/idioma.h"
 #include "plataforma/montagem.h"
@@ -311,7 +312,10 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
   using Grupo = std::vector<std::unique_ptr<Item>>;
   Grupo lote;    // the open group, being written
   Grupo em_voo;  // the group before, being flushed and renamed
-  std::set<fs::path> nomes_do_lote, nomes_em_voo;  // names the two write
+  // Names the two groups write, lower-cased: a disk that ignores letter
+  // case (FAT, exFAT) takes Foto.JPG and foto.jpg for one file, so the
+  // second must wait until the first is there, and then goes beside it.
+  std::set<std::string> nomes_do_lote, nomes_em_voo;
   std::uint64_t bytes_lote = 0;
   std::uint64_t feitos = 0;
   // Folders whose new entries are not known to be on the disk yet.
@@ -440,9 +444,13 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
     fechar_grupo();
     pousar();
   };
+  auto nome_sem_caixa = [](const fs::path& nome) { return minusculas(nome.native()); };
   auto do_lote = [&](const fs::path& nome) {
-    return nomes_do_lote.contains(nome) || nomes_em_voo.contains(nome);
+    const std::string chave = nome_sem_caixa(nome);
+    return nomes_do_lote.contains(chave) || nomes_em_voo.contains(chave);
   };
+  // Folders already cleared of the temporary files a killed restore left.
+  std::set<fs::path> pastas_limpas;
 
   for (const auto& [chave, entrada] : indice->arquivos) {
     if (!filtro_selecao(pedido.itens, chave)) continue;
@@ -469,6 +477,8 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
       falhar(mostrar_erro(ErroCofre::RestaurarDentro{}));
       continue;
     }
+    if (pastas_limpas.insert(alvo.parent_path()).second)
+      remover_temporarios_mortos(s, alvo.parent_path());
     // The current copy is opened by the threads that write: a lookup here
     // would wait on the disk for each file in turn.
     auto guardado =
@@ -535,7 +545,7 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
       ultima_pasta = escrito.parent_path();
     }
 
-    nomes_do_lote.insert(escrito);
+    nomes_do_lote.insert(nome_sem_caixa(escrito));
     item->arquivo =
         std::make_unique<RestauroPendente>(repo, *guardado, entrada, escrito, alvo, substituir);
     item->arquivo->usar_modo(modo);
