@@ -46,7 +46,7 @@ std::expected<void, ErroIo> salvar_conteudo_versao(const std::filesystem::path& 
 // The content list of versoes/<carimbo>; missing or damaged reads as empty
 // (its copies can then never be found).
 MapaConteudo ler_conteudo_versao(const std::filesystem::path& repo, std::string_view carimbo,
-                          Sistema& sistema);
+                                 Sistema& sistema);
 
 // The pretty JSON text of a content list.
 std::string texto_conteudo(const MapaConteudo& conteudo);

@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
-
-
-#include <map>
 
 #include "cofre/estado.h"
 #include "cofre/indice.h"
@@ -51,7 +49,8 @@ std::string semana_iso(const ch::year_month_day& data) {
 // that neither the state (atual) nor a folder that stays holds. While the
 // clock only went forward no kept index needs such a folder; once it went
 // back, a later run may have a stamp older than the dates it replaced
-// copies of. An index that cannot be read keeps them all.
+// copies of. The kept indices are read only when an old folder holds a copy
+// found nowhere else; an index that cannot be read keeps them all.
 std::set<std::string> pastas_necessarias(const std::filesystem::path& repo,
                                          const std::vector<std::string>& velhas,
                                          const std::vector<std::string>& todas,

@@ -27,7 +27,7 @@ void escrever_conteudo(json::Escritor& e, const MapaConteudo& conteudo) {
 
 // Any failure gives the empty list: its copies can then never be found.
 MapaConteudo ler_conteudo_versao(const std::filesystem::path& repo, std::string_view carimbo,
-                          Sistema& sistema) {
+                                 Sistema& sistema) {
   MapaConteudo mapa;
   auto r = ler_arquivo_json(caminho_conteudo(repo, carimbo).string(), [&](json::Leitor& l) {
     return l.ler_mapa([&](std::string chave, json::Leitor& l) -> json::Resultado<void> {
