@@ -359,8 +359,9 @@ TEST_F(Prazo, PastaVelhaQueUmaDataMantidaPrecisaFica) {
     }
     lista("2024-05-10T12-00-00", caso.estado);
     ASSERT_TRUE(cofre::salvar_conteudo_versao(repo, velha, {{k, h1}}).has_value());
-    if (caso.outra_pasta_tem)
+    if (caso.outra_pasta_tem) {
       ASSERT_TRUE(cofre::salvar_conteudo_versao(repo, "2024-05-08T00-00-00", {{k, h1}}));
+    }
     ASSERT_TRUE(cofre::salvar_estado(repo, {{k, cofre::Entrada{1, 0, caso.estado}}}));
 
     auto r = cofre::aplicar_prazo(repo, local("2024-05-10T12-00-00"), 7);
