@@ -405,31 +405,162 @@ TEST(ExecutarPlano, MesmoSegundoGanhaSufixoB) {
   EXPECT_EQ(r3[0].resultado->carimbo, "2026-03-14T10-22-05bb");
 }
 
-// A clock set back an hour, then the repeated hour at the end of
-// daylight-saving time: every date keeps all its files, and retention the
-// version folders that hold them.
-TEST(ExecutarPlano, RelogioQueVoltaNaoPerdeVersoes) {
-  fuso_teste::FusoFixo fuso("Europe/Lisbon");
+// Runs of a plan whose clock jumps about: each run sets a.txt (b.txt stays)
+// and remembers what its date must give back.
+struct Jornada {
   Cenario c;
-  c.escrever("a.txt", "primeira");
-  c.escrever("b.txt", "fica");
-  const Instante dia = sys_days{2026y / 10 / 24};
-  auto r1 = c.rodar(dia + hours(10));
-  c.escrever("a.txt", "segunda");
-  auto r2 = c.rodar(dia + hours(9));
-  ASSERT_TRUE(r2[0].ok) << r2[0].mensagem;
-  EXPECT_GT(r2[0].resultado->carimbo, r1[0].resultado->carimbo);
-  c.escrever("a.txt", "terceira");
-  fs::remove(c.arquivo("b.txt"));
-  // On 2026-10-25 Lisbon lives 01:00 to 02:00 twice: 01:50 (00:50 UTC),
-  // then, twenty minutes later, 01:10 (01:10 UTC).
-  auto r3 = c.rodar(dia + hours(24) + minutes(50));
-  c.escrever("a.txt", "quarta");
-  auto r4 = c.rodar(dia + hours(25) + minutes(10));
-  ASSERT_TRUE(r4[0].ok) << r4[0].mensagem;
-  EXPECT_GT(r4[0].resultado->carimbo, r3[0].resultado->carimbo);
-  EXPECT_EQ(listar_indices(c.repo()).size(), 4u);
-  confere_todas_as_datas(c.aberto());
+  std::map<std::string, std::string> conteudo_de;  // stamp -> a.txt of that date
+
+  Jornada() { c.escrever("b.txt", "fica"); }
+
+  // The stamp of the run, or "" when it failed.
+  std::string rodar(Instante quando, const std::string& a, std::uint32_t dias = 3650) {
+    c.escrever("a.txt", a);
+    c.plano.retencao_dias = dias;
+    auto r = c.rodar(quando);
+    EXPECT_TRUE(r[0].ok) << r[0].mensagem;
+    if (!r[0].ok) return "";
+    conteudo_de[r[0].resultado->carimbo] = a;
+    return r[0].resultado->carimbo;
+  }
+
+  // Every stored date is restored, through the lookup, into a fresh folder
+  // and gives the bytes it had.
+  void confere_restauros() {
+    const Repo repo = c.aberto();
+    auto estado = ler_estado(repo.caminho);
+    ASSERT_TRUE(estado.has_value());
+    Localizador loc{listar_versoes(repo.caminho), repo, *estado, {}};
+    teste::PastaTemporaria volta;
+    for (const auto& data : listar_indices(repo.caminho)) {
+      SCOPED_TRACE(data);
+      ASSERT_TRUE(conteudo_de.contains(data));
+      auto indice = ler_indice(repo.caminho, data);
+      ASSERT_TRUE(indice.has_value());
+      const std::map<std::string, std::string> esperado{{c.chave("a.txt"), conteudo_de[data]},
+                                                        {c.chave("b.txt"), "fica"}};
+      ASSERT_EQ(indice->arquivos.size(), esperado.size());
+      for (const auto& [k, conteudo] : esperado) {
+        const Entrada e = indice->arquivos.at(k);
+        auto guardado = localizar_guardado(loc, k, e.sha256.texto(), data);
+        ASSERT_TRUE(guardado.has_value()) << k;
+        const fs::path alvo = *volta / data / fs::path(k).filename();
+        auto r = restaurar_arquivo(repo, *guardado, e, alvo);
+        ASSERT_TRUE(r.has_value()) << k << ": " << r.error().texto();
+        EXPECT_EQ(ler_arquivo(alvo), conteudo) << k;
+      }
+    }
+  }
+};
+
+std::set<std::string> nomes_em(const fs::path& pasta, std::string_view sufixo = "") {
+  std::set<std::string> r;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(pasta, ec)) {
+    std::string n = e.path().filename().string();
+    if (!sufixo.empty() && n.ends_with(sufixo)) n.resize(n.size() - sufixo.size());
+    r.insert(n);
+  }
+  return r;
+}
+
+// One run under a clock 400 days ahead: the runs after it get their true
+// local dates again, every date restores, and retention removes what no
+// kept date needs, while the far date keeps the older stamp's folder that
+// holds its copy.
+TEST(ExecutarPlano, RelogioAdiantadoUmaVezNaoPrendeAsDatasSeguintes) {
+  fuso_teste::FusoFixo fuso("America/Sao_Paulo");
+  Jornada j;
+  const Instante t = fuso_teste::local("2026-03-10T10-00-00");
+  const std::string d1 = j.rodar(t, "um");
+  const std::string d2 = j.rodar(t + days(400), "dois");
+  const std::string d3 = j.rodar(t + days(1), "tres", 1);
+  EXPECT_EQ(d1, "2026-03-10T10-00-00");
+  EXPECT_EQ(d2, "2027-04-14T10-00-00");
+  EXPECT_EQ(d3, "2026-03-11T10-00-00");
+  j.confere_restauros();
+
+  // A day later: d1 and d3 are past the period; d3's folder holds the copy
+  // of a.txt that d2 lists ("dois"), so it stays.
+  const std::string d4 = j.rodar(t + days(2) + hours(1), "quatro", 1);
+  EXPECT_EQ(d4, "2026-03-12T11-00-00");
+  EXPECT_EQ(nomes_em(j.c.repo() / "indices", ".json.gz"), (std::set<std::string>{d2, d4}));
+  EXPECT_EQ(nomes_em(j.c.repo() / "versoes"), (std::set<std::string>{d2, d3, d4}));
+  j.confere_restauros();
+
+  // d4's folder (what d3 had) is needed by no kept date and goes.
+  const std::string d5 = j.rodar(t + days(3) + hours(2), "cinco", 1);
+  EXPECT_EQ(d5, "2026-03-13T12-00-00");
+  EXPECT_EQ(nomes_em(j.c.repo() / "indices", ".json.gz"), (std::set<std::string>{d2, d5}));
+  EXPECT_EQ(nomes_em(j.c.repo() / "versoes"), (std::set<std::string>{d2, d3, d5}));
+  j.confere_restauros();
+
+  // The restore test takes the latest run's date, not the far one (the
+  // system's clock still stands at d5's start).
+  auto aberto = abrir_repo(j.c.repo(), Acesso{Acesso::Nenhum{}}, j.c.sistema.ctx());
+  ASSERT_TRUE(aberto.has_value());
+  auto ultimo = carregar_indice(*aberto, std::nullopt);
+  ASSERT_TRUE(ultimo.has_value());
+  EXPECT_EQ(ultimo->carimbo, d5);
+}
+
+// The clock goes back (set back, the repeated hour when daylight-saving
+// time ends, a zone further west, back onto a second already used): each
+// run keeps its true local stamp, and the last run, with a period of one
+// day, removes old dates but keeps the folder of the run that went back,
+// since a kept date's copy is only there.
+TEST(ExecutarPlano, RelogioQueVoltaNaoPerdeVersoes) {
+  struct Passo {
+    const char* zona;
+    Instante quando;
+  };
+  struct Caso {
+    const char* nome;
+    std::vector<Passo> passos;  // the last one with a period of one day
+  };
+  const Instante dia = sys_days{2026y / 3 / 10};
+  const Instante outubro = sys_days{2026y / 10 / 25};
+  const char* sp = "America/Sao_Paulo";
+  const char* lisboa = "Europe/Lisbon";
+  const std::vector<Caso> casos = {
+      {"atrasado uma hora",
+       {{sp, dia + hours(13)}, {sp, dia + hours(12)}, {sp, dia + hours(36) + minutes(30)}}},
+      // On 2026-10-25 Lisbon lives 01:00 to 02:00 twice: 01:50 (00:50 UTC),
+      // then, twenty minutes later, 01:10 (01:10 UTC), read back as 00:10.
+      {"hora repetida",
+       {{lisboa, outubro + minutes(50)},
+        {lisboa, outubro + hours(1) + minutes(10)},
+        {lisboa, outubro + hours(24) + minutes(30)}}},
+      {"fuso a oeste",
+       {{lisboa, dia + hours(10)}, {sp, dia + hours(10) + minutes(30)},
+        {sp, dia + hours(36)}}},
+      // The third run lands on the first run's second: its stamp gets a "b".
+      {"segundo ja usado",
+       {{sp, dia + hours(13)}, {sp, dia + hours(14)}, {sp, dia + hours(13)},
+        {sp, dia + hours(37) + minutes(30)}}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    Jornada j;
+    std::vector<std::string> carimbos;
+    std::size_t antes = 0;
+    for (std::size_t i = 0; i < caso.passos.size(); ++i) {
+      const bool ultimo = i + 1 == caso.passos.size();
+      fuso_teste::FusoFixo fuso(caso.passos[i].zona);
+      if (ultimo) antes = listar_indices(j.c.repo()).size();
+      carimbos.push_back(
+          j.rodar(caso.passos[i].quando, "conteudo " + std::to_string(i), ultimo ? 1 : 3650));
+      EXPECT_EQ(carimbos.back().substr(0, 19), fuso_teste::carimbo(caso.passos[i].quando));
+    }
+    fuso_teste::FusoFixo fuso(caso.passos.back().zona);
+    const std::size_t voltou = caso.passos.size() - 2;  // the run that went back
+    EXPECT_LT(carimbos[voltou], carimbos[voltou - 1]);
+    // Retention did remove dates, and the folder of the run that went back
+    // is still there.
+    EXPECT_LE(listar_indices(j.c.repo()).size(), antes);
+    EXPECT_TRUE(fs::exists(j.c.repo() / "versoes" / carimbos[voltou]));
+    j.confere_restauros();
+  }
 }
 
 TEST(ExecutarPlano, ProblemasPorArquivoNaoParamARodada) {

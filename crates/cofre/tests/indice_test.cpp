@@ -233,6 +233,30 @@ TEST_F(Indices, HoraQueNaoExistiuNoFusoAtualContinuaData) {
   EXPECT_TRUE(ler_carimbo(data).has_value());
 }
 
+// The latest run's date: the latest instant not after now; a clock ahead
+// once left a later name that is skipped until its time comes.
+TEST(IndiceMaisRecente, Tabela) {
+  fuso_teste::FusoFixo fuso("UTC");
+  const auto agora = fuso_teste::local("2024-05-10T12-00-00");
+  struct Caso {
+    std::vector<std::string> datas;
+    std::optional<std::string> esperado;
+  } casos[] = {
+      {{}, std::nullopt},
+      {{"2024-05-01T10-00-00", "2024-05-09T10-00-00"}, "2024-05-09T10-00-00"},
+      {{"2024-05-09T10-00-00", "2025-06-14T10-00-00"}, "2024-05-09T10-00-00"},
+      // One second: the last name. Exactly now counts as past.
+      {{"2024-05-09T10-00-00", "2024-05-09T10-00-00b"}, "2024-05-09T10-00-00b"},
+      {{"2024-05-10T12-00-00", "2024-05-10T12-00-01"}, "2024-05-10T12-00-00"},
+      // All ahead of now (a clock set far back): the last name.
+      {{"2025-01-01T00-00-00", "2025-02-01T00-00-00"}, "2025-02-01T00-00-00"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.datas.empty() ? std::string("-") : caso.datas.back());
+    EXPECT_EQ(indice_mais_recente(caso.datas, agora), caso.esperado);
+  }
+}
+
 TEST_F(Indices, ListarFiltraEOrdena) {
   EXPECT_TRUE(listar_indices(*repo).empty());
   for (const char* nome : {"2024-05-01T10-00-00b.json.gz", "2024-05-01T10-00-00.json.gz",

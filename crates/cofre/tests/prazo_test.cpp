@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "backup_util.h"
+#include "cofre/estado.h"
+#include "cofre/indice.h"
+#include "cofre/versoes.h"
 #include "fuso_teste.h"
 
 namespace {
@@ -305,6 +308,68 @@ TEST_F(Prazo, IndiceQueNaoSaiDeixaOsSeguintes) {
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(indices(), (Nomes{"2024-01-02T10-00-00", "2024-01-03T10-00-00",
                               "2024-05-10T12-00-00"}));
+}
+
+// The latest run's index is kept whatever its age, even when a run under a
+// clock ahead left a later name.
+TEST_F(Prazo, IndiceDaUltimaExecucaoFicaMesmoComNomeAdiantadoDepois) {
+  indice("2024-04-01T10-00-00");
+  indice("2024-05-01T10-00-00");
+  indice("2025-06-01T10-00-00");  // a run under a clock a year ahead
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 1);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(indices(), (Nomes{"2024-05-01T10-00-00", "2025-06-01T10-00-00"}));
+}
+
+// A version folder past the cutoff stays while a kept index lists a copy
+// only it holds; after a clock set back the run that replaced a date's copy
+// may carry an older stamp than that date.
+TEST_F(Prazo, PastaVelhaQueUmaDataMantidaPrecisaFica) {
+  const std::string k = "C/dados/a.txt";
+  const std::string velha = "2024-05-01T10-00-00";
+  const std::string h1 = cofre::teste::sha_hex("um"), h2 = cofre::teste::sha_hex("dois"),
+                    h3 = cofre::teste::sha_hex("tres");
+  struct Caso {
+    const char* nome;
+    std::string lista_mantida;     // the kept index's hash of k; "" = damaged index
+    std::string estado;            // the state's hash of k
+    bool outra_pasta_tem;          // a folder within the period holds k -> h1 too
+    bool fica;
+  } casos[] = {
+      {"so ela tem", h1, h3, false, true},
+      {"atual tem", h1, h1, false, false},
+      {"outra pasta tem", h1, h3, true, false},
+      {"data mantida lista outro", h2, h3, false, false},
+      {"indice danificado", "", h3, false, true},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    fuso_teste::PastaTemp pasta;
+    const fs::path repo = *pasta;
+    auto lista = [&](const std::string& data, const std::string& sha) {
+      cofre::Indice i{data, "pc", "p1", {}, {{k, cofre::Entrada{1, 0, sha}}}};
+      ASSERT_TRUE(cofre::salvar_indice(repo, i).has_value());
+    };
+    // The older date, past the period, also lists h1: it goes anyway.
+    lista("2024-04-30T10-00-00", h1);
+    if (caso.lista_mantida.empty()) {
+      std::ofstream(repo / "indices" / "2024-05-09T12-00-00.json.gz") << "x";
+    } else {
+      lista("2024-05-09T12-00-00", caso.lista_mantida);
+    }
+    lista("2024-05-10T12-00-00", caso.estado);
+    ASSERT_TRUE(cofre::salvar_conteudo_versao(repo, velha, {{k, h1}}).has_value());
+    if (caso.outra_pasta_tem) {
+      ASSERT_TRUE(cofre::salvar_conteudo_versao(repo, "2024-05-08T00-00-00", {{k, h1}}));
+    }
+    ASSERT_TRUE(cofre::salvar_estado(repo, {{k, cofre::Entrada{1, 0, caso.estado}}}));
+
+    auto r = cofre::aplicar_prazo(repo, local("2024-05-10T12-00-00"), 7);
+    ASSERT_TRUE(r.has_value()) << r.error().texto();
+    EXPECT_EQ(fs::exists(repo / "versoes" / velha), caso.fica);
+    EXPECT_EQ(r->versoes, caso.fica ? 0u : 1u);
+    EXPECT_EQ(r->listas, 1u);
+  }
 }
 
 }  // namespace

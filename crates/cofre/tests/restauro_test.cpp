@@ -718,8 +718,9 @@ TEST_F(DuasDatas, CopiaGuardadaDanificadaNaoChegaAoAlvo) {
   EXPECT_EQ(mtime_ns(origem / "c.txt"), static_cast<__int128>(1720000000) * 1000000000 + 7);
   EXPECT_FALSE(fs::exists(origem / ".c.txt.tbk-tmp"));
 
-  // The restore test always takes the largest file; make c.txt the only one.
-  Indice so_c{"2099-01-01T00-00-00", "pc", "p1", {}, {}};
+  // The restore test always takes the largest file and the latest date that
+  // is not in the future; make c.txt the only one of a later date.
+  Indice so_c{"2026-03-12T00-00-00", "pc", "p1", {}, {}};
   auto indice = carregar_indice(abrir(), std::nullopt);
   ASSERT_TRUE(indice.has_value());
   so_c.arquivos[chave(origem / "c.txt")] = indice->arquivos.at(chave(origem / "c.txt"));

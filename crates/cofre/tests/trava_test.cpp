@@ -68,22 +68,21 @@ TEST_F(FusoUtc, CarimboRepetidoGanhaB) {
   EXPECT_EQ(carimbo_da_execucao(*repo, em(MAIO)), "2024-05-01T10-00-00bbb");
 }
 
-// The clock went back: the new stamp still sorts after every stamp there.
-TEST_F(FusoUtc, CarimboNuncaFicaAtrasDoMaisNovo) {
+// The clock went back, or an earlier run had it ahead: the stamp is the
+// local time as it is, however the stamps already there sort.
+TEST_F(FusoUtc, CarimboEAHoraVerdadeiraMesmoAtrasDoMaisNovo) {
   struct Caso {
     const char* indice;
     const char* versao;
     const char* esperado;
   } casos[] = {
-      {"2024-05-01T11-00-00", nullptr, "2024-05-01T11-00-01"},
-      {nullptr, "2024-05-01T11-00-00", "2024-05-01T11-00-01"},
-      {"2024-05-01T09-00-00", "2024-05-01T12-30-00", "2024-05-01T12-30-01"},
-      {"2024-12-31T23-59-59", nullptr, "2025-01-01T00-00-00"},
-      // Same second, only its suffixed stamp left: one more "b" after it.
-      {"2024-05-01T10-00-00b", nullptr, "2024-05-01T10-00-00bb"},
-      {"2024-05-01T10-00-00bb", "2024-05-01T10-00-00", "2024-05-01T10-00-00bbb"},
-      // Older stamps change nothing.
-      {"2024-05-01T09-59-59", "2024-04-01T10-00-00", "2024-05-01T10-00-00"},
+      {"2024-05-01T11-00-00", nullptr, "2024-05-01T10-00-00"},
+      {nullptr, "2024-05-01T11-00-00", "2024-05-01T10-00-00"},
+      {"2025-06-05T10-00-00", "2025-06-05T10-00-00", "2024-05-01T10-00-00"},
+      // Only the suffixed stamp of that second is left: the plain one is free.
+      {"2024-05-01T10-00-00b", nullptr, "2024-05-01T10-00-00"},
+      // Taken names still get a "b", wherever they sort.
+      {"2024-05-01T10-00-00", "2024-05-01T12-30-00", "2024-05-01T10-00-00b"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(std::string(caso.indice ? caso.indice : "-") + " " +

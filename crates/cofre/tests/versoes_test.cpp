@@ -139,14 +139,24 @@ TEST_F(Localizar, SemCopiaAtualProcuraNasVersoes) {
             caminho_versao(repo, "2024-05-02T00-00-00", K));
 }
 
-TEST_F(Localizar, PastaDaPropriaDataNaoEProcurada) {
+// After a clock set back, the run that replaced a date's copy may have an
+// earlier stamp than the date: the folders after the date come first, then
+// the others, nearest first.
+TEST_F(Localizar, PastasDepoisDaDataPrimeiroDepoisAsOutras) {
   versao("2024-05-01T00-00-00", {{K, H}});
+  versao("2024-04-01T00-00-00", {{K, H}});
   auto loc = localizador();
-  EXPECT_EQ(localizar_guardado(loc, K, H, "2024-05-01T00-00-00"), std::nullopt);
+  EXPECT_EQ(localizar_guardado(loc, K, H, "2024-05-01T00-00-00"),
+            caminho_versao(repo, "2024-05-01T00-00-00", K));
+  EXPECT_EQ(localizar_guardado(loc, K, H, "2024-06-01T00-00-00"),
+            caminho_versao(repo, "2024-05-01T00-00-00", K));
   versao("2024-05-01T00-00-00b", {{K, H}});
   auto loc2 = localizador();
   EXPECT_EQ(localizar_guardado(loc2, K, H, "2024-05-01T00-00-00"),
             caminho_versao(repo, "2024-05-01T00-00-00b", K));
+  EXPECT_EQ(localizar_guardado(loc2, K, H, "2024-04-15T00-00-00"),
+            caminho_versao(repo, "2024-05-01T00-00-00", K));
+  EXPECT_EQ(localizar_guardado(loc2, K, "bbbb", "2024-04-15T00-00-00"), std::nullopt);
 }
 
 TEST_F(Localizar, AMaisAntigaDepoisDaDataVence) {

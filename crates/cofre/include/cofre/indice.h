@@ -64,6 +64,16 @@ bool carimbo_valido(std::string_view nome);
 std::vector<std::string> listar_indices(const std::filesystem::path& repo,
                                         const Contexto& ctx = contexto_padrao());
 
+// Of the stamps `datas` (as listar_indices gives them), the one of the
+// latest run as seen at `agora`: the latest instant not after `agora`
+// (among stamps of one second, the last name); when every stamp lies after
+// `agora`, the last name. Stamps are true local times, so once the clock was
+// set back (or ahead, then right again) the last name need not be the
+// latest run; a stamp after the run start is one a clock ahead wrote. None
+// for an empty list.
+std::optional<std::string> indice_mais_recente(const std::vector<std::string>& datas,
+                                               Instante agora);
+
 // Reads the index of stamp `data`. A file that cannot be opened (or a `data`
 // holding "/", "\" or ":") gives DataSumiu; any gzip or JSON fault gives
 // ListaDataDanificada with the reader's text.
@@ -71,7 +81,8 @@ std::expected<Indice, ErroCofre> ler_indice(const std::filesystem::path& repo,
                                             std::string_view data,
                                             const Contexto& ctx = contexto_padrao());
 
-// The index of `data`; without it, the latest listed index; without any, the
+// The index of `data`; without it, indice_mais_recente of the listed ones at
+// the system's time now; without any, the
 // index built from the state file (stamp "0000", computer and plan of the
 // description, no sources), which is never written.
 std::expected<Indice, ErroCofre> carregar_indice(const Repo& repo,

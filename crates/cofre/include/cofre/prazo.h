@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "cofre/erro_io.h"
+#include "cofre/estado.h"
 #include "cofre/hora.h"
 #include "cofre/sistema.h"
 
@@ -27,10 +28,17 @@ struct ResultadoPrazo {
 // retention range of plano.h) counted back from `inicio`, the instant the run
 // started, to the repository folder `repo`. Ages are exact elapsed time
 // including the fraction of a second of `inicio`; stamps are read as local times of the computer's time zone.
+// The index always kept is that of the latest run (indice_mais_recente at
+// `inicio`). A version folder past the cutoff stays while a kept index lists
+// a copy (key and hash) that only such folders hold: after a clock set back
+// a run's stamp can be older than dates whose copies it replaced. `estado`
+// is the state map when the caller holds it; else estado.json is read, when
+// needed.
 // The first failed removal ends the call with its error (nothing is rolled
 // back; a failure among the version folders leaves every index in place).
 std::expected<ResultadoPrazo, ErroIo> aplicar_prazo(const std::filesystem::path& repo,
                                                     Instante inicio, std::uint32_t dias,
-                                                    const Contexto& ctx = contexto_padrao());
+                                                    const Contexto& ctx = contexto_padrao(),
+                                                    const MapaEstado* estado = nullptr);
 
 }  // namespace cofre

@@ -18,12 +18,9 @@ namespace cofre {
 std::string formatar_carimbo(std::chrono::system_clock::time_point instante);
 
 // The stamp of a run that starts at `inicio` on the repository folder `repo`:
-// formatar_carimbo(inicio), or, when that does not sort after the newest
-// stamp of listar_indices and listar_versoes, that newest stamp (same second)
-// or one second after its date and time (an earlier second); then one more
-// "b" appended while an entry of that name exists under versoes or
-// listar_indices lists it. So a new stamp always sorts after every stamp
-// already in the repository. Reads only.
+// formatar_carimbo(inicio) with one more "b" appended while an entry of that
+// name exists under versoes or listar_indices lists it. It may sort before
+// stamps already there when the clock went back. Reads only.
 std::string carimbo_da_execucao(const std::filesystem::path& repo,
                                 std::chrono::system_clock::time_point inicio,
                                 const Contexto& ctx = contexto_padrao());

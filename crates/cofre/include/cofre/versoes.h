@@ -43,6 +43,11 @@ std::expected<void, ErroIo> salvar_conteudo_versao(const std::filesystem::path& 
                                                    const MapaConteudo& conteudo,
                                                    const Contexto& ctx = contexto_padrao());
 
+// The content list of versoes/<carimbo>; missing or damaged reads as empty
+// (its copies can then never be found).
+MapaConteudo ler_conteudo_versao(const std::filesystem::path& repo, std::string_view carimbo,
+                                 Sistema& sistema);
+
 // The pretty JSON text of a content list.
 std::string texto_conteudo(const MapaConteudo& conteudo);
 
@@ -57,8 +62,10 @@ struct Localizador {
 // The path of a stored copy of `chave` whose content has exactly the hash
 // `sha256`, for the index of stamp `data` ("0000" for the fallback index):
 // the current copy when the state says so and it exists as a file, else the
-// earliest version folder after `data` whose content list maps the key to
-// the hash and whose copy exists. None when there is no such copy. Never
+// copy in the first version folder whose content list maps the key to the
+// hash and whose copy exists, the folders after `data` searched first in
+// ascending order, then the others in descending order (a clock set back
+// gives later runs earlier stamps). None when there is no such copy. Never
 // fails; a missing or damaged content list counts as empty. Without
 // `conferir_atual` the current copy is named without looking at the disk:
 // the caller opens it, and asks again with the check when it is not there.

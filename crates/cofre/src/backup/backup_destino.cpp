@@ -71,9 +71,10 @@ std::expected<void, ErroCofre> salvar(const Repo& repo, const TrabalhoCopia& t) 
 // A stopped run writes no index, so after it a run that copies and deletes
 // nothing must still write one, or the copies the stopped run made are
 // named by no date once they move into a version folder.
-bool indice_nomeia_estado(const fs::path& repo, const MapaEstado& estado, const Contexto& ctx) {
-  const auto datas = listar_indices(repo, ctx);
-  if (datas.empty()) return false;
+bool indice_nomeia_estado(const fs::path& repo, const MapaEstado& estado, Instante inicio,
+                          const Contexto& ctx) {
+  const auto ultima = indice_mais_recente(listar_indices(repo, ctx), inicio);
+  if (!ultima) return false;
   // Walked as it is read, never held whole.
   bool igual = true;
   auto it = estado.begin();
@@ -87,7 +88,7 @@ bool indice_nomeia_estado(const fs::path& repo, const MapaEstado& estado, const 
     igual = true;
     it = estado.begin();
   };
-  if (!percorrer_indice(repo, datas.back(), visitar, recomecar, ctx)) return false;
+  if (!percorrer_indice(repo, *ultima, visitar, recomecar, ctx)) return false;
   return igual && it == estado.end();
 }
 
@@ -251,13 +252,14 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
 
   if (!r.cancelado) {
     bool escrever = r.copiados + r.apagados > 0 || indice_devido ||
-                    !indice_nomeia_estado(repo.caminho, *estado, ctx);
+                    !indice_nomeia_estado(repo.caminho, *estado, inicio, ctx);
     if (escrever) {
-      // The state is done with too: the index takes it over.
+      // The index borrows the state while it is written; retention reads it.
       Indice indice{r.carimbo, repo.info.computador, repo.info.plano,
                     origens_como_texto(parametros.origens), std::move(*estado)};
-      if (auto s = salvar_indice(repo.caminho, indice, ctx); !s)
-        return std::unexpected(ErroCofre(s.error()));
+      auto s = salvar_indice(repo.caminho, indice, ctx);
+      *estado = std::move(indice.arquivos);
+      if (!s) return std::unexpected(ErroCofre(s.error()));
     }
   }
   // Everything this run changed is now described on disk. A stopped run
@@ -266,7 +268,7 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
 
   if (parametros.prazo && !r.cancelado) {
     progresso(Andamento{Andamento::Limpando{}});
-    auto prazo = aplicar_prazo(repo.caminho, inicio, *parametros.prazo, ctx);
+    auto prazo = aplicar_prazo(repo.caminho, inicio, *parametros.prazo, ctx, &*estado);
     if (!prazo) return std::unexpected(ErroCofre(prazo.error()));
     if (prazo->versoes + prazo->listas > 0) {
       registrar_diario(diario, NivelDiario::Info, "limpar",

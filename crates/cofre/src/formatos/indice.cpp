@@ -172,6 +172,23 @@ std::vector<std::string> listar_indices(const std::filesystem::path& repo, const
   return r;
 }
 
+std::optional<std::string> indice_mais_recente(const std::vector<std::string>& datas,
+                                               Instante agora) {
+  if (datas.empty()) return std::nullopt;
+  const std::string* melhor = nullptr;
+  Instante melhor_instante{};
+  for (const auto& nome : datas) {
+    const auto instante = ler_carimbo(nome);
+    if (!instante || *instante > agora) continue;
+    // Ascending names: at an equal instant the later name wins.
+    if (!melhor || *instante >= melhor_instante) {
+      melhor = &nome;
+      melhor_instante = *instante;
+    }
+  }
+  return melhor ? *melhor : datas.back();
+}
+
 std::string texto_indice(const Indice& indice) {
   json::SaidaTexto saida;
   json::Escritor e(saida, json::Forma::Compacta);
@@ -228,7 +245,8 @@ std::expected<Indice, ErroCofre> carregar_indice(const Repo& repo,
                                                  std::optional<std::string_view> data) {
   if (data) return ler_indice(repo.caminho, *data, repo.ctx);
   const auto datas = listar_indices(repo.caminho, repo.ctx);
-  if (!datas.empty()) return ler_indice(repo.caminho, datas.back(), repo.ctx);
+  if (auto ultima = indice_mais_recente(datas, repo.ctx.sis().agora()))
+    return ler_indice(repo.caminho, *ultima, repo.ctx);
   auto estado = ler_estado(repo.caminho, repo.ctx);
   if (!estado) return std::unexpected(estado.error());
   // A run that died after a checkpoint left the state it reached in the

@@ -10,7 +10,6 @@
 
 #include "cofre/indice.h"
 #include "cofre/descritor.h"
-#include "cofre/versoes.h"
 
 namespace cofre {
 
@@ -27,21 +26,11 @@ std::string carimbo_da_execucao(const std::filesystem::path& repo,
                                 std::chrono::system_clock::time_point inicio, const Contexto& ctx) {
   std::string carimbo = formatar_carimbo(inicio);
   const auto indices = listar_indices(repo, ctx);
-  const auto versoes_listadas = listar_versoes(repo, ctx);
-  // Stored copies are looked up only in version folders whose stamp sorts
-  // after the date, so a run must sort after every stamp already there, even
-  // when the clock went back (set back, a zone further west, the repeated
-  // hour at the end of daylight-saving time).
-  std::string maior;
-  if (!indices.empty()) maior = indices.back();
-  if (!versoes_listadas.empty() && versoes_listadas.back() > maior) maior = versoes_listadas.back();
-  if (!maior.empty() && carimbo <= maior) {
-    if (maior.starts_with(carimbo)) {
-      carimbo = maior;
-    } else if (auto campos = ler_carimbo_local(maior)) {
-      carimbo = texto_carimbo(*campos + std::chrono::seconds{1});
-    }
-  }
+  // The local time as it is, even when it sorts before stamps already
+  // there (a clock set back, a zone further west, the repeated autumn hour,
+  // or an earlier run under a clock ahead): stored copies are looked up by
+  // their hash in every version folder, and retention keeps the folders a
+  // kept date still needs, so the order of the names matters to neither.
   const std::set<std::string> datas(indices.begin(), indices.end());
   const std::filesystem::path versoes = repo / "versoes";
   for (;;) {

@@ -23,9 +23,11 @@ void escrever_conteudo(json::Escritor& e, const MapaConteudo& conteudo) {
   e.fim_objeto();
 }
 
+}  // namespace
+
 // Any failure gives the empty list: its copies can then never be found.
-MapaConteudo ler_conteudo(const std::filesystem::path& repo, std::string_view carimbo,
-                          Sistema& sistema) {
+MapaConteudo ler_conteudo_versao(const std::filesystem::path& repo, std::string_view carimbo,
+                                 Sistema& sistema) {
   MapaConteudo mapa;
   auto r = ler_arquivo_json(caminho_conteudo(repo, carimbo).string(), [&](json::Leitor& l) {
     return l.ler_mapa([&](std::string chave, json::Leitor& l) -> json::Resultado<void> {
@@ -38,6 +40,8 @@ MapaConteudo ler_conteudo(const std::filesystem::path& repo, std::string_view ca
   if (!r) return {};
   return mapa;
 }
+
+namespace {
 
 std::filesystem::path com_sufixo(const Repo& repo, std::filesystem::path caminho) {
   // The suffix goes onto the path text, so onto whatever component is last.
@@ -98,17 +102,29 @@ std::optional<std::filesystem::path> localizar_guardado(Localizador& loc, std::s
     auto caminho = caminho_atual(loc.repo, chave);
     if (!conferir_atual || e_arquivo(caminho, loc.repo.ctx.sis())) return caminho;
   }
-  // Folder S holds what run S replaced; the folder of `data` itself holds
-  // older content, so only later stamps are searched, earliest first.
-  for (const auto& carimbo : loc.versoes) {
-    if (std::string_view(carimbo) <= data) continue;
+  auto na_pasta = [&](const std::string& carimbo) -> std::optional<std::filesystem::path> {
     auto [it, novo] = loc.cache.try_emplace(carimbo);
-    if (novo) it->second = ler_conteudo(loc.repo.caminho, carimbo, loc.repo.ctx.sis());
+    if (novo) it->second = ler_conteudo_versao(loc.repo.caminho, carimbo, loc.repo.ctx.sis());
     auto achado = it->second.find(std::string(chave));
-    if (achado == it->second.end() || achado->second != sha256) continue;
+    if (achado == it->second.end() || achado->second != sha256) return std::nullopt;
     auto caminho = caminho_versao(loc.repo, carimbo, chave);
-    if (e_arquivo(caminho, loc.repo.ctx.sis())) return caminho;
-  }
+    if (!e_arquivo(caminho, loc.repo.ctx.sis())) return std::nullopt;
+    return caminho;
+  };
+  // Folder S holds what run S replaced. While the clock only went forward,
+  // that is in the first folder after `data`; a clock set back leaves later
+  // runs with earlier stamps, so every other folder is searched too,
+  // nearest first. A copy found by its hash is the content asked for
+  // whichever run moved it there, and a restore verifies it anyway.
+  const auto& versoes = loc.versoes;
+  const auto depois = std::upper_bound(versoes.begin(), versoes.end(), data,
+                                       [](std::string_view d, const std::string& c) {
+                                         return d < std::string_view(c);
+                                       });
+  for (auto it = depois; it != versoes.end(); ++it)
+    if (auto c = na_pasta(*it)) return c;
+  for (auto it = std::make_reverse_iterator(depois); it != versoes.rend(); ++it)
+    if (auto c = na_pasta(*it)) return c;
   return std::nullopt;
 }
 
