@@ -79,7 +79,7 @@ struct Mundo {
   app::Resposta chamar(std::string_view nome, const nlohmann::json& args) {
     std::promise<app::Resposta> p;
     auto f = p.get_future();
-    despachante->despachar_comando(nome, args, [&p](app::Resposta r) { p.set_value(std::move(r)); });
+    despachante->despachar_comando(nome, args.dump(), [&p](app::Resposta r) { p.set_value(std::move(r)); });
     return f.get();
   }
 };
