@@ -695,7 +695,9 @@ TEST_F(DuasDatas, ProgressoDeCadaArquivoEFinal) {
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_LE(eventos[i].feitos, i);  // counted as groups land
     EXPECT_EQ(eventos[i].total, 4u);
-    if (i > 0) EXPECT_LT(eventos[i - 1].atual, eventos[i].atual);
+    if (i > 0) {
+      EXPECT_LT(eventos[i - 1].atual, eventos[i].atual);
+    }
   }
   EXPECT_EQ(eventos.back(), (ProgressoRestauro{4, 4, ""}));
 }
