@@ -246,7 +246,8 @@ class Leitor {
 // ---------------------------------------------------------------- value reader
 
 // The same record rules over an already parsed value, without positions.
-// Objects are met in ascending byte order of their keys, each key once.
+// Objects are met in ascending byte order of their keys, each key once (of a
+// key the text repeated, the later value).
 class LeitorValor {
  public:
   using Campo = CampoDe<LeitorValor>;
