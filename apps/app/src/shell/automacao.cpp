@@ -30,7 +30,8 @@ class DespachanteDeTeste final : public Despachante {
 
   bool despachar_comando(std::string_view nome, std::string_view texto_args,
                          Responder responder) override {
-    if (!nome.starts_with("teste_")) return real_->despachar_comando(nome, texto_args, std::move(responder));
+    if (!nome.starts_with("teste_"))
+      return real_->despachar_comando(nome, texto_args, std::move(responder));
     const auto args = nlohmann::json::parse(texto_args.empty() ? "{}" : texto_args, nullptr, false);
     if (nome == "teste_demorado") {
       // Waits on a worker until `teste_liberar` comes, so a test can show
