@@ -13,6 +13,7 @@
 #include "cofre/navegacao.h"
 #include "cofre/situacao.h"
 #include "comandos/despacho.h"
+#include "comandos/eventos.h"
 #include "indice_grande.h"
 
 namespace {
@@ -79,7 +80,7 @@ struct Mundo {
   app::Resposta chamar(std::string_view nome, const nlohmann::json& args) {
     std::promise<app::Resposta> p;
     auto f = p.get_future();
-    despachante->despachar_comando(nome, args, [&p](app::Resposta r) { p.set_value(std::move(r)); });
+    despachante->despachar_comando(nome, args.dump(), [&p](app::Resposta r) { p.set_value(std::move(r)); });
     return f.get();
   }
 };
@@ -135,6 +136,21 @@ void BM_motor_montar_painel(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_motor_montar_painel)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// What the restore's report before each file costs when the command layer's
+// throttle drops it (nearly always): the report built as the engine builds
+// it, one reading of the monotonic clock. Set beside the time of restoring
+// one file (bench_restauro) it shows the engine may report every file.
+void BM_progresso_restauro_descartado(benchmark::State& state) {
+  Nenhum eventos;
+  const auto ouvinte = app::emitir_restauro(eventos, app::relogio_monotonico());
+  const std::string chave = "home/ana/Fotos/2020/album050/IMG_20200101_120000.jpg";
+  std::uint64_t feitos = 0;
+  for (auto _ : state) {
+    ouvinte(cofre::ProgressoRestauro{feitos++, 1000000, chave});
+  }
+}
+BENCHMARK(BM_progresso_restauro_descartado)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

@@ -9,8 +9,8 @@
 #include "cofre/diario.h"
 #include "cofre/erro.h"
 #include "cofre/nome_seguro.h"
-#include "cofre/restauro.h"
 #include "cofre/volume.h"
+#include "aplicacao/fluxos.h"
 #include "entrada.h"
 #include "notificacao.h"
 #include "nucleo/idioma.h"
@@ -74,20 +74,17 @@ int rodar_agendado(std::string_view id, const cofre::Contexto& ctx) {
   cofre::Diario diario;
   cofre::OuvinteProgresso progresso = [](std::uint64_t, const cofre::Andamento&) {};
   const std::atomic<bool> cancelar{false};
-  const auto resultados = cofre::executar_plano(*config, plano, diario, progresso, cancelar, ctx);
+  const auto rodada = rodar_plano(*config, plano, diario, progresso, cancelar, ctx);
 
-  if (plano.teste_automatico && std::ranges::any_of(resultados, &cofre::ResultadoDestino::ok) &&
-      cofre::teste_devido(plano.id, ctx)) {
-    const auto testes = cofre::executar_teste(*config, plano, diario, ctx);
-    const bool falhou = std::ranges::any_of(testes, [](const cofre::ResultadoTeste& t) {
-      return !t.desfecho || !t.desfecho->ok;
-    });
+  if (rodada.teste && std::ranges::any_of(*rodada.teste, [](const cofre::ResultadoTeste& t) {
+        return !t.desfecho || !t.desfecho->ok;
+      })) {
     // The test tells the user, but never changes the status.
-    if (falhou) notificar(nucleo::frase("aviso-teste", {{"plano", plano.nome}}));
+    notificar(nucleo::frase("aviso-teste", {{"plano", plano.nome}}));
   }
 
   std::size_t posicao = 0;
-  if (const auto* falha = achar_falha_relevante(resultados, posicao)) {
+  if (const auto* falha = achar_falha_relevante(rodada.resultados, posicao)) {
     notificar(nucleo::frase("aviso-atencao", {{"plano", plano.nome}, {"mensagem", falha->mensagem}}));
     return AGENDADO_ATENCAO;
   }

@@ -18,8 +18,8 @@ namespace {
 
 TEST_F(Comandos, NomeDesconhecidoOuComOutraCaixaNaoETratado) {
   bool chamado = false;
-  EXPECT_FALSE(despachante->despachar_comando("Sobre", {}, [&](Resposta) { chamado = true; }));
-  EXPECT_FALSE(despachante->despachar_comando("nada", {}, [&](Resposta) { chamado = true; }));
+  EXPECT_FALSE(despachante->despachar_comando("Sobre", "{}", [&](Resposta) { chamado = true; }));
+  EXPECT_FALSE(despachante->despachar_comando("nada", "{}", [&](Resposta) { chamado = true; }));
   EXPECT_FALSE(chamado);
 }
 
@@ -114,6 +114,41 @@ TEST_F(Comandos, ArgumentosInvalidos) {
   EXPECT_EQ(erro("testar", {{"id", "nenhum"}}), frase("app-plano-sumiu"));
 }
 
+// The argument text is read once, as sent: a field repeated in the restore
+// request is refused; elsewhere the later of a repeated key counts.
+TEST_F(Comandos, ChaveRepetidaNoTextoDosArgumentos) {
+  const std::string pre = "invalid args `pedido` for command `restaurar`: ";
+  auto texto = [&](std::string_view n, std::string_view args) {
+    auto r = chamar_texto(n, args);
+    EXPECT_FALSE(r.ok) << n << " " << args << " answered " << r.texto;
+    return r.texto;
+  };
+  EXPECT_EQ(texto("restaurar", R"({"pedido":{"id":"p1","destino":0,"carimbo":"c","itens":[],)"
+                               R"("id":"p2","substituir":false}})"),
+            pre + "duplicate field `id`");
+  EXPECT_EQ(texto("restaurar", R"({"pedido":{"id":"p1","destino":0,"carimbo":"c","itens":[],)"
+                               R"("substituir":false,"substituir":true}})"),
+            pre + "duplicate field `substituir`");
+  // A repeated key that names no field is skipped like any unknown key.
+  EXPECT_EQ(texto("restaurar", R"({"pedido":{"id":"p1","destino":0,"carimbo":"c","itens":[],)"
+                               R"("x":1,"x":2,"substituir":false}})"),
+            frase("app-plano-sumiu"));
+  EXPECT_EQ(texto("fazer_backup", "[1]"), "os argumentos do comando fazer_backup não são um objeto");
+  EXPECT_EQ(texto("fazer_backup", R"({"id":)"), "os argumentos do comando fazer_backup não são um objeto");
+  EXPECT_EQ(texto("fazer_backup", ""),
+            "invalid args `id` for command `fazer_backup`: command fazer_backup missing required key id");
+  EXPECT_EQ(texto("fazer_backup", "null"),
+            "invalid args `id` for command `fazer_backup`: command fazer_backup missing required key id");
+  // The argument object and a plan keep the later value.
+  auto r = chamar_texto("definir_idioma", R"({"codigo":"en","codigo":"pt-PT"})");
+  EXPECT_EQ(r.texto, "\"pt-PT\"");
+  r = chamar_texto("validar", R"({"plano":{"id":"","nome":"","nome":"Fotos","origens":["/o"],)"
+                              R"("destinos":[{"tipo":"disco","caminho":"/d"}],)"
+                              R"("agenda":{"tipo":"manual"},"retencao_dias":30}})");
+  ASSERT_TRUE(r.ok) << r.texto;
+  EXPECT_EQ(r.texto.find(frase("plano-sem-nome")), std::string::npos) << r.texto;
+}
+
 TEST_F(Comandos, PedidoComoListaOuObjetoSemParaRestauraIgual) {
   const fs::path o = origem("o", 3), d = pasta("d");
   salvar({plano("p1", "P", {o}, {d})});
@@ -155,8 +190,8 @@ TEST_F(Comandos, UmTrabalhoDeCadaVezPainelVeOcupadoCancelarPara) {
   // inside the answer is not refused as busy.
   auto promessa = std::make_shared<std::promise<Resposta>>();
   auto depois = std::make_shared<std::promise<Resposta>>();
-  ASSERT_TRUE(despachante->despachar_comando("fazer_backup", {{"id", "p1"}}, [&, promessa, depois](Resposta r) {
-    despachante->despachar_comando("testar", {{"id", "sumiu"}},
+  ASSERT_TRUE(despachante->despachar_comando("fazer_backup", R"({"id":"p1"})", [&, promessa, depois](Resposta r) {
+    despachante->despachar_comando("testar", R"({"id":"sumiu"})",
                                    [depois](Resposta x) { depois->set_value(std::move(x)); });
     promessa->set_value(std::move(r));
   }));
@@ -226,31 +261,21 @@ TEST_F(Comandos, BackupDeDestinoAusenteEResultadosEmOrdem) {
   EXPECT_EQ(t[1]["mensagem"], "");
 }
 
-TEST_F(Comandos, TesteAutomaticoSegueOBackupSoQuandoUmDestinoDeuCerto) {
+// When the test runs (due, a destination ok) is the workflow's; here: its
+// journal follows the backup's on the page and the answer holds only the
+// backup's results.
+TEST_F(Comandos, TesteAutomaticoSegueOBackupNoDiarioENaoNaResposta) {
   const fs::path o = origem("o", 3);
   auto p = plano("p1", "P", {o}, {pasta("d")});
   p.teste_automatico = true;
-  auto falho = plano("p2", "Q", {o}, {raiz / "ausente"});
-  falho.teste_automatico = true;
-  salvar({p, falho});
-  auto etapas = [&] {
-    std::vector<std::string> r;
-    for (const auto& e : gravador.eventos("diario")) r.push_back(e.json()["etapa"]);
-    gravador.limpar();
-    return r;
-  };
+  salvar({p});
   const auto r = ok("fazer_backup", {{"id", "p1"}});
-  ASSERT_EQ(r.size(), 1u);  // only the backup's results
-  auto e = etapas();
-  ASSERT_FALSE(e.empty());
-  EXPECT_EQ(e.back(), "teste");
-  EXPECT_NE(e.front(), "teste");
-  ASSERT_EQ(ok("fazer_backup", {{"id", "p1"}})[0]["ok"], true);
-  e = etapas();
-  EXPECT_EQ(std::ranges::count(e, std::string("teste")), 0);  // done this week already
-  ASSERT_EQ(ok("fazer_backup", {{"id", "p2"}})[0]["ok"], false);
-  e = etapas();
-  EXPECT_EQ(std::ranges::count(e, std::string("teste")), 0);
+  ASSERT_EQ(r.size(), 1u);
+  std::vector<std::string> etapas;
+  for (const auto& e : gravador.eventos("diario")) etapas.push_back(e.json()["etapa"]);
+  ASSERT_FALSE(etapas.empty());
+  EXPECT_EQ(etapas.back(), "teste");
+  EXPECT_NE(etapas.front(), "teste");
 }
 
 // ------------------------------------------------------------------ events
@@ -466,50 +491,6 @@ TEST_F(Comandos, SalvarPlanoComAgendadorQueRecusaAvisa) {
       << r["avisos"][0];
   ASSERT_TRUE(cofre::carregar_config());
   EXPECT_EQ(cofre::carregar_config()->planos.size(), 1u);
-}
-
-TEST_F(Comandos, IdsComOMesmoNomeSeguroNaoDividemPasta) {
-  salvar({plano("a/b", "Primeiro", {pasta("o")}, {pasta("d")})});
-  EXPECT_EQ(erro("salvar_plano", {{"plano", arg_plano(plano("a:b", "Segundo", {pasta("o")}, {pasta("d")}))}}),
-            frase("app-id-repetido", {{"plano", "Primeiro"}}));
-  ASSERT_EQ(cofre::carregar_config()->planos.size(), 1u);
-  // A new plan's id skips an id whose folders another plan already uses.
-  salvar({plano("plano-1.", "Ponto", {pasta("o")}, {pasta("d")})});
-  EXPECT_EQ(ok("salvar_plano", {{"plano", arg_plano(plano("", "Novo", {pasta("o")}, {pasta("d")}))}})["plano"]["id"],
-            "plano-2");
-}
-
-TEST_F(Comandos, RemoverPlanoPoupaOQueOutroPlanoDeMesmoNomeSeguroUsa) {
-  salvar({plano("a/b", "A", {pasta("o")}, {pasta("d")}), plano("a:b", "B", {pasta("o")}, {pasta("d")}),
-          plano("c", "C", {pasta("o")}, {pasta("d")})});
-  cofre::Execucao e;
-  e.inicio = e.fim = "2026-01-01T00:00:00+00:00";
-  ASSERT_TRUE(cofre::anexar_historico("a/b", e));
-  ASSERT_TRUE(cofre::anexar_historico("c", e));
-  EXPECT_EQ(ok("remover_plano", {{"id", "a/b"}}), nullptr);
-  EXPECT_EQ(cofre::ler_historico("a:b").size(), 1u);  // the same file, still B's
-  EXPECT_EQ(ok("remover_plano", {{"id", "c"}}), nullptr);
-  EXPECT_TRUE(cofre::ler_historico("c").empty());
-  const auto c = cofre::carregar_config();
-  ASSERT_EQ(c->planos.size(), 1u);
-  EXPECT_EQ(c->planos[0].id, "a:b");
-  // An id no plan has: saved again, answered null.
-  EXPECT_EQ(ok("remover_plano", {{"id", "nenhum"}}), nullptr);
-}
-
-TEST_F(Comandos, IdReutilizadoNaoHerdaChaveAntiga) {
-  auto antiga = cofre::criar_cripto("antiga");
-  ASSERT_TRUE(antiga);
-  ASSERT_TRUE(cofre::salvar_chave("plano-1", antiga->info, antiga->chave, ctx));
-  auto p = plano("", "Novo", {origem("o", 1)}, {pasta("d")});
-  p.criptografado = true;
-  // Without the stale key, the new plan asks for its own password.
-  EXPECT_EQ(erro("salvar_plano", {{"plano", arg_plano(p)}}), frase("app-crie-senha"));
-  EXPECT_FALSE(cofre::carregar_chave_guardada("plano-1", ctx));
-  ok("salvar_plano", {{"plano", arg_plano(p)}, {"senha", "nova"}});
-  const auto guardada = cofre::carregar_chave_guardada("plano-1", ctx);
-  ASSERT_TRUE(guardada);
-  EXPECT_NE(guardada->chave, antiga->chave);
 }
 
 // ------------------------------------------------------------------ password

@@ -165,7 +165,12 @@ class Comandos : public ::testing::Test {
 
   // Dispatches and waits for the one answer.
   Resposta chamar(std::string_view nome, const nlohmann::json& args = nlohmann::json::object()) {
-    auto f = iniciar(nome, args);
+    return chamar_texto(nome, args.dump());
+  }
+
+  // The same with the argument text as the page would send it.
+  Resposta chamar_texto(std::string_view nome, std::string_view args) {
+    auto f = iniciar_texto(nome, args);
     if (f.wait_for(std::chrono::seconds(120)) != std::future_status::ready)
       return {false, "<no answer>"};
     return f.get();
@@ -173,6 +178,10 @@ class Comandos : public ::testing::Test {
 
   std::future<Resposta> iniciar(std::string_view nome,
                                 const nlohmann::json& args = nlohmann::json::object()) {
+    return iniciar_texto(nome, args.dump());
+  }
+
+  std::future<Resposta> iniciar_texto(std::string_view nome, std::string_view args) {
     auto promessa = std::make_shared<std::promise<Resposta>>();
     auto futuro = promessa->get_future();
     const bool tratado = despachante->despachar_comando(

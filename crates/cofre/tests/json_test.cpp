@@ -337,4 +337,46 @@ TEST(Escritor, LidoDeVoltaIgual) {
   EXPECT_EQ(lido, original);
 }
 
+// A text read once into a tree: of a repeated key the tree keeps the later
+// value, and a record read over it with the noted repetitions refuses a
+// repeated field at any depth, also after the tree has moved.
+TEST(TextoValor, ChaveRepetidaNotadaERecusadaComoCampo) {
+  Repeticoes rep;
+  auto lido =
+      ler_texto_valor(R"( {"a":{"x":1,"y":2,"x":3},"z":[{"q":1,"q":2}],"a2":0,"a2":1} )", rep);
+  ASSERT_TRUE(lido) << lido.error().texto();
+  const nlohmann::json arvore = std::move(*lido);
+  EXPECT_EQ(arvore["a"]["x"], 3);
+  EXPECT_EQ(arvore["a2"], 1);
+  EXPECT_EQ(rep.size(), 3u);
+
+  std::uint32_t x = 0, y = 0;
+  auto registro = [&](LeitorValor& l) {
+    return l.ler_registro("struct A",
+                          {{"x", OBRIGATORIO, [&](LeitorValor& v) { return v.ler_u32(x); }},
+                           {"y", OBRIGATORIO, [&](LeitorValor& v) { return v.ler_u32(y); }}});
+  };
+  auto externo = [&](const LeitorValor& raiz) {
+    LeitorValor l = raiz;
+    auto lista = [](LeitorValor& v) {
+      return v.ler_lista([](LeitorValor&) -> Resultado<void> { return {}; });
+    };
+    return l.ler_registro("struct B", {{"a", OBRIGATORIO, registro}, {"z", PADRAO, lista}});
+  };
+  auto r = externo(LeitorValor(arvore, rep));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().texto(), "duplicate field `x`");
+  // Without the notes (a value never read from text), the later value counts.
+  ASSERT_TRUE(externo(LeitorValor(arvore)));
+  EXPECT_EQ(x, 3u);
+  EXPECT_EQ(y, 2u);
+  // A repeated key that names no field is skipped like any unknown key.
+  auto nada = [](LeitorValor&) -> Resultado<void> { return {}; };
+  ASSERT_TRUE(LeitorValor(arvore, rep).ler_registro("struct C", {{"a", OBRIGATORIO, nada}}));
+
+  EXPECT_EQ(ler_texto_valor("{\"a\":1} x", rep).error().texto(),
+            "trailing characters at line 1 column 9");
+  EXPECT_EQ(ler_texto_valor("", rep).error().texto(), "EOF while parsing a value at line 1 column 0");
+}
+
 }  // namespace

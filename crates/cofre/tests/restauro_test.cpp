@@ -683,18 +683,23 @@ TEST_F(DuasDatas, CancelarNoMeioParaEntreArquivos) {
   EXPECT_EQ(historico().back().arquivos, r->restaurados);
 }
 
-TEST_F(DuasDatas, ProgressoLimitadoEFinalSempre) {
+// The engine reports every file as it starts and the end; throttling is
+// the listener's.
+TEST_F(DuasDatas, ProgressoDeCadaArquivoEFinal) {
   Pedido p = pedido(primeira);
   p.para = (*base / "volta").string();
   std::vector<ProgressoRestauro> eventos;
-  const auto inicio = std::chrono::steady_clock::now();
   auto r = restaurar(p, &eventos);
-  const auto decorrido = std::chrono::steady_clock::now() - inicio;
   ASSERT_TRUE(r.has_value());
-  ASSERT_FALSE(eventos.empty());
+  ASSERT_EQ(eventos.size(), 5u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_LE(eventos[i].feitos, i);  // counted as groups land
+    EXPECT_EQ(eventos[i].total, 4u);
+    if (i > 0) {
+      EXPECT_LT(eventos[i - 1].atual, eventos[i].atual);
+    }
+  }
   EXPECT_EQ(eventos.back(), (ProgressoRestauro{4, 4, ""}));
-  EXPECT_LE(eventos.size(),
-            1 + static_cast<std::size_t>(decorrido / std::chrono::milliseconds(100)));
 }
 
 TEST_F(DuasDatas, CopiaGuardadaDanificadaNaoChegaAoAlvo) {

@@ -13,12 +13,12 @@ namespace {
 using cofre::json::LeitorValor;
 
 // The value of `chave`, or the text for a missing key.
-std::expected<const nlohmann::json*, std::string> valor(const nlohmann::json& args,
+std::expected<const nlohmann::json*, std::string> valor(const Argumentos& args,
                                                         std::string_view chave,
                                                         std::string_view comando) {
-  if (args.is_object()) {
-    auto it = args.find(std::string(chave));
-    if (it != args.end()) return &*it;
+  if (args.valor.is_object()) {
+    auto it = args.valor.find(std::string(chave));
+    if (it != args.valor.end()) return &*it;
   }
   return std::unexpected(erro_argumento(
       chave, comando,
@@ -27,13 +27,25 @@ std::expected<const nlohmann::json*, std::string> valor(const nlohmann::json& ar
 
 }  // namespace
 
+std::expected<Argumentos, std::string> ler_argumentos(std::string_view texto,
+                                                      std::string_view comando) {
+  Argumentos args;
+  if (texto.find_first_not_of(" \t\n\r") == std::string_view::npos) return args;
+  auto v = cofre::json::ler_texto_valor(texto, args.repeticoes);
+  if (!v || !(v->is_object() || v->is_null()))
+    return std::unexpected("os argumentos do comando " + std::string(comando) +
+                           " não são um objeto");
+  if (v->is_object()) args.valor = std::move(*v);
+  return args;
+}
+
 std::string erro_argumento(std::string_view chave, std::string_view comando,
                            std::string_view mensagem) {
   return cofre::mostrar_erro(cofre::ErroCofre::ArgumentoInvalido{
       std::string(chave), std::string(comando), std::string(mensagem)});
 }
 
-std::expected<std::string, std::string> arg_texto(const nlohmann::json& args,
+std::expected<std::string, std::string> arg_texto(const Argumentos& args,
                                                   std::string_view chave,
                                                   std::string_view comando) {
   auto v = valor(args, chave, comando);
@@ -47,7 +59,7 @@ std::expected<std::string, std::string> arg_texto(const nlohmann::json& args,
 }
 
 std::expected<std::optional<std::string>, std::string> arg_texto_opcional(
-    const nlohmann::json& args, std::string_view chave, std::string_view comando) {
+    const Argumentos& args, std::string_view chave, std::string_view comando) {
   auto v = valor(args, chave, comando);
   if (!v || (*v)->is_null()) return std::optional<std::string>();
   auto t = arg_texto(args, chave, comando);
@@ -55,7 +67,7 @@ std::expected<std::optional<std::string>, std::string> arg_texto_opcional(
   return std::optional<std::string>(std::move(*t));
 }
 
-std::expected<std::uint64_t, std::string> arg_indice(const nlohmann::json& args,
+std::expected<std::uint64_t, std::string> arg_indice(const Argumentos& args,
                                                      std::string_view chave,
                                                      std::string_view comando) {
   auto v = valor(args, chave, comando);
@@ -68,13 +80,13 @@ std::expected<std::uint64_t, std::string> arg_indice(const nlohmann::json& args,
   return r;
 }
 
-std::expected<cofre::Pedido, std::string> arg_pedido(const nlohmann::json& args) {
+std::expected<cofre::Pedido, std::string> arg_pedido(const Argumentos& args) {
   constexpr std::string_view CHAVE = "pedido", COMANDO = "restaurar";
   auto v = valor(args, CHAVE, COMANDO);
   if (!v) return std::unexpected(v.error());
   cofre::Pedido p;
   using C = LeitorValor::Campo;
-  LeitorValor l(**v);
+  LeitorValor l(**v, args.repeticoes);
   auto r = l.ler_registro(
       "struct Pedido",
       {
@@ -111,9 +123,9 @@ std::expected<cofre::Pedido, std::string> arg_pedido(const nlohmann::json& args)
   return p;
 }
 
-std::expected<cofre::Plano, std::string> arg_plano(const nlohmann::json& args,
+std::expected<cofre::Plano, std::string> arg_plano(const Argumentos& args,
                                                    std::string_view comando) {
-  auto p = cofre::ler_argumento_plano(comando, args);
+  auto p = cofre::ler_argumento_plano(comando, args.valor);
   if (!p) return std::unexpected(cofre::mostrar_erro(p.error()));
   if (comando == "salvar_plano" &&
       std::ranges::any_of(p->id, [](char c) {

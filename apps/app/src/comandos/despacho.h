@@ -1,5 +1,5 @@
 // The page's commands: one dispatcher that knows nothing of the window. The
-// shell hands it each call (name, argument object, a way to answer once) and
+// shell hands it each call (name, argument text, a way to answer once) and
 // gives it somewhere to send events; everything below runs without GTK.
 #pragma once
 
@@ -9,8 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "cofre/sistema.h"
 
@@ -42,7 +40,9 @@ class Despachante {
   // False, with nothing answered, when no command has that exact name.
   // Otherwise a short command has answered before this returns, or a long
   // one's work has started on a worker thread and will answer from there.
-  virtual bool despachar_comando(std::string_view nome, const nlohmann::json& args,
+  // `args` is the argument object's JSON text as the page sent it (empty or
+  // "null": no arguments); it is read once, by the command.
+  virtual bool despachar_comando(std::string_view nome, std::string_view args,
                                  Responder responder) = 0;
 };
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 namespace app::shell {
 
 bool automacao_pedida() {
@@ -26,8 +28,11 @@ class DespachanteDeTeste final : public Despachante {
   DespachanteDeTeste(std::unique_ptr<Despachante> real, SaidaEventos& eventos)
       : real_(std::move(real)), eventos_(eventos), principal_(std::this_thread::get_id()) {}
 
-  bool despachar_comando(std::string_view nome, const nlohmann::json& args,
+  bool despachar_comando(std::string_view nome, std::string_view texto_args,
                          Responder responder) override {
+    if (!nome.starts_with("teste_"))
+      return real_->despachar_comando(nome, texto_args, std::move(responder));
+    const auto args = nlohmann::json::parse(texto_args.empty() ? "{}" : texto_args, nullptr, false);
     if (nome == "teste_demorado") {
       // Waits on a worker until `teste_liberar` comes, so a test can show
       // that other commands answer meanwhile without relying on timing.
@@ -71,7 +76,7 @@ class DespachanteDeTeste final : public Despachante {
       responder({false, texto(args, "texto")});
       return true;
     }
-    return real_->despachar_comando(nome, args, std::move(responder));
+    return real_->despachar_comando(nome, texto_args, std::move(responder));
   }
 
  private:

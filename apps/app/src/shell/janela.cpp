@@ -288,14 +288,9 @@ void invocar(const nlohmann::json& msg, const std::shared_ptr<Chamada>& chamada)
     return;
   }
   const std::string nome = cmd->get<std::string>();
-  nlohmann::json args = nlohmann::json::object();
-  if (const auto a = msg.find("args"); a != msg.end() && !a->is_null()) {
-    if (!a->is_object()) {
-      g_shell->responder(chamada, {false, "os argumentos do comando " + nome + " não são um objeto"});
-      return;
-    }
-    args = *a;
-  }
+  // The arguments travel as their own JSON text, which only the command reads.
+  const auto a = msg.find("args");
+  const std::string args = a != msg.end() && a->is_string() ? a->get<std::string>() : std::string();
   const bool tratado = g_shell->despachante->despachar_comando(
       nome, args, [chamada](Resposta r) {
         g_shell->caixa.postar([chamada, r = std::move(r)]() mutable {

@@ -32,7 +32,8 @@
 
   const api = Object.freeze({
     invoke(cmd, args) {
-      return enviar('invoke', { cmd: String(cmd), args: args === undefined ? {} : args })
+      // The arguments go as their JSON text, read once by the command.
+      return enviar('invoke', { cmd: String(cmd), args: JSON.stringify(args === undefined ? {} : args) })
         .then((texto) => JSON.parse(texto));
     },
     listen(evento, handler) {

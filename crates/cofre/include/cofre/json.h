@@ -7,9 +7,10 @@
 // journal and the user; the column is the number of bytes taken from the
 // current line when the fault was seen, counting one byte of look-ahead.
 //
-// Reading command arguments: `LeitorValor`, the same record rules over an
-// already parsed nlohmann::json value (sorted, unique keys), whose texts carry
-// no position.
+// Reading command arguments: the argument text is read once by `Leitor`
+// into a tree (ler_texto_valor), noting the keys each object repeated;
+// `LeitorValor` then applies the same record rules over that tree (sorted
+// keys, the later of repeated members kept), its texts without position.
 //
 // Writing: `Escritor`, compact or pretty (two spaces, ": ", "{}"/"[]" for
 // empty containers, no final line feed, non-ASCII unescaped).
@@ -39,6 +40,7 @@
 #include <expected>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +72,11 @@ struct ErroJson {
 
 template <class T>
 using Resultado = std::expected<T, ErroJson>;
+
+// The keys that occurred more than once in objects of a tree read from text,
+// by the address of each such object's members (stable while the tree lives,
+// also when the tree is moved), in the order of their second occurrence.
+using Repeticoes = std::map<const nlohmann::json::object_t*, std::vector<std::string>>;
 
 // ---------------------------------------------------------------- sources
 
@@ -196,8 +203,9 @@ class Leitor {
   Resultado<void> pular_valor();
   // Reads one value of any kind into a tree (numbers as unsigned, signed or
   // floating, like the text says); used where members must be gathered
-  // before they can be read.
-  Resultado<nlohmann::json> ler_valor();
+  // before they can be read. Of a key repeated in an object the later value
+  // stays; with `repeticoes`, the repeated keys are noted there.
+  Resultado<nlohmann::json> ler_valor(Repeticoes* repeticoes = nullptr);
 
   // Only white space may follow; else "trailing characters".
   Resultado<void> fim();
@@ -238,12 +246,17 @@ class Leitor {
 // ---------------------------------------------------------------- value reader
 
 // The same record rules over an already parsed value, without positions.
-// Objects are met in ascending byte order of their keys, each key once.
+// Objects are met in ascending byte order of their keys, each key once (of a
+// key the text repeated, the later value).
 class LeitorValor {
  public:
   using Campo = CampoDe<LeitorValor>;
 
   explicit LeitorValor(const nlohmann::json& valor) : v_(valor) {}
+  // Over a tree read from text: a record field whose key the object
+  // repeated is refused ("duplicate field `x`"), also in nested values.
+  LeitorValor(const nlohmann::json& valor, const Repeticoes& repeticoes)
+      : v_(valor), repeticoes_(&repeticoes) {}
   const nlohmann::json& valor() const { return v_; }
 
   Resultado<void> ler_texto(std::string& destino, std::string_view esperado = "a string");
@@ -273,8 +286,16 @@ class LeitorValor {
   std::string descricao() const;
 
  private:
+  LeitorValor sub(const nlohmann::json& valor) const;
+
   const nlohmann::json& v_;
+  const Repeticoes* repeticoes_ = nullptr;
 };
+
+// A whole text holding one JSON value, white space around it allowed, read
+// into a tree; the keys its objects repeated go to `repeticoes`. Faults carry
+// the reader's text and position.
+Resultado<nlohmann::json> ler_texto_valor(std::string_view texto, Repeticoes& repeticoes);
 
 // ---------------------------------------------------------------- writer
 

@@ -1,8 +1,9 @@
 // The JSON form of plans: one writer (compact for command answers, pretty
 // inside config.json) and two readers with the same record rules: the
 // configuration-file reader (texts with " at line L column C") and the
-// command-argument reader (over the shell's parsed argument object, texts
-// without position, wrapped in the shell's invalid-argument text).
+// command-argument reader (over the tree read from the command's argument
+// text, where a repeated key keeps its later value; texts without position,
+// wrapped in the invalid-argument text).
 //
 // Synchronous, stateless; any thread.
 #pragma once

@@ -116,8 +116,8 @@ struct ProgressoRestauro {
   bool operator==(const ProgressoRestauro&) const = default;
 };
 
-// Called at most once per 100 ms (monotonic clock), plus once at the end
-// with feitos == total, which is never dropped. Must be quick, must not throw.
+// Called before each file and once at the end with feitos == total; the
+// listener throttles what it passes on. Must be quick, must not throw.
 using OuvinteRestauro = std::function<void(const ProgressoRestauro&)>;
 
 // Whether the entry of `chave` belongs to the selection `itens`: yes when

@@ -834,7 +834,7 @@ Resultado<void> Leitor::pular_valor() {
   return {};
 }
 
-Resultado<nlohmann::json> Leitor::ler_valor() {
+Resultado<nlohmann::json> Leitor::ler_valor(Repeticoes* repeticoes) {
   Bytes b{*e_, *this};
   auto r = [&]() -> Resultado<nlohmann::json> {
     TRY_ASSIGN(p, espiar());
@@ -857,7 +857,7 @@ Resultado<nlohmann::json> Leitor::ler_valor() {
           for (;;) {
             TRY_ASSIGN(tem, proximo_elemento(primeiro));
             if (!tem) return {};
-            TRY_ASSIGN(v, ler_valor());
+            TRY_ASSIGN(v, ler_valor(repeticoes));
             lista.push_back(std::move(v));
           }
         }();
@@ -877,7 +877,9 @@ Resultado<nlohmann::json> Leitor::ler_valor() {
             TRY_ASSIGN(chave, proxima_chave(primeiro));
             if (!chave) return {};
             TRY(dois_pontos());
-            TRY_ASSIGN(v, ler_valor());
+            TRY_ASSIGN(v, ler_valor(repeticoes));
+            if (repeticoes && objeto.contains(*chave))
+              (*repeticoes)[&objeto.get_ref<const nlohmann::json::object_t&>()].push_back(*chave);
             objeto[*chave] = std::move(v);
           }
         }();
@@ -905,6 +907,15 @@ Resultado<nlohmann::json> Leitor::ler_valor() {
   }();
   if (!r) return std::unexpected(posicionar(std::move(r.error())));
   return r;
+}
+
+Resultado<nlohmann::json> ler_texto_valor(std::string_view texto, Repeticoes& repeticoes) {
+  FonteMemoria fonte(texto);
+  Leitor l(fonte);
+  auto v = l.ler_valor(&repeticoes);
+  if (!v) return v;
+  if (auto r = l.fim(); !r) return std::unexpected(r.error());
+  return v;
 }
 
 Resultado<void> Leitor::fim() {

@@ -1,6 +1,8 @@
 // The record rules over an already parsed value.
 #include "cofre/json.h"
 
+#include <algorithm>
+
 #include "formatos/json_interno.h"
 
 namespace cofre::json {
@@ -26,6 +28,10 @@ std::string LeitorValor::descricao() const {
     default: break;
   }
   return "map";
+}
+
+LeitorValor LeitorValor::sub(const nlohmann::json& valor) const {
+  return repeticoes_ ? LeitorValor(valor, *repeticoes_) : LeitorValor(valor);
 }
 
 ErroJson LeitorValor::tipo_invalido_aqui(std::string_view esperado) const {
@@ -87,8 +93,8 @@ Resultado<void> LeitorValor::ler_registro(std::string_view nome, const std::vect
         if (campos[i].ausente == Ausente::Padrao) continue;
         return std::unexpected(sem_posicao(tamanho_invalido(i, nome_com_tamanho(nome, campos.size()))));
       }
-      LeitorValor sub(v_[i]);
-      TRY(campos[i].ler(sub));
+      LeitorValor l = sub(v_[i]);
+      TRY(campos[i].ler(l));
     }
     if (n > campos.size()) {
       return std::unexpected(sem_posicao(tamanho_invalido(n, "fewer elements in array")));
@@ -96,14 +102,21 @@ Resultado<void> LeitorValor::ler_registro(std::string_view nome, const std::vect
     return {};
   }
   if (v_.is_object()) {
+    // The keys the text gave twice; the tree holds only the later value.
+    const std::vector<std::string>* repetidas = nullptr;
+    if (repeticoes_) {
+      const auto it = repeticoes_->find(&v_.get_ref<const nlohmann::json::object_t&>());
+      if (it != repeticoes_->end()) repetidas = &it->second;
+    }
     std::vector<bool> vistos(campos.size(), false);
     for (const auto& [chave, valor] : v_.items()) {
       std::size_t i = 0;
       while (i < campos.size() && campos[i].nome != chave) ++i;
       if (i == campos.size()) continue;
-      if (vistos[i]) return std::unexpected(sem_posicao(campo_duplicado(campos[i].nome)));
-      LeitorValor sub(valor);
-      TRY(campos[i].ler(sub));
+      if (vistos[i] || (repetidas && std::ranges::find(*repetidas, chave) != repetidas->end()))
+        return std::unexpected(sem_posicao(campo_duplicado(campos[i].nome)));
+      LeitorValor l = sub(valor);
+      TRY(campos[i].ler(l));
       vistos[i] = true;
     }
     for (std::size_t i = 0; i < campos.size(); ++i) {
@@ -120,8 +133,8 @@ Resultado<void> LeitorValor::ler_lista(const std::function<Resultado<void>(Leito
                                        std::string_view esperado) {
   if (!v_.is_array()) return std::unexpected(tipo_invalido_aqui(esperado));
   for (const auto& e : v_) {
-    LeitorValor sub(e);
-    TRY(elemento(sub));
+    LeitorValor l = sub(e);
+    TRY(elemento(l));
   }
   return {};
 }
@@ -131,8 +144,8 @@ Resultado<void> LeitorValor::ler_mapa(
     std::string_view esperado) {
   if (!v_.is_object()) return std::unexpected(tipo_invalido_aqui(esperado));
   for (const auto& [chave, valor] : v_.items()) {
-    LeitorValor sub(valor);
-    TRY(membro(chave, sub));
+    LeitorValor l = sub(valor);
+    TRY(membro(chave, l));
   }
   return {};
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -40,29 +39,11 @@ constexpr std::size_t TAMANHO_LEITURA = 1048576;
 // temporary files of two groups are open at once, well below the usual
 // limit of 1024 open files.
 constexpr std::size_t ARQUIVOS_RESTAURO = 256;
-constexpr auto INTERVALO_PROGRESSO = std::chrono::milliseconds(100);
-
-// Passes progress on at most once per interval; the final report always.
-class Limitador {
- public:
-  explicit Limitador(const OuvinteRestauro& ouvinte)
-      : ouvinte_(ouvinte), ultimo_(std::chrono::steady_clock::now()) {}
-
-  void talvez(std::uint64_t feitos, std::uint64_t total, std::string_view atual) {
-    const auto agora = std::chrono::steady_clock::now();
-    if (agora - ultimo_ < INTERVALO_PROGRESSO) return;
-    ultimo_ = agora;
-    enviar(feitos, total, atual);
-  }
-  void final(std::uint64_t total) { enviar(total, total, ""); }
-
- private:
-  void enviar(std::uint64_t feitos, std::uint64_t total, std::string_view atual) {
-    if (ouvinte_) ouvinte_(ProgressoRestauro{feitos, total, std::string(atual)});
-  }
-  const OuvinteRestauro& ouvinte_;
-  std::chrono::steady_clock::time_point ultimo_;
-};
+// Progress goes to the listener as it happens; the listener throttles it.
+void relatar(const OuvinteRestauro& ouvinte, std::uint64_t feitos, std::uint64_t total,
+             std::string_view atual) {
+  if (ouvinte) ouvinte(ProgressoRestauro{feitos, total, std::string(atual)});
+}
 
 // SHA-256 of the file already at a restore target. Links are not followed
 // and only a plain file is read: a FIFO or a device there fails at once
@@ -256,7 +237,6 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
   const Contexto& ctx = repo.ctx;
   Sistema& s = ctx.sis();
   const Instante inicio = s.agora();
-  Limitador limitador(progresso);
 
   auto indice = carregar_indice(repo, std::string_view(pedido.carimbo));
   if (!indice) return std::unexpected(std::move(indice.error()));
@@ -458,7 +438,7 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
       r.cancelado = true;
       break;
     }
-    limitador.talvez(feitos, n, chave);
+    relatar(progresso, feitos, n, chave);
 
     const fs::path alvo = pedido.para ? juntar_relativo(fs::path(*pedido.para), chave)
                                       : juntar_relativo(fs::path("/"), chave);
@@ -572,7 +552,7 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
   concluir();
   for (const auto& [dev, pasta] : pastas_pendentes) (void)sincronizar_pasta(pasta, s);
 
-  limitador.final(n);
+  relatar(progresso, n, n, "");
   if (!r.falhas.empty()) {
     registrar_diario(diario, NivelDiario::Aviso, "restaurar",
                      nucleo::frase("diario-restaurados-falhas",

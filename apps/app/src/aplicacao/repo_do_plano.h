@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <expected>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -24,8 +23,8 @@ std::expected<cofre::Plano, std::string> achar_plano(const cofre::Config& config
 // Fails with one translated text ("app-config-ler", "app-plano-sumiu",
 // "erro-destino-inexistente", "erro-destino-ausente", "app-sem-backup-destino",
 // "erro-senha-necessaria", or the text of abrir_repo's error).
-std::expected<cofre::Repo, std::string> abrir_repo_do_plano(
-    std::string_view id, std::uint64_t destino,
-    const cofre::Contexto& ctx = cofre::contexto_padrao());
+std::expected<cofre::Repo, std::string> abrir_repo_do_plano(std::string_view id,
+                                                           std::uint64_t destino,
+                                                           const cofre::Contexto& ctx);
 
 }  // namespace app

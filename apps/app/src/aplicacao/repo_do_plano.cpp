@@ -1,5 +1,6 @@
-#include "comandos/repo_do_plano.h"
+#include "aplicacao/repo_do_plano.h"
 
+#include "aplicacao/fluxos.h"
 #include "cofre/erro.h"
 #include "nucleo/idioma.h"
 
@@ -15,11 +16,9 @@ std::expected<cofre::Plano, std::string> achar_plano(const cofre::Config& config
 std::expected<cofre::Repo, std::string> abrir_repo_do_plano(std::string_view id,
                                                            std::uint64_t destino,
                                                            const cofre::Contexto& ctx) {
-  auto config = cofre::ler_config();
-  if (!config) return std::unexpected(cofre::mostrar_erro(config.error()));
-  auto plano = achar_plano(*config, id);
-  if (!plano) return std::unexpected(plano.error());
-  auto repo = cofre::abrir_repo_existente(config->computador, *plano, destino, ctx);
+  auto achado = carregar_plano(id, ctx);
+  if (!achado) return std::unexpected(std::move(achado.error()));
+  auto repo = cofre::abrir_repo_existente(achado->config.computador, achado->plano, destino, ctx);
   if (!repo) {
     if (repo.error().e<cofre::ErroCofre::SemBackupEm>())
       return std::unexpected(nucleo::frase("app-sem-backup-destino"));
