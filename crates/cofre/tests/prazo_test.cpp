@@ -49,7 +49,7 @@ class Prazo : public ::testing::Test {
 };
 
 TEST_F(Prazo, RepositorioVazioNaoRemoveNemCriaNada) {
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, ctx_real());
   ASSERT_TRUE(r.has_value()) << r.error().texto();
   EXPECT_EQ(*r, (cofre::ResultadoPrazo{0, 0}));
   EXPECT_TRUE(fs::is_empty(repo_));
@@ -58,7 +58,7 @@ TEST_F(Prazo, RepositorioVazioNaoRemoveNemCriaNada) {
 TEST_F(Prazo, IndiceMaisNovoFicaPorMaisAntigoQueSeja) {
   indice("2023-01-01T10-00-00");
   indice("2023-01-02T10-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, (cofre::ResultadoPrazo{0, 1}));
   EXPECT_EQ(indices(), Nomes{"2023-01-02T10-00-00"});
@@ -71,7 +71,7 @@ TEST_F(Prazo, PeriodoDeUmDiaGuardaSoAsUltimas24HorasEOMaisNovo) {
   indice("2024-05-09T13-00-00");
   indice("2024-05-10T10-00-00");
   indice("2024-05-10T12-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", 300), 1);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", 300), 1, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->listas, 9u);
   EXPECT_EQ(indices(),
@@ -82,7 +82,7 @@ TEST_F(Prazo, MesmaDataFicaOMaisNovoDaData) {
   indice("2024-05-07T10-00-00");  // 3 days old
   indice("2024-05-07T18-00-00");
   indice("2024-05-10T12-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, (cofre::ResultadoPrazo{0, 1}));
   EXPECT_EQ(indices(), (Nomes{"2024-05-07T18-00-00", "2024-05-10T12-00-00"}));
@@ -94,13 +94,13 @@ TEST_F(Prazo, MesmaSemanaIsoFicaOMaisNovoDentroDoPeriodo) {
   indice("2024-04-04T12-00-00");
   indice("2024-04-05T12-00-00");
   indice("2024-05-15T11-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 90);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 90, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(indices(), (Nomes{"2024-04-05T12-00-00", "2024-05-15T11-00-00"}));
 
   // Period 35: both are older than the period.
   indice("2024-04-04T12-00-00");
-  r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 35);
+  r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 35, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->listas, 2u);
   EXPECT_EQ(indices(), Nomes{"2024-05-15T11-00-00"});
@@ -109,7 +109,7 @@ TEST_F(Prazo, MesmaSemanaIsoFicaOMaisNovoDentroDoPeriodo) {
   fs::remove(repo_ / "indices" / "2024-05-15T11-00-00.json.gz");
   indice("2024-04-04T12-00-00");
   indice("2024-04-05T12-00-00");
-  r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 35);
+  r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 35, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(indices(), Nomes{"2024-04-05T12-00-00"});
 }
@@ -140,7 +140,7 @@ TEST_F(Prazo, SemanasIsoNasViradasDeAno) {
     indice(antigo);
     indice(novo);
     indice(carimbo(inicio - hours{1}));
-    auto r = cofre::aplicar_prazo(repo_, inicio, 365);
+    auto r = cofre::aplicar_prazo(repo_, inicio, 365, ctx_real());
     ASSERT_TRUE(r.has_value());
     Nomes esperado{novo, carimbo(inicio - hours{1})};
     if (!c.mesma_semana) esperado.insert(antigo);
@@ -156,7 +156,7 @@ TEST_F(Prazo, RegraDeDataNaoTomaSemanaERegraDe48HorasNaoTomaData) {
   for (const char* n : {"2024-04-15T11-00-00", "2024-04-15T13-00-00", "2024-05-13T10-00-00",
                         "2024-05-13T13-00-00", "2024-05-15T11-00-00"})
     indice(n);
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 90);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 90, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->listas, 0u);
 }
@@ -170,7 +170,7 @@ TEST_F(Prazo, IdadeContaAFracaoDoInicio) {
     indice("2024-05-08T11-00-00");
     indice("2024-05-08T12-00-00");
     indice("2024-05-10T11-00-00");
-    auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", fracao), 30);
+    auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", fracao), 30, ctx_real());
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->listas, fracao == 0 ? 0u : 1u) << fracao;
     EXPECT_EQ(indices().contains("2024-05-08T11-00-00"), fracao == 0) << fracao;
@@ -182,7 +182,7 @@ TEST_F(Prazo, IdadeContaAFracaoDoInicio) {
     indice("2024-04-10T11-00-00");
     indice("2024-04-10T12-00-00");
     indice("2024-05-10T11-00-00");
-    auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", fracao), 90);
+    auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", fracao), 90, ctx_real());
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(indices().contains("2024-04-10T11-00-00"), fracao == 0) << fracao;
   }
@@ -197,12 +197,12 @@ TEST_F(Prazo, PastasDeVersaoPeloCorteExato) {
   versao("2024-13-01T00-00-00");
   versao("2024-05-01T10-00-0");
   // Whole-second start: the stamp at the cutoff is not older than it.
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T10-00-00"), 7);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T10-00-00"), 7, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, (cofre::ResultadoPrazo{1, 0}));
   EXPECT_TRUE(versoes().contains("2024-05-03T10-00-00"));
 
-  r = cofre::aplicar_prazo(repo_, local("2024-05-10T10-00-00", 400), 7);
+  r = cofre::aplicar_prazo(repo_, local("2024-05-10T10-00-00", 400), 7, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, (cofre::ResultadoPrazo{1, 0}));
   EXPECT_EQ(versoes(), (Nomes{"2024-05-03T10-00-01", "2024-05-11T09-00-00", "lixo",
@@ -213,7 +213,7 @@ TEST_F(Prazo, IndiceNoFuturoFica) {
   indice("2024-05-09T12-00-00");
   indice("2024-06-01T12-00-00");  // a clock set back since
   indice("2024-06-02T12-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 1);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 1, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(indices(), (Nomes{"2024-05-09T12-00-00", "2024-06-01T12-00-00",
                               "2024-06-02T12-00-00"}));
@@ -226,7 +226,7 @@ TEST(PrazoHorarioDeVerao, HoraRepetidaLidaComoAPrimeira) {
   // (CET). A cutoff at 01:00 UTC removes it only when read as the first.
   fs::create_directories(*pasta / "versoes" / "2024-10-27T02-30-00");
   const auto inicio = sys_days{2024y / October / 28} + hours{1};
-  auto r = cofre::aplicar_prazo(*pasta, inicio, 1);
+  auto r = cofre::aplicar_prazo(*pasta, inicio, 1, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->versoes, 1u);
   EXPECT_FALSE(fs::exists(*pasta / "versoes" / "2024-10-27T02-30-00"));
@@ -242,7 +242,7 @@ TEST(PrazoHorarioDeVerao, HoraPuladaAindaEhCarimboEVence) {
   fs::create_directories(*pasta / "indices");
   for (const char* n : {"2024-03-31T02-30-00", "2024-03-31T03-30-00", "2024-12-31T12-00-00"})
     std::ofstream(*pasta / "indices" / (std::string(n) + ".json.gz")) << "x";
-  auto r = cofre::aplicar_prazo(*pasta, sys_days{2025y / January / 1}, 1);
+  auto r = cofre::aplicar_prazo(*pasta, sys_days{2025y / January / 1}, 1, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, (cofre::ResultadoPrazo{2, 2}));
   EXPECT_FALSE(fs::exists(*pasta / "versoes" / "2024-03-31T02-30-00"));
@@ -259,7 +259,7 @@ TEST(PrazoHorarioDeVerao, IdadeEmTempoDecorridoAtravesDaMudanca) {
   fs::create_directories(*pasta / "indices");
   for (const char* n : {"2019-02-16T11-00-00", "2019-02-16T11-30-00", "2019-02-18T10-00-00"})
     std::ofstream(*pasta / "indices" / (std::string(n) + ".json.gz")) << "x";
-  auto r = cofre::aplicar_prazo(*pasta, local("2019-02-18T11-00-00"), 30);
+  auto r = cofre::aplicar_prazo(*pasta, local("2019-02-18T11-00-00"), 30, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->listas, 1u);
   EXPECT_FALSE(fs::exists(*pasta / "indices" / "2019-02-16T11-00-00.json.gz"));
@@ -301,7 +301,7 @@ TEST_F(Prazo, IndiceQueNaoSaiDeixaOsSeguintes) {
   fs::create_directories(repo_ / "indices" / "2024-01-02T10-00-00.json.gz" / "x");
   indice("2024-01-03T10-00-00");
   indice("2024-05-10T12-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, ctx_real());
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(indices(), (Nomes{"2024-01-02T10-00-00", "2024-01-03T10-00-00",
                               "2024-05-10T12-00-00"}));

@@ -221,13 +221,13 @@ class DespachanteReal final : public Despachante {
   // ---------------------------------------------------------------- short
 
   Resposta sobre(const nlohmann::json&) {
-    auto config = cofre::ler_config();
+    auto config = cofre::ler_config(opcoes_.contexto);
     if (!config) return falha(config.error());
-    return sucesso(json_sobre({TAVORI_VERSAO, config->computador, true, cofre::pasta_config()}));
+    return sucesso(json_sobre({TAVORI_VERSAO, config->computador, true, cofre::pasta_config(opcoes_.contexto)}));
   }
 
   Resposta config(const nlohmann::json&) {
-    auto config = cofre::ler_config();
+    auto config = cofre::ler_config(opcoes_.contexto);
     if (!config) return falha(config.error());
     return de(json_config(*config));
   }
@@ -235,7 +235,7 @@ class DespachanteReal final : public Despachante {
   Resposta validar(const nlohmann::json& args) {
     auto plano = arg_plano(args, "validar");
     if (!plano) return falha(plano.error());
-    auto config = cofre::ler_config();
+    auto config = cofre::ler_config(opcoes_.contexto);
     if (!config) return falha(config.error());
     return sucesso(json_textos(cofre::validar_plano(*plano)));
   }
@@ -280,19 +280,19 @@ class DespachanteReal final : public Despachante {
     {
       // Held from the load to the save; a failure to lock is left to the save.
       auto trava = cofre::travar_config(opcoes_.contexto);
-      auto config = cofre::ler_config();
+      auto config = cofre::ler_config(opcoes_.contexto);
       if (!config) return falha(config.error());
       std::erase_if(config->planos, [&](const cofre::Plano& p) { return p.id == *id; });
-      if (auto r = cofre::salvar_config(*config); !r) return falha(r.error().texto());
+      if (auto r = cofre::salvar_config(*config, opcoes_.contexto); !r) return falha(r.error().texto());
       // The task, key and history are named by the id's safe name: another
       // plan whose id has the same one still owns them.
       partilhado = std::ranges::any_of(
           config->planos, [&](const cofre::Plano& p) { return mesmo_nome_seguro(p.id, *id); });
     }
     if (!partilhado) {
-      (void)cofre::desagendar(*id);
+      (void)cofre::desagendar(*id, opcoes_.contexto);
       cofre::esquecer_chave(*id, opcoes_.contexto);
-      cofre::remover_historico(*id);
+      cofre::remover_historico(*id, opcoes_.contexto);
     }
     return nulo();
   }
@@ -336,7 +336,7 @@ class DespachanteReal final : public Despachante {
     // The whole load, change and save holds the lock, so a plan saved by
     // another command meanwhile is not lost.
     auto trava = cofre::travar_config(opcoes_.contexto);
-    auto config = cofre::ler_config();
+    auto config = cofre::ler_config(opcoes_.contexto);
     if (!config) return std::unexpected(cofre::mostrar_erro(config.error()));
     const auto& planos = config->planos;
 
@@ -376,14 +376,14 @@ class DespachanteReal final : public Despachante {
       for (const auto& d : plano.destinos) {
         const auto repo = cofre::caminho_repo(d.caminho, config->computador, plano.id);
         if (!cofre::descricao_existe(repo, opcoes_.contexto.sis())) continue;
-        auto aberto = cofre::abrir_repo(repo, cofre::Acesso{cofre::Acesso::Senha{*senha}});
+        auto aberto = cofre::abrir_repo(repo, cofre::Acesso{cofre::Acesso::Senha{*senha}}, opcoes_.contexto);
         if (!aberto) return std::unexpected(cofre::mostrar_erro(aberto.error()));
         if (!aberto->info.cripto) return std::unexpected(nucleo::frase("app-destino-sem-cripto"));
         chave = cofre::ChaveGuardada{*aberto->info.cripto, *aberto->chave};
         break;
       }
       if (!chave) {
-        auto nova = cofre::criar_cripto(*senha);
+        auto nova = cofre::criar_cripto(*senha, opcoes_.contexto.sis());
         if (!nova) return std::unexpected(nova.error().texto());
         chave = std::move(*nova);
       }
@@ -394,7 +394,7 @@ class DespachanteReal final : public Despachante {
     auto lugar = std::ranges::find(config->planos, plano.id, &cofre::Plano::id);
     if (lugar != config->planos.end()) *lugar = plano;
     else config->planos.push_back(plano);
-    if (auto r = cofre::salvar_config(*config); !r)
+    if (auto r = cofre::salvar_config(*config, opcoes_.contexto); !r)
       return std::unexpected(nucleo::frase("app-config-salvar", {{"erro", r.error().texto()}}));
 
     std::vector<std::string> avisos;
@@ -421,14 +421,14 @@ class DespachanteReal final : public Despachante {
   static std::expected<void, std::string> conferir_senha(const std::string& id,
                                                          const std::string& senha,
                                                          const cofre::Contexto& ctx) {
-    auto config = cofre::ler_config();
+    auto config = cofre::ler_config(ctx);
     if (!config) return std::unexpected(cofre::mostrar_erro(config.error()));
     auto plano = achar_plano(*config, id);
     if (!plano) return std::unexpected(plano.error());
     for (const auto& d : plano->destinos) {
       const auto repo = cofre::caminho_repo(d.caminho, config->computador, plano->id);
       if (!cofre::descricao_existe(repo, ctx.sis())) continue;
-      auto aberto = cofre::abrir_repo(repo, cofre::Acesso{cofre::Acesso::Senha{senha}});
+      auto aberto = cofre::abrir_repo(repo, cofre::Acesso{cofre::Acesso::Senha{senha}}, ctx);
       if (!aberto) return std::unexpected(cofre::mostrar_erro(aberto.error()));
       if (!aberto->info.cripto) return std::unexpected(nucleo::frase("app-nao-cripto"));
       if (auto r = cofre::salvar_chave(plano->id, *aberto->info.cripto, *aberto->chave, ctx); !r)
@@ -446,7 +446,7 @@ class DespachanteReal final : public Despachante {
     estado_.sinal_cancelar->store(false, std::memory_order_relaxed);
     return Corpo([this, id = std::move(*id), guarda = std::move(*guarda),
                   cancelar = estado_.sinal_cancelar]() -> Resposta {
-      auto config = cofre::ler_config();
+      auto config = cofre::ler_config(opcoes_.contexto);
       if (!config) return falha(config.error());
       auto plano = achar_plano(*config, id);
       if (!plano) return falha(plano.error());
@@ -468,7 +468,7 @@ class DespachanteReal final : public Despachante {
     auto guarda = ocupar(estado_, *id);
     if (!guarda) return std::unexpected(falha(guarda.error()));
     return Corpo([this, id = std::move(*id), guarda = std::move(*guarda)]() -> Resposta {
-      auto config = cofre::ler_config();
+      auto config = cofre::ler_config(opcoes_.contexto);
       if (!config) return falha(config.error());
       auto plano = achar_plano(*config, id);
       if (!plano) return falha(plano.error());
@@ -554,7 +554,9 @@ class DespachanteReal final : public Despachante {
 }  // namespace
 
 std::unique_ptr<Despachante> criar_despachante(SaidaEventos& eventos) {
-  return std::make_unique<DespachanteReal>(eventos, OpcoesDespacho{});
+  // The window's dispatcher: the one context of the window's process.
+  return std::make_unique<DespachanteReal>(eventos,
+                                           OpcoesDespacho{cofre::Contexto{cofre::sistema_real()}});
 }
 
 std::unique_ptr<Despachante> criar_despachante(SaidaEventos& eventos, OpcoesDespacho opcoes) {

@@ -15,7 +15,7 @@ std::expected<cofre::Plano, std::string> achar_plano(const cofre::Config& config
 std::expected<cofre::Repo, std::string> abrir_repo_do_plano(std::string_view id,
                                                            std::uint64_t destino,
                                                            const cofre::Contexto& ctx) {
-  auto config = cofre::ler_config();
+  auto config = cofre::ler_config(ctx);
   if (!config) return std::unexpected(cofre::mostrar_erro(config.error()));
   auto plano = achar_plano(*config, id);
   if (!plano) return std::unexpected(plano.error());

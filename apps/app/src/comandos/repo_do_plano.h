@@ -26,6 +26,6 @@ std::expected<cofre::Plano, std::string> achar_plano(const cofre::Config& config
 // "erro-senha-necessaria", or the text of abrir_repo's error).
 std::expected<cofre::Repo, std::string> abrir_repo_do_plano(
     std::string_view id, std::uint64_t destino,
-    const cofre::Contexto& ctx = cofre::contexto_padrao());
+    const cofre::Contexto& ctx);
 
 }  // namespace app

@@ -32,7 +32,7 @@ struct Indice {
 // left-over temporary file stays.
 std::expected<void, ErroIo> salvar_indice(const std::filesystem::path& repo,
                                           const Indice& indice,
-                                          const Contexto& ctx = contexto_padrao());
+                                          const Contexto& ctx);
 
 // The compact JSON text that salvar_indice compresses.
 std::string texto_indice(const Indice& indice);
@@ -62,14 +62,14 @@ bool carimbo_valido(std::string_view nome);
 // The stems of the "*.json.gz" names under indices that begin with a run
 // stamp, ascending by bytes. Never fails: an unreadable folder gives [].
 std::vector<std::string> listar_indices(const std::filesystem::path& repo,
-                                        const Contexto& ctx = contexto_padrao());
+                                        const Contexto& ctx);
 
 // Reads the index of stamp `data`. A file that cannot be opened (or a `data`
 // holding "/", "\" or ":") gives DataSumiu; any gzip or JSON fault gives
 // ListaDataDanificada with the reader's text.
 std::expected<Indice, ErroCofre> ler_indice(const std::filesystem::path& repo,
                                             std::string_view data,
-                                            const Contexto& ctx = contexto_padrao());
+                                            const Contexto& ctx);
 
 // The index of `data`; without it, the latest listed index; without any, the
 // index built from the state file (stamp "0000", computer and plan of the

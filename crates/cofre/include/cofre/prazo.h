@@ -31,6 +31,6 @@ struct ResultadoPrazo {
 // back; a failure among the version folders leaves every index in place).
 std::expected<ResultadoPrazo, ErroIo> aplicar_prazo(const std::filesystem::path& repo,
                                                     Instante inicio, std::uint32_t dias,
-                                                    const Contexto& ctx = contexto_padrao());
+                                                    const Contexto& ctx);
 
 }  // namespace cofre
