@@ -26,9 +26,9 @@ int main(int argc, char** argv) {
   plano.destinos = {cofre::Destino{cofre::TipoDestino::Disco, argv[2], ""}};
   plano.retencao_dias = 30;
   plano.criptografado = argc > 3;
-  if (plano.criptografado && !cofre::carregar_chave_guardada(plano.id)) {
-    auto c = cofre::criar_cripto(argv[3]);
-    if (!c || !cofre::salvar_chave(plano.id, c->info, c->chave)) {
+  if (plano.criptografado && !cofre::carregar_chave_guardada(plano.id, cofre::Contexto{cofre::sistema_real()})) {
+    auto c = cofre::criar_cripto(argv[3], cofre::sistema_real());
+    if (!c || !cofre::salvar_chave(plano.id, c->info, c->chave, cofre::Contexto{cofre::sistema_real()})) {
       std::fprintf(stderr, "cannot set up the key\n");
       return 1;
     }
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   cofre::OuvinteProgresso progresso;
   std::atomic<bool> cancelar{false};
   auto t0 = std::chrono::steady_clock::now();
-  auto r = cofre::executar_plano(config, plano, diario, progresso, cancelar);
+  auto r = cofre::executar_plano(config, plano, diario, progresso, cancelar, cofre::Contexto{cofre::sistema_real()});
   std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
   if (r.empty() || !r[0].resultado) {
     std::fprintf(stderr, "failed: %s\n", r.empty() ? "no result" : r[0].mensagem.c_str());

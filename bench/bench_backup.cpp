@@ -57,7 +57,7 @@ void BM_CopiaVerificada(benchmark::State& st) {
     st.PauseTiming();
     fs::remove_all(destino);
     fs::create_directories(destino);
-    auto repo = cofre::preparar_repo("bench", plano, 0);
+    auto repo = cofre::preparar_repo("bench", plano, 0, cofre::Contexto{cofre::sistema_real()});
     st.ResumeTiming();
     if (!repo) {
       st.SkipWithError(cofre::mostrar_erro(repo.error()).c_str());

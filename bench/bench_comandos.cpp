@@ -57,10 +57,10 @@ struct Mundo {
         e.fim = e.inicio;
         e.ok = true;
         e.arquivos = 1000;
-        (void)cofre::anexar_historico(p.id, e);
+        (void)cofre::anexar_historico(p.id, e, cofre::Contexto{cofre::sistema_real()});
       }
     }
-    if (!cofre::salvar_config(config)) std::abort();
+    if (!cofre::salvar_config(config, cofre::Contexto{cofre::sistema_real()})) std::abort();
     const fs::path repo = cofre::caminho_repo(destino.string(), "PC", "p1");
     base = std::make_unique<bench::Base>(repo);
     base->repo.info.computador = "PC";
@@ -130,7 +130,7 @@ BENCHMARK(BM_comando_painel)->Unit(benchmark::kMillisecond)->Iterations(20);
 void BM_motor_montar_painel(benchmark::State& state) {
   mundo();
   for (auto _ : state) {
-    auto r = cofre::montar_painel();
+    auto r = cofre::montar_painel(cofre::Contexto{cofre::sistema_real()});
     if (!r) state.SkipWithError(cofre::mostrar_erro(r.error()).c_str());
     benchmark::DoNotOptimize(r);
   }

@@ -75,7 +75,7 @@ void BM_EscritorCifrado(benchmark::State& state) {
   const auto k = chave();
   int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   for (auto _ : state) {
-    auto w = cofre::EscritorCifrado::novo(fd, k);
+    auto w = cofre::EscritorCifrado::novo(fd, k, cofre::sistema_real());
     for (std::size_t pos = 0; pos < TOTAL; pos += BLOCO)
       benchmark::DoNotOptimize(w->escrever(std::span(d).subspan(pos, BLOCO)));
     benchmark::DoNotOptimize(w->terminar());
@@ -114,7 +114,7 @@ struct Arquivos {
     for (std::size_t pos = 0; pos < TOTAL;) pos += static_cast<std::size_t>(::write(fd, d.data() + pos, TOTAL - pos));
     ::close(fd);
     fd = ::open(cifrado.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    auto w = cofre::EscritorCifrado::novo(fd, chave());
+    auto w = cofre::EscritorCifrado::novo(fd, chave(), cofre::sistema_real());
     (void)w->escrever(d);
     (void)w->terminar();
     ::close(fd);
@@ -129,7 +129,7 @@ Arquivos& arquivos() {
 // SHA-256 of a stored copy of a plain repository (file in the page cache).
 void BM_Sha256GuardadoSimples(benchmark::State& state) {
   const auto& caminho = arquivos().simples;
-  for (auto _ : state) benchmark::DoNotOptimize(cofre::sha256_guardado(std::nullopt, caminho));
+  for (auto _ : state) benchmark::DoNotOptimize(cofre::sha256_guardado(std::nullopt, caminho, cofre::sistema_real()));
   informar(state, TOTAL);
 }
 BENCHMARK(BM_Sha256GuardadoSimples)->Unit(benchmark::kMillisecond);
@@ -138,7 +138,7 @@ BENCHMARK(BM_Sha256GuardadoSimples)->Unit(benchmark::kMillisecond);
 void BM_Sha256GuardadoCifrado(benchmark::State& state) {
   const auto& caminho = arquivos().cifrado;
   const auto k = chave();
-  for (auto _ : state) benchmark::DoNotOptimize(cofre::sha256_guardado(k, caminho));
+  for (auto _ : state) benchmark::DoNotOptimize(cofre::sha256_guardado(k, caminho, cofre::sistema_real()));
   informar(state, TOTAL);
 }
 BENCHMARK(BM_Sha256GuardadoCifrado)->Unit(benchmark::kMillisecond);
@@ -149,7 +149,7 @@ void BM_LeitorCifrado(benchmark::State& state) {
   const auto k = chave();
   std::vector<std::uint8_t> buffer(BLOCO);
   for (auto _ : state) {
-    auto leitor = cofre::abrir_guardado(k, caminho);
+    auto leitor = cofre::abrir_guardado(k, caminho, cofre::sistema_real());
     while (auto n = (*leitor)->ler(buffer)) {
       if (*n == 0) break;
       benchmark::DoNotOptimize(buffer.data());

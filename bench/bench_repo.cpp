@@ -29,7 +29,7 @@ cofre::MapaEstado mapa(std::int64_t n) {
 void BM_SalvarIndice(benchmark::State& s) {
   const auto repo = pasta_temporaria();
   const cofre::Indice i{"2024-05-01T10-00-00", "pc", "p1", {"/home/ana"}, mapa(s.range(0))};
-  for (auto _ : s) benchmark::DoNotOptimize(cofre::salvar_indice(repo, i));
+  for (auto _ : s) benchmark::DoNotOptimize(cofre::salvar_indice(repo, i, cofre::Contexto{cofre::sistema_real()}));
   s.SetItemsProcessed(s.iterations() * s.range(0));
   std::filesystem::remove_all(repo);
 }
@@ -37,8 +37,8 @@ BENCHMARK(BM_SalvarIndice)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecon
 
 void BM_LerIndice(benchmark::State& s) {
   const auto repo = pasta_temporaria();
-  (void)cofre::salvar_indice(repo, {"2024-05-01T10-00-00", "pc", "p1", {"/home/ana"}, mapa(s.range(0))});
-  for (auto _ : s) benchmark::DoNotOptimize(cofre::ler_indice(repo, "2024-05-01T10-00-00"));
+  (void)cofre::salvar_indice(repo, {"2024-05-01T10-00-00", "pc", "p1", {"/home/ana"}, mapa(s.range(0))}, cofre::Contexto{cofre::sistema_real()});
+  for (auto _ : s) benchmark::DoNotOptimize(cofre::ler_indice(repo, "2024-05-01T10-00-00", cofre::Contexto{cofre::sistema_real()}));
   s.SetItemsProcessed(s.iterations() * s.range(0));
   std::filesystem::remove_all(repo);
 }
@@ -48,8 +48,8 @@ void BM_SalvarELerEstado(benchmark::State& s) {
   const auto repo = pasta_temporaria();
   const auto m = mapa(s.range(0));
   for (auto _ : s) {
-    benchmark::DoNotOptimize(cofre::salvar_estado(repo, m));
-    benchmark::DoNotOptimize(cofre::ler_estado(repo));
+    benchmark::DoNotOptimize(cofre::salvar_estado(repo, m, cofre::Contexto{cofre::sistema_real()}));
+    benchmark::DoNotOptimize(cofre::ler_estado(repo, cofre::Contexto{cofre::sistema_real()}));
   }
   s.SetItemsProcessed(s.iterations() * s.range(0));
   std::filesystem::remove_all(repo);

@@ -49,11 +49,11 @@ struct Bancada {
 
     cifrado = pasta / "cifrado.bin.tbk";
     fd = ::open(cifrado.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    auto w = cofre::EscritorCifrado::novo(fd, chave);
+    auto w = cofre::EscritorCifrado::novo(fd, chave, cofre::sistema_real());
     if (!w || !w->escrever(d) || !w->terminar()) std::abort();
     ::close(fd);
 
-    auto h = cofre::sha256_guardado(std::optional<cofre::Chave>{}, simples);
+    auto h = cofre::sha256_guardado(std::optional<cofre::Chave>{}, simples, cofre::sistema_real());
     entrada = cofre::Entrada{TOTAL, 0, h->first};
   }
   ~Bancada() {
@@ -74,14 +74,14 @@ void informar(benchmark::State& state) {
 
 void BM_Sha256Guardado(benchmark::State& state) {
   auto& b = bancada();
-  for (auto _ : state) benchmark::DoNotOptimize(cofre::sha256_guardado(std::nullopt, b.simples));
+  for (auto _ : state) benchmark::DoNotOptimize(cofre::sha256_guardado(std::nullopt, b.simples, cofre::sistema_real()));
   informar(state);
 }
 BENCHMARK(BM_Sha256Guardado)->Unit(benchmark::kMillisecond);
 
 void BM_RestaurarSimples(benchmark::State& state) {
   auto& b = bancada();
-  cofre::Repo repo;
+  cofre::Repo repo{{}, {}, {}, cofre::Contexto{cofre::sistema_real()}};
   repo.caminho = b.pasta;
   for (auto _ : state) {
     auto r = cofre::restaurar_arquivo(repo, b.simples, b.entrada, b.pasta / "volta.bin");
@@ -93,7 +93,7 @@ BENCHMARK(BM_RestaurarSimples)->Unit(benchmark::kMillisecond);
 
 void BM_RestaurarCifrado(benchmark::State& state) {
   auto& b = bancada();
-  cofre::Repo repo;
+  cofre::Repo repo{{}, {}, {}, cofre::Contexto{cofre::sistema_real()}};
   repo.caminho = b.pasta;
   repo.chave = b.chave;
   for (auto _ : state) {

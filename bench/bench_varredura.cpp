@@ -34,7 +34,7 @@ void tocar(const std::string& caminho) {
 struct Arvore {
   fs::path raiz;
   std::string fonte;
-  cofre::Repo repo;
+  cofre::Repo repo{{}, {}, {}, cofre::Contexto{cofre::sistema_real()}};
 
   Arvore() {
     std::string modelo = (fs::temp_directory_path() / "tavori-bench-XXXXXX").string();
@@ -98,7 +98,7 @@ void BM_VarrerOrigens(benchmark::State& state) {
     cofre::ProblemasVarredura problemas;
     std::vector<std::string> ausentes;
     auto r = cofre::varrer_origens(a.repo.caminho, {a.fonte}, {"*.iso"}, diario, {}, 0, cancelar,
-                                   problemas, ausentes);
+                                   problemas, ausentes, cofre::sistema_real());
     if (!r || r->varredura.size() != PASTAS * POR_PASTA) state.SkipWithError("wrong count");
     benchmark::DoNotOptimize(r);
   }
@@ -113,7 +113,7 @@ void BM_CompararTudoIgual(benchmark::State& state) {
   cofre::ProblemasVarredura problemas;
   std::vector<std::string> ausentes;
   auto r = cofre::varrer_origens(a.repo.caminho, {a.fonte}, {}, diario, {}, 0, cancelar,
-                                 problemas, ausentes);
+                                 problemas, ausentes, cofre::sistema_real());
   cofre::MapaEstado estado;
   const cofre::Varredura& v = r->varredura;
   for (std::size_t i = 0; i < v.size(); ++i) {

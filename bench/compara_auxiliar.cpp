@@ -181,9 +181,9 @@ int mudar(const fs::path& raiz, std::uint64_t semente) {
 }
 
 int chave(const std::string& plano, const std::string& senha) {
-  if (cofre::carregar_chave_guardada(plano)) return 0;
-  auto c = cofre::criar_cripto(senha);
-  if (!c || !cofre::salvar_chave(plano, c->info, c->chave)) {
+  if (cofre::carregar_chave_guardada(plano, cofre::Contexto{cofre::sistema_real()})) return 0;
+  auto c = cofre::criar_cripto(senha, cofre::sistema_real());
+  if (!c || !cofre::salvar_chave(plano, c->info, c->chave, cofre::Contexto{cofre::sistema_real()})) {
     std::fprintf(stderr, "cannot set up the key\n");
     return 1;
   }
@@ -191,7 +191,7 @@ int chave(const std::string& plano, const std::string& senha) {
 }
 
 int restaurar(const std::string& plano, const std::string& para) {
-  auto config = cofre::ler_config();
+  auto config = cofre::ler_config(cofre::Contexto{cofre::sistema_real()});
   if (!config) {
     std::fprintf(stderr, "cannot read the configuration: %s\n",
                  cofre::mostrar_erro(config.error()).c_str());
@@ -202,7 +202,7 @@ int restaurar(const std::string& plano, const std::string& para) {
     std::fprintf(stderr, "no plan %s\n", plano.c_str());
     return 1;
   }
-  auto repo = cofre::abrir_repo_existente(config->computador, *p, 0);
+  auto repo = cofre::abrir_repo_existente(config->computador, *p, 0, cofre::Contexto{cofre::sistema_real()});
   if (!repo) {
     std::fprintf(stderr, "cannot open the backup: %s\n", cofre::mostrar_erro(repo.error()).c_str());
     return 1;

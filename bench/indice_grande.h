@@ -40,7 +40,7 @@ inline std::string sha_falso(std::uint64_t i) {
 
 struct Base {
   fs::path raiz;
-  cofre::Repo repo;
+  cofre::Repo repo{{}, {}, {}, cofre::Contexto{cofre::sistema_real()}};
 
   explicit Base(const fs::path& pasta_repo = {}) {
     std::string modelo = (fs::temp_directory_path() / "tavori-bench-listar-XXXXXX").string();
@@ -59,7 +59,7 @@ struct Base {
                                                                               static_cast<long long>(n) * 1'000'000'000LL),
                                                         sha_falso(n)});
         }
-    if (!cofre::salvar_indice(repo.caminho, indice)) std::abort();
+    if (!cofre::salvar_indice(repo.caminho, indice, cofre::Contexto{cofre::sistema_real()})) std::abort();
   }
   ~Base() {
     std::error_code ec;

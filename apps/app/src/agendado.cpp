@@ -45,7 +45,7 @@ const cofre::ResultadoDestino* achar_falha_relevante(
 
 int rodar_agendado(std::string_view id, const cofre::Contexto& ctx) {
   // The notifications speak the language the user last chose in the window.
-  preparar_idioma();
+  preparar_idioma(ctx);
 
   // No id names no plan and no task of its own ("" would be made "backup").
   if (id.empty()) return AGENDADO_SEM_PLANO;

@@ -19,7 +19,7 @@ inline constexpr int AGENDADO_SEM_PLANO = 2; // config unreadable, or no plan wi
 // Sets the language, loads config.json, runs the plan's backup (and the
 // automatic restore test when due) and notifies the user of what needs
 // attention. An unknown id deletes its own scheduled task. Never throws.
-int rodar_agendado(std::string_view id, const cofre::Contexto& ctx = cofre::contexto_padrao());
+int rodar_agendado(std::string_view id, const cofre::Contexto& ctx);
 
 // From `posicao` on, the next result that failed for a reason other than
 // another run holding the repository (the text of "erro-em-andamento" in the

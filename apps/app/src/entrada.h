@@ -2,6 +2,8 @@
 // window modes. Everything here runs on the main thread, once per process.
 #pragma once
 
+#include "cofre/sistema.h"
+
 #include <expected>
 #include <functional>
 #include <span>
@@ -36,14 +38,14 @@ Modo escolher_modo(std::span<const std::string> argumentos);
 
 // The current language for this process: idioma.txt, else the system's
 // language; returns the code in use.
-std::string_view preparar_idioma();
+std::string_view preparar_idioma(const cofre::Contexto& ctx);
 
 // Removal mode: loads config.json and calls `desagendar` for every plan, in
 // stored order, ignoring each result; an unreadable configuration deletes
 // nothing. Touches no other file and does not set the language. Always 0.
 using Desagendador = std::function<std::expected<void, cofre::ErroIo>(std::string_view id)>;
-int desinstalar(const Desagendador& desagendar);
-int desinstalar();
+int desinstalar(const Desagendador& desagendar, const cofre::Contexto& ctx);
+int desinstalar(const cofre::Contexto& ctx);
 
 // Builds the window and runs it until it closes; the error's text when the
 // window cannot be built.
@@ -56,9 +58,10 @@ inline constexpr int STATUS_SEM_JANELA = 101;
 // Window mode: sets the language, writes the first config.json when there is
 // none, then opens the window. 0 once it closed; when it cannot be built, the
 // fatal message and the reason on standard error, and 101.
-int iniciar_janela(const AbrirJanela& abrir);
+int iniciar_janela(const AbrirJanela& abrir, const cofre::Contexto& ctx);
 
 // Runs the mode the arguments ask for and returns the process's exit status.
-int executar_entrada(std::span<const std::string> argumentos, const AbrirJanela& abrir_janela);
+int executar_entrada(std::span<const std::string> argumentos, const AbrirJanela& abrir_janela,
+                     const cofre::Contexto& ctx);
 
 }  // namespace app

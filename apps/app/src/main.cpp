@@ -36,5 +36,7 @@ std::expected<void, std::string> abrir_janela_embutida() {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> argumentos(argv, argv + argc);
-  return app::executar_entrada(argumentos, abrir_janela_embutida);
+  // The one context of this process: every mode works on the real system.
+  const cofre::Contexto ctx{cofre::sistema_real()};
+  return app::executar_entrada(argumentos, abrir_janela_embutida, ctx);
 }

@@ -38,7 +38,7 @@ TEST_F(Fluxos, SalvarRecusaIdQueDividiriaAsPastasDeOutroPlano) {
   auto r = gravar(plano("a:b", "Segundo", {pasta("o")}, {pasta("d")}));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), frase("app-id-repetido", {{"plano", "Primeiro"}}));
-  ASSERT_EQ(cofre::carregar_config()->planos.size(), 1u);
+  ASSERT_EQ(cofre::carregar_config(ctx)->planos.size(), 1u);
   // A new plan's id skips an id whose folders another plan already uses.
   salvar({plano("plano-1.", "Ponto", {pasta("o")}, {pasta("d")})});
   r = gravar(plano("", "Novo", {pasta("o")}, {pasta("d")}));
@@ -78,12 +78,12 @@ TEST_F(Fluxos, ChaveDoBackupQueJaEstaNoDestinoEReaproveitada) {
 
   ASSERT_TRUE(remover_plano(id, ctx));
   EXPECT_FALSE(cofre::carregar_chave_guardada(id, ctx));
-  EXPECT_TRUE(cofre::carregar_config()->planos.empty());
+  EXPECT_TRUE(cofre::carregar_config(ctx)->planos.empty());
 
   r = gravar(p, "errada");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), frase("erro-senha-errada"));
-  EXPECT_TRUE(cofre::carregar_config()->planos.empty());
+  EXPECT_TRUE(cofre::carregar_config(ctx)->planos.empty());
   r = gravar(p, "certa");
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->plano.id, id);
@@ -98,13 +98,13 @@ TEST_F(Fluxos, RemoverPoupaOQueOutroPlanoDeMesmoNomeSeguroUsa) {
           plano("c", "C", {pasta("o")}, {pasta("d")})});
   cofre::Execucao e;
   e.inicio = e.fim = "2026-01-01T00:00:00+00:00";
-  ASSERT_TRUE(cofre::anexar_historico("a/b", e));
-  ASSERT_TRUE(cofre::anexar_historico("c", e));
+  ASSERT_TRUE(cofre::anexar_historico("a/b", e, ctx));
+  ASSERT_TRUE(cofre::anexar_historico("c", e, ctx));
   ASSERT_TRUE(remover_plano("a/b", ctx));
-  EXPECT_EQ(cofre::ler_historico("a:b").size(), 1u);  // the same file, still B's
+  EXPECT_EQ(cofre::ler_historico("a:b", ctx).size(), 1u);  // the same file, still B's
   ASSERT_TRUE(remover_plano("c", ctx));
-  EXPECT_TRUE(cofre::ler_historico("c").empty());
-  const auto c = cofre::carregar_config();
+  EXPECT_TRUE(cofre::ler_historico("c", ctx).empty());
+  const auto c = cofre::carregar_config(ctx);
   ASSERT_EQ(c->planos.size(), 1u);
   EXPECT_EQ(c->planos[0].id, "a:b");
   // An id no plan has: saved again, no error.
@@ -114,7 +114,7 @@ TEST_F(Fluxos, RemoverPoupaOQueOutroPlanoDeMesmoNomeSeguroUsa) {
   auto r = remover_plano("a:b", ctx);
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().starts_with(frase("app-config-ler", {{"erro", ""}}))) << r.error();
-  EXPECT_EQ(cofre::ler_historico("a:b").size(), 1u);
+  EXPECT_EQ(cofre::ler_historico("a:b", ctx).size(), 1u);
 }
 
 TEST_F(Fluxos, RodarTestaDepoisSoQuandoDevidoEUmDestinoDeuCerto) {
@@ -182,7 +182,7 @@ class SistemaProprio final : public cofre::SistemaEnvolvido {
 // config.json, the remembered key and the new key's salt.
 TEST_F(Fluxos, TudoPeloContextoRecebido) {
   SistemaProprio proprio(*sistema, raiz / "config-do-contexto");
-  const cofre::Contexto outro{&proprio};
+  const cofre::Contexto outro{proprio};
   auto p = plano("", "Cofre", {origem("o", 1)}, {pasta("d")});
   p.criptografado = true;
   auto r = app::salvar_plano(p, "segredo", raiz / "tavori-backup", outro);

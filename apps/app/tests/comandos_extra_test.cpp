@@ -267,7 +267,7 @@ TEST_F(Comandos, DoisProcessosSalvandoNaoPerdemPlanos) {
   ASSERT_EQ(b.status, 0) << b.saida << b.erro;
   ASSERT_NE(a.saida.find("[  PASSED  ] 1 test"), std::string::npos) << a.saida;
   ASSERT_NE(b.saida.find("[  PASSED  ] 1 test"), std::string::npos) << b.saida;
-  const auto c = cofre::carregar_config();
+  const auto c = cofre::carregar_config(ctx);
   ASSERT_TRUE(c);
   std::set<std::string> ids;
   for (const auto& p : c->planos) ids.insert(p.id);

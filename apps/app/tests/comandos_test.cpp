@@ -284,7 +284,7 @@ TEST_F(Comandos, ProgressoDeCopiaNoMaximoUmPor100msEFeitosCresce) {
   // A clock that moves 1 ms at every reading: the throttle's decisions
   // depend on how often it is read, never on how fast the machine is.
   auto relogio = std::make_shared<std::atomic<std::int64_t>>(0);
-  OpcoesDespacho opcoes;
+  OpcoesDespacho opcoes{ctx};
   opcoes.monotonico = [this, relogio] {
     const auto ms = relogio->fetch_add(1) + 1;
     marca_.store(ms);
@@ -405,7 +405,7 @@ TEST_F(Comandos, ModificadoAcimaDe64BitsSaiInteiro) {
   const fs::path d = pasta("d");
   salvar({plano("p1", "P", {pasta("o")}, {d})});
   cofre::Plano p = plano("p1", "P", {pasta("o")}, {d});
-  auto repo = cofre::preparar_repo("pc-teste", p, 0);
+  auto repo = cofre::preparar_repo("pc-teste", p, 0, ctx);
   ASSERT_TRUE(repo);
   cofre::Indice indice;
   indice.carimbo = "2030-01-01T00-00-00";
@@ -413,7 +413,7 @@ TEST_F(Comandos, ModificadoAcimaDe64BitsSaiInteiro) {
   indice.plano = "p1";
   const __int128 grande = static_cast<__int128>(1) << 70;
   indice.arquivos["a.txt"] = cofre::Entrada{5, grande, std::string(64, 'a')};
-  ASSERT_TRUE(cofre::salvar_indice(repo->caminho, indice));
+  ASSERT_TRUE(cofre::salvar_indice(repo->caminho, indice, ctx));
   auto r = chamar("listar", {{"id", "p1"}, {"destino", 0}, {"carimbo", indice.carimbo}, {"pasta", ""}});
   ASSERT_TRUE(r.ok) << r.texto;
   EXPECT_NE(r.texto.find("\"modificado\":1180591620717411303424}"), std::string::npos) << r.texto;
@@ -438,7 +438,7 @@ TEST_F(Comandos, SalvarPlanoNovoRecebeIdLivreECriado) {
   auto mudado = plano("plano-1", "Fotos novas", {o}, {d});
   mudado.criado = um["plano"]["criado"];
   ok("salvar_plano", {{"plano", arg_plano(mudado)}});
-  const auto c = cofre::carregar_config();
+  const auto c = cofre::carregar_config(ctx);
   ASSERT_TRUE(c);
   ASSERT_EQ(c->planos.size(), 3u);
   EXPECT_EQ(c->planos[0].nome, "Fotos novas");
@@ -489,8 +489,8 @@ TEST_F(Comandos, SalvarPlanoComAgendadorQueRecusaAvisa) {
   ASSERT_EQ(r["avisos"].size(), 1u);
   EXPECT_TRUE(r["avisos"][0].get<std::string>().starts_with(frase("app-agenda-falhou", {{"erro", ""}})))
       << r["avisos"][0];
-  ASSERT_TRUE(cofre::carregar_config());
-  EXPECT_EQ(cofre::carregar_config()->planos.size(), 1u);
+  ASSERT_TRUE(cofre::carregar_config(ctx));
+  EXPECT_EQ(cofre::carregar_config(ctx)->planos.size(), 1u);
 }
 
 // ------------------------------------------------------------------ password
@@ -504,9 +504,9 @@ TEST_F(Comandos, InformarSenhaNumSegundoComputador) {
   ASSERT_EQ(ok("fazer_backup", {{"id", id}})[0]["ok"], true);
 
   // Another configuration folder with the same plan and no key.
-  const auto config_a = cofre::carregar_config();
+  const auto config_a = cofre::carregar_config(ctx);
   usar_config(raiz / "config-b");
-  ASSERT_TRUE(cofre::salvar_config(*config_a));
+  ASSERT_TRUE(cofre::salvar_config(*config_a, ctx));
   EXPECT_EQ(ok("painel")["planos"][0]["pede_senha"], true);
   EXPECT_EQ(erro("datas", {{"id", id}, {"destino", 0}}), frase("erro-senha-necessaria"));
   EXPECT_EQ(erro("informar_senha", {{"id", id}, {"senha", "errada"}}), frase("erro-senha-errada"));

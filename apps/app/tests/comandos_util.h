@@ -155,7 +155,8 @@ class Comandos : public ::testing::Test {
   }
 
   // A new dispatcher with these options (the clocks default to the test's).
-  void criar(OpcoesDespacho opcoes = {}) {
+  void criar() { criar(OpcoesDespacho{ctx}); }
+  void criar(OpcoesDespacho opcoes) {
     despachante.reset();
     opcoes.executavel = raiz / "tavori-backup";
     opcoes.contexto = ctx;
@@ -234,7 +235,7 @@ class Comandos : public ::testing::Test {
     cofre::Config c;
     c.computador = "pc-teste";
     c.planos = std::move(planos);
-    ASSERT_TRUE(cofre::salvar_config(c));
+    ASSERT_TRUE(cofre::salvar_config(c, ctx));
   }
 
   // The argument form of a plan, as the page sends it.
@@ -266,7 +267,7 @@ class Comandos : public ::testing::Test {
 
   fs::path raiz, home, config, ferramenta;
   std::unique_ptr<SistemaTeste> sistema;
-  cofre::Contexto ctx;
+  cofre::Contexto ctx{cofre::sistema_real()};  // over `sistema` once SetUp made it
   Gravador gravador;
   std::unique_ptr<Despachante> despachante;
   std::atomic<std::int64_t> marca_{0};

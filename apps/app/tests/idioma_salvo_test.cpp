@@ -62,9 +62,9 @@ class PastaTemporaria : public ::testing::Test {
 using IdiomaSalvo = PastaTemporaria;
 
 TEST_F(IdiomaSalvo, Casos) {
-  EXPECT_EQ(app::ler_idioma(), std::nullopt) << "no folder";
+  EXPECT_EQ(app::ler_idioma(cofre::Contexto{cofre::sistema_real()}), std::nullopt) << "no folder";
   fs::create_directories(pasta_);
-  EXPECT_EQ(app::ler_idioma(), std::nullopt) << "no file";
+  EXPECT_EQ(app::ler_idioma(cofre::Contexto{cofre::sistema_real()}), std::nullopt) << "no file";
 
   const std::pair<std::string_view, std::optional<std::string>> casos[] = {
       {"fr\r\n", "fr"},
@@ -80,39 +80,39 @@ TEST_F(IdiomaSalvo, Casos) {
   };
   for (const auto& [conteudo, esperado] : casos) {
     gravar("idioma.txt", conteudo);
-    EXPECT_EQ(app::ler_idioma(), esperado) << conteudo;
+    EXPECT_EQ(app::ler_idioma(cofre::Contexto{cofre::sistema_real()}), esperado) << conteudo;
   }
 }
 
 TEST_F(IdiomaSalvo, PastaNoLugarDoArquivo) {
   fs::create_directories(pasta_ / "idioma.txt");
-  EXPECT_EQ(app::ler_idioma(), std::nullopt);
+  EXPECT_EQ(app::ler_idioma(cofre::Contexto{cofre::sistema_real()}), std::nullopt);
 }
 
 using ConfigInicial = PastaTemporaria;
 
 TEST_F(ConfigInicial, EscreveSoQuandoFalta) {
-  app::escrever_config_inicial();
-  auto c = cofre::carregar_config();
+  app::escrever_config_inicial(cofre::Contexto{cofre::sistema_real()});
+  auto c = cofre::carregar_config(cofre::Contexto{cofre::sistema_real()});
   ASSERT_TRUE(c);
   EXPECT_EQ(c->planos.size(), 0u);
-  EXPECT_EQ(c->computador, cofre::nome_computador());
+  EXPECT_EQ(c->computador, cofre::nome_computador(cofre::Contexto{cofre::sistema_real()}));
   EXPECT_TRUE(fs::exists(pasta_ / "config.json"));
 
   gravar("config.json", "{\"formato\":1,\"computador\":\"meu\"}");
-  app::escrever_config_inicial();
+  app::escrever_config_inicial(cofre::Contexto{cofre::sistema_real()});
   EXPECT_EQ(ler("config.json"), "{\"formato\":1,\"computador\":\"meu\"}");
 
   // A damaged file is left for the commands to report.
   gravar("config.json", "lixo");
-  app::escrever_config_inicial();
+  app::escrever_config_inicial(cofre::Contexto{cofre::sistema_real()});
   EXPECT_EQ(ler("config.json"), "lixo");
 }
 
 TEST_F(ConfigInicial, FalhaEIgnorada) {
   std::ofstream(raiz_ / "arquivo") << "x";
   usar(raiz_ / "arquivo" / "cfg");
-  app::escrever_config_inicial();  // must not throw or stop
+  app::escrever_config_inicial(cofre::Contexto{cofre::sistema_real()});  // must not throw or stop
   EXPECT_FALSE(fs::exists(raiz_ / "arquivo" / "cfg"));
 }
 

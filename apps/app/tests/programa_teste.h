@@ -221,7 +221,7 @@ class Mundo : public ::testing::Test {
     cofre::Config c;
     c.computador = COMPUTADOR;
     c.planos = std::move(planos);
-    ASSERT_TRUE(cofre::salvar_config(c));
+    ASSERT_TRUE(cofre::salvar_config(c, cofre::Contexto{cofre::sistema_real()}));
   }
 
   std::map<std::string, std::string> ambiente() const {

@@ -354,7 +354,7 @@ TEST_F(Agendar, FerramentaQueNaoIniciaDeixaODefinicao) {
   EXPECT_EQ(r.error().codigo_os, ENOENT);
   EXPECT_TRUE(fs::exists(definicao("p1")));
 
-  const auto d = cofre::desagendar("p1");
+  const auto d = cofre::desagendar("p1", ctx_real());
   ASSERT_FALSE(d);
   EXPECT_EQ(d.error().codigo_os, ENOENT);
 }
@@ -363,7 +363,7 @@ TEST_F(Agendar, DesagendarIgnoraCodigoDeSaida) {
   usar_falsa();
   escrever_arquivo(tmp_ / "status", "1");
   escrever_arquivo(tmp_ / "erro", "ERROR: The system cannot find the file specified.");
-  EXPECT_TRUE(cofre::desagendar("a:b"));
+  EXPECT_TRUE(cofre::desagendar("a:b", ctx_real()));
   EXPECT_EQ(argumentos(), (std::vector<std::string>{"/Delete", "/F", "/TN", "Tavori Backup\\a_b", "--"}));
 }
 
@@ -388,7 +388,7 @@ TEST_F(Agendar, PastaPrivadaSobTmpdir) {
   fs::create_directory(tmpdir);
   Variavel t("TMPDIR", tmpdir.c_str());
 
-  const auto pasta = cofre::plataforma::pasta_privada();
+  const auto pasta = cofre::plataforma::pasta_privada(cofre::sistema_real());
   ASSERT_TRUE(pasta);
   EXPECT_EQ(*pasta, tmpdir / ("tavori-backup-" + std::to_string(::geteuid())));
   struct stat st {};
@@ -400,7 +400,7 @@ TEST_F(Agendar, PastaPrivadaSobTmpdir) {
 
   // An existing folder of ours left open to others is closed again.
   fs::permissions(*pasta, fs::perms::owner_all | fs::perms::group_all, fs::perm_options::replace);
-  ASSERT_TRUE(cofre::plataforma::pasta_privada());
+  ASSERT_TRUE(cofre::plataforma::pasta_privada(cofre::sistema_real()));
   ASSERT_EQ(::lstat(pasta->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
@@ -408,7 +408,7 @@ TEST_F(Agendar, PastaPrivadaSobTmpdir) {
   const auto outra = tmp_ / "outra";
   fs::create_directory(outra);
   fs::create_directory_symlink(outra, *pasta);
-  EXPECT_FALSE(cofre::plataforma::pasta_privada());
+  EXPECT_FALSE(cofre::plataforma::pasta_privada(cofre::sistema_real()));
   EXPECT_FALSE(cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo()));
 }
 

@@ -46,7 +46,7 @@ TEST_F(Arquivo, SubstituiCriandoAsPastas) {
     e.inicio_lista();
     for (int i = 0; i < 5000; ++i) e.texto("0123456789");  // several buffers
     e.fim_lista();
-  }));
+  }, {}, cofre::sistema_real()));
   const std::string t = ler_bytes(alvo);
   EXPECT_EQ(t.size(), 2 + 5000 * 13 - 1u);  // brackets, strings, commas
   EXPECT_FALSE(fs::exists(raiz_ / "x" / "y" / "dados.json.tmp"));
@@ -59,7 +59,7 @@ TEST_F(Arquivo, SubstituiCriandoAsPastas) {
       lidos.push_back(s);
       return r;
     });
-  }));
+  }, cofre::sistema_real()));
   EXPECT_EQ(lidos.size(), 5000u);
 }
 
@@ -69,7 +69,7 @@ TEST_F(Arquivo, TemporarioDadoPeloChamador) {
   o.temporario = (raiz_ / "2024-05-01T09-30-00.tmp").string();
   o.modo_arquivo = 0600;
   ASSERT_TRUE(substituir_arquivo(
-      alvo.string(), [](json::Saida& s) { return s.escrever("abc"); }, o));
+      alvo.string(), [](json::Saida& s) { return s.escrever("abc"); }, o, cofre::sistema_real()));
   EXPECT_EQ(ler_bytes(alvo), "abc");
   EXPECT_FALSE(fs::exists(o.temporario));
   struct stat st;
@@ -85,7 +85,7 @@ TEST_F(Arquivo, FalhaDoEscritorNaoTocaOAlvo) {
   auto r = substituir_arquivo(alvo.string(), [](json::Saida& s) -> std::expected<void, ErroIo> {
     (void)s.escrever("parcial");
     return std::unexpected(ErroIo::do_sistema(ENOSPC));
-  });
+  }, {}, cofre::sistema_real());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().tipo, TipoErroIo::Outro);
   EXPECT_EQ(r.error().texto(), ErroIo::do_sistema(ENOSPC).texto());
@@ -94,11 +94,11 @@ TEST_F(Arquivo, FalhaDoEscritorNaoTocaOAlvo) {
 }
 
 TEST_F(Arquivo, LeituraDeArquivoAusenteEDanificado) {
-  auto r = ler_arquivo_json((raiz_ / "nao.json").string(), [](json::Leitor& l) { return l.pular_valor(); });
+  auto r = ler_arquivo_json((raiz_ / "nao.json").string(), [](json::Leitor& l) { return l.pular_valor(); }, cofre::sistema_real());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().tipo, TipoErroIo::NaoEncontrado);
   std::ofstream(raiz_ / "d.json") << "[1,2] 3";
-  r = ler_arquivo_json((raiz_ / "d.json").string(), [](json::Leitor& l) { return l.pular_valor(); });
+  r = ler_arquivo_json((raiz_ / "d.json").string(), [](json::Leitor& l) { return l.pular_valor(); }, cofre::sistema_real());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().tipo, TipoErroIo::DadosInvalidos);
   EXPECT_EQ(r.error().texto(), "trailing characters at line 1 column 7");
@@ -122,13 +122,13 @@ TEST(CriarPastas, PastaSomenteLeituraDizACausaReal) {
       return 70;
     int falhas = 0;
     for (const auto& p : {fixa / "nova", fixa / "nova" / "mais"}) {
-      auto r = criar_pastas(p.string());
+      auto r = criar_pastas(p.string(), 0777, cofre::sistema_real());
       if (r || r.error().codigo_os != EROFS) {
         std::fprintf(stderr, "%s: %s\n", p.c_str(), r ? "made" : r.error().texto().c_str());
         ++falhas;
       }
     }
-    if (!criar_pastas((fixa / "existe").string())) ++falhas;
+    if (!criar_pastas((fixa / "existe").string(), 0777, cofre::sistema_real())) ++falhas;
     return falhas;
   });
   if (rc == teste::SEM_NAMESPACE) GTEST_SKIP() << "no private mount namespace here";

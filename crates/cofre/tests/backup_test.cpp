@@ -87,7 +87,7 @@ struct Cenario {
     return caminho_repo(plano.destinos[i].caminho, config.computador, plano.id);
   }
   Repo aberto(std::size_t i = 0) const {
-    auto r = abrir_repo(repo(i), Acesso{Acesso::Nenhum{}});
+    auto r = abrir_repo(repo(i), Acesso{Acesso::Nenhum{}}, ctx_real());
     EXPECT_TRUE(r.has_value());
     return *r;
   }
@@ -108,15 +108,15 @@ std::map<std::string, std::string> arvore(const fs::path& raiz) {
 
 // Every stored date's files can be found, and hash to what the index says.
 void confere_todas_as_datas(const Repo& repo) {
-  auto estado = ler_estado(repo.caminho);
+  auto estado = ler_estado(repo.caminho, ctx_real());
   ASSERT_TRUE(estado.has_value());
-  Localizador loc{listar_versoes(repo.caminho), repo, *estado, {}};
-  auto datas = listar_indices(repo.caminho);
+  Localizador loc{listar_versoes(repo.caminho, ctx_real()), repo, *estado, {}};
+  auto datas = listar_indices(repo.caminho, ctx_real());
   ASSERT_FALSE(datas.empty());
   std::vector<std::uint8_t> buffer(1048576);
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   for (const auto& data : datas) {
-    auto indice = ler_indice(repo.caminho, data);
+    auto indice = ler_indice(repo.caminho, data, ctx_real());
     ASSERT_TRUE(indice.has_value()) << data;
     for (const auto& [k, e] : indice->arquivos) {
       auto p = localizar_guardado(loc, k, e.sha256.texto(), data);
@@ -150,20 +150,20 @@ TEST(ExecutarPlano, DoisDestinosGuardamCopiasIguaisComEstadoIndiceEHistorico) {
     const auto prefixo = chave_relativa(c.origem());
     // atual mirrors the source, byte for byte.
     EXPECT_EQ(arvore(c.repo(i) / "atual" / prefixo), arvore(c.origem()));
-    auto estado = ler_estado(c.repo(i));
+    auto estado = ler_estado(c.repo(i), ctx_real());
     ASSERT_TRUE(estado.has_value());
     ASSERT_EQ(estado->size(), 5u);
     for (const auto& [rel, conteudo] : arvore(c.origem()))
       EXPECT_EQ(estado->at(c.chave(rel)).sha256, sha_hex(conteudo)) << rel;
-    auto datas = listar_indices(c.repo(i));
+    auto datas = listar_indices(c.repo(i), ctx_real());
     ASSERT_EQ(datas, std::vector<std::string>{r[i].resultado->carimbo});
-    auto indice = ler_indice(c.repo(i), datas[0]);
+    auto indice = ler_indice(c.repo(i), datas[0], ctx_real());
     ASSERT_TRUE(indice.has_value());
     EXPECT_EQ(indice->arquivos, *estado);
     EXPECT_EQ(indice->computador, "pc");
     EXPECT_EQ(indice->origens, c.plano.origens);
   }
-  auto historico = ler_historico("p1");
+  auto historico = ler_historico("p1", ctx_real());
   ASSERT_EQ(historico.size(), 2u);
   EXPECT_EQ(historico[0].destino, c.plano.destinos[0].caminho);
   EXPECT_EQ(historico[1].destino, c.plano.destinos[1].caminho);
@@ -178,11 +178,11 @@ TEST(ExecutarPlano, DoisDestinosGuardamCopiasIguaisComEstadoIndiceEHistorico) {
     ASSERT_TRUE(r2[i].resultado);
     EXPECT_TRUE(r2[i].ok);
     EXPECT_EQ(r2[i].resultado->copiados, 0u);
-    EXPECT_EQ(listar_indices(c.repo(i)).size(), 1u);
+    EXPECT_EQ(listar_indices(c.repo(i), ctx_real()).size(), 1u);
     EXPECT_FALSE(fs::exists(c.repo(i) / "versoes"));
   }
   EXPECT_EQ(ler_arquivo(c.repo(0) / "estado.json"), estado_antes);
-  EXPECT_EQ(ler_historico("p1").size(), 4u);
+  EXPECT_EQ(ler_historico("p1", ctx_real()).size(), 4u);
   EXPECT_EQ(c.diario.linhas.back().mensagem,
             nucleo::frase("diario-concluido", {{"arquivos", 5.0}, {"copiados", 0.0},
                                                {"tamanho", nucleo::formatar_tamanho(0)}}));
@@ -215,11 +215,11 @@ TEST(ExecutarPlano, AlteradoEApagadoVaoParaVersoesEADataAnteriorContinuaInteira)
   auto lista = nlohmann::json::parse(ler_arquivo(c.repo() / "versoes" / b.carimbo / ".conteudo.json"));
   EXPECT_EQ(lista, (nlohmann::json{{c.chave("muda.txt"), sha_hex("primeira versao")},
                                    {c.chave("some.txt"), sha_hex("vai sumir")}}));
-  auto indice1 = ler_indice(c.repo(), data1);
+  auto indice1 = ler_indice(c.repo(), data1, ctx_real());
   ASSERT_TRUE(indice1.has_value());
   EXPECT_EQ(indice1->arquivos.at(c.chave("muda.txt")).sha256, sha_hex("primeira versao"));
   EXPECT_EQ(indice1->arquivos.at(c.chave("some.txt")).sha256, sha_hex("vai sumir"));
-  EXPECT_EQ(listar_indices(c.repo()).size(), 2u);
+  EXPECT_EQ(listar_indices(c.repo(), ctx_real()).size(), 2u);
   confere_todas_as_datas(repo);
 }
 
@@ -232,7 +232,7 @@ TEST(ExecutarPlano, OrigemQueELinkParaArquivoESeguidaLinksAbaixoNao) {
   c.plano.origens.push_back((*c.pasta / "origem-link.txt").string());
   auto r = c.rodar(em(14, 10));
   ASSERT_TRUE(r[0].ok) << r[0].mensagem;
-  auto estado = ler_estado(c.repo());
+  auto estado = ler_estado(c.repo(), ctx_real());
   ASSERT_TRUE(estado.has_value());
   EXPECT_EQ(estado->size(), 2u);
   EXPECT_EQ(estado->at(chave_relativa(*c.pasta / "origem-link.txt")).sha256, sha_hex("alvo"));
@@ -244,7 +244,7 @@ TEST(ExecutarPlano, OrigemQueELinkParaArquivoESeguidaLinksAbaixoNao) {
   EXPECT_EQ(r2[0].resultado->copiados, 0u);
   EXPECT_EQ(r2[0].resultado->versionados, 0u);
   EXPECT_FALSE(fs::exists(c.repo() / "versoes"));
-  EXPECT_EQ(listar_indices(c.repo()).size(), 1u);
+  EXPECT_EQ(listar_indices(c.repo(), ctx_real()).size(), 1u);
 }
 
 // Every entry below a folder, links not followed: relative path -> content,
@@ -310,7 +310,7 @@ TEST(ExecutarPlano, LinkPlantadoNoRepositorioNaoESeguido) {
     EXPECT_EQ(atual.at(c.chave("d.txt")), "d1");
     for (const auto& [rel, conteudo] : arvore(c.repo()))
       EXPECT_FALSE(conteudo.starts_with("do usuario")) << rel;
-    auto estado = ler_estado(c.repo());
+    auto estado = ler_estado(c.repo(), ctx_real());
     ASSERT_TRUE(estado.has_value());
     EXPECT_EQ(estado->size(), 3u);
     EXPECT_FALSE(estado->contains(c.chave("sub/c.txt")));
@@ -342,7 +342,7 @@ TEST(ExecutarPlano, NomeDe250BytesEGuardadoERestaurado) {
   EXPECT_TRUE(r[0].resultado->problemas.empty());
   EXPECT_EQ(r[0].resultado->copiados, 1u);
   Repo repo = c.aberto();
-  auto estado = ler_estado(repo.caminho);
+  auto estado = ler_estado(repo.caminho, ctx_real());
   ASSERT_TRUE(estado.has_value());
   const Entrada e = estado->at(c.chave(nome));
   EXPECT_EQ(e.sha256, sha_hex("nome comprido"));
@@ -428,14 +428,14 @@ struct Jornada {
   // and gives the bytes it had.
   void confere_restauros() {
     const Repo repo = c.aberto();
-    auto estado = ler_estado(repo.caminho);
+    auto estado = ler_estado(repo.caminho, ctx_real());
     ASSERT_TRUE(estado.has_value());
-    Localizador loc{listar_versoes(repo.caminho), repo, *estado, {}};
+    Localizador loc{listar_versoes(repo.caminho, ctx_real()), repo, *estado, {}};
     teste::PastaTemporaria volta;
-    for (const auto& data : listar_indices(repo.caminho)) {
+    for (const auto& data : listar_indices(repo.caminho, ctx_real())) {
       SCOPED_TRACE(data);
       ASSERT_TRUE(conteudo_de.contains(data));
-      auto indice = ler_indice(repo.caminho, data);
+      auto indice = ler_indice(repo.caminho, data, repo.ctx);
       ASSERT_TRUE(indice.has_value());
       const std::map<std::string, std::string> esperado{{c.chave("a.txt"), conteudo_de[data]},
                                                         {c.chave("b.txt"), "fica"}};
@@ -547,7 +547,7 @@ TEST(ExecutarPlano, RelogioQueVoltaNaoPerdeVersoes) {
     for (std::size_t i = 0; i < caso.passos.size(); ++i) {
       const bool ultimo = i + 1 == caso.passos.size();
       fuso_teste::FusoFixo fuso(caso.passos[i].zona);
-      if (ultimo) antes = listar_indices(j.c.repo()).size();
+      if (ultimo) antes = listar_indices(j.c.repo(), ctx_real()).size();
       carimbos.push_back(
           j.rodar(caso.passos[i].quando, "conteudo " + std::to_string(i), ultimo ? 1 : 3650));
       EXPECT_EQ(carimbos.back().substr(0, 19), fuso_teste::carimbo(caso.passos[i].quando));
@@ -557,7 +557,7 @@ TEST(ExecutarPlano, RelogioQueVoltaNaoPerdeVersoes) {
     EXPECT_LT(carimbos[voltou], carimbos[voltou - 1]);
     // Retention did remove dates, and the folder of the run that went back
     // is still there.
-    EXPECT_LE(listar_indices(j.c.repo()).size(), antes);
+    EXPECT_LE(listar_indices(j.c.repo(), ctx_real()).size(), antes);
     EXPECT_TRUE(fs::exists(j.c.repo() / "versoes" / carimbos[voltou]));
     j.confere_restauros();
   }
@@ -585,7 +585,7 @@ TEST(ExecutarPlano, ProblemasPorArquivoNaoParamARodada) {
   EXPECT_EQ(r[0].resultado->copiados, 1u);
   for (const auto& [rel, conteudo] : arvore(c.repo()))
     EXPECT_FALSE(rel.ends_with(".tbk-tmp")) << rel;
-  auto h = ler_historico("p1");
+  auto h = ler_historico("p1", ctx_real());
   ASSERT_EQ(h.size(), 1u);
   EXPECT_TRUE(h[0].parcial);
   EXPECT_FALSE(h[0].ok);
@@ -628,7 +628,7 @@ TEST(ExecutarPlano, ArquivoQueMudaDuranteTodasAsTentativasFicaComModificadoZero)
   auto r = c.rodar(em(14, 10));
   ASSERT_TRUE(r[0].ok) << r[0].mensagem;
   EXPECT_EQ(falhas.leituras_que_mudam, 3);
-  auto estado = ler_estado(c.repo());
+  auto estado = ler_estado(c.repo(), ctx_real());
   ASSERT_TRUE(estado.has_value());
   EXPECT_EQ(estado->at(c.chave("vivo.log")).modificado, 0);
   EXPECT_EQ(estado->at(c.chave("vivo.log")).sha256, sha_hex("linhas"));
@@ -662,7 +662,7 @@ TEST(ExecutarPlano, DiscoRealmenteCheio) {
              Problema{c.chave("a-grande.bin"), nucleo::frase("prob-sem-espaco")})
       codigo = 3;
     else if (r[0].resultado->copiados != 1) codigo = 4;
-    else if (listar_indices(c.repo()).size() != 1) codigo = 5;
+    else if (listar_indices(c.repo(), ctx_real()).size() != 1) codigo = 5;
     for (const auto& [rel, conteudo] : arvore(c.repo()))
       if (rel.ends_with(".tbk-tmp")) codigo = 6;
     ::_exit(codigo);
@@ -735,7 +735,7 @@ TEST(ExecutarPlano, DestinoMontadoDentroDaOrigemNaoEntraNoBackup) {
       auto r = c.rodar(em(14, 10 + i));
       if (!r[0].ok) return 71;
     }
-    auto estado = ler_estado(c.repo());
+    auto estado = ler_estado(c.repo(), ctx_real());
     if (!estado) return 72;
     for (const auto& [k, e] : *estado) {
       if (k.find("/ponte/") != std::string::npos) {
@@ -799,15 +799,15 @@ TEST(ExecutarPlano, CancelarAntesDoTerceiroDeDezGuardaDoisESemIndice) {
   ASSERT_TRUE(r[0].resultado);
   EXPECT_TRUE(r[0].resultado->cancelado);
   EXPECT_EQ(r[0].resultado->copiados, 2u);
-  EXPECT_TRUE(listar_indices(c.repo()).empty());
-  auto estado = ler_estado(c.repo());
+  EXPECT_TRUE(listar_indices(c.repo(), ctx_real()).empty());
+  auto estado = ler_estado(c.repo(), ctx_real());
   ASSERT_TRUE(estado.has_value());
   EXPECT_EQ(estado->size(), 2u);
   EXPECT_EQ(arvore(c.repo() / "atual").size(), 2u);
   EXPECT_EQ(c.diario.linhas.back().mensagem, nucleo::frase("diario-interrompido", {{"n", 2.0}}));
-  EXPECT_FALSE(marcador_existe(c.repo()));
+  EXPECT_FALSE(marcador_existe(c.repo(), ctx_real()));
   EXPECT_FALSE(fs::exists(c.repo(1)));
-  EXPECT_EQ(ler_historico("p1").size(), 1u);
+  EXPECT_EQ(ler_historico("p1", ctx_real()).size(), 1u);
 }
 
 // A stopped run writes no index; the next run writes one even when it has
@@ -837,8 +837,8 @@ TEST(ExecutarPlano, DepoisDeUmaParadaAProximaRodadaEscreveOIndice) {
   auto r3 = c.rodar(em(14, 12));
   ASSERT_TRUE(r3[0].ok) << r3[0].mensagem;
   EXPECT_EQ(r3[0].resultado->copiados, 0u);
-  ASSERT_EQ(listar_indices(c.repo()).size(), 2u);
-  auto indice = ler_indice(c.repo(), r3[0].resultado->carimbo);
+  ASSERT_EQ(listar_indices(c.repo(), ctx_real()).size(), 2u);
+  auto indice = ler_indice(c.repo(), r3[0].resultado->carimbo, ctx_real());
   ASSERT_TRUE(indice.has_value());
   EXPECT_EQ(indice->arquivos.at(c.chave("a")).sha256, sha_hex("segunda a"));
   // The user deletes a; its copy from the stopped run is still found by date.
@@ -849,7 +849,7 @@ TEST(ExecutarPlano, DepoisDeUmaParadaAProximaRodadaEscreveOIndice) {
   // A run with nothing new after that writes no more indices.
   auto r5 = c.rodar(em(14, 14));
   ASSERT_TRUE(r5[0].ok) << r5[0].mensagem;
-  EXPECT_EQ(listar_indices(c.repo()).size(), 3u);
+  EXPECT_EQ(listar_indices(c.repo(), ctx_real()).size(), 3u);
 }
 
 TEST(ExecutarPlano, RodadaSemMudancaNaoReescreveNada) {
@@ -871,13 +871,13 @@ TEST(ExecutarPlano, RodadaSemMudancaNaoReescreveNada) {
   struct stat depois;
   ASSERT_EQ(::stat((c.repo() / "estado.json").c_str(), &depois), 0);
   EXPECT_EQ(depois.st_ino, antes.st_ino);
-  EXPECT_EQ(listar_indices(c.repo()).size(), 1u);
+  EXPECT_EQ(listar_indices(c.repo(), ctx_real()).size(), 1u);
   // A deletion afterwards is saved as before.
   c.sistema.desarmar();
   fs::remove(c.arquivo("d/b"));
   auto r3 = c.rodar(em(15, 12));
   ASSERT_TRUE(r3[0].ok) << r3[0].mensagem;
-  auto estado = ler_estado(c.repo());
+  auto estado = ler_estado(c.repo(), ctx_real());
   ASSERT_TRUE(estado.has_value());
   EXPECT_EQ(estado->size(), 2u);
   EXPECT_FALSE(estado->contains(c.chave("d/b")));
@@ -886,7 +886,7 @@ TEST(ExecutarPlano, RodadaSemMudancaNaoReescreveNada) {
 TEST(ExecutarPlano, OutroProcessoComATravaRecebeEmAndamentoENadaEscrito) {
   Cenario c;
   c.escrever("a.txt", "a");
-  ASSERT_TRUE(preparar_repo(c.config.computador, c.plano, 0).has_value());
+  ASSERT_TRUE(preparar_repo(c.config.computador, c.plano, 0, ctx_real()).has_value());
   auto antes = arvore(c.repo());
 
   int pronto[2], fim[2];
@@ -895,7 +895,7 @@ TEST(ExecutarPlano, OutroProcessoComATravaRecebeEmAndamentoENadaEscrito) {
   pid_t filho = ::fork();
   ASSERT_GE(filho, 0);
   if (filho == 0) {
-    auto t = travar_repo(c.repo());
+    auto t = travar_repo(c.repo(), ctx_real());
     char x = t ? 'y' : 'n';
     (void)!::write(pronto[1], &x, 1);
     (void)!::read(fim[0], &x, 1);
@@ -915,7 +915,7 @@ TEST(ExecutarPlano, OutroProcessoComATravaRecebeEmAndamentoENadaEscrito) {
   EXPECT_FALSE(r[0].resultado);
   ASSERT_EQ(c.diario.linhas.size(), 1u);
   EXPECT_EQ(c.diario.linhas[0].etapa, "destino");
-  EXPECT_TRUE(ler_historico("p1").empty());
+  EXPECT_TRUE(ler_historico("p1", ctx_real()).empty());
   auto depois = arvore(c.repo());
   depois.erase(".trava");
   antes.erase(".trava");
@@ -937,7 +937,7 @@ TEST(ExecutarPlano, DestinoAusenteTemLinhaDeErroEHistoricoEOProximoRoda) {
   EXPECT_EQ(c.diario.linhas[0].mensagem, nucleo::frase("diario-destino", {{"destino", "Disco azul"}}));
   EXPECT_EQ(c.diario.linhas[1].nivel, NivelDiario::Erro);
   EXPECT_EQ(c.diario.linhas[1].mensagem, texto);
-  auto h = ler_historico("p1");
+  auto h = ler_historico("p1", ctx_real());
   ASSERT_EQ(h.size(), 2u);
   EXPECT_EQ(h[0].destino, c.plano.destinos[0].caminho);
   EXPECT_FALSE(h[0].ok);
@@ -973,7 +973,7 @@ TEST(ExecutarPlano, PastaTrocadaAoFimDaRodadaNaoTerminaOk) {
     ASSERT_TRUE(r[0].erro);
     EXPECT_EQ(r[0].mensagem,
               mostrar_erro(ErroCofre(ErroCofre::DestinoAusente{c.plano.destinos[0].caminho})));
-    auto h = ler_historico("p1");
+    auto h = ler_historico("p1", ctx_real());
     ASSERT_EQ(h.size(), 1u);
     EXPECT_FALSE(h[0].ok);
   }
@@ -1010,7 +1010,7 @@ TEST(ExecutarPlano, NoMaximoOitoDestinosComSuasPosicoes) {
   EXPECT_EQ(posicoes, (std::set<std::uint64_t>{0, 1, 2, 3, 4, 5, 6, 7}));
   EXPECT_FALSE(fs::exists(c.repo(8)));
   // The first run on an empty source still writes an (empty) index.
-  auto indice = ler_indice(c.repo(), listar_indices(c.repo()).at(0));
+  auto indice = ler_indice(c.repo(), listar_indices(c.repo(), ctx_real()).at(0), ctx_real());
   ASSERT_TRUE(indice.has_value());
   EXPECT_TRUE(indice->arquivos.empty());
 }
@@ -1022,11 +1022,11 @@ TEST(ExecutarPlano, PrazoZeroValeUmDia) {
   ASSERT_TRUE(c.rodar(em(10, 10))[0].ok);
   c.escrever("a", "bb");
   ASSERT_TRUE(c.rodar(em(12, 10))[0].ok);  // moves the old copy into versoes
-  ASSERT_EQ(listar_versoes(c.repo()).size(), 1u);
+  ASSERT_EQ(listar_versoes(c.repo(), ctx_real()).size(), 1u);
   c.escrever("a", "ccc");
   auto r = c.rodar(em(13, 12));  // 26 hours later: that folder is past a day
   ASSERT_TRUE(r[0].ok);
-  EXPECT_EQ(listar_versoes(c.repo()), std::vector<std::string>{r[0].resultado->carimbo});
+  EXPECT_EQ(listar_versoes(c.repo(), ctx_real()), std::vector<std::string>{r[0].resultado->carimbo});
   bool linha = false;
   for (const auto& l : c.diario.linhas)
     if (l.etapa == "limpar" && l.mensagem.find('1') != std::string::npos) linha = true;
@@ -1040,14 +1040,14 @@ TEST(ExecutarPlano, HistoricoAparadoMesmoQuandoTudoFalha) {
     Execucao e;
     e.destino = "x" + std::to_string(i);
     e.inicio = e.fim = "2026-01-01T00:00:00+00:00";
-    ASSERT_TRUE(anexar_historico("p1", e));
+    ASSERT_TRUE(anexar_historico("p1", e, ctx_real()));
   }
   c.rodar(em(14, 10));
-  auto h = ler_historico("p1");
+  auto h = ler_historico("p1", ctx_real());
   ASSERT_EQ(h.size(), 500u);
   EXPECT_EQ(h[0].destino, "x101");
   EXPECT_EQ(h.back().destino, c.plano.destinos[0].caminho);
-  std::ifstream f(caminho_historico("p1"));
+  std::ifstream f(caminho_historico("p1", ctx_real()));
   std::size_t linhas = 0;
   for (std::string l; std::getline(f, l);) ++linhas;
   EXPECT_EQ(linhas, 500u);
@@ -1170,14 +1170,14 @@ void copia_que_falha(bool cifrado) {
     EXPECT_EQ(r2->problemas[1], (Problema{c.chave("c.txt"), caso.problema}));
     // The state still names b's first copy, which is back in place; c is
     // not stored; no temporary copy is left.
-    auto estado = ler_estado(repo.caminho);
+    auto estado = ler_estado(repo.caminho, ctx_real());
     ASSERT_TRUE(estado.has_value());
     EXPECT_EQ(estado->at(c.chave("b.txt")).sha256, sha_hex("b primeira"));
     EXPECT_FALSE(estado->contains(c.chave("c.txt")));
     for (const auto& [rel, conteudo] : arvore(repo.caminho))
       EXPECT_FALSE(rel.ends_with(".tbk-tmp")) << rel;
     Repo real = repo;
-    real.ctx = {};
+    real.ctx = ctx_real();
     confere_todas_as_datas(real);
 
     auto r3 = rodar(em(16, 10));
@@ -1256,10 +1256,10 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
         std::snprintf(nome, sizeof nome, "d%02d/f%04d", i / 100, i);
         c.escrever(nome, "primeira " + std::to_string(i));
       }
-      Repo repo;
+      Repo repo{{}, {}, {}, ctx_real()};
       if (cifrado) {
         // An encrypted repository made by hand: the engine only needs its key.
-        auto r = preparar_repo(c.config.computador, c.plano, 0);
+        auto r = preparar_repo(c.config.computador, c.plano, 0, ctx_real());
         ASSERT_TRUE(r.has_value());
         repo = *r;
         Chave k{};
@@ -1297,13 +1297,13 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       ASSERT_EQ(::waitpid(filho, &status, 0), filho);
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
       if (!cifrado) repo = c.aberto();
-      EXPECT_TRUE(marcador_existe(repo.caminho));
+      EXPECT_TRUE(marcador_existe(repo.caminho, ctx_real()));
 
       // Before any new run, the restore test passes, the first date
       // restores whole, and while
       // another run holds the lock a restore waits for it to end.
       if (!cifrado) {
-        auto teste = executar_teste(c.config, c.plano, c.diario);
+        auto teste = executar_teste(c.config, c.plano, c.diario, ctx_real());
         ASSERT_EQ(teste.size(), 1u);
         ASSERT_TRUE(teste[0].desfecho.has_value()) << mostrar_erro(teste[0].desfecho.error());
         EXPECT_EQ(teste[0].desfecho->problemas, std::vector<Problema>{});
@@ -1311,7 +1311,7 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       }
       Pedido p{"p1", 0, r1->carimbo, {}, (*c.pasta / "volta").string(), false};
       {
-        auto outra = travar_repo(repo.caminho);
+        auto outra = travar_repo(repo.caminho, ctx_real());
         ASSERT_TRUE(outra.has_value());
         auto ocupado = restaurar_selecao(repo, p, c.diario, {}, c.cancelar);
         ASSERT_FALSE(ocupado.has_value());
@@ -1327,13 +1327,13 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       auto r3 = rodar(em(16, 10));
       ASSERT_TRUE(r3.has_value());
       EXPECT_TRUE(r3->problemas.empty());
-      EXPECT_FALSE(marcador_existe(repo.caminho));
-      EXPECT_EQ(listar_indices(repo.caminho).size(), 2u);
+      EXPECT_FALSE(marcador_existe(repo.caminho, ctx_real()));
+      EXPECT_EQ(listar_indices(repo.caminho, ctx_real()).size(), 2u);
       confere_todas_as_datas(repo);
       for (const auto& [rel, conteudo] : arvore(repo.caminho / "atual"))
         EXPECT_FALSE(rel.ends_with(".tbk-tmp")) << rel;
       // The state describes the sources as they are now.
-      auto estado = ler_estado(repo.caminho);
+      auto estado = ler_estado(repo.caminho, ctx_real());
       ASSERT_TRUE(estado.has_value());
       for (const auto& [rel, conteudo] : arvore(c.origem()))
         ASSERT_EQ(estado->at(c.chave(rel)).sha256, sha_hex(conteudo)) << rel;

@@ -48,7 +48,7 @@ class HoraFixa : public SistemaEnvolvido {
  public:
   explicit HoraFixa(Instante hora) : SistemaEnvolvido(sistema_real()), hora_(hora) {}
   Instante agora() const override { return hora_; }
-  operator Contexto() { return Contexto{this}; }
+  operator Contexto() { return Contexto{static_cast<Sistema&>(*this)}; }
 
  private:
   Instante hora_;
@@ -92,7 +92,7 @@ class SistemaComFalhas : public SistemaEnvolvido {
  public:
   SistemaComFalhas() : SistemaEnvolvido(sistema_real()) {}
 
-  Contexto ctx() { return Contexto{this}; }
+  Contexto ctx() { return Contexto{static_cast<Sistema&>(*this)}; }
 
   // ---- generic rules
   void armar(Regra r) {

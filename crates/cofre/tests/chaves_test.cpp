@@ -47,8 +47,8 @@ void usar_ambiente(teste::SistemaComFalhas& s, const AmbienteProtecao& amb) {
 class Chaves : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    auto a = criar_cripto("senha um");
-    auto b = criar_cripto("senha dois");
+    auto a = criar_cripto("senha um", cofre::sistema_real());
+    auto b = criar_cripto("senha dois", cofre::sistema_real());
     ASSERT_TRUE(a && b);
     um_ = *a;
     dois_ = *b;
@@ -80,7 +80,7 @@ TEST_F(Chaves, ArquivoDozeLinhasIgualAoModelo) {
   ASSERT_FALSE(fs::exists(config_));
   ASSERT_TRUE(salvar_chave("plano-1", g->info, g->chave, ctx()));
   const fs::path arquivo = config_ / "chaves" / "plano-1.json";
-  EXPECT_EQ(caminho_chave("plano-1"), arquivo);
+  EXPECT_EQ(caminho_chave("plano-1", ctx_real()), arquivo);
   std::string texto = ler_arquivo(arquivo);
   EXPECT_EQ(texto, ler_arquivo(fs::path(COFRE_FIXTURES_DIR) / "chave_guardada.json"));
   EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 11);
@@ -136,7 +136,7 @@ TEST_F(Chaves, CopiaParaOutroUsuarioOuMaquinaNaoCarrega) {
 
 TEST_F(Chaves, LeituraDoArquivo) {
   ASSERT_TRUE(salvar_chave("base", um_.info, um_.chave, ctx()));
-  const std::string valido = ler_arquivo(caminho_chave("base"));
+  const std::string valido = ler_arquivo(caminho_chave("base", ctx_real()));
   // Pieces of the valid record to build the variants from.
   json::SaidaTexto info_texto;
   {
@@ -218,7 +218,7 @@ TEST_F(Chaves, LeituraDoArquivo) {
       {"info de outro plano", "{\"info\":" + info_dois.texto + ",\"chave\":" + chave + "}", false},
   };
   for (const auto& c : casos) {
-    escrever_arquivo(caminho_chave("p"), c.texto);
+    escrever_arquivo(caminho_chave("p", ctx_real()), c.texto);
     auto r = carregar_chave_guardada("p", ctx());
     EXPECT_EQ(r.has_value(), c.carrega) << c.nome;
     if (r) {
@@ -228,25 +228,25 @@ TEST_F(Chaves, LeituraDoArquivo) {
   // Maiúsculas na chave protegida: de_hex accepts them.
   std::string maiusculo = hex;
   std::transform(maiusculo.begin(), maiusculo.end(), maiusculo.begin(), ::toupper);
-  escrever_arquivo(caminho_chave("p"), "{\"info\":" + info + ",\"chave\":\"" + maiusculo + "\"}");
+  escrever_arquivo(caminho_chave("p", ctx_real()), "{\"info\":" + info + ",\"chave\":\"" + maiusculo + "\"}");
   EXPECT_TRUE(carregar_chave_guardada("p", ctx()));
 }
 
 TEST_F(Chaves, SemArquivoOuComPastaNoLugarNadaECriado) {
   EXPECT_FALSE(carregar_chave_guardada("p", ctx()));
   EXPECT_FALSE(fs::exists(config_));
-  fs::create_directories(caminho_chave("p"));
+  fs::create_directories(caminho_chave("p", ctx_real()));
   EXPECT_FALSE(carregar_chave_guardada("p", ctx()));
-  esquecer_chave("p");  // a folder is not a key file: left alone
-  EXPECT_TRUE(fs::is_directory(caminho_chave("p")));
+  esquecer_chave("p", ctx_real());  // a folder is not a key file: left alone
+  EXPECT_TRUE(fs::is_directory(caminho_chave("p", ctx_real())));
   // A pipe in its place gives none at once instead of blocking.
-  ASSERT_EQ(::mkfifo(caminho_chave("q").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(caminho_chave("q", ctx_real()).c_str(), 0600), 0);
   EXPECT_FALSE(carregar_chave_guardada("q", ctx()));
 }
 
 TEST_F(Chaves, FalhaDaProtecaoNaoMexeEmNada) {
   ASSERT_TRUE(salvar_chave("antigo", um_.info, um_.chave, ctx()));
-  const std::string antes = ler_arquivo(caminho_chave("antigo"));
+  const std::string antes = ler_arquivo(caminho_chave("antigo", ctx_real()));
   auto quebrado = amb_;
   escrever_arquivo(raiz_ / "arquivo", "x");
   quebrado.pasta_segredo = raiz_ / "arquivo" / "segredo";  // cannot be created
@@ -254,8 +254,8 @@ TEST_F(Chaves, FalhaDaProtecaoNaoMexeEmNada) {
   auto r = salvar_chave("antigo", dois_.info, dois_.chave, ctx());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().codigo_os, ENOTDIR);
-  EXPECT_EQ(ler_arquivo(caminho_chave("antigo")), antes);
-  EXPECT_FALSE(fs::exists(caminho_chave("antigo").string() + ".tmp"));
+  EXPECT_EQ(ler_arquivo(caminho_chave("antigo", ctx_real())), antes);
+  EXPECT_FALSE(fs::exists(caminho_chave("antigo", ctx_real()).string() + ".tmp"));
 
   fs::remove_all(config_);
   EXPECT_FALSE(salvar_chave("novo", dois_.info, dois_.chave, ctx()));
@@ -263,15 +263,15 @@ TEST_F(Chaves, FalhaDaProtecaoNaoMexeEmNada) {
 }
 
 TEST_F(Chaves, EsquecerEIdsQueViramOMesmoNome) {
-  EXPECT_EQ(caminho_chave("a/b"), caminho_chave("a:b"));
-  EXPECT_EQ(caminho_chave("a/b"), config_ / "chaves" / "a_b.json");
-  esquecer_chave("nunca-salvo");
+  EXPECT_EQ(caminho_chave("a/b", ctx_real()), caminho_chave("a:b", ctx_real()));
+  EXPECT_EQ(caminho_chave("a/b", ctx_real()), config_ / "chaves" / "a_b.json");
+  esquecer_chave("nunca-salvo", ctx_real());
   ASSERT_TRUE(salvar_chave("a/b", um_.info, um_.chave, ctx()));
   auto c = carregar_chave_guardada("a:b", ctx());
   ASSERT_TRUE(c);
   EXPECT_EQ(c->chave, um_.chave);
-  esquecer_chave("a:b");
-  EXPECT_FALSE(fs::exists(caminho_chave("a/b")));
+  esquecer_chave("a:b", ctx_real());
+  EXPECT_FALSE(fs::exists(caminho_chave("a/b", ctx_real())));
   EXPECT_TRUE(fs::is_directory(config_ / "chaves"));
   EXPECT_FALSE(carregar_chave_guardada("a/b", ctx()));
 }

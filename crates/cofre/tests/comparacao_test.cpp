@@ -55,7 +55,7 @@ class Comparar : public ::testing::Test {
   }
 
   PastaTemporaria tmp_;
-  Repo repo_;
+  Repo repo_{{}, {}, {}, ctx_real()};
   Varredura varredura_;
   std::uint32_t origem_ = 0;
   MapaEstado estado_;
@@ -208,7 +208,7 @@ TEST_F(Comparar, CopiasAchadasAPartirDasPastasAbertas) {
   fs::remove_all(repo_.caminho / "atual/a/b1/some");
 
   ContaAbertas sistema;
-  repo_.ctx = Contexto{&sistema};
+  repo_.ctx = Contexto{sistema};
   Comparacao c = comparar({"/"});
   std::vector<std::string> esperado{"a/b/c/z-sem-copia", "a/b0/link/y", "a/b1/some/y",
                                     fundo + "/sem-copia"};
@@ -242,7 +242,7 @@ TEST(VarrerEComparar, ExcluidoOuIlegivelSomeAusenteNao) {
   escrever_arquivo(fonte + "/a.txt", "1");
   escrever_arquivo(fonte + "/video.mkv", "1");
   escrever_arquivo(fonte + "/sub/b.txt", "1");
-  Repo repo;
+  Repo repo{{}, {}, {}, ctx_real()};
   repo.caminho = tmp / "dest/Tavori Backup/pc/plano";
   std::string sumida = (tmp / "pendrive").string();
   std::vector<std::string> origens{fonte, sumida};
@@ -252,7 +252,7 @@ TEST(VarrerEComparar, ExcluidoOuIlegivelSomeAusenteNao) {
   std::vector<std::string> ausentes;
   Diario diario;
   auto primeira = varrer_origens(repo.caminho, origens, {}, diario, {}, 0, cancelar, problemas,
-                                 ausentes);
+                                 ausentes, cofre::sistema_real());
   ASSERT_TRUE(primeira);
   MapaEstado estado;
   const Varredura& v = primeira->varredura;
@@ -264,7 +264,7 @@ TEST(VarrerEComparar, ExcluidoOuIlegivelSomeAusenteNao) {
 
   std::filesystem::permissions(fonte + "/sub", std::filesystem::perms::none);
   auto segunda = varrer_origens(repo.caminho, origens, {"*.MKV"}, diario, {}, 0, cancelar,
-                                problemas, ausentes);
+                                problemas, ausentes, cofre::sistema_real());
   std::filesystem::permissions(fonte + "/sub", std::filesystem::perms::owner_all);
   ASSERT_TRUE(segunda);
   Comparacao c = comparar_estado(segunda->varredura, estado, origens, segunda->chaves_ausentes,

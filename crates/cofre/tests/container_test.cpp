@@ -52,7 +52,7 @@ void gravar_arquivo(const fs::path& p, const Bytes& b) {
 Bytes cifrar(const Bytes& dados, const Chave& chave, const fs::path& p, std::size_t pedaco = 0) {
   int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   EXPECT_GE(fd, 0);
-  auto w = EscritorCifrado::novo(fd, chave);
+  auto w = EscritorCifrado::novo(fd, chave, cofre::sistema_real());
   EXPECT_TRUE(w);
   std::span<const std::uint8_t> resto(dados);
   if (pedaco == 0) pedaco = std::max<std::size_t>(resto.size(), 1);
@@ -151,7 +151,7 @@ struct Leitura {
 };
 Leitura ler_tudo(const std::optional<Chave>& chave, const fs::path& p, std::size_t pedaco = MIB) {
   Leitura l;
-  auto r = abrir_guardado(chave, p);
+  auto r = abrir_guardado(chave, p, cofre::sistema_real());
   if (!r) {
     l.erro = r.error();
     return l;
@@ -344,7 +344,7 @@ TEST(Container, LeituraDepoisDeFalharNoUltimoBloco) {
   Bytes arquivo = cifrar(conteudo(300), chave, *pasta / "c.tbk");
   arquivo.back() ^= 0x80;
   gravar_arquivo(*pasta / "c.tbk", arquivo);
-  auto leitor = abrir_guardado(chave, *pasta / "c.tbk");
+  auto leitor = abrir_guardado(chave, *pasta / "c.tbk", cofre::sistema_real());
   ASSERT_TRUE(leitor);
   Bytes buf(4096, 0xAA);
   auto r1 = (*leitor)->ler(buf);
@@ -364,7 +364,7 @@ TEST(Container, LeiturasNuncaJuntamDoisBlocos) {
   const Chave chave = chave_teste(8);
   Bytes dados = conteudo(MIB + 20);
   cifrar(dados, chave, *pasta / "c.tbk");
-  auto leitor = abrir_guardado(chave, *pasta / "c.tbk");
+  auto leitor = abrir_guardado(chave, *pasta / "c.tbk", cofre::sistema_real());
   ASSERT_TRUE(leitor);
   Bytes pequeno(10), grande(3 * MIB);
   EXPECT_EQ((*leitor)->ler(pequeno).value(), 10u);
@@ -379,11 +379,11 @@ TEST(Container, VazioDaZeroDeImediato) {
   PastaTemp pasta;
   const Chave chave = chave_teste(9);
   cifrar({}, chave, *pasta / "v.tbk");
-  auto leitor = abrir_guardado(chave, *pasta / "v.tbk");
+  auto leitor = abrir_guardado(chave, *pasta / "v.tbk", cofre::sistema_real());
   ASSERT_TRUE(leitor);
   Bytes buf(16);
   EXPECT_EQ((*leitor)->ler(buf).value(), 0u);
-  auto h = sha256_guardado(chave, *pasta / "v.tbk");
+  auto h = sha256_guardado(chave, *pasta / "v.tbk", cofre::sistema_real());
   ASSERT_TRUE(h);
   EXPECT_EQ(h->first, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   EXPECT_EQ(h->second, 0u);
@@ -400,7 +400,7 @@ TEST(Container, Sha256GuardadoCifradoESimples) {
   EVP_Digest(dados.data(), dados.size(), d.data(), &len, EVP_sha256(), nullptr);
   for (auto [chave_opt, nome] : {std::pair{std::optional<Chave>(chave), "c.tbk"},
                                  std::pair{std::optional<Chave>(), "p"}}) {
-    auto h = sha256_guardado(chave_opt, *pasta / nome);
+    auto h = sha256_guardado(chave_opt, *pasta / nome, cofre::sistema_real());
     ASSERT_TRUE(h) << h.error().texto();
     EXPECT_EQ(h->first, sha256_hex(d));
     EXPECT_EQ(h->second, dados.size());
@@ -421,13 +421,13 @@ TEST(Container, ArquivoSimplesNumRepositorioCifrado) {
   PastaTemp pasta;
   gravar_arquivo(*pasta / "onze", Bytes(11, 'a'));
   gravar_arquivo(*pasta / "dez", Bytes{'T', 'B', 'K', '1', 0, 0, 0, 0, 0, 0});
-  auto a = abrir_guardado(chave_teste(1), *pasta / "onze");
+  auto a = abrir_guardado(chave_teste(1), *pasta / "onze", cofre::sistema_real());
   ASSERT_FALSE(a);
   EXPECT_EQ(a.error().texto(), texto("erro-nao-e-tbk"));
-  auto b = abrir_guardado(chave_teste(1), *pasta / "dez");
+  auto b = abrir_guardado(chave_teste(1), *pasta / "dez", cofre::sistema_real());
   ASSERT_FALSE(b);
   EXPECT_EQ(b.error().texto(), texto("erro-cifrado-incompleto"));
-  auto c = abrir_guardado(chave_teste(1), *pasta / "nao-existe");
+  auto c = abrir_guardado(chave_teste(1), *pasta / "nao-existe", cofre::sistema_real());
   ASSERT_FALSE(c);
   EXPECT_EQ(c.error().codigo_os, ENOENT);
 }
@@ -439,15 +439,15 @@ TEST(Container, SoArquivoComumEAbertoSemTravar) {
   gravar_arquivo(*pasta / "comum", Bytes(5, 'a'));
   fs::create_symlink(*pasta / "comum", *pasta / "link");
   for (const std::optional<Chave>& chave : {std::optional<Chave>{}, std::optional{chave_teste(2)}}) {
-    auto fifo = sha256_guardado(chave, *pasta / "fifo");
+    auto fifo = sha256_guardado(chave, *pasta / "fifo", cofre::sistema_real());
     ASSERT_FALSE(fifo);
     EXPECT_EQ(fifo.error().codigo_os, ENXIO);
-    auto dir = sha256_guardado(chave, *pasta / "pasta");
+    auto dir = sha256_guardado(chave, *pasta / "pasta", cofre::sistema_real());
     ASSERT_FALSE(dir);
     EXPECT_EQ(dir.error().codigo_os, EISDIR);
   }
   // A link is followed, and the reader blocks again as usual.
-  auto lido = sha256_guardado(std::nullopt, *pasta / "link");
+  auto lido = sha256_guardado(std::nullopt, *pasta / "link", cofre::sistema_real());
   ASSERT_TRUE(lido) << lido.error().texto();
   EXPECT_EQ(lido->second, 5u);
 }
@@ -461,7 +461,7 @@ TEST(Container, FalhasDoEscritor) {
 
   int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (fd < 0) GTEST_SKIP() << "no /dev/full";
-  auto e = EscritorCifrado::novo(fd, chave_teste(1));
+  auto e = EscritorCifrado::novo(fd, chave_teste(1), cofre::sistema_real());
   ASSERT_TRUE(e);
   Bytes dados = conteudo(MIB + 1);
   auto r = e->escrever(dados);  // the first block is sealed and written here
@@ -477,7 +477,7 @@ TEST(Container, AbrirPeloRepositorio) {
   struct RepoFalso {
     std::optional<Chave> chave;
     Contexto ctx;
-  } cifrado{chave_teste(12), {}}, simples{};
+  } cifrado{chave_teste(12), ctx_real()}, simples{std::nullopt, ctx_real()};
   Bytes dados = conteudo(100);
   Bytes arquivo = cifrar(dados, *cifrado.chave, *pasta / "c.tbk");
   auto a = abrir_guardado(cifrado, *pasta / "c.tbk");
@@ -494,7 +494,7 @@ TEST(Container, LerExatoFalhaNoFimDoConteudo) {
   PastaTemp pasta;
   Bytes dados = conteudo(100);
   cifrar(dados, chave_teste(13), *pasta / "c.tbk");
-  auto a = abrir_guardado(chave_teste(13), *pasta / "c.tbk");
+  auto a = abrir_guardado(chave_teste(13), *pasta / "c.tbk", cofre::sistema_real());
   ASSERT_TRUE(a);
   Bytes parte(60);
   ASSERT_TRUE((*a)->ler_exato(parte));

@@ -31,7 +31,7 @@ __int128 mtime_ns(const fs::path& p) {
 struct Bancada {
   teste::PastaTemporaria pasta;
   teste::SistemaComFalhas falhas;
-  Repo repo;
+  Repo repo{{}, {}, {}, ctx_real()};
   MapaEstado estado;
   ResultadoBackup resultado;
   std::unique_ptr<TrabalhoCopia> t;
@@ -65,7 +65,7 @@ struct Bancada {
     estado[chave] = Entrada{conteudo.size(), 1, sha_hex(conteudo)};
   }
   std::string conteudo_guardado(const fs::path& p) {
-    auto l = abrir_guardado(repo.chave, p);
+    auto l = abrir_guardado(repo.chave, p, cofre::sistema_real());
     EXPECT_TRUE(l.has_value());
     std::vector<std::uint8_t> v;
     EXPECT_TRUE((*l)->ler_ate_o_fim(v).has_value());
@@ -423,7 +423,7 @@ TEST(Lote, CadaCopiaEReLidaDoDiscoAntesDeIrParaOLugar) {
     SCOPED_TRACE(cifrado ? "cifrado" : "simples");
     Bancada b(cifrado);
     SistemaQueAnota anota;
-    b.repo.ctx = Contexto{&anota};
+    b.repo.ctx = Contexto{anota};
     const std::size_t n = ARQUIVOS_LOTE * 2 + 10;
     std::vector<std::pair<std::string, std::string>> chaves;
     for (std::size_t i = 0; i < n; ++i) {

@@ -119,8 +119,8 @@ bool hex_minusculo(const std::string& s) {
 }
 
 TEST(CriarCripto, RegistroNovoACadaChamadaEVerificadorPreso) {
-  auto a = criar_cripto("segredo");
-  auto b = criar_cripto("segredo");
+  auto a = criar_cripto("segredo", cofre::sistema_real());
+  auto b = criar_cripto("segredo", cofre::sistema_real());
   ASSERT_TRUE(a && b);
   for (const auto* g : {&*a, &*b}) {
     EXPECT_EQ(g->info.algoritmo, "AES-256-GCM-STREAM");
@@ -160,7 +160,7 @@ TEST(CriarCripto, FalhaDoGeradorNaoCriaNada) {
 class VerificarChave : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    auto g = criar_cripto("x");
+    auto g = criar_cripto("x", cofre::sistema_real());
     ASSERT_TRUE(g);
     verificador_ = g->info.verificador;
     chave_ = g->chave;

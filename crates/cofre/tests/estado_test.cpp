@@ -37,30 +37,30 @@ class Estado : public ::testing::Test {
 
 TEST_F(Estado, ArquivoDeReferencia) {
   EXPECT_EQ(texto_estado(mapa_exemplo()), teste::fixture("estado.json"));
-  ASSERT_TRUE(salvar_estado(*repo, mapa_exemplo()).has_value());
+  ASSERT_TRUE(salvar_estado(*repo, mapa_exemplo(), ctx_real()).has_value());
   EXPECT_EQ(teste::ler_arquivo(repo / "estado.json"), teste::fixture("estado.json"));
   EXPECT_FALSE(std::filesystem::exists(repo / "estado.json.tmp"));
-  auto lido = ler_estado(*repo);
+  auto lido = ler_estado(*repo, ctx_real());
   ASSERT_TRUE(lido.has_value()) << mostrar_erro(lido.error());
   EXPECT_EQ(*lido, mapa_exemplo());
 }
 
 TEST_F(Estado, MapaVazioSaoDoisBytes) {
-  ASSERT_TRUE(salvar_estado(*repo, {}).has_value());
+  ASSERT_TRUE(salvar_estado(*repo, {}, ctx_real()).has_value());
   EXPECT_EQ(teste::ler_arquivo(repo / "estado.json"), "{}");
 }
 
 TEST_F(Estado, SalvarCriaAPastaDoRepositorio) {
-  ASSERT_TRUE(salvar_estado(repo / "novo/repo", mapa_exemplo()).has_value());
-  EXPECT_EQ(ler_estado(repo / "novo/repo").value(), mapa_exemplo());
+  ASSERT_TRUE(salvar_estado(repo / "novo/repo", mapa_exemplo(), ctx_real()).has_value());
+  EXPECT_EQ(ler_estado(repo / "novo/repo", ctx_real()).value(), mapa_exemplo());
 }
 
 TEST_F(Estado, SemArquivoEMapaVazio) {
-  EXPECT_EQ(ler_estado(*repo).value(), MapaEstado{});
-  EXPECT_EQ(ler_estado(repo / "nao/existe").value(), MapaEstado{});
+  EXPECT_EQ(ler_estado(*repo, ctx_real()).value(), MapaEstado{});
+  EXPECT_EQ(ler_estado(repo / "nao/existe", ctx_real()).value(), MapaEstado{});
   // A file where a folder on the path should be: ENOTDIR counts as missing.
   teste::escrever_arquivo(repo / "arquivo", "x");
-  EXPECT_EQ(ler_estado(repo / "arquivo").value(), MapaEstado{});
+  EXPECT_EQ(ler_estado(repo / "arquivo", ctx_real()).value(), MapaEstado{});
 }
 
 TEST_F(Estado, LeiturasAceitas) {
@@ -94,7 +94,7 @@ TEST_F(Estado, LeiturasAceitas) {
   };
   for (const auto& c : casos) {
     teste::escrever_arquivo(repo / "estado.json", c.conteudo);
-    auto lido = ler_estado(*repo);
+    auto lido = ler_estado(*repo, ctx_real());
     ASSERT_TRUE(lido.has_value()) << c.conteudo << "\n" << mostrar_erro(lido.error());
     EXPECT_EQ(*lido, c.esperado) << c.conteudo;
   }
@@ -133,7 +133,7 @@ TEST_F(Estado, LeiturasRecusadas) {
   };
   for (const auto& c : casos) {
     teste::escrever_arquivo(repo / "estado.json", c.conteudo);
-    auto lido = ler_estado(*repo);
+    auto lido = ler_estado(*repo, ctx_real());
     ASSERT_FALSE(lido.has_value()) << c.conteudo;
     ASSERT_TRUE(lido.error().e<ErroCofre::ListaDanificada>());
     EXPECT_EQ(mostrar_erro(lido.error()), prefixo + c.erro) << c.conteudo;
@@ -142,7 +142,7 @@ TEST_F(Estado, LeiturasRecusadas) {
 
 TEST_F(Estado, PastaNoLugarDoArquivoEDanificada) {
   std::filesystem::create_directories(repo / "estado.json");
-  auto lido = ler_estado(*repo);
+  auto lido = ler_estado(*repo, ctx_real());
   ASSERT_FALSE(lido.has_value());
   EXPECT_EQ(mostrar_erro(lido.error()),
             "A lista do backup está danificada: Is a directory (os error 21)");
@@ -152,16 +152,16 @@ TEST_F(Estado, SalvarDepoisDeLerNormaliza) {
   teste::escrever_arquivo(repo / "estado.json",
                           "{\"b\": {\"sha256\": \"h\", \"x\": 1, \"modificado\": 2, \"tamanho\": 3},"
                           " \"a\": [1, 1, \"x\"], \"b\": [9, 9, \"z\"]}");
-  auto lido = ler_estado(*repo);
+  auto lido = ler_estado(*repo, ctx_real());
   ASSERT_TRUE(lido.has_value());
-  ASSERT_TRUE(salvar_estado(*repo, *lido).has_value());
+  ASSERT_TRUE(salvar_estado(*repo, *lido, ctx_real()).has_value());
   EXPECT_EQ(teste::ler_arquivo(repo / "estado.json"),
             "{\n  \"a\": {\n    \"tamanho\": 1,\n    \"modificado\": 1,\n    \"sha256\": \"x\"\n  },\n"
             "  \"b\": {\n    \"tamanho\": 9,\n    \"modificado\": 9,\n    \"sha256\": \"z\"\n  }\n}");
 }
 
 TEST_F(Estado, FalhaAoSalvarMantemOAnteriorIgualByteAByte) {
-  ASSERT_TRUE(salvar_estado(*repo, {{"a", {1, 1, "x"}}}).has_value());
+  ASSERT_TRUE(salvar_estado(*repo, {{"a", {1, 1, "x"}}}, ctx_real()).has_value());
   const std::string antes = teste::ler_arquivo(*repo / "estado.json");
   struct Caso {
     const char* nome;
@@ -182,7 +182,7 @@ TEST_F(Estado, FalhaAoSalvarMantemOAnteriorIgualByteAByte) {
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().codigo_os, c.erro);
     EXPECT_EQ(teste::ler_arquivo(*repo / "estado.json"), antes);
-    EXPECT_EQ(ler_estado(*repo).value(), (MapaEstado{{"a", {1, 1, "x"}}}));
+    EXPECT_EQ(ler_estado(*repo, ctx_real()).value(), (MapaEstado{{"a", {1, 1, "x"}}}));
   }
 }
 

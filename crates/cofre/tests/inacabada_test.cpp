@@ -22,7 +22,7 @@ using teste::sha_hex;
 
 TEST(Reconciliar, SemMarcadorNaoFazNada) {
   teste::PastaTemporaria pasta;
-  Repo repo{*pasta, {}, std::nullopt};
+  Repo repo{*pasta, {}, std::nullopt, ctx_real()};
   escrever_arquivo(*pasta / "atual" / ".x.tbk-tmp", "sobra");
   auto r = reconciliar(repo);
   ASSERT_TRUE(r.has_value());
@@ -35,15 +35,15 @@ TEST(Reconciliar, SemMarcadorNaoFazNada) {
 // the state does not describe, and a temporary file.
 TEST(Reconciliar, ListaCopiasSoltasECorrigeOEstado) {
   teste::PastaTemporaria pasta;
-  Repo repo{*pasta, {}, std::nullopt};
+  Repo repo{*pasta, {}, std::nullopt, ctx_real()};
   const std::string carimbo = "2026-03-15T10-00-00";
   MapaEstado estado{{"a/velho.txt", Entrada{5, 111, sha_hex("velho")}},
                     {"a/igual.txt", Entrada{5, 222, sha_hex("igual")}}};
-  ASSERT_TRUE(salvar_estado(*pasta, estado));
+  ASSERT_TRUE(salvar_estado(*pasta, estado, ctx_real()));
   escrever_arquivo(caminho_atual(repo, "a/igual.txt"), "igual");
-  ASSERT_TRUE(salvar_conteudo_versao(*pasta, carimbo, {{"a/ja-listado.txt", sha_hex("listado")}}));
+  ASSERT_TRUE(salvar_conteudo_versao(*pasta, carimbo, {{"a/ja-listado.txt", sha_hex("listado")}}, ctx_real()));
   escrever_arquivo(caminho_versao(repo, carimbo, "a/ja-listado.txt"), "listado");
-  ASSERT_TRUE(escrever_marcador(*pasta, carimbo));
+  ASSERT_TRUE(escrever_marcador(*pasta, carimbo, ctx_real()));
   // After the state's last save:
   escrever_arquivo(caminho_versao(repo, carimbo, "a/velho.txt"), "velho");
   escrever_arquivo(caminho_atual(repo, "a/velho.txt"), "novo conteudo");
@@ -53,18 +53,18 @@ TEST(Reconciliar, ListaCopiasSoltasECorrigeOEstado) {
   auto r = reconciliar(repo);
   ASSERT_TRUE(r.has_value());
   EXPECT_TRUE(*r);
-  auto depois = ler_estado(*pasta);
+  auto depois = ler_estado(*pasta, ctx_real());
   ASSERT_TRUE(depois.has_value());
   EXPECT_EQ(*depois, (MapaEstado{{"a/velho.txt", Entrada{13, 0, sha_hex("novo conteudo")}},
                                  {"a/igual.txt", Entrada{5, 222, sha_hex("igual")}},
                                  {"b/novo.txt", Entrada{11, 0, sha_hex("nunca salvo")}}}));
-  Localizador loc{listar_versoes(*pasta), repo, *depois, {}};
+  Localizador loc{listar_versoes(*pasta, ctx_real()), repo, *depois, {}};
   auto achado = localizar_guardado(loc, "a/velho.txt", sha_hex("velho"), "2026-03-14T10-00-00");
   ASSERT_TRUE(achado.has_value());
   EXPECT_EQ(*achado, caminho_versao(repo, carimbo, "a/velho.txt"));
   EXPECT_TRUE(localizar_guardado(loc, "a/ja-listado.txt", sha_hex("listado"), "2026-03-14T10-00-00"));
   EXPECT_FALSE(fs::exists(caminho_tmp_copia(caminho_atual(repo, "a/outro.txt"))));
-  EXPECT_TRUE(marcador_existe(*pasta));  // the index is still owed
+  EXPECT_TRUE(marcador_existe(*pasta, ctx_real()));  // the index is still owed
 
   // A second repair changes nothing.
   auto texto = teste::ler_arquivo(*pasta / "estado.json");
@@ -76,10 +76,10 @@ TEST(Reconciliar, ListaCopiasSoltasECorrigeOEstado) {
 // the repair removes them all and nothing else.
 TEST(Reconciliar, RemoveTemporariosDasListas) {
   teste::PastaTemporaria pasta;
-  Repo repo{*pasta, {}, std::nullopt};
+  Repo repo{*pasta, {}, std::nullopt, ctx_real()};
   const std::string carimbo = "2026-03-15T10-00-00";
-  ASSERT_TRUE(salvar_estado(*pasta, {}));
-  ASSERT_TRUE(salvar_conteudo_versao(*pasta, carimbo, {{"a", sha_hex("a")}}));
+  ASSERT_TRUE(salvar_estado(*pasta, {}, ctx_real()));
+  ASSERT_TRUE(salvar_conteudo_versao(*pasta, carimbo, {{"a", sha_hex("a")}}, ctx_real()));
   const fs::path sobras[] = {*pasta / "indices" / (carimbo + ".tmp"),
                              *pasta / "indices" / (carimbo + "b.tmp"),
                              *pasta / "estado.json.tmp",
@@ -90,7 +90,7 @@ TEST(Reconciliar, RemoveTemporariosDasListas) {
                             *pasta / "versoes" / carimbo / ".conteudo.json"};
   escrever_arquivo(ficam[0], "");
   escrever_arquivo(ficam[1], "");
-  ASSERT_TRUE(escrever_marcador(*pasta, carimbo));
+  ASSERT_TRUE(escrever_marcador(*pasta, carimbo, ctx_real()));
   ASSERT_TRUE(reconciliar(repo).has_value());
   for (const auto& p : sobras) EXPECT_FALSE(fs::exists(p)) << p;
   for (const auto& p : ficam) EXPECT_TRUE(fs::exists(p)) << p;
@@ -102,18 +102,18 @@ TEST(Reconciliar, CopiaIlegivelNaoImpedeOReparo) {
   teste::PastaTemporaria pasta;
   Chave k{};
   k.fill(0x5a);
-  Repo repo{*pasta, {}, k};
+  Repo repo{*pasta, {}, k, ctx_real()};
   const std::string carimbo = "2026-03-15T10-00-00";
   MapaEstado estado{{"a/estragado.txt", Entrada{5, 111, sha_hex("velho")}}};
-  ASSERT_TRUE(salvar_estado(*pasta, estado));
-  ASSERT_TRUE(escrever_marcador(*pasta, carimbo));
+  ASSERT_TRUE(salvar_estado(*pasta, estado, ctx_real()));
+  ASSERT_TRUE(escrever_marcador(*pasta, carimbo, ctx_real()));
   escrever_arquivo(caminho_atual(repo, "a/estragado.txt"), "nao e um conteiner");
   escrever_arquivo(caminho_versao(repo, carimbo, "a/outro.txt"), "tambem nao");
 
   auto r = reconciliar(repo);
   ASSERT_TRUE(r.has_value());
   EXPECT_TRUE(*r);
-  auto depois = ler_estado(*pasta);
+  auto depois = ler_estado(*pasta, ctx_real());
   ASSERT_TRUE(depois.has_value());
   EXPECT_FALSE(depois->contains("a/estragado.txt"));
 }
@@ -124,7 +124,7 @@ TEST(Reconciliar, CopiaIlegivelNaoImpedeOReparo) {
 TEST(Registro, CheckpointsSeAplicamSobreOEstado) {
   teste::PastaTemporaria pasta;
   const Entrada a{1, 10, sha_hex("a")}, b{2, 20, sha_hex("b")}, c{3, 30, sha_hex("c")};
-  ASSERT_TRUE(salvar_estado(*pasta, {{"a", a}, {"b", b}}));
+  ASSERT_TRUE(salvar_estado(*pasta, {{"a", a}, {"b", b}}, ctx_real()));
   {
     RegistroEstado r(sistema_real(), *pasta, "2026-03-15T10-00-00");
     r.entrada("c\tcom\nquebra", &c);
@@ -137,7 +137,7 @@ TEST(Registro, CheckpointsSeAplicamSobreOEstado) {
     r.versao("x", &vx);
     ASSERT_TRUE(r.gravar());
   }
-  auto estado = ler_estado(*pasta);
+  auto estado = ler_estado(*pasta, ctx_real());
   ASSERT_TRUE(estado.has_value());
   auto lido = aplicar_registro(*pasta, *estado, sistema_real());
   ASSERT_TRUE(lido.has_value());
@@ -197,10 +197,10 @@ TEST(Reconciliar, RegistroSemEstadoEntraNoEstado) {
   for (bool com_marcador : {true, false}) {
     SCOPED_TRACE(com_marcador ? "com marcador" : "sem marcador");
     teste::PastaTemporaria pasta;
-    Repo repo{*pasta, {}, std::nullopt};
+    Repo repo{*pasta, {}, std::nullopt, ctx_real()};
     const std::string carimbo = "2026-03-15T10-00-00";
     if (com_marcador) {
-      ASSERT_TRUE(escrever_marcador(*pasta, carimbo));
+      ASSERT_TRUE(escrever_marcador(*pasta, carimbo, ctx_real()));
     }
     escrever_arquivo(caminho_atual(repo, "a/x.txt"), "xis");
     escrever_arquivo(caminho_versao(repo, carimbo, "a/v.txt"), "antiga");
@@ -217,7 +217,7 @@ TEST(Reconciliar, RegistroSemEstadoEntraNoEstado) {
     ASSERT_TRUE(r.has_value());
     EXPECT_TRUE(*r);
     EXPECT_FALSE(fs::exists(*pasta / NOME_REGISTRO));
-    auto estado = ler_estado(*pasta);
+    auto estado = ler_estado(*pasta, ctx_real());
     ASSERT_TRUE(estado.has_value());
     EXPECT_EQ(*estado, (MapaEstado{{"a/x.txt", x}}));
     EXPECT_EQ(ler_arquivo(*pasta / "versoes" / carimbo / ".conteudo.json"),

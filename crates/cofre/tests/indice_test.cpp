@@ -50,12 +50,12 @@ class Indices : public ::testing::Test {
 TEST_F(Indices, ArquivoDeReferencia) {
   const Indice i = indice_exemplo();
   EXPECT_EQ(texto_indice(i), teste::fixture("indice.json"));
-  ASSERT_TRUE(salvar_indice(*repo, i).has_value());
+  ASSERT_TRUE(salvar_indice(*repo, i, ctx_real()).has_value());
   const std::string gz = teste::ler_arquivo(repo / "indices/2024-05-01T10-00-00b.json.gz");
   EXPECT_EQ(gz.substr(0, 10), CABECALHO);
   EXPECT_EQ(descomprimir(gz), teste::fixture("indice.json"));
   EXPECT_FALSE(std::filesystem::exists(repo / "indices/2024-05-01T10-00-00b.tmp"));
-  auto lido = ler_indice(*repo, "2024-05-01T10-00-00b");
+  auto lido = ler_indice(*repo, "2024-05-01T10-00-00b", ctx_real());
   ASSERT_TRUE(lido.has_value()) << mostrar_erro(lido.error());
   EXPECT_EQ(*lido, i);
 }
@@ -65,9 +65,9 @@ TEST_F(Indices, VazioIdaEVolta) {
   EXPECT_EQ(texto_indice(i),
             "{\"carimbo\":\"2024-05-01T10-00-00\",\"computador\":\"pc\",\"plano\":\"p\","
             "\"origens\":[],\"arquivos\":{}}");
-  ASSERT_TRUE(salvar_indice(*repo, i).has_value());
+  ASSERT_TRUE(salvar_indice(*repo, i, ctx_real()).has_value());
   EXPECT_EQ(teste::ler_arquivo(repo / "indices/2024-05-01T10-00-00.json.gz").substr(0, 10), CABECALHO);
-  EXPECT_EQ(ler_indice(*repo, "2024-05-01T10-00-00").value(), i);
+  EXPECT_EQ(ler_indice(*repo, "2024-05-01T10-00-00", ctx_real()).value(), i);
 }
 
 TEST_F(Indices, LeiturasAceitas) {
@@ -89,7 +89,7 @@ TEST_F(Indices, LeiturasAceitas) {
   };
   for (const auto& c : casos) {
     gravar("2024-05-01T10-00-00", c.bytes);
-    auto lido = ler_indice(*repo, "2024-05-01T10-00-00");
+    auto lido = ler_indice(*repo, "2024-05-01T10-00-00", ctx_real());
     ASSERT_TRUE(lido.has_value()) << c.nome << ": " << mostrar_erro(lido.error());
     EXPECT_EQ(*lido, c.esperado) << c.nome;
   }
@@ -125,7 +125,7 @@ TEST_F(Indices, LeiturasRecusadas) {
   };
   for (const auto& c : casos) {
     gravar("2024-05-01T10-00-00", c.bytes);
-    auto lido = ler_indice(*repo, "2024-05-01T10-00-00");
+    auto lido = ler_indice(*repo, "2024-05-01T10-00-00", ctx_real());
     ASSERT_FALSE(lido.has_value()) << c.nome;
     ASSERT_TRUE(lido.error().e<ErroCofre::ListaDataDanificada>());
     EXPECT_EQ(mostrar_erro(lido.error()),
@@ -142,11 +142,11 @@ TEST_F(Indices, DataQueNaoExiste) {
   for (const char* data : {"2024-05-01T11-00-00", "2024-05-02T00-00-00",
                            "../indices/2024-05-01T10-00-00", "x/../2024-05-01T10-00-00",
                            "x\\2024", "C:2024-05-01T10-00-00"}) {
-    auto lido = ler_indice(*repo, data);
+    auto lido = ler_indice(*repo, data, ctx_real());
     ASSERT_FALSE(lido.has_value()) << data;
     EXPECT_EQ(mostrar_erro(lido.error()), "O backup de " + std::string(data) + " não existe mais.");
   }
-  EXPECT_FALSE(ler_indice(repo / "nao-existe", "2024-05-01T10-00-00").has_value());
+  EXPECT_FALSE(ler_indice(repo / "nao-existe", "2024-05-01T10-00-00", ctx_real()).has_value());
 }
 
 TEST(CarimboValido, Tabela) {
@@ -216,17 +216,17 @@ TEST(LerCarimbo, HorariosDeVeraoEmBerlim) {
 // was skipped that day: the date stays listed, loadable and found.
 TEST_F(Indices, HoraQueNaoExistiuNoFusoAtualContinuaData) {
   const std::string data = "2024-03-31T01-30-00";
-  Repo r{*repo, {}, std::nullopt};
+  Repo r{*repo, {}, std::nullopt, ctx_real()};
   {
     fuso_teste::FusoFixo utc("UTC");
     Indice indice{data, "pc", "p1", {"/o"}, {{"o/a", Entrada{1, 2, std::string(64, 'a')}}}};
-    ASSERT_TRUE(salvar_indice(*repo, indice));
+    ASSERT_TRUE(salvar_indice(*repo, indice, ctx_real()));
     std::filesystem::create_directories(repo / "versoes" / (data + "b"));
   }
   fuso_teste::FusoFixo lisboa("Europe/Lisbon");
   teste::escrever_arquivo(repo / "indices" / "2024-03-31T03-30-00.json.gz", "");
-  EXPECT_EQ(listar_indices(*repo), (std::vector<std::string>{data, "2024-03-31T03-30-00"}));
-  EXPECT_EQ(listar_versoes(*repo), std::vector<std::string>{data + "b"});
+  EXPECT_EQ(listar_indices(*repo, ctx_real()), (std::vector<std::string>{data, "2024-03-31T03-30-00"}));
+  EXPECT_EQ(listar_versoes(*repo, ctx_real()), std::vector<std::string>{data + "b"});
   auto lido = carregar_indice(r, std::string_view(data));
   ASSERT_TRUE(lido.has_value());
   EXPECT_EQ(lido->carimbo, data);
@@ -258,7 +258,7 @@ TEST(IndiceMaisRecente, Tabela) {
 }
 
 TEST_F(Indices, ListarFiltraEOrdena) {
-  EXPECT_TRUE(listar_indices(*repo).empty());
+  EXPECT_TRUE(listar_indices(*repo, ctx_real()).empty());
   for (const char* nome : {"2024-05-01T10-00-00b.json.gz", "2024-05-01T10-00-00.json.gz",
                            "2024-05-01T09-59-59.json.gz", "2024-05-01T09-59-59 copia.json.gz",
                            "a.json.gz", "2024-05-01T11-00-00.tmp", "2024-05-01T12-00-00.JSON.GZ",
@@ -269,7 +269,7 @@ TEST_F(Indices, ListarFiltraEOrdena) {
   }
   // The kind of the entry is not looked at.
   std::filesystem::create_directories(repo / "indices/2024-06-01T00-00-00.json.gz");
-  EXPECT_EQ(listar_indices(*repo),
+  EXPECT_EQ(listar_indices(*repo, ctx_real()),
             (std::vector<std::string>{"2024-05-01T09-59-59", "2024-05-01T09-59-59 copia",
                                       "2024-05-01T10-00-00", "2024-05-01T10-00-00b",
                                       "2024-06-01T00-00-00"}));
@@ -279,13 +279,13 @@ TEST_F(Indices, ListarSoComNomesEstranhosEVazio) {
   for (const char* nome : {"a.json.gz", "2024-05-01T11-00-00.tmp", "2024-05-01T12-00-00.JSON.GZ"}) {
     teste::escrever_arquivo(repo / "indices" / nome, "");
   }
-  EXPECT_TRUE(listar_indices(*repo).empty());
+  EXPECT_TRUE(listar_indices(*repo, ctx_real()).empty());
 }
 
 class CarregarIndice : public Indices {
  protected:
   Repo aberto() {
-    Repo r{*repo, {}, std::nullopt};
+    Repo r{*repo, {}, std::nullopt, ctx_real()};
     r.info.computador = "pc";
     r.info.plano = "p1";
     return r;
@@ -298,7 +298,7 @@ TEST_F(CarregarIndice, SemIndicesUsaOEstado) {
   ASSERT_TRUE(vazio.has_value());
   EXPECT_EQ(*vazio, (Indice{"0000", "pc", "p1", {}, {}}));
 
-  ASSERT_TRUE(salvar_estado(*repo, {{"a", {1, 2, "h"}}}).has_value());
+  ASSERT_TRUE(salvar_estado(*repo, {{"a", {1, 2, "h"}}}, ctx_real()).has_value());
   EXPECT_EQ(carregar_indice(r, std::nullopt).value(),
             (Indice{"0000", "pc", "p1", {}, {{"a", {1, 2, "h"}}}}));
   EXPECT_FALSE(std::filesystem::exists(repo / "indices"));
@@ -313,7 +313,7 @@ TEST_F(CarregarIndice, SemIndicesUsaOEstado) {
 // as the repair would, without writing anything.
 TEST_F(CarregarIndice, SemIndicesAplicaORegistro) {
   const Repo r = aberto();
-  ASSERT_TRUE(salvar_estado(*repo, {{"a", {1, 2, "h"}}, {"b", {3, 4, "i"}}}).has_value());
+  ASSERT_TRUE(salvar_estado(*repo, {{"a", {1, 2, "h"}}, {"b", {3, 4, "i"}}}, ctx_real()).has_value());
   {
     RegistroEstado registro(sistema_real(), *repo, "2026-03-15T10-00-00");
     const Entrada c{5, 6, "j"};
@@ -324,15 +324,15 @@ TEST_F(CarregarIndice, SemIndicesAplicaORegistro) {
   EXPECT_EQ(carregar_indice(r, std::nullopt).value(),
             (Indice{"0000", "pc", "p1", {}, {{"b", {3, 4, "i"}}, {"c", {5, 6, "j"}}}}));
   EXPECT_TRUE(std::filesystem::exists(repo / NOME_REGISTRO));
-  EXPECT_EQ(ler_estado(*repo).value().size(), 2u);
+  EXPECT_EQ(ler_estado(*repo, ctx_real()).value().size(), 2u);
 }
 
 TEST_F(CarregarIndice, OMaisRecenteOuODaData) {
   const Repo r = aberto();
   Indice velho{"2024-05-01T10-00-00", "pc", "p1", {}, {}};
   Indice novo{"2024-05-01T10-00-00b", "pc", "p1", {"/o"}, {}};
-  ASSERT_TRUE(salvar_indice(*repo, velho).has_value());
-  ASSERT_TRUE(salvar_indice(*repo, novo).has_value());
+  ASSERT_TRUE(salvar_indice(*repo, velho, ctx_real()).has_value());
+  ASSERT_TRUE(salvar_indice(*repo, novo, ctx_real()).has_value());
   EXPECT_EQ(carregar_indice(r, std::nullopt).value(), novo);
   EXPECT_EQ(carregar_indice(r, std::string_view("2024-05-01T10-00-00")).value(), velho);
   // The latest index damaged: its error, no older index tried.
@@ -357,7 +357,7 @@ TEST(SalvarIndice, FalhaDoRenameDeixaOTemporarioEOAlvo) {
   // A non-empty folder under the final name cannot be replaced.
   teste::escrever_arquivo(repo / "indices/2024-05-01T10-00-00.json.gz/x", "x");
   const Indice i{"2024-05-01T10-00-00", "pc", "p", {}, {}};
-  auto r = salvar_indice(*repo, i);
+  auto r = salvar_indice(*repo, i, ctx_real());
   ASSERT_FALSE(r.has_value());
   EXPECT_TRUE(std::filesystem::is_directory(repo / "indices/2024-05-01T10-00-00.json.gz"));
   const std::string tmp = teste::ler_arquivo(repo / "indices/2024-05-01T10-00-00.tmp");
@@ -370,8 +370,8 @@ TEST(SalvarIndice, SubstituiUmArquivoDoMesmoNome) {
   teste::escrever_arquivo(repo / "indices/2024-05-01T10-00-00.json.gz", "antigo");
   teste::escrever_arquivo(repo / "indices/2024-05-01T10-00-00.tmp", "sobra de uma falha anterior, maior");
   const Indice i{"2024-05-01T10-00-00", "pc", "p", {"/o"}, {{"a", {1, 2, "h"}}}};
-  ASSERT_TRUE(salvar_indice(*repo, i).has_value());
-  EXPECT_EQ(ler_indice(*repo, "2024-05-01T10-00-00").value(), i);
+  ASSERT_TRUE(salvar_indice(*repo, i, ctx_real()).has_value());
+  EXPECT_EQ(ler_indice(*repo, "2024-05-01T10-00-00", ctx_real()).value(), i);
 }
 
 }  // namespace

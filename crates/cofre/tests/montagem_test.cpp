@@ -61,9 +61,9 @@ TEST(DestinoDesmontado, SemTabelasNadaEAusente) {
 
 TEST(PastaIgnoraCaixa, SistemaDeArquivosComumDiferenciaENaoDeixaSonda) {
   teste::PastaTemporaria pasta;
-  EXPECT_FALSE(pasta_ignora_caixa(*pasta));
+  EXPECT_FALSE(pasta_ignora_caixa(*pasta, cofre::sistema_real()));
   EXPECT_TRUE(fs::is_empty(*pasta));
-  EXPECT_FALSE(pasta_ignora_caixa(*pasta / "nao-existe"));
+  EXPECT_FALSE(pasta_ignora_caixa(*pasta / "nao-existe", cofre::sistema_real()));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ class Navegacao : public ::testing::Test {
   void indice(const std::string& carimbo, MapaEstado arquivos) {
     Indice i{carimbo + "-dentro", "PC", "p1", {"/home"}, std::move(arquivos)};
     i.carimbo = "outro";  // the listed name counts, not the stamp stored inside
-    ASSERT_TRUE(salvar_indice(repo_.caminho, i).has_value());
+    ASSERT_TRUE(salvar_indice(repo_.caminho, i, ctx_real()).has_value());
     std::filesystem::rename(repo_.caminho / "indices" / "outro.json.gz",
                repo_.caminho / "indices" / (carimbo + ".json.gz"));
   }
@@ -55,7 +55,7 @@ class Navegacao : public ::testing::Test {
   }
 
   PastaTemporaria pasta_;
-  Repo repo_;
+  Repo repo_{{}, {}, {}, ctx_real()};
 };
 
 std::vector<std::string> nomes(const std::vector<ItemLista>& itens) {
@@ -191,7 +191,7 @@ TEST_F(Navegacao, ErrosDoIndice) {
     SCOPED_TRACE(data);
     auto r = listar_pasta(repo_, data, "", std::nullopt);
     ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(mostrar_erro(r.error()), mostrar_erro(ler_indice(repo_.caminho, data).error()));
+    EXPECT_EQ(mostrar_erro(r.error()), mostrar_erro(ler_indice(repo_.caminho, data, ctx_real()).error()));
     auto b = listar_pasta(repo_, data, "", "ab");
     ASSERT_FALSE(b.has_value());
     EXPECT_EQ(mostrar_erro(b.error()), mostrar_erro(r.error()));
@@ -221,7 +221,7 @@ TEST_F(Navegacao, FifoNoLugarDeUmIndiceNaoTrava) {
   auto r = listar_pasta(repo_, "2024-03-02T10-00-00", "", std::nullopt);
   ASSERT_FALSE(r.has_value());
   EXPECT_TRUE(r.error().e<ErroCofre::DataSumiu>()) << r.error();
-  auto i = ler_indice(repo_.caminho, "2024-03-02T10-00-00");
+  auto i = ler_indice(repo_.caminho, "2024-03-02T10-00-00", ctx_real());
   ASSERT_FALSE(i.has_value());
   EXPECT_TRUE(i.error().e<ErroCofre::DataSumiu>()) << i.error();
 }
@@ -253,7 +253,7 @@ TEST_F(Navegacao, IndiceGrandeEDanificadoNoFim) {
   teste::escrever_arquivo(dir / "2024-03-03T10-00-00.json.gz", gzip(texto));
   for (std::string data : {"2024-03-02T10-00-00", "2024-03-03T10-00-00"}) {
     SCOPED_TRACE(data);
-    const auto esperado = mostrar_erro(ler_indice(repo_.caminho, data).error());
+    const auto esperado = mostrar_erro(ler_indice(repo_.caminho, data, ctx_real()).error());
     EXPECT_NE(esperado.find(data), std::string::npos);
     const auto r = listar_pasta(repo_, data, "C", std::nullopt);
     ASSERT_FALSE(r.has_value());
@@ -281,7 +281,7 @@ TEST_F(Navegacao, IndiceForaDeOrdemLidoInteiro) {
       [&] {
         ++recomecos;
         vistos.clear();
-      });
+      }, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(recomecos, 1);
   EXPECT_EQ(vistos, (std::vector<std::pair<std::string, std::uint64_t>>{{"C/a", 2}, {"C/b", 4}}));

@@ -52,14 +52,14 @@ class Percurso : public ::testing::Test {
     std::vector<Visto> vistos;
     auto r = percorrer_indice(
         *pasta_, DATA, [&](std::string_view k, const Entrada& e) { vistos.emplace_back(k, e); },
-        [&] { vistos.clear(); });
+        [&] { vistos.clear(); }, ctx_real());
     if (!r) return std::unexpected(mostrar_erro(r.error()));
     return vistos;
   }
 
   // What the whole-file reader makes of the same file.
   std::expected<std::vector<Visto>, std::string> ler_inteiro() {
-    auto i = ler_indice(*pasta_, DATA);
+    auto i = ler_indice(*pasta_, DATA, ctx_real());
     if (!i) return std::unexpected(mostrar_erro(i.error()));
     return std::vector<Visto>(i->arquivos.begin(), i->arquivos.end());
   }

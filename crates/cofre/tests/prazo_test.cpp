@@ -52,7 +52,7 @@ class Prazo : public ::testing::Test {
 };
 
 TEST_F(Prazo, RepositorioVazioNaoRemoveNemCriaNada) {
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, ctx_real());
   ASSERT_TRUE(r.has_value()) << r.error().texto();
   EXPECT_EQ(*r, (cofre::ResultadoPrazo{0, 0}));
   EXPECT_TRUE(fs::is_empty(repo_));
@@ -61,7 +61,7 @@ TEST_F(Prazo, RepositorioVazioNaoRemoveNemCriaNada) {
 TEST_F(Prazo, IndiceMaisNovoFicaPorMaisAntigoQueSeja) {
   indice("2023-01-01T10-00-00");
   indice("2023-01-02T10-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, (cofre::ResultadoPrazo{0, 1}));
   EXPECT_EQ(indices(), Nomes{"2023-01-02T10-00-00"});
@@ -74,7 +74,7 @@ TEST_F(Prazo, PeriodoDeUmDiaGuardaSoAsUltimas24HorasEOMaisNovo) {
   indice("2024-05-09T13-00-00");
   indice("2024-05-10T10-00-00");
   indice("2024-05-10T12-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", 300), 1);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", 300), 1, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->listas, 9u);
   EXPECT_EQ(indices(),
@@ -85,7 +85,7 @@ TEST_F(Prazo, MesmaDataFicaOMaisNovoDaData) {
   indice("2024-05-07T10-00-00");  // 3 days old
   indice("2024-05-07T18-00-00");
   indice("2024-05-10T12-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, (cofre::ResultadoPrazo{0, 1}));
   EXPECT_EQ(indices(), (Nomes{"2024-05-07T18-00-00", "2024-05-10T12-00-00"}));
@@ -97,13 +97,13 @@ TEST_F(Prazo, MesmaSemanaIsoFicaOMaisNovoDentroDoPeriodo) {
   indice("2024-04-04T12-00-00");
   indice("2024-04-05T12-00-00");
   indice("2024-05-15T11-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 90);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 90, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(indices(), (Nomes{"2024-04-05T12-00-00", "2024-05-15T11-00-00"}));
 
   // Period 35: both are older than the period.
   indice("2024-04-04T12-00-00");
-  r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 35);
+  r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 35, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->listas, 2u);
   EXPECT_EQ(indices(), Nomes{"2024-05-15T11-00-00"});
@@ -112,7 +112,7 @@ TEST_F(Prazo, MesmaSemanaIsoFicaOMaisNovoDentroDoPeriodo) {
   fs::remove(repo_ / "indices" / "2024-05-15T11-00-00.json.gz");
   indice("2024-04-04T12-00-00");
   indice("2024-04-05T12-00-00");
-  r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 35);
+  r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 35, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(indices(), Nomes{"2024-04-05T12-00-00"});
 }
@@ -143,7 +143,7 @@ TEST_F(Prazo, SemanasIsoNasViradasDeAno) {
     indice(antigo);
     indice(novo);
     indice(carimbo(inicio - hours{1}));
-    auto r = cofre::aplicar_prazo(repo_, inicio, 365);
+    auto r = cofre::aplicar_prazo(repo_, inicio, 365, ctx_real());
     ASSERT_TRUE(r.has_value());
     Nomes esperado{novo, carimbo(inicio - hours{1})};
     if (!c.mesma_semana) esperado.insert(antigo);
@@ -159,7 +159,7 @@ TEST_F(Prazo, RegraDeDataNaoTomaSemanaERegraDe48HorasNaoTomaData) {
   for (const char* n : {"2024-04-15T11-00-00", "2024-04-15T13-00-00", "2024-05-13T10-00-00",
                         "2024-05-13T13-00-00", "2024-05-15T11-00-00"})
     indice(n);
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 90);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 90, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->listas, 0u);
 }
@@ -173,7 +173,7 @@ TEST_F(Prazo, IdadeContaAFracaoDoInicio) {
     indice("2024-05-08T11-00-00");
     indice("2024-05-08T12-00-00");
     indice("2024-05-10T11-00-00");
-    auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", fracao), 30);
+    auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", fracao), 30, ctx_real());
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->listas, fracao == 0 ? 0u : 1u) << fracao;
     EXPECT_EQ(indices().contains("2024-05-08T11-00-00"), fracao == 0) << fracao;
@@ -185,7 +185,7 @@ TEST_F(Prazo, IdadeContaAFracaoDoInicio) {
     indice("2024-04-10T11-00-00");
     indice("2024-04-10T12-00-00");
     indice("2024-05-10T11-00-00");
-    auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", fracao), 90);
+    auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", fracao), 90, ctx_real());
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(indices().contains("2024-04-10T11-00-00"), fracao == 0) << fracao;
   }
@@ -200,12 +200,12 @@ TEST_F(Prazo, PastasDeVersaoPeloCorteExato) {
   versao("2024-13-01T00-00-00");
   versao("2024-05-01T10-00-0");
   // Whole-second start: the stamp at the cutoff is not older than it.
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T10-00-00"), 7);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T10-00-00"), 7, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, (cofre::ResultadoPrazo{1, 0}));
   EXPECT_TRUE(versoes().contains("2024-05-03T10-00-00"));
 
-  r = cofre::aplicar_prazo(repo_, local("2024-05-10T10-00-00", 400), 7);
+  r = cofre::aplicar_prazo(repo_, local("2024-05-10T10-00-00", 400), 7, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, (cofre::ResultadoPrazo{1, 0}));
   EXPECT_EQ(versoes(), (Nomes{"2024-05-03T10-00-01", "2024-05-11T09-00-00", "lixo",
@@ -216,7 +216,7 @@ TEST_F(Prazo, IndiceNoFuturoFica) {
   indice("2024-05-09T12-00-00");
   indice("2024-06-01T12-00-00");  // a clock set back since
   indice("2024-06-02T12-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 1);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 1, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(indices(), (Nomes{"2024-05-09T12-00-00", "2024-06-01T12-00-00",
                               "2024-06-02T12-00-00"}));
@@ -229,7 +229,7 @@ TEST(PrazoHorarioDeVerao, HoraRepetidaLidaComoAPrimeira) {
   // (CET). A cutoff at 01:00 UTC removes it only when read as the first.
   fs::create_directories(*pasta / "versoes" / "2024-10-27T02-30-00");
   const auto inicio = sys_days{2024y / October / 28} + hours{1};
-  auto r = cofre::aplicar_prazo(*pasta, inicio, 1);
+  auto r = cofre::aplicar_prazo(*pasta, inicio, 1, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->versoes, 1u);
   EXPECT_FALSE(fs::exists(*pasta / "versoes" / "2024-10-27T02-30-00"));
@@ -245,7 +245,7 @@ TEST(PrazoHorarioDeVerao, HoraPuladaAindaEhCarimboEVence) {
   fs::create_directories(*pasta / "indices");
   for (const char* n : {"2024-03-31T02-30-00", "2024-03-31T03-30-00", "2024-12-31T12-00-00"})
     std::ofstream(*pasta / "indices" / (std::string(n) + ".json.gz")) << "x";
-  auto r = cofre::aplicar_prazo(*pasta, sys_days{2025y / January / 1}, 1);
+  auto r = cofre::aplicar_prazo(*pasta, sys_days{2025y / January / 1}, 1, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, (cofre::ResultadoPrazo{2, 2}));
   EXPECT_FALSE(fs::exists(*pasta / "versoes" / "2024-03-31T02-30-00"));
@@ -262,7 +262,7 @@ TEST(PrazoHorarioDeVerao, IdadeEmTempoDecorridoAtravesDaMudanca) {
   fs::create_directories(*pasta / "indices");
   for (const char* n : {"2019-02-16T11-00-00", "2019-02-16T11-30-00", "2019-02-18T10-00-00"})
     std::ofstream(*pasta / "indices" / (std::string(n) + ".json.gz")) << "x";
-  auto r = cofre::aplicar_prazo(*pasta, local("2019-02-18T11-00-00"), 30);
+  auto r = cofre::aplicar_prazo(*pasta, local("2019-02-18T11-00-00"), 30, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->listas, 1u);
   EXPECT_FALSE(fs::exists(*pasta / "indices" / "2019-02-16T11-00-00.json.gz"));
@@ -304,7 +304,7 @@ TEST_F(Prazo, IndiceQueNaoSaiDeixaOsSeguintes) {
   fs::create_directories(repo_ / "indices" / "2024-01-02T10-00-00.json.gz" / "x");
   indice("2024-01-03T10-00-00");
   indice("2024-05-10T12-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, ctx_real());
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(indices(), (Nomes{"2024-01-02T10-00-00", "2024-01-03T10-00-00",
                               "2024-05-10T12-00-00"}));
@@ -316,7 +316,7 @@ TEST_F(Prazo, IndiceDaUltimaExecucaoFicaMesmoComNomeAdiantadoDepois) {
   indice("2024-04-01T10-00-00");
   indice("2024-05-01T10-00-00");
   indice("2025-06-01T10-00-00");  // a run under a clock a year ahead
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 1);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 1, ctx_real());
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(indices(), (Nomes{"2024-05-01T10-00-00", "2025-06-01T10-00-00"}));
 }
@@ -348,7 +348,7 @@ TEST_F(Prazo, PastaVelhaQueUmaDataMantidaPrecisaFica) {
     const fs::path repo = *pasta;
     auto lista = [&](const std::string& data, const std::string& sha) {
       cofre::Indice i{data, "pc", "p1", {}, {{k, cofre::Entrada{1, 0, sha}}}};
-      ASSERT_TRUE(cofre::salvar_indice(repo, i).has_value());
+      ASSERT_TRUE(cofre::salvar_indice(repo, i, ctx_real()).has_value());
     };
     // The older date, past the period, also lists h1: it goes anyway.
     lista("2024-04-30T10-00-00", h1);
@@ -358,13 +358,13 @@ TEST_F(Prazo, PastaVelhaQueUmaDataMantidaPrecisaFica) {
       lista("2024-05-09T12-00-00", caso.lista_mantida);
     }
     lista("2024-05-10T12-00-00", caso.estado);
-    ASSERT_TRUE(cofre::salvar_conteudo_versao(repo, velha, {{k, h1}}).has_value());
+    ASSERT_TRUE(cofre::salvar_conteudo_versao(repo, velha, {{k, h1}}, ctx_real()).has_value());
     if (caso.outra_pasta_tem) {
-      ASSERT_TRUE(cofre::salvar_conteudo_versao(repo, "2024-05-08T00-00-00", {{k, h1}}));
+      ASSERT_TRUE(cofre::salvar_conteudo_versao(repo, "2024-05-08T00-00-00", {{k, h1}}, ctx_real()));
     }
-    ASSERT_TRUE(cofre::salvar_estado(repo, {{k, cofre::Entrada{1, 0, caso.estado}}}));
+    ASSERT_TRUE(cofre::salvar_estado(repo, {{k, cofre::Entrada{1, 0, caso.estado}}}, ctx_real()));
 
-    auto r = cofre::aplicar_prazo(repo, local("2024-05-10T12-00-00"), 7);
+    auto r = cofre::aplicar_prazo(repo, local("2024-05-10T12-00-00"), 7, ctx_real());
     ASSERT_TRUE(r.has_value()) << r.error().texto();
     EXPECT_EQ(fs::exists(repo / "versoes" / velha), caso.fica);
     EXPECT_EQ(r->versoes, caso.fica ? 0u : 1u);

@@ -84,7 +84,7 @@ TEST_F(Repositorio, DescricaoDeReferencia) {
                               "1122334455667788"}};
   EXPECT_EQ(texto_info_repo(cifrado), teste::fixture("tavori-backup-cripto.json"));
   teste::escrever_arquivo(dest / "d.json", teste::fixture("tavori-backup-cripto.json"));
-  EXPECT_EQ(ler_info_repo(dest / "d.json").value(), cifrado);
+  EXPECT_EQ(ler_info_repo(dest / "d.json", cofre::sistema_real()).value(), cifrado);
 }
 
 TEST_F(Repositorio, CaminhoUsaNomesSeguros) {
@@ -95,7 +95,7 @@ TEST_F(Repositorio, CaminhoUsaNomesSeguros) {
 }
 
 TEST_F(Repositorio, PrimeiroPrepararCriaSoOEssencial) {
-  auto repo = preparar_repo("PC da Ana/2", plano_em(*dest), 0);
+  auto repo = preparar_repo("PC da Ana/2", plano_em(*dest), 0, ctx_real());
   ASSERT_TRUE(repo.has_value()) << mostrar_erro(repo.error());
   const auto pasta = dest / "Tavori Backup/PC da Ana_2/p1";
   EXPECT_EQ(repo->caminho, pasta);
@@ -116,18 +116,18 @@ TEST_F(Repositorio, PrimeiroPrepararCriaSoOEssencial) {
       repo->info.criado,
       std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?[+-]\d\d:\d\d)")))
       << repo->info.criado;
-  EXPECT_EQ(ler_info_repo(pasta / "tavori-backup.json").value(), repo->info);
+  EXPECT_EQ(ler_info_repo(pasta / "tavori-backup.json", cofre::sistema_real()).value(), repo->info);
 }
 
 TEST_F(Repositorio, SegundoPrepararNaoReescreveNada) {
-  auto primeiro = preparar_repo("pc", plano_em(*dest), 0);
+  auto primeiro = preparar_repo("pc", plano_em(*dest), 0, ctx_real());
   ASSERT_TRUE(primeiro.has_value());
   const auto pasta = primeiro->caminho;
   const std::string antes = teste::ler_arquivo(pasta / "tavori-backup.json");
   std::filesystem::remove(pasta / "LEIA-ME.txt");
   Plano outro_nome = plano_em(*dest);
   outro_nome.nome = "Outro nome";
-  auto segundo = preparar_repo("pc", outro_nome, 0);
+  auto segundo = preparar_repo("pc", outro_nome, 0, ctx_real());
   ASSERT_TRUE(segundo.has_value());
   EXPECT_EQ(segundo->info, primeiro->info);
   EXPECT_EQ(teste::ler_arquivo(pasta / "tavori-backup.json"), antes);
@@ -136,7 +136,7 @@ TEST_F(Repositorio, SegundoPrepararNaoReescreveNada) {
 
 TEST_F(Repositorio, LeiaMeNoIdiomaDaCriacaoComCrLf) {
   nucleo::usar_idioma("en");
-  auto repo = preparar_repo("pc", plano_em(*dest), 0);
+  auto repo = preparar_repo("pc", plano_em(*dest), 0, ctx_real());
   ASSERT_TRUE(repo.has_value());
   const std::string nome = nucleo::frase("leia-me-arquivo");
   const std::string texto = teste::ler_arquivo(repo->caminho / nome);
@@ -150,12 +150,12 @@ TEST_F(Repositorio, LeiaMeNoIdiomaDaCriacaoComCrLf) {
 TEST_F(Repositorio, FalhasDoPreparar) {
   teste::escrever_arquivo(dest / "um-arquivo", "x");
   Plano p = plano_em(*dest);
-  auto fora = preparar_repo("pc", p, 1);
+  auto fora = preparar_repo("pc", p, 1, ctx_real());
   ASSERT_FALSE(fora.has_value());
   EXPECT_EQ(mostrar_erro(fora.error()), "Destino inexistente.");
 
   for (auto destino : {dest / "nao-existe", dest / "um-arquivo", std::filesystem::path("")}) {
-    auto r = preparar_repo("pc", plano_em(destino), 0);
+    auto r = preparar_repo("pc", plano_em(destino), 0, ctx_real());
     ASSERT_FALSE(r.has_value());
     ASSERT_TRUE(r.error().e<ErroCofre::DestinoAusente>());
     EXPECT_EQ(r.error().se<ErroCofre::DestinoAusente>()->destino, destino.string());
@@ -168,7 +168,7 @@ TEST_F(Repositorio, FalhasDoPreparar) {
   ::setenv("TAVORI_BACKUP_CONFIG", config->c_str(), 1);
   Plano cifrado = plano_em(dest / "nao-existe", "plano-sem-chave");
   cifrado.criptografado = true;
-  auto r = preparar_repo("pc", cifrado, 0);
+  auto r = preparar_repo("pc", cifrado, 0, ctx_real());
   ::unsetenv("TAVORI_BACKUP_CONFIG");
   ASSERT_FALSE(r.has_value());
   EXPECT_TRUE(r.error().e<ErroCofre::SenhaNecessaria>());
@@ -179,7 +179,7 @@ TEST_F(Repositorio, RepositorioCifradoRecusaPlanoSemChave) {
   InfoRepo info = info_exemplo();
   info.cripto = chave_exemplo().info;
   descricao(pasta, texto_info_repo(info));
-  auto r = preparar_repo("pc", plano_em(*dest), 0);
+  auto r = preparar_repo("pc", plano_em(*dest), 0, ctx_real());
   ASSERT_FALSE(r.has_value());
   EXPECT_TRUE(r.error().e<ErroCofre::SenhaNecessaria>());
 }
@@ -196,7 +196,7 @@ TEST_F(Repositorio, AbrirDescricoesAceitas) {
   };
   for (const auto& t : textos) {
     descricao(*dest, t);
-    auto r = abrir_repo(*dest, Acesso{Acesso::Nenhum{}});
+    auto r = abrir_repo(*dest, Acesso{Acesso::Nenhum{}}, ctx_real());
     ASSERT_TRUE(r.has_value()) << t << "\n" << mostrar_erro(r.error());
     EXPECT_EQ(r->info, esperado);
     EXPECT_FALSE(r->chave.has_value());
@@ -228,7 +228,7 @@ TEST_F(Repositorio, AbrirDescricoesRecusadas) {
   };
   for (const auto& c : casos) {
     descricao(*dest, c.texto);
-    auto r = abrir_repo(*dest, Acesso{Acesso::Nenhum{}});
+    auto r = abrir_repo(*dest, Acesso{Acesso::Nenhum{}}, ctx_real());
     ASSERT_FALSE(r.has_value()) << c.texto;
     const bool nova = c.erro.starts_with("Este backup");
     EXPECT_EQ(r.error().e<ErroCofre::VersaoNova>(), nova) << c.texto;
@@ -238,12 +238,12 @@ TEST_F(Repositorio, AbrirDescricoesRecusadas) {
 }
 
 TEST_F(Repositorio, AbrirSemDescricaoOuComPastaNoLugar) {
-  auto r = abrir_repo(dest / "vazio", Acesso{Acesso::Nenhum{}});
+  auto r = abrir_repo(dest / "vazio", Acesso{Acesso::Nenhum{}}, ctx_real());
   ASSERT_FALSE(r.has_value());
   EXPECT_TRUE(r.error().e<ErroCofre::SemBackupEm>());
   EXPECT_EQ(mostrar_erro(r.error()), "Não há um backup do Tavori Backup em " + (dest / "vazio").string() + ".");
   std::filesystem::create_directories(dest / "tavori-backup.json");
-  r = abrir_repo(*dest, Acesso{Acesso::Nenhum{}});
+  r = abrir_repo(*dest, Acesso{Acesso::Nenhum{}}, ctx_real());
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(mostrar_erro(r.error()), "A descrição do backup em " + dest->string() +
                                          " está danificada: Is a directory (os error 21)");
@@ -259,19 +259,19 @@ TEST_F(Repositorio, AbrirCifrado) {
   ChaveGuardada outra_info = certa;
   outra_info.info.sal = "ff";
 
-  auto nenhum = abrir_repo(*dest, Acesso{Acesso::Nenhum{}});
+  auto nenhum = abrir_repo(*dest, Acesso{Acesso::Nenhum{}}, ctx_real());
   ASSERT_FALSE(nenhum.has_value());
   EXPECT_TRUE(nenhum.error().e<ErroCofre::SenhaNecessaria>());
 
   for (const Acesso& a : {Acesso{Acesso::Chave{errada}}, Acesso{Acesso::Senha{"senha errada"}},
                           Acesso{Acesso::Guardada{ChaveGuardada{certa.info, errada}}}}) {
-    auto r = abrir_repo(*dest, a);
+    auto r = abrir_repo(*dest, a, ctx_real());
     ASSERT_FALSE(r.has_value());
     EXPECT_TRUE(r.error().e<ErroCofre::SenhaErrada>());
   }
   for (const Acesso& a : {Acesso{Acesso::Chave{certa.chave}}, Acesso{Acesso::Senha{"senha certa"}},
                           Acesso{Acesso::Guardada{outra_info}}}) {
-    auto r = abrir_repo(*dest, a);
+    auto r = abrir_repo(*dest, a, ctx_real());
     ASSERT_TRUE(r.has_value()) << mostrar_erro(r.error());
     EXPECT_EQ(r->chave, certa.chave);
     EXPECT_EQ(r->info, info);
@@ -283,7 +283,7 @@ TEST_F(Repositorio, AbrirCifradoComParametrosRuins) {
   info.cripto = chave_exemplo().info;
   info.cripto->sal = "zz";
   descricao(*dest, texto_info_repo(info));
-  auto r = abrir_repo(*dest, Acesso{Acesso::Senha{"senha certa"}});
+  auto r = abrir_repo(*dest, Acesso{Acesso::Senha{"senha certa"}}, ctx_real());
   ASSERT_FALSE(r.has_value());
   ASSERT_TRUE(r.error().e<ErroCofre::Io>());
   EXPECT_EQ(mostrar_erro(r.error()), "sal inválido");
@@ -291,7 +291,7 @@ TEST_F(Repositorio, AbrirCifradoComParametrosRuins) {
   info.cripto = chave_exemplo().info;
   info.cripto->memoria_kib = 7;
   descricao(*dest, texto_info_repo(info));
-  r = abrir_repo(*dest, Acesso{Acesso::Senha{"senha certa"}});
+  r = abrir_repo(*dest, Acesso{Acesso::Senha{"senha certa"}}, ctx_real());
   ASSERT_FALSE(r.has_value());
   ASSERT_TRUE(r.error().e<ErroCofre::Io>());
   EXPECT_EQ(mostrar_erro(r.error()), "memory cost is too small");
@@ -300,7 +300,7 @@ TEST_F(Repositorio, AbrirCifradoComParametrosRuins) {
   info.cripto = chave_exemplo().info;
   info.formato = 2;
   descricao(*dest, texto_info_repo(info));
-  r = abrir_repo(*dest, Acesso{Acesso::Chave{chave_exemplo().chave}});
+  r = abrir_repo(*dest, Acesso{Acesso::Chave{chave_exemplo().chave}}, ctx_real());
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(mostrar_erro(r.error()),
             "Este backup foi feito por uma versão mais nova do Tavori Backup. Atualize o app.");
@@ -362,7 +362,7 @@ TEST_F(RepositorioCifrado, RepositorioDeOutraSenhaRecusaAChaveLembrada) {
 }
 
 TEST_F(Repositorio, ProcurarBackups) {
-  EXPECT_TRUE(procurar_backups(*dest).empty());
+  EXPECT_TRUE(procurar_backups(*dest, ctx_real()).empty());
   const auto raiz = dest / "Tavori Backup";
   auto criar = [&](const std::string& comp, const std::string& plano, InfoRepo info) {
     info.plano = plano;
@@ -381,7 +381,7 @@ TEST_F(Repositorio, ProcurarBackups) {
   std::filesystem::create_directories(raiz / "pc/sem-descricao");
   teste::escrever_arquivo(raiz / "um-arquivo", "x");
 
-  auto achados = procurar_backups(*dest);
+  auto achados = procurar_backups(*dest, ctx_real());
   std::vector<std::string> caminhos;
   for (const auto& [caminho, info] : achados) caminhos.push_back(caminho.lexically_relative(raiz).string());
   EXPECT_EQ(caminhos, (std::vector<std::string>{"Zeta/x", "pc/B", "pc/a", "pc/b", "pc-1/a"}));
@@ -404,7 +404,7 @@ TEST_F(Repositorio, CriacaoSimultaneaPorVariosProcessos) {
       (void)!::read(largada[0], &c, 1);  // all start together
       Plano p = plano_em(*dest);
       p.nome = "Plano do processo " + std::to_string(i) + std::string(4000, 'x');
-      auto r = preparar_repo("pc", p, 0);
+      auto r = preparar_repo("pc", p, 0, ctx_real());
       ::_exit(r.has_value() ? 0 : 1);
     }
     filhos.push_back(f);
@@ -417,7 +417,7 @@ TEST_F(Repositorio, CriacaoSimultaneaPorVariosProcessos) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   const auto pasta = caminho_repo(dest->string(), "pc", "p1");
-  auto info = ler_info_repo(pasta / "tavori-backup.json");
+  auto info = ler_info_repo(pasta / "tavori-backup.json", cofre::sistema_real());
   ASSERT_TRUE(info.has_value()) << info.error().texto();
   EXPECT_EQ(info->nome_plano.rfind("Plano do processo ", 0), 0u);
   EXPECT_EQ(teste::ler_arquivo(pasta / "tavori-backup.json"), texto_info_repo(*info));

@@ -132,7 +132,7 @@ class Restauro : public ::testing::Test {
     return restaurar_selecao(repo, p, diario, ouvinte, cancelar);
   }
 
-  std::vector<Execucao> historico() const { return ler_historico("p1"); }
+  std::vector<Execucao> historico() const { return ler_historico("p1", ctx_real()); }
 };
 
 // The first date: four files with known times. Then a.txt changes, sub/b.txt
@@ -158,7 +158,7 @@ class DuasDatas : public Restauro {
     escrever_arquivo(origem / "d.txt", "novo");
     backup(T2);
 
-    auto datas = listar_indices(repo_dir());
+    auto datas = listar_indices(repo_dir(), ctx_real());
     ASSERT_EQ(datas.size(), 2u);
     primeira = datas[0];
   }
@@ -324,7 +324,7 @@ TEST_F(DuasDatas, SelecaoDeUmaPastaELinhaDoTempo) {
   EXPECT_EQ(conteudo_de(*base / "volta").count(chave(origem / "sub" / "b.txt")), 1u);
 
   // The newest date restores the newest content.
-  auto datas = listar_indices(repo_dir());
+  auto datas = listar_indices(repo_dir(), ctx_real());
   Pedido q = pedido(datas[1]);
   q.itens = {chave(origem / "a.txt")};
   q.para = (*base / "volta2").string();
@@ -442,7 +442,7 @@ TEST_F(DuasDatas, MontagemDeUmaPastaDoRepositorioRecusada) {
   // way, yet restoring there would write over the current stored copies.
   if (!pode_montar()) GTEST_SKIP() << "no mount namespace here (unshare(CLONE_NEWNS) refused)";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string guardado = ler_arquivo(caminho_atual(Repo{repo_dir(), {}, std::nullopt},
+  const std::string guardado = ler_arquivo(caminho_atual(Repo{repo_dir(), {}, std::nullopt, ctx_real()},
                                                          chave(origem / "a.txt")));
   EXPECT_EXIT(
       {
@@ -460,7 +460,7 @@ TEST_F(DuasDatas, MontagemDeUmaPastaDoRepositorioRecusada) {
             if (r || !r.error().e<ErroCofre::RestaurarDentro>()) rc |= 1;
           }
           const fs::path copia =
-              caminho_atual(Repo{repo_dir(), {}, std::nullopt}, chave(origem / "a.txt"));
+              caminho_atual(Repo{repo_dir(), {}, std::nullopt, ctx_real()}, chave(origem / "a.txt"));
           if (ler_arquivo(copia) != guardado) rc |= 2;
           if (::umount2(ponte.c_str(), MNT_DETACH) != 0) std::_Exit(4);
         }
@@ -562,7 +562,7 @@ TEST_F(DuasDatas, PastaQueELinkQuebradoParaORepositorioRecusada) {
 
 TEST_F(DuasDatas, VersaoForaDoBackup) {
   // Retention (or a person) removed the version folder that held b.txt.
-  for (const auto& v : listar_versoes(repo_dir())) fs::remove_all(repo_dir() / "versoes" / v);
+  for (const auto& v : listar_versoes(repo_dir(), ctx_real())) fs::remove_all(repo_dir() / "versoes" / v);
   Pedido p = pedido(primeira);
   p.para = (*base / "volta").string();
   auto r = restaurar(p);
@@ -593,7 +593,7 @@ TEST_F(DuasDatas, CopiaAtualSumidaProcuradaNasVersoes) {
   const std::string carimbo = "2099-01-01T00-00-00";
   const fs::path versao = caminho_versao(abrir(), carimbo, c);
   escrever_arquivo(versao, "c nunca muda");
-  ASSERT_TRUE(salvar_conteudo_versao(repo_dir(), carimbo, MapaConteudo{{c, sha_hex("c nunca muda")}}));
+  ASSERT_TRUE(salvar_conteudo_versao(repo_dir(), carimbo, MapaConteudo{{c, sha_hex("c nunca muda")}}, ctx_real()));
   p.para = (*base / "volta2").string();
   r = restaurar(p);
   ASSERT_TRUE(r.has_value()) << r.error();
@@ -608,7 +608,7 @@ TEST_F(DuasDatas, CopiaAtualQueNaoEArquivoProcuradaNasVersoes) {
   const std::string c = chave(origem / "c.txt");
   const std::string carimbo = "2099-01-01T00-00-00";
   escrever_arquivo(caminho_versao(abrir(), carimbo, c), "c nunca muda");
-  ASSERT_TRUE(salvar_conteudo_versao(repo_dir(), carimbo, MapaConteudo{{c, sha_hex("c nunca muda")}}));
+  ASSERT_TRUE(salvar_conteudo_versao(repo_dir(), carimbo, MapaConteudo{{c, sha_hex("c nunca muda")}}, ctx_real()));
   const fs::path atual = caminho_atual(abrir(), c);
   for (const std::string tipo : {"pasta", "fifo"}) {
     SCOPED_TRACE(tipo);
@@ -729,8 +729,8 @@ TEST_F(DuasDatas, CopiaGuardadaDanificadaNaoChegaAoAlvo) {
   auto indice = carregar_indice(abrir(), std::nullopt);
   ASSERT_TRUE(indice.has_value());
   so_c.arquivos[chave(origem / "c.txt")] = indice->arquivos.at(chave(origem / "c.txt"));
-  ASSERT_TRUE(salvar_indice(repo_dir(), so_c).has_value());
-  auto t = executar_teste(config, plano, diario);
+  ASSERT_TRUE(salvar_indice(repo_dir(), so_c, ctx_real()).has_value());
+  auto t = executar_teste(config, plano, diario, ctx_real());
   ASSERT_EQ(t.size(), 1u);
   ASSERT_TRUE(t[0].desfecho.has_value()) << t[0].desfecho.error();
   EXPECT_FALSE(t[0].desfecho->ok);
@@ -827,7 +827,7 @@ TEST_F(Restauro, DiscoCheioNoGrupoRestauraOsQueCabem) {
   DiscoPequeno disco(origem / "g", usuario + 8 * tamanho / 3, 4);
   auto aberto = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, disco.ctx());
   ASSERT_TRUE(aberto.has_value());
-  Pedido p = pedido(listar_indices(repo_dir()).back());
+  Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
   p.substituir = true;
   auto r = restaurar_selecao(*aberto, p, diario, {}, cancelar);
   ASSERT_TRUE(r.has_value()) << r.error();
@@ -925,7 +925,7 @@ TEST_F(TresCaixas, PeloSistemaSemCaixaOSegundoVaiAoLado) {
     SCOPED_TRACE(substituir ? "replace" : "beside");
     std::error_code ec;
     fs::remove_all(para, ec);
-    Pedido p = pedido(listar_indices(repo_dir()).back());
+    Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
     p.para = para.string();
     p.substituir = substituir;
     auto r = restaurar_selecao(*aberto, p, diario, {}, cancelar);
@@ -1015,7 +1015,7 @@ TEST_F(TresCaixas, NumDiscoFatDeVerdade) {
     if (!fs::exists(ponto / "sONDA")) falhou |= 1;
     fs::remove(ponto / "Sonda");
     const fs::path para = ponto / "volta";
-    Pedido p = pedido(listar_indices(repo_dir()).back());
+    Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
     p.para = para.string();
     auto r = restaurar(p);
     const fs::path pasta = pasta_de(para);
@@ -1062,7 +1062,7 @@ TEST_F(Restauro, RestauroMortoDeixaTemporariosQueOProximoRemove) {
                            "dois/f.txt"})
     escrever_arquivo(origem / nome, std::string("conteudo de ") + nome);
   backup(T1);
-  const std::string carimbo = listar_indices(repo_dir()).back();
+  const std::string carimbo = listar_indices(repo_dir(), ctx_real()).back();
   const fs::path para = *base / "volta";
   const fs::path um = juntar_relativo(para, chave(origem / "um"));
   const fs::path sub = um / "sub";
@@ -1149,7 +1149,7 @@ TEST_F(Restauro, RestauroMortoDeixaTemporariosQueOProximoRemove) {
 
 class UmArquivo : public Restauro {
  protected:
-  Repo repo;
+  Repo repo{{}, {}, {}, ctx_real()};
   fs::path guardado;
   Entrada entrada;
   void SetUp() override {
@@ -1289,7 +1289,7 @@ TEST_F(UmArquivo, CifradoComChaveCertaEErrada) {
     fs::create_directories(tbk.parent_path());
     int fd = ::open(tbk.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(fd, 0);
-    auto e = EscritorCifrado::novo(fd, chave);
+    auto e = EscritorCifrado::novo(fd, chave, cofre::sistema_real());
     ASSERT_TRUE(e.has_value());
     ASSERT_TRUE(e->escrever(std::span(reinterpret_cast<const std::uint8_t*>(conteudo.data()),
                                       conteudo.size()))
@@ -1361,14 +1361,14 @@ void repositorio_grande(const Repo& repo, std::size_t n, std::size_t maior) {
     escrever_arquivo(caminho_atual(repo, nome), conteudo);
     estado[nome] = Entrada{conteudo.size(), 0, sha_hex(conteudo)};
   }
-  ASSERT_TRUE(salvar_estado(repo.caminho, estado).has_value());
+  ASSERT_TRUE(salvar_estado(repo.caminho, estado, ctx_real()).has_value());
 }
 
 TEST_F(Restauro, TesteDeMilArquivosRestauraTrintaENadaFica) {
-  auto repo = preparar_repo("pc", plano, 0);
+  auto repo = preparar_repo("pc", plano, 0, ctx_real());
   ASSERT_TRUE(repo.has_value());
   repositorio_grande(*repo, 1000, 537);
-  auto t = executar_teste(config, plano, diario);
+  auto t = executar_teste(config, plano, diario, ctx_real());
   ASSERT_EQ(t.size(), 1u);
   EXPECT_EQ(t[0].destino, destino.string());
   ASSERT_TRUE(t[0].desfecho.has_value()) << t[0].desfecho.error();
@@ -1394,7 +1394,7 @@ TEST_F(Restauro, TesteDeMilArquivosRestauraTrintaENadaFica) {
 TEST_F(Restauro, TesteVazioEDestinoAusente) {
   plano.destinos = {Destino{TipoDestino::Disco, (*base / "desligado").string(), "USB"},
                     Destino{TipoDestino::Disco, destino.string(), ""}};
-  auto t = executar_teste(config, plano, diario);
+  auto t = executar_teste(config, plano, diario, ctx_real());
   ASSERT_EQ(t.size(), 2u);
   ASSERT_FALSE(t[0].desfecho.has_value());
   EXPECT_EQ(t[0].destino, (*base / "desligado").string());
@@ -1419,13 +1419,13 @@ TEST_F(Restauro, TesteSoOsOitoPrimeirosDestinos) {
   plano.destinos.clear();
   for (int i = 0; i < 10; ++i)
     plano.destinos.push_back(Destino{TipoDestino::Disco, (*base / ("d" + std::to_string(i))).string(), ""});
-  auto t = executar_teste(config, plano, diario);
+  auto t = executar_teste(config, plano, diario, ctx_real());
   EXPECT_EQ(t.size(), 8u);
 }
 
 TEST_F(Restauro, PastaDoTesteEPrivadaENova) {
-  auto a = criar_pasta_teste();
-  auto b = criar_pasta_teste();
+  auto a = criar_pasta_teste(cofre::sistema_real());
+  auto b = criar_pasta_teste(cofre::sistema_real());
   ASSERT_TRUE(a.has_value());
   ASSERT_TRUE(b.has_value());
   EXPECT_NE(*a, *b);
@@ -1464,7 +1464,7 @@ class Sorteios : public teste::SistemaComFalhas {
 TEST_F(Restauro, TesteRestauraOMaiorEMaisVinteENove) {
   // Draws 0..28 pick the files of 1..29 bytes; the 500-byte file comes on
   // top of them, so the bytes prove which files were restored.
-  auto repo = preparar_repo("pc", plano, 0);
+  auto repo = preparar_repo("pc", plano, 0, ctx_real());
   ASSERT_TRUE(repo.has_value());
   repositorio_grande(*repo, 1000, 537);
   std::vector<std::uint64_t> valores;
@@ -1514,7 +1514,7 @@ TEST(SortearAmostra, Casos) {
     EXPECT_EQ(a[0], 537u);
     EXPECT_EQ(std::set<std::size_t>(a.begin(), a.end()).size(), 30u);
   }
-  EXPECT_TRUE(sortear_amostra(std::vector<std::uint64_t>{}).empty());
+  EXPECT_TRUE(sortear_amostra(std::vector<std::uint64_t>{}, cofre::sistema_real()).empty());
 }
 
 // ---- teste_devido
@@ -1559,8 +1559,8 @@ TEST_F(Restauro, TesteDevido) {
       {"backup depois do teste", {teste(agora - days(2), true), backup_(agora)}, false},
   };
   for (const auto& c : casos) {
-    remover_historico("p1");
-    for (const auto& e : c.historico) ASSERT_TRUE(anexar_historico("p1", e).has_value());
+    remover_historico("p1", ctx_real());
+    for (const auto& e : c.historico) ASSERT_TRUE(anexar_historico("p1", e, ctx_real()).has_value());
     EXPECT_EQ(teste_devido("p1", relogio), c.devido) << c.nome;
   }
 }

@@ -57,7 +57,7 @@ class SemRenomear : public SistemaEnvolvido {
 TEST(SistemaEnvolvido, TrocaSoOQueSobrescreveERepassaOResto) {
   teste::PastaTemporaria dir;
   SemRenomear s(sistema_real());
-  Contexto ctx{&s};
+  Contexto ctx{s};
   ASSERT_EQ(ctx.sis().criar_pasta((dir / "a").c_str(), 0700), 0);
   EXPECT_EQ(s.pastas_criadas, 1);
   errno = 0;

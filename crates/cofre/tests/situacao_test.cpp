@@ -305,11 +305,11 @@ TEST(Situacao, EscreverNivel) {
 
 TEST(Volume, EspacoDeUmaPastaExistente) {
   fuso_teste::PastaTemp pasta;
-  auto e = espaco_volume(*pasta);
+  auto e = espaco_volume(*pasta, cofre::sistema_real());
   ASSERT_TRUE(e.has_value());
   EXPECT_GT(e->total, 0u);
   EXPECT_LE(e->livre, e->total);
-  EXPECT_FALSE(espaco_volume(*pasta / "nao-existe").has_value());
+  EXPECT_FALSE(espaco_volume(*pasta / "nao-existe", cofre::sistema_real()).has_value());
 }
 
 TEST(Volume, ConsultaPresencaEEspaco) {
@@ -434,7 +434,7 @@ TEST_F(PainelTest, ConfiguracaoIlegivel) {
   const auto* ilegivel = p.error().se<ErroCofre::ConfigIlegivel>();
   ASSERT_NE(ilegivel, nullptr);
   EXPECT_EQ(ilegivel->erro.tipo, TipoErroIo::DadosInvalidos);
-  EXPECT_EQ(mostrar_erro(p.error()), mostrar_erro(ler_config().error()));
+  EXPECT_EQ(mostrar_erro(p.error()), mostrar_erro(ler_config(ctx_real()).error()));
 }
 
 TEST_F(PainelTest, PlanosDestinosSenhaEUltimas) {
@@ -442,7 +442,7 @@ TEST_F(PainelTest, PlanosDestinosSenhaEUltimas) {
   fs::create_directory(presente);
   const std::string ausente = (*pasta_ / "removido").string();
 
-  Config cfg = config_padrao();
+  Config cfg = config_padrao(ctx_real());
   Plano a = plano_com(DIARIA, {Destino{TipoDestino::Disco, presente.string(), "USB"}});
   a.id = "a";
   Plano b = plano_com(MANUAL, {Destino{TipoDestino::Disco, presente.string(), ""},
@@ -452,18 +452,18 @@ TEST_F(PainelTest, PlanosDestinosSenhaEUltimas) {
   Plano c = b;
   c.id = "c";
   cfg.planos = {a, b, c};
-  ASSERT_TRUE(salvar_config(cfg).has_value());
+  ASSERT_TRUE(salvar_config(cfg, ctx_real()).has_value());
 
   // Plan a: 20 runs, the newest a clean backup an hour ago.
   for (int i = 20; i >= 1; --i) {
     Execucao e = i % 2 ? backup(fim_antes_s(i * H)) : teste(fim_antes_s(i * H), true);
     e.arquivos = static_cast<std::uint64_t>(i);
-    ASSERT_TRUE(anexar_historico("a", e).has_value());
+    ASSERT_TRUE(anexar_historico("a", e, ctx_real()).has_value());
   }
   // Plan c has its key remembered here, plan b not.
-  auto cripto = criar_cripto("senha");
+  auto cripto = criar_cripto("senha", cofre::sistema_real());
   ASSERT_TRUE(cripto.has_value());
-  ASSERT_TRUE(salvar_chave("c", cripto->info, cripto->chave).has_value());
+  ASSERT_TRUE(salvar_chave("c", cripto->info, cripto->chave, ctx_real()).has_value());
 
   auto p = montar_painel(teste::HoraFixa(AGORA));
   ASSERT_TRUE(p.has_value()) << p.error();

@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "cofre/sistema.h"
+
 namespace cofre::teste {
 
 // /dev/shm when it can be written, so that flushes to disk cost nothing;
@@ -125,3 +127,6 @@ inline std::string fixture(std::string_view nome) {
 #endif
 
 }  // namespace cofre::teste
+
+// The real system, for the calls of a test that need no injected fault.
+inline cofre::Contexto ctx_real() { return cofre::Contexto{cofre::sistema_real()}; }

@@ -52,7 +52,7 @@ TEST_F(FusoUtc, CarimboEHoraLocal) {
 
 TEST_F(FusoUtc, CarimboLivreNaoGanhaSufixo) {
   PastaTemporaria repo;
-  EXPECT_EQ(carimbo_da_execucao(*repo, em(MAIO)), "2024-05-01T10-00-00");
+  EXPECT_EQ(carimbo_da_execucao(*repo, em(MAIO), ctx_real()), "2024-05-01T10-00-00");
 }
 
 TEST_F(FusoUtc, CarimboRepetidoGanhaB) {
@@ -65,7 +65,7 @@ TEST_F(FusoUtc, CarimboRepetidoGanhaB) {
   // Neither a temporary index nor an earlier second counts.
   teste::escrever_arquivo(repo / "indices/2024-05-01T10-00-00bbb.tmp", "");
   teste::escrever_arquivo(repo / "indices/2024-05-01T09-59-59.json.gz", "");
-  EXPECT_EQ(carimbo_da_execucao(*repo, em(MAIO)), "2024-05-01T10-00-00bbb");
+  EXPECT_EQ(carimbo_da_execucao(*repo, em(MAIO), ctx_real()), "2024-05-01T10-00-00bbb");
 }
 
 // The clock went back, or an earlier run had it ahead: the stamp is the
@@ -91,32 +91,32 @@ TEST_F(FusoUtc, CarimboEAHoraVerdadeiraMesmoAtrasDoMaisNovo) {
     if (caso.indice)
       teste::escrever_arquivo(repo / "indices" / (std::string(caso.indice) + ".json.gz"), "");
     if (caso.versao) std::filesystem::create_directories(repo / "versoes" / caso.versao);
-    EXPECT_EQ(carimbo_da_execucao(*repo, em(MAIO)), caso.esperado);
+    EXPECT_EQ(carimbo_da_execucao(*repo, em(MAIO), ctx_real()), caso.esperado);
   }
 }
 
 TEST(Trava, SegundaTravaNoMesmoProcessoERecusada) {
   PastaTemporaria repo;
-  auto primeira = travar_repo(*repo);
+  auto primeira = travar_repo(*repo, ctx_real());
   ASSERT_TRUE(primeira.has_value());
-  auto segunda = travar_repo(*repo);
+  auto segunda = travar_repo(*repo, ctx_real());
   ASSERT_FALSE(segunda.has_value());
   EXPECT_TRUE(segunda.error().e<ErroCofre::EmAndamento>());
   { auto solta = std::move(*primeira); }
-  EXPECT_TRUE(travar_repo(*repo).has_value());
+  EXPECT_TRUE(travar_repo(*repo, ctx_real()).has_value());
   EXPECT_TRUE(std::filesystem::exists(repo / ".trava"));
 }
 
 TEST(Trava, NuncaTruncaOArquivo) {
   PastaTemporaria repo;
   teste::escrever_arquivo(repo / ".trava", "conteudo antigo");
-  { auto t = travar_repo(*repo); ASSERT_TRUE(t.has_value()); }
+  { auto t = travar_repo(*repo, ctx_real()); ASSERT_TRUE(t.has_value()); }
   EXPECT_EQ(teste::ler_arquivo(repo / ".trava"), "conteudo antigo");
 }
 
 TEST(Trava, PastaAusenteEErroDeIo) {
   PastaTemporaria base;
-  auto t = travar_repo(base / "nao-existe");
+  auto t = travar_repo(base / "nao-existe", ctx_real());
   ASSERT_FALSE(t.has_value());
   const auto* io = t.error().se<ErroCofre::Io>();
   ASSERT_NE(io, nullptr);
@@ -131,7 +131,7 @@ TEST(Trava, OutroProcessoFalhaNaHoraEPegaDepoisDoKill) {
   ASSERT_GE(filho, 0);
   if (filho == 0) {
     ::close(canal[0]);
-    auto t = travar_repo(*repo);
+    auto t = travar_repo(*repo, ctx_real());
     char c = t.has_value() ? 's' : 'n';
     (void)!::write(canal[1], &c, 1);
     for (;;) ::pause();
@@ -142,7 +142,7 @@ TEST(Trava, OutroProcessoFalhaNaHoraEPegaDepoisDoKill) {
   ::close(canal[0]);
   ASSERT_EQ(c, 's');
 
-  auto recusada = travar_repo(*repo);
+  auto recusada = travar_repo(*repo, ctx_real());
   ASSERT_FALSE(recusada.has_value());
   EXPECT_TRUE(recusada.error().e<ErroCofre::EmAndamento>());
 
@@ -150,7 +150,7 @@ TEST(Trava, OutroProcessoFalhaNaHoraEPegaDepoisDoKill) {
   int status = 0;
   ASSERT_EQ(::waitpid(filho, &status, 0), filho);
   EXPECT_TRUE(WIFSIGNALED(status));
-  EXPECT_TRUE(travar_repo(*repo).has_value());
+  EXPECT_TRUE(travar_repo(*repo, ctx_real()).has_value());
 }
 
 }  // namespace

@@ -99,12 +99,12 @@ TEST(RaizIgnorada, SegundoAncestralCanonico) {
   PastaTemporaria tmp;
   fs::create_directories(tmp / "dest/Tavori Backup/pc/plano");
   fs::create_directory_symlink(*tmp / "dest", tmp / "atalho");
-  EXPECT_EQ(raiz_ignorada(tmp / "atalho/Tavori Backup/pc/plano"),
+  EXPECT_EQ(raiz_ignorada(tmp / "atalho/Tavori Backup/pc/plano", cofre::sistema_real()),
             fs::canonical(tmp / "dest/Tavori Backup"));
   // Not there: used unchanged.
-  EXPECT_EQ(raiz_ignorada("/nao/existe/pc/plano"), fs::path("/nao/existe"));
+  EXPECT_EQ(raiz_ignorada("/nao/existe/pc/plano", cofre::sistema_real()), fs::path("/nao/existe"));
   // Fewer than two ancestors: the folder itself.
-  EXPECT_EQ(raiz_ignorada("/nao-existe"), fs::path("/nao-existe"));
+  EXPECT_EQ(raiz_ignorada("/nao-existe", cofre::sistema_real()), fs::path("/nao-existe"));
 }
 
 // ---- the walk ----

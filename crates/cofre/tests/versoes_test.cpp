@@ -12,7 +12,7 @@ namespace {
 using teste::PastaTemporaria;
 
 Repo repo_em(const std::filesystem::path& p, bool cifrado) {
-  Repo r{p, {}, std::nullopt};
+  Repo r{p, {}, std::nullopt, ctx_real()};
   if (cifrado) {
     r.info.cripto = InfoCripto{};
     r.chave = Chave{};
@@ -59,7 +59,7 @@ TEST(ListarVersoes, FiltraEOrdena) {
   std::filesystem::create_directories(repo / "fora");
   std::filesystem::create_directory_symlink(repo / "fora", v / "2024-06-01T00-00-00");
   std::filesystem::create_directory_symlink(repo / "nao-existe", v / "2024-07-01T00-00-00");
-  EXPECT_EQ(listar_versoes(*repo),
+  EXPECT_EQ(listar_versoes(*repo, ctx_real()),
             (std::vector<std::string>{"2024-04-30T23-59-59 copia", "2024-05-01T10-00-00",
                                       "2024-05-01T10-00-00b", "2024-06-01T00-00-00"}));
 }
@@ -72,16 +72,16 @@ TEST(ListarVersoes, HoraQueNaoExistiuNoFusoAtualContinuaListada) {
   for (const char* pasta : {"2024-03-31T02-30-00", "2024-03-31T03-30-00", "2024-10-27T02-30-00",
                             "2024-02-30T10-00-00"})
     std::filesystem::create_directories(repo / "versoes" / pasta);
-  EXPECT_EQ(listar_versoes(*repo),
+  EXPECT_EQ(listar_versoes(*repo, ctx_real()),
             (std::vector<std::string>{"2024-03-31T02-30-00", "2024-03-31T03-30-00",
                                       "2024-10-27T02-30-00"}));
 }
 
 TEST(ListarVersoes, SemPastaEVazio) {
   PastaTemporaria repo;
-  EXPECT_TRUE(listar_versoes(*repo).empty());
+  EXPECT_TRUE(listar_versoes(*repo, ctx_real()).empty());
   teste::escrever_arquivo(repo / "versoes", "um arquivo");
-  EXPECT_TRUE(listar_versoes(*repo).empty());
+  EXPECT_TRUE(listar_versoes(*repo, ctx_real()).empty());
 }
 
 TEST(ConteudoVersao, ArquivoDeReferencia) {
@@ -92,7 +92,7 @@ TEST(ConteudoVersao, ArquivoDeReferencia) {
       {"home/ana/Z.txt", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
   };
   EXPECT_EQ(texto_conteudo(m), teste::fixture("conteudo.json"));
-  ASSERT_TRUE(salvar_conteudo_versao(*repo, "2024-05-01T10-00-00", m).has_value());
+  ASSERT_TRUE(salvar_conteudo_versao(*repo, "2024-05-01T10-00-00", m, ctx_real()).has_value());
   EXPECT_EQ(teste::ler_arquivo(repo / "versoes/2024-05-01T10-00-00/.conteudo.json"),
             teste::fixture("conteudo.json"));
   EXPECT_FALSE(std::filesystem::exists(repo / "versoes/2024-05-01T10-00-00/.conteudo.json.tmp"));
@@ -100,7 +100,7 @@ TEST(ConteudoVersao, ArquivoDeReferencia) {
 
 TEST(ConteudoVersao, MapaVazioNaoCriaNada) {
   PastaTemporaria repo;
-  ASSERT_TRUE(salvar_conteudo_versao(*repo, "2024-05-01T10-00-00", {}).has_value());
+  ASSERT_TRUE(salvar_conteudo_versao(*repo, "2024-05-01T10-00-00", {}, ctx_real()).has_value());
   EXPECT_FALSE(std::filesystem::exists(repo / "versoes"));
 }
 
@@ -113,15 +113,15 @@ class Localizar : public ::testing::Test {
 
   void copia(const std::filesystem::path& p) { teste::escrever_arquivo(p, "dados"); }
   void versao(const std::string& carimbo, const MapaConteudo& conteudo, bool com_copia = true) {
-    ASSERT_TRUE(salvar_conteudo_versao(*pasta, carimbo, conteudo).has_value());
+    ASSERT_TRUE(salvar_conteudo_versao(*pasta, carimbo, conteudo, ctx_real()).has_value());
     if (com_copia) copia(caminho_versao(repo, carimbo, K));
   }
   Localizador localizador(MapaEstado estado = {}) {
-    return Localizador{listar_versoes(*pasta), repo, std::move(estado), {}};
+    return Localizador{listar_versoes(*pasta, ctx_real()), repo, std::move(estado), {}};
   }
 
   PastaTemporaria pasta;
-  Repo repo;
+  Repo repo{{}, {}, {}, ctx_real()};
 };
 
 TEST_F(Localizar, CopiaAtualVenceAsVersoes) {

@@ -37,7 +37,7 @@ std::string chave_de(const fs::path& caminho) {
 }
 
 Conteudo conteudo_de(const fs::path& arquivo) {
-  auto r = cofre::sha256_guardado(std::optional<cofre::Chave>{}, arquivo);
+  auto r = cofre::sha256_guardado(std::optional<cofre::Chave>{}, arquivo, cofre::sistema_real());
   if (!r) return {"(unreadable: " + r.error().texto() + ")", 0};
   return {r->first, r->second};
 }
@@ -137,9 +137,9 @@ Cenario::Cenario(const fs::path& r, const std::string& id, bool cifrado, std::ui
   // 2030-03-01 00:00:00 UTC, then forward.
   hora = cofre::Instante(std::chrono::seconds(1898553600));
   ativar();
-  if (cifrado && !cofre::carregar_chave_guardada(id)) {
-    auto k = cofre::criar_cripto("senha de teste");
-    if (!k || !cofre::salvar_chave(id, k->info, k->chave)) {
+  if (cifrado && !cofre::carregar_chave_guardada(id, cofre::Contexto{cofre::sistema_real()})) {
+    auto k = cofre::criar_cripto("senha de teste", cofre::sistema_real());
+    if (!k || !cofre::salvar_chave(id, k->info, k->chave, cofre::Contexto{cofre::sistema_real()})) {
       std::fprintf(stderr, "cannot set up the key\n");
       std::exit(2);
     }
@@ -325,12 +325,12 @@ Saida backup_registrado(const Cenario& c, cofre::Instante agora,
 
 std::vector<std::string> conferir(const Cenario& c, const std::map<std::string, Manifesto>& por_data) {
   std::vector<std::string> falhas;
-  auto repo = c.abrir();
+  auto repo = c.abrir(cofre::Contexto{cofre::sistema_real()});
   if (!repo) return {"cannot open the repository: " + repo.error()};
-  auto datas = cofre::listar_indices(repo->caminho);
+  auto datas = cofre::listar_indices(repo->caminho, cofre::Contexto{cofre::sistema_real()});
   if (datas.empty()) falhas.push_back("no stored date");
   for (const auto& data : datas) {
-    auto ind = cofre::ler_indice(repo->caminho, data);
+    auto ind = cofre::ler_indice(repo->caminho, data, cofre::Contexto{cofre::sistema_real()});
     if (!ind) {
       falhas.push_back(data + ": " + cofre::mostrar_erro(ind.error()));
       continue;

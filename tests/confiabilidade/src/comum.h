@@ -103,7 +103,7 @@ struct Cenario {
   void ativar() const;
   cofre::Instante proxima_hora() { return hora += passo; }
   std::expected<cofre::Repo, std::string> abrir(
-      const cofre::Contexto& ctx = cofre::contexto_padrao()) const;
+      const cofre::Contexto& ctx) const;
   fs::path caminho_repo() const;
 };
 

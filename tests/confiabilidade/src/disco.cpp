@@ -102,7 +102,7 @@ Placar casos_de_disco(const std::vector<std::uint64_t>& livres, std::uint64_t se
     // Restore of the newest date onto the full disk.
     ++p.tentados;
     falhas.clear();
-    auto repo = c.abrir();
+    auto repo = c.abrir(cofre::Contexto{cofre::sistema_real()});
     const fs::path alvo = disco / "alvo";
     if (!repo) {
       falhas.push_back(repo.error());

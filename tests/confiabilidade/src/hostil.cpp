@@ -237,7 +237,7 @@ Placar casos_hostis(std::uint64_t semente) {
       falhas.push_back("the backup did not end (" + (s.morto ? std::string("killed") : "status " + std::to_string(s.codigo)) + ")");
     // What the copy holds is whatever the engine saw; it must restore as
     // indexed.
-    auto repo = c.abrir();
+    auto repo = c.abrir(cofre::Contexto{cofre::sistema_real()});
     Manifesto m = manifesto(c.origem);
     if (repo) {
       if (auto ind = cofre::carregar_indice(*repo, std::nullopt); ind) {

@@ -211,12 +211,12 @@ void ponto_backup(Estado& e, Aleatorio& al, Placar& p) {
 }
 
 std::optional<std::pair<std::string, Manifesto>> data_ao_acaso(Estado& e, Aleatorio& al) {
-  auto repo = e.c.abrir();
+  auto repo = e.c.abrir(cofre::Contexto{cofre::sistema_real()});
   if (!repo) return std::nullopt;
-  auto datas = cofre::listar_indices(repo->caminho);
+  auto datas = cofre::listar_indices(repo->caminho, cofre::Contexto{cofre::sistema_real()});
   if (datas.empty()) return std::nullopt;
   std::string data = datas[al.ate(datas.size())];
-  auto ind = cofre::ler_indice(repo->caminho, data);
+  auto ind = cofre::ler_indice(repo->caminho, data, cofre::Contexto{cofre::sistema_real()});
   if (!ind) return std::nullopt;
   Manifesto m;
   for (const auto& [k, v] : ind->arquivos) m[k] = {v.sha256, v.tamanho};

@@ -52,13 +52,13 @@ bool backup_inteiro(Linha& l) {
 // state, every listed index and every content list still read.
 std::vector<std::string> legiveis(const Cenario& c) {
   std::vector<std::string> f;
-  auto repo = c.abrir();
+  auto repo = c.abrir(cofre::Contexto{cofre::sistema_real()});
   if (!repo) return {"cannot open the repository: " + repo.error()};
-  if (auto e = cofre::ler_estado(repo->caminho); !e) f.push_back("the state does not read: " + cofre::mostrar_erro(e.error()));
-  for (const auto& data : cofre::listar_indices(repo->caminho))
-    if (auto i = cofre::ler_indice(repo->caminho, data); !i)
+  if (auto e = cofre::ler_estado(repo->caminho, cofre::Contexto{cofre::sistema_real()}); !e) f.push_back("the state does not read: " + cofre::mostrar_erro(e.error()));
+  for (const auto& data : cofre::listar_indices(repo->caminho, cofre::Contexto{cofre::sistema_real()}))
+    if (auto i = cofre::ler_indice(repo->caminho, data, cofre::Contexto{cofre::sistema_real()}); !i)
       f.push_back("index " + data + " does not read: " + cofre::mostrar_erro(i.error()));
-  for (const auto& v : cofre::listar_versoes(repo->caminho)) {
+  for (const auto& v : cofre::listar_versoes(repo->caminho, cofre::Contexto{cofre::sistema_real()})) {
     const fs::path lista = repo->caminho / "versoes" / v / ".conteudo.json";
     std::error_code ec;
     if (!fs::exists(lista, ec)) continue;
@@ -67,7 +67,7 @@ std::vector<std::string> legiveis(const Cenario& c) {
         std::string sha;
         return l.ler_texto(sha);
       });
-    });
+    }, cofre::sistema_real());
     if (!r) f.push_back("the content list of " + v + " does not read: " + r.error().texto());
   }
   return f;
@@ -77,16 +77,16 @@ std::vector<std::string> legiveis(const Cenario& c) {
 // the content they give.
 std::vector<std::string> listas_conferem(const Cenario& c) {
   std::vector<std::string> f;
-  auto repo = c.abrir();
+  auto repo = c.abrir(cofre::Contexto{cofre::sistema_real()});
   if (!repo) return {"cannot open the repository: " + repo.error()};
-  auto estado = cofre::ler_estado(repo->caminho);
+  auto estado = cofre::ler_estado(repo->caminho, cofre::Contexto{cofre::sistema_real()});
   if (!estado) return {"the state does not read"};
   for (const auto& [k, e] : *estado) {
     auto h = cofre::sha256_guardado(*repo, cofre::caminho_atual(*repo, k));
     if (!h) f.push_back("the state names a copy that is not there: " + k);
     else if (h->first != e.sha256 || h->second != e.tamanho) f.push_back("the state names other content: " + k);
   }
-  for (const auto& v : cofre::listar_versoes(repo->caminho)) {
+  for (const auto& v : cofre::listar_versoes(repo->caminho, cofre::Contexto{cofre::sistema_real()})) {
     const fs::path lista = repo->caminho / "versoes" / v / ".conteudo.json";
     std::error_code ec;
     if (!fs::exists(lista, ec)) continue;
@@ -95,7 +95,7 @@ std::vector<std::string> listas_conferem(const Cenario& c) {
       return l.ler_mapa([&](std::string k, cofre::json::Leitor& l) -> cofre::json::Resultado<void> {
         return l.ler_texto(conteudo[k]);
       });
-    });
+    }, cofre::sistema_real());
     if (!r) {
       f.push_back("the content list of " + v + " does not read");
       continue;

@@ -21,6 +21,6 @@ std::string uri_de_arquivo(std::string_view caminho);
 // cannot be started; what the opener then does is not observed. PATH and the
 // candidates are read through `s`.
 std::expected<void, cofre::ErroIo> abrir_no_explorer(const std::string& pasta,
-                                                     cofre::Sistema& s = cofre::sistema_real());
+                                                     cofre::Sistema& s);
 
 }  // namespace app

@@ -51,9 +51,11 @@ class Despachante {
 // and waits until every long command has answered.
 std::unique_ptr<Despachante> criar_despachante(SaidaEventos& eventos);
 
-// What the commands take from outside besides the files; the defaults are
-// the real system's. Tests fix the clocks.
+// What the commands take from outside besides the files. Tests fix the
+// clocks.
 struct OpcoesDespacho {
+  explicit OpcoesDespacho(cofre::Contexto ctx) : contexto(ctx) {}
+
   // The system the engine works on (files, wall clock), handed to it by
   // every command.
   cofre::Contexto contexto;

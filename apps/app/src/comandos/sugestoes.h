@@ -19,13 +19,13 @@ namespace app {
 
 // The home folder: USERPROFILE, else HOME, else "" (candidates then become
 // relative to the working folder).
-std::string pasta_pessoal(cofre::Sistema& s = cofre::sistema_real());
+std::string pasta_pessoal(cofre::Sistema& s);
 
 // The folder the XDG user-dirs file ($XDG_CONFIG_HOME, else home/.config,
 // then "user-dirs.dirs") names for `chave` (e.g. "XDG_DOCUMENTS_DIR"), with
 // "$HOME" expanded; none when it is unset, relative or the home itself.
 std::optional<std::string> pasta_xdg(std::string_view chave,
-                                     cofre::Sistema& s = cofre::sistema_real());
+                                     cofre::Sistema& s);
 
 // One volume mounted from outside the system disk.
 struct VolumeMontado {
@@ -42,12 +42,12 @@ std::vector<VolumeMontado> volumes_externos(std::string_view mountinfo, std::str
 
 // The commands' bodies. Existence and space of destinations are asked
 // within `limite` in all, off the calling thread.
-std::vector<DestinoSugerido> pastas_sugeridas(cofre::Sistema& s = cofre::sistema_real());
+std::vector<DestinoSugerido> pastas_sugeridas(cofre::Sistema& s);
 std::vector<DestinoSugerido> destinos_sugeridos(std::chrono::milliseconds limite,
-                                                cofre::Sistema& s = cofre::sistema_real());
+                                                cofre::Sistema& s);
 // Fails with the text of "app-pasta-inexistente".
 std::expected<InfoPasta, std::string> info_pasta(
     const std::string& caminho, std::chrono::milliseconds limite,
-    const cofre::Contexto& ctx = cofre::contexto_padrao());
+    const cofre::Contexto& ctx);
 
 }  // namespace app

@@ -46,10 +46,10 @@ std::string definicao_tarefa(const std::filesystem::path& executavel, const Plan
 // the tool ends non-zero. The definition file is written in a folder only
 // this user can enter and is deleted once the tool has run.
 std::expected<void, ErroIo> agendar(const std::filesystem::path& executavel, const Plano& plano,
-                                    const Contexto& ctx = contexto_padrao());
+                                    const Contexto& ctx);
 
 // Deletes the plan's task; succeeds whatever the tool's exit code (a task
 // that does not exist is fine). Fails only when the tool cannot be started.
-std::expected<void, ErroIo> desagendar(std::string_view id, const Contexto& ctx = contexto_padrao());
+std::expected<void, ErroIo> desagendar(std::string_view id, const Contexto& ctx);
 
 }  // namespace cofre

@@ -28,8 +28,8 @@ std::string caminho_tmp_json(std::string_view caminho);
 
 // Creates the folder and every missing folder above it (mode for the ones it
 // creates, before the umask). An existing folder is success.
-std::expected<void, ErroIo> criar_pastas(const std::string& pasta, mode_t modo = 0777,
-                                         Sistema& sistema = sistema_real());
+std::expected<void, ErroIo> criar_pastas(const std::string& pasta, mode_t modo,
+                                         Sistema& sistema);
 
 // Writes all `n` bytes, repeating interrupted and short writes; a write that
 // takes nothing fails with EIO.
@@ -38,7 +38,7 @@ std::expected<void, ErroIo> escrever_tudo(Sistema& sistema, int fd, const void* 
 
 // The whole content of a plain file (opened as FonteArquivo opens it).
 std::expected<std::string, ErroIo> ler_arquivo_inteiro(const std::string& caminho,
-                                                       Sistema& sistema = sistema_real());
+                                                       Sistema& sistema);
 
 // A file opened for reading; reads go straight to the file (the Leitor holds
 // the 8192-byte buffer). A failed open keeps errno's error in erro_abertura();
@@ -46,7 +46,7 @@ std::expected<std::string, ErroIo> ler_arquivo_inteiro(const std::string& caminh
 // once instead of waiting).
 class FonteArquivo final : public json::Fonte {
  public:
-  explicit FonteArquivo(const std::string& caminho, Sistema& sistema = sistema_real());
+  explicit FonteArquivo(const std::string& caminho, Sistema& sistema);
   ~FonteArquivo() override;
   FonteArquivo(const FonteArquivo&) = delete;
   FonteArquivo& operator=(const FonteArquivo&) = delete;
@@ -82,15 +82,15 @@ struct OpcoesSubstituir {
 std::expected<void, ErroIo> substituir_arquivo(
     const std::string& caminho,
     const std::function<std::expected<void, ErroIo>(json::Saida&)>& escrever,
-    const OpcoesSubstituir& opcoes = {}, Sistema& sistema = sistema_real());
+    const OpcoesSubstituir& opcoes, Sistema& sistema);
 
 // The common case: one JSON value written by `escrever` in the given form.
 // An error of the writer (a failed write, an invalid path) is returned as it
 // was recorded.
 std::expected<void, ErroIo> substituir_arquivo_json(
     const std::string& caminho, json::Forma forma,
-    const std::function<void(json::Escritor&)>& escrever, const OpcoesSubstituir& opcoes = {},
-    Sistema& sistema = sistema_real());
+    const std::function<void(json::Escritor&)>& escrever, const OpcoesSubstituir& opcoes,
+    Sistema& sistema);
 
 // Reads one JSON value of a file: opens it, runs `ler` with a reader over it,
 // then requires that only white space follows. A failed open is returned as
@@ -98,6 +98,6 @@ std::expected<void, ErroIo> substituir_arquivo_json(
 // reader fault or a failed read as "invalid data" with the reader's text.
 std::expected<void, ErroIo> ler_arquivo_json(const std::string& caminho,
                                              const std::function<json::Resultado<void>(json::Leitor&)>& ler,
-                                             Sistema& sistema = sistema_real());
+                                             Sistema& sistema);
 
 }  // namespace cofre

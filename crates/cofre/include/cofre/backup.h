@@ -83,7 +83,7 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
 std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& plano,
                                              Diario& diario, OuvinteProgresso& progresso,
                                              const std::atomic<bool>& cancelar,
-                                             const Contexto& ctx = contexto_padrao());
+                                             const Contexto& ctx);
 
 // The temporary sibling through which a stored copy or a restored file is
 // written: the same folder, "." + file name + ".tbk-tmp"; when that would
@@ -93,7 +93,7 @@ std::filesystem::path caminho_tmp_copia(const std::filesystem::path& caminho);
 
 // Removes every empty folder below `pasta` (never `pasta` itself), deepest
 // first, without following links; every failure is ignored.
-void remover_pastas_vazias(const std::filesystem::path& pasta, Sistema& sistema = sistema_real());
+void remover_pastas_vazias(const std::filesystem::path& pasta, Sistema& sistema);
 
 // The sources as display texts; invalid UTF-8 becomes U+FFFD.
 std::vector<std::string> origens_como_texto(const std::vector<std::string>& origens);

@@ -30,28 +30,28 @@ struct Config {
 
 // The context's configuration folder (pastas.h has the rules of the real
 // one). Touches no file.
-std::string pasta_config(const Contexto& ctx = contexto_padrao());
+std::string pasta_config(const Contexto& ctx);
 
 // COMPUTERNAME, else HOSTNAME (when unset or not UTF-8), untrimmed, when not
 // blank; else the file `arquivo_hostname` trimmed, when not empty; else
 // "Este computador".
-std::string nome_computador(const Contexto& ctx = contexto_padrao(),
+std::string nome_computador(const Contexto& ctx,
                             const std::string& arquivo_hostname = "/etc/hostname");
 
 // formato 1, nome_computador(), no plans, empty idioma.
-Config config_padrao(const Contexto& ctx = contexto_padrao());
+Config config_padrao(const Contexto& ctx);
 
 // config.json of pasta_config(): the record; the default record when the
 // file does not exist; the system's error when it cannot be opened; an
 // "invalid data" error with the reader's text and position otherwise.
-std::expected<Config, ErroIo> carregar_config(const Contexto& ctx = contexto_padrao());
+std::expected<Config, ErroIo> carregar_config(const Contexto& ctx);
 // The same, the failure as ConfigIlegivel.
-std::expected<Config, ErroCofre> ler_config(const Contexto& ctx = contexto_padrao());
+std::expected<Config, ErroCofre> ler_config(const Contexto& ctx);
 // Writes the whole record as pretty JSON through config.json.tmp and a
 // rename; the folder is created (mode 0700) when missing. Concurrent saves
 // (threads or processes) are serialised by a lock on the folder.
 std::expected<void, ErroIo> salvar_config(const Config& config,
-                                          const Contexto& ctx = contexto_padrao());
+                                          const Contexto& ctx);
 
 // The lock that one change of config.json holds from its load to its save,
 // so two commands (threads or processes) changing different plans at once
@@ -66,7 +66,7 @@ class TravaConfig {
   Descritor fd_;  // closing drops the flock
 };
 
-std::expected<TravaConfig, ErroIo> travar_config(const Contexto& ctx = contexto_padrao());
+std::expected<TravaConfig, ErroIo> travar_config(const Contexto& ctx);
 
 // ---- parts, for tests and tools
 

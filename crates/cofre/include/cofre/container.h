@@ -40,7 +40,7 @@ class EscritorCifrado {
   // Draws the nonce prefix and holds the header until the first write to the
   // file. Fails with "gerador aleatório do sistema indisponível".
   static std::expected<EscritorCifrado, ErroIo> novo(int fd, const Chave& chave,
-                                                     Sistema& sistema = sistema_real());
+                                                     Sistema& sistema);
 
   EscritorCifrado(EscritorCifrado&&) noexcept;
   EscritorCifrado& operator=(EscritorCifrado&&) noexcept;
@@ -86,7 +86,7 @@ class LeitorGuardado {
 // folder, ENXIO for a FIFO, socket or device.
 std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> abrir_guardado(
     const std::optional<Chave>& chave, const std::filesystem::path& caminho,
-    Sistema& sistema = sistema_real());
+    Sistema& sistema);
 
 // The same reader over `fd`, a regular file open for reading and placed at
 // its start; the reader takes it over (closed on failure too).
@@ -97,7 +97,7 @@ std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> ler_guardado_de(
 // through `abrir_guardado` in 1 MiB pieces.
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> sha256_guardado(
     const std::optional<Chave>& chave, const std::filesystem::path& caminho,
-    Sistema& sistema = sistema_real());
+    Sistema& sistema);
 
 // For an opened repository (anything with a `chave` member of type
 // std::optional<Chave> and the Contexto it was opened with, i.e. Repo).

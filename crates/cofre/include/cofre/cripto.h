@@ -46,7 +46,7 @@ struct ChaveGuardada {
 // a new verifier. Fails with "gerador aleatório do sistema indisponível" when
 // the random source fails, a derivation error, or "erro-cifrar".
 std::expected<ChaveGuardada, ErroIo> criar_cripto(std::string_view senha,
-                                                Sistema& sistema = sistema_real());
+                                                Sistema& sistema);
 
 // Argon2id v0x13, 32-byte output, no secret, no associated data. Parameter
 // and input checks give their fixed English texts ("memory cost is too small",
@@ -70,7 +70,7 @@ std::optional<std::vector<std::uint8_t>> de_hex(std::string_view texto);
 // Fills the whole buffer from the system's cryptographic random source, or
 // fails with "gerador aleatório do sistema indisponível".
 std::expected<void, ErroIo> bytes_aleatorios(std::span<std::uint8_t> destino,
-                                             Sistema& sistema = sistema_real());
+                                             Sistema& sistema);
 
 // The JSON form (escrever_info_cripto, ler_info_cripto, campo_info_cripto)
 // is declared in cofre/cripto_json.h.

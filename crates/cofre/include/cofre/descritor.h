@@ -1,5 +1,5 @@
 // Owns one file descriptor and closes it on every path out, through the
-// Sistema that opened it (the real system when none is given).
+// Sistema that opened it.
 // Movable; never copied.
 #pragma once
 
@@ -12,7 +12,6 @@ namespace cofre {
 class Descritor {
  public:
   Descritor() = default;
-  explicit Descritor(int fd) : fd_(fd) {}
   Descritor(Sistema& sistema, int fd) : sistema_(&sistema), fd_(fd) {}
   Descritor(const Descritor&) = delete;
   Descritor& operator=(const Descritor&) = delete;
@@ -40,7 +39,7 @@ class Descritor {
   }
 
  private:
-  Sistema* sistema_ = &sistema_real();
+  Sistema* sistema_ = nullptr;  // set whenever fd_ is
   int fd_ = -1;
 };
 

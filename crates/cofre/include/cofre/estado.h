@@ -204,14 +204,14 @@ class MapaEstado::const_iterator {
 // reader's error. Takes no lock: the file is only ever
 // replaced by a rename.
 std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& repo,
-                                               const Contexto& ctx = contexto_padrao());
+                                               const Contexto& ctx);
 
 // Replaces estado.json in the repository folder by the map (pretty JSON,
 // through estado.json.tmp, forced to disk, renamed). On failure the previous
 // file stays and the error of the first failing step is returned.
 std::expected<void, ErroIo> salvar_estado(const std::filesystem::path& repo,
                                           const MapaEstado& estado,
-                                          const Contexto& ctx = contexto_padrao());
+                                          const Contexto& ctx);
 
 // The pretty JSON text that salvar_estado writes.
 std::string texto_estado(const MapaEstado& estado);

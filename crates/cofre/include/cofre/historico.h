@@ -47,7 +47,7 @@ inline constexpr std::size_t MAX_HISTORICO = 500;
 
 // <the context's configuration folder>/historico/<nome_seguro(plano_id)>.jsonl. Builds the path only.
 std::filesystem::path caminho_historico(std::string_view plano_id,
-                                        const Contexto& ctx = contexto_padrao());
+                                        const Contexto& ctx);
 
 // The entry as a JSON object with the keys in member order (also the form
 // sent to the page). Texts are not checked here: dumping a value whose text
@@ -75,14 +75,14 @@ std::optional<Execucao> ler_execucao(std::string_view linha);
 // by a crash), a line end is written first so both lines stay separate.
 // Waits while another process trims a history. Not forced to disk.
 std::expected<void, ErroIo> anexar_historico(std::string_view plano_id, const Execucao& execucao,
-                                             const Contexto& ctx = contexto_padrao());
+                                             const Contexto& ctx);
 
 // The newest MAX_HISTORICO valid entries, oldest first. Lines that are not a
 // valid entry are skipped; reading stops at a line that is not valid UTF-8
 // or at a read error, keeping what came before. A missing or unopenable file
 // gives []. Never fails.
 std::vector<Execucao> ler_historico(std::string_view plano_id,
-                                   const Contexto& ctx = contexto_padrao());
+                                   const Contexto& ctx);
 
 // Rewrites the plan's file with its newest MAX_HISTORICO valid entries, in
 // order, through "<name>.jsonl.tmp" forced to disk and renamed over it (the
@@ -94,9 +94,9 @@ std::vector<Execucao> ler_historico(std::string_view plano_id,
 // error abandons the trim. On any failure the file stays as it was (a
 // temporary file may be left). A missing file is left missing.
 std::expected<void, ErroIo> aparar_historico(std::string_view plano_id,
-                                             const Contexto& ctx = contexto_padrao());
+                                             const Contexto& ctx);
 
 // Deletes the plan's file; every error is ignored.
-void remover_historico(std::string_view plano_id, const Contexto& ctx = contexto_padrao());
+void remover_historico(std::string_view plano_id, const Contexto& ctx);
 
 }  // namespace cofre

@@ -32,7 +32,7 @@ struct Indice {
 // left-over temporary file stays.
 std::expected<void, ErroIo> salvar_indice(const std::filesystem::path& repo,
                                           const Indice& indice,
-                                          const Contexto& ctx = contexto_padrao());
+                                          const Contexto& ctx);
 
 // The compact JSON text that salvar_indice compresses.
 std::string texto_indice(const Indice& indice);
@@ -62,7 +62,7 @@ bool carimbo_valido(std::string_view nome);
 // The stems of the "*.json.gz" names under indices that begin with a run
 // stamp, ascending by bytes. Never fails: an unreadable folder gives [].
 std::vector<std::string> listar_indices(const std::filesystem::path& repo,
-                                        const Contexto& ctx = contexto_padrao());
+                                        const Contexto& ctx);
 
 // Of the stamps `datas` (as listar_indices gives them), the one of the
 // latest run as seen at `agora`: the latest instant not after `agora`
@@ -79,7 +79,7 @@ std::optional<std::string> indice_mais_recente(const std::vector<std::string>& d
 // ListaDataDanificada with the reader's text.
 std::expected<Indice, ErroCofre> ler_indice(const std::filesystem::path& repo,
                                             std::string_view data,
-                                            const Contexto& ctx = contexto_padrao());
+                                            const Contexto& ctx);
 
 // The index of `data`; without it, indice_mais_recente of the listed ones at
 // the system's time now; without any, the

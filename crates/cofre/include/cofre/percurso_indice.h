@@ -31,6 +31,6 @@ std::expected<void, ErroCofre> percorrer_indice(const std::filesystem::path& rep
                                                 std::string_view data,
                                                 const VisitaArquivo& visitar,
                                                 const std::function<void()>& recomecar,
-                                                const Contexto& ctx = contexto_padrao());
+                                                const Contexto& ctx);
 
 }  // namespace cofre

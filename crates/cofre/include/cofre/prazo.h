@@ -38,7 +38,7 @@ struct ResultadoPrazo {
 // back; a failure among the version folders leaves every index in place).
 std::expected<ResultadoPrazo, ErroIo> aplicar_prazo(const std::filesystem::path& repo,
                                                     Instante inicio, std::uint32_t dias,
-                                                    const Contexto& ctx = contexto_padrao(),
+                                                    const Contexto& ctx,
                                                     const MapaEstado* estado = nullptr);
 
 }  // namespace cofre

@@ -44,7 +44,7 @@ struct Repo {
   std::filesystem::path caminho;
   InfoRepo info;
   std::optional<Chave> chave;
-  Contexto ctx = {};  // the system the repository was opened on; every later call uses it
+  Contexto ctx;  // the system the repository was opened on; every later call uses it
 };
 
 // How an encrypted repository is to be opened.
@@ -70,7 +70,7 @@ std::filesystem::path caminho_repo(std::string_view destino, std::string_view co
 // file can be told apart); read and parse faults as invalid data with the
 // JSON reader's text.
 std::expected<InfoRepo, ErroIo> ler_info_repo(const std::filesystem::path& arquivo,
-                                              Sistema& sistema = sistema_real());
+                                              Sistema& sistema);
 
 // The pretty JSON text of a description, as written at creation.
 std::string texto_info_repo(const InfoRepo& info);
@@ -79,7 +79,7 @@ std::string texto_info_repo(const InfoRepo& info);
 // SemBackupEm, DescricaoDanificada, VersaoNova, SenhaNecessaria, SenhaErrada, or Io (bad salt, key
 // derivation refused).
 std::expected<Repo, ErroCofre> abrir_repo(const std::filesystem::path& pasta, const Acesso& acesso,
-                                          const Contexto& ctx = contexto_padrao());
+                                          const Contexto& ctx);
 
 // The repository of destination `destino` (from 0) of the plan, created when
 // it has none yet (atual, the description, the read-me). Fails with
@@ -87,11 +87,11 @@ std::expected<Repo, ErroCofre> abrir_repo(const std::filesystem::path& pasta, co
 // remembered key), DestinoAusente, Io, or what abrir_repo gives.
 std::expected<Repo, ErroCofre> preparar_repo(std::string_view computador, const Plano& plano,
                                              std::size_t destino,
-                                             const Contexto& ctx = contexto_padrao());
+                                             const Contexto& ctx);
 
 // Whether the repository folder holds its description as a plain file
 // (links followed).
-bool descricao_existe(const std::filesystem::path& pasta, Sistema& sistema = sistema_real());
+bool descricao_existe(const std::filesystem::path& pasta, Sistema& sistema);
 
 // The repository that destination `destino` (from 0) of the plan already
 // holds, opened without writing anything; an encrypted plan's with the key
@@ -100,12 +100,12 @@ bool descricao_existe(const std::filesystem::path& pasta, Sistema& sistema = sis
 // remembered key), or what abrir_repo gives.
 std::expected<Repo, ErroCofre> abrir_repo_existente(std::string_view computador,
                                                     const Plano& plano, std::size_t destino,
-                                                    const Contexto& ctx = contexto_padrao());
+                                                    const Contexto& ctx);
 
 // Every readable repository two levels below `pasta`/Tavori Backup, sorted by
 // (computer folder, plan folder) bytes. Never fails; unreadable entries are
 // skipped.
 std::vector<std::pair<std::filesystem::path, InfoRepo>> procurar_backups(
-    const std::filesystem::path& pasta, const Contexto& ctx = contexto_padrao());
+    const std::filesystem::path& pasta, const Contexto& ctx);
 
 }  // namespace cofre

@@ -78,11 +78,11 @@ struct ResultadoTeste {
 // changes no stored data otherwise. Does not look at the cancel flag.
 std::vector<ResultadoTeste> executar_teste(const Config& config, const Plano& plano,
                                            Diario& diario,
-                                           const Contexto& ctx = contexto_padrao());
+                                           const Contexto& ctx);
 
 // True when the plan's newest "teste" history entry is missing, its `fim`
 // cannot be read, or it ended more than 7 days (604800 s) before now.
-bool teste_devido(std::string_view plano_id, const Contexto& ctx = contexto_padrao());
+bool teste_devido(std::string_view plano_id, const Contexto& ctx);
 
 // ---- Restoring a selection
 

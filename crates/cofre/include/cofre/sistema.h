@@ -199,13 +199,14 @@ class SistemaEnvolvido : public Sistema {
 
 // What the engine is handed: the system it works on. Cheap to copy; the
 // Sistema must outlive every call that received it.
+// Built once where the program starts (over sistema_real()) or by a test
+// (over a wrapper) and handed down; there is no default.
 struct Contexto {
-  Sistema* sistema = &sistema_real();
+  explicit Contexto(Sistema& s) : sistema(&s) {}
+
+  Sistema* sistema;
 
   Sistema& sis() const { return *sistema; }
 };
-
-// A context over the real system.
-const Contexto& contexto_padrao();
 
 }  // namespace cofre

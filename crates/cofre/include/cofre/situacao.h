@@ -92,6 +92,6 @@ SituacaoDestino situacao_destino(const Destino& destino);
 // Reads the configuration (ler_config) and judges every plan against one
 // instant taken from the context's clock. Fails only when the configuration cannot be
 // read, with ler_config's error. `ocupado` is left empty.
-std::expected<Painel, ErroCofre> montar_painel(const Contexto& ctx = contexto_padrao());
+std::expected<Painel, ErroCofre> montar_painel(const Contexto& ctx);
 
 }  // namespace cofre

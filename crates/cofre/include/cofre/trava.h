@@ -23,7 +23,7 @@ std::string formatar_carimbo(std::chrono::system_clock::time_point instante);
 // stamps already there when the clock went back. Reads only.
 std::string carimbo_da_execucao(const std::filesystem::path& repo,
                                 std::chrono::system_clock::time_point inicio,
-                                const Contexto& ctx = contexto_padrao());
+                                const Contexto& ctx);
 
 // The held lock of one repository; released when destroyed (the file stays).
 // Movable.
@@ -40,6 +40,6 @@ class TravaRepo {
 // or another open of the same file) gives ErroCofre::EmAndamento; a failure
 // to open or lock for any other reason gives ErroCofre::Io.
 std::expected<TravaRepo, ErroCofre> travar_repo(const std::filesystem::path& repo,
-                                                const Contexto& ctx = contexto_padrao());
+                                                const Contexto& ctx);
 
 }  // namespace cofre

@@ -115,7 +115,7 @@ bool casa_padrao(std::string_view padrao, std::string_view nome);
 // The tree the scan skips: the second ancestor of the repository folder (the
 // destination's "Tavori Backup" folder), canonical when it exists.
 std::filesystem::path raiz_ignorada(const std::filesystem::path& pasta_repo,
-                                    Sistema& sistema = sistema_real());
+                                    Sistema& sistema);
 
 struct ResultadoVarredura {
   Varredura varredura;
@@ -139,6 +139,6 @@ std::optional<ResultadoVarredura> varrer_origens(
     const std::filesystem::path& pasta_repo, const std::vector<std::string>& origens,
     const std::vector<std::string>& excluir, Diario& diario, const OuvinteProgresso& progresso,
     std::uint64_t destino, const std::atomic<bool>& cancelar, ProblemasVarredura& problemas,
-    std::vector<std::string>& origens_ausentes, Sistema& sistema = sistema_real());
+    std::vector<std::string>& origens_ausentes, Sistema& sistema);
 
 }  // namespace cofre

@@ -33,7 +33,7 @@ std::filesystem::path caminho_versao(const Repo& repo, std::string_view carimbo,
 // begin with a run stamp, ascending by bytes. Never fails: an unreadable
 // folder gives the empty list.
 std::vector<std::string> listar_versoes(const std::filesystem::path& repo,
-                                        const Contexto& ctx = contexto_padrao());
+                                        const Contexto& ctx);
 
 // Replaces versoes/<carimbo>/.conteudo.json by the map (pretty JSON, through
 // .conteudo.json.tmp, forced to disk, renamed). An empty map writes nothing
@@ -41,7 +41,7 @@ std::vector<std::string> listar_versoes(const std::filesystem::path& repo,
 std::expected<void, ErroIo> salvar_conteudo_versao(const std::filesystem::path& repo,
                                                    std::string_view carimbo,
                                                    const MapaConteudo& conteudo,
-                                                   const Contexto& ctx = contexto_padrao());
+                                                   const Contexto& ctx);
 
 // The content list of versoes/<carimbo>; missing or damaged reads as empty
 // (its copies can then never be found).

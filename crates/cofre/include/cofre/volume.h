@@ -27,7 +27,7 @@ struct EspacoVolume {
 // Queries the volume holding `caminho`; the system's error on failure. Not
 // bounded in time: it blocks as long as the file system does.
 std::expected<EspacoVolume, ErroIo> espaco_volume(const std::filesystem::path& caminho,
-                                                   Sistema& sistema = sistema_real());
+                                                   Sistema& sistema);
 
 // How long the bounded queries wait for the file system.
 inline constexpr std::chrono::milliseconds LIMITE_CONSULTA{2000};

@@ -25,6 +25,6 @@ std::optional<ResultadoVarredura> varrer_origens_com(
     const std::vector<std::string>& excluir, Diario& diario, const OuvinteProgresso& progresso,
     std::uint64_t destino, const std::atomic<bool>& cancelar, ProblemasVarredura& problemas,
     std::vector<std::string>& origens_ausentes, const GanchoVarredura* gancho,
-    Sistema& sistema = sistema_real());
+    Sistema& sistema);
 
 }  // namespace cofre::detalhe

@@ -45,6 +45,6 @@ std::vector<ConsultaDestino> consultar_com_limite(const std::vector<std::filesys
 
 // The query itself, unbounded.
 ConsultaDestino consultar_agora(const std::filesystem::path& caminho,
-                                Sistema& sistema = sistema_real());
+                                Sistema& sistema);
 
 }  // namespace cofre

@@ -19,7 +19,7 @@ namespace cofre::plataforma {
 // /mnt while the mount that holds it now is the one above those folders (the
 // system disk, /run). The mount tables come from the Sistema (fstab and
 // mountinfo); unreadable ones count as "nothing listed". Never fails.
-bool destino_desmontado(const std::filesystem::path& destino, Sistema& sistema = sistema_real());
+bool destino_desmontado(const std::filesystem::path& destino, Sistema& sistema);
 
 // Where a folder lies on its file system, whatever path reached it.
 struct LugarNoDisco {
@@ -48,6 +48,6 @@ std::optional<LugarNoDisco> lugar_no_disco(const std::filesystem::path& real,
 // True when the folder ignores letter case (FAT, exFAT, many network
 // shares): a probe file created there is also found under its name with the
 // case swapped. The probe is removed. False when the probe cannot be made.
-bool pasta_ignora_caixa(const std::filesystem::path& pasta, Sistema& sistema = sistema_real());
+bool pasta_ignora_caixa(const std::filesystem::path& pasta, Sistema& sistema);
 
 }  // namespace cofre::plataforma

@@ -19,12 +19,12 @@
 namespace cofre {
 
 std::optional<std::vector<std::string>> listar_nomes(const std::filesystem::path& pasta,
-                                                     Sistema& sistema = sistema_real());
+                                                     Sistema& sistema);
 
 // stat() that follows links: true when the path names a folder / a regular
 // file (never a FIFO, socket or device). Any failure counts as false.
-bool e_pasta(const std::filesystem::path& caminho, Sistema& sistema = sistema_real());
-bool e_arquivo(const std::filesystem::path& caminho, Sistema& sistema = sistema_real());
+bool e_pasta(const std::filesystem::path& caminho, Sistema& sistema);
+bool e_arquivo(const std::filesystem::path& caminho, Sistema& sistema);
 
 // Walks the tree below `pasta` without following links, calling `visita`
 // with the path and lstat status of every entry that is not a folder. The
@@ -55,6 +55,6 @@ std::expected<bool, ErroIo> pastas_sem_links(const std::filesystem::path& raiz,
 // Forces a folder's entries to disk (an empty path is the current folder).
 // A file system that cannot sync folders (EINVAL) counts as success.
 std::expected<void, ErroIo> sincronizar_pasta(const std::filesystem::path& pasta,
-                                              Sistema& sistema = sistema_real());
+                                              Sistema& sistema);
 
 }  // namespace cofre

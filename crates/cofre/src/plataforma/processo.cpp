@@ -49,9 +49,9 @@ std::expected<ResultadoProcesso, ErroIo> executar(const std::filesystem::path& p
                                                   const std::vector<std::string>& argumentos) {
   int tubo_saida[2], tubo_erro[2];
   if (::pipe2(tubo_saida, O_CLOEXEC) != 0) return std::unexpected(ErroIo::do_sistema(errno));
-  Descritor saida_le(tubo_saida[0]), saida_escreve(tubo_saida[1]);
+  Descritor saida_le(sistema_real(), tubo_saida[0]), saida_escreve(sistema_real(), tubo_saida[1]);
   if (::pipe2(tubo_erro, O_CLOEXEC) != 0) return std::unexpected(ErroIo::do_sistema(errno));
-  Descritor erro_le(tubo_erro[0]), erro_escreve(tubo_erro[1]);
+  Descritor erro_le(sistema_real(), tubo_erro[0]), erro_escreve(sistema_real(), tubo_erro[1]);
 
   Acoes acoes;
   posix_spawn_file_actions_addopen(&acoes.a, 0, "/dev/null", O_RDONLY, 0);

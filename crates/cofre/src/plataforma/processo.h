@@ -21,12 +21,12 @@ std::filesystem::path pasta_do_executavel();
 // else "tavori-backup-<uid>" under the temporary folder ($TMPDIR or /tmp),
 // created with mode 0700 and checked to be ours, a real directory and closed
 // to others.
-std::expected<std::filesystem::path, ErroIo> pasta_privada(Sistema& sistema = sistema_real());
+std::expected<std::filesystem::path, ErroIo> pasta_privada(Sistema& sistema);
 
 // Writes `bytes` to `caminho`, creating it with mode 0600 or truncating it;
 // never follows a symbolic link at the last component.
 std::expected<void, ErroIo> gravar_arquivo_privado(const std::filesystem::path& caminho,
                                                    std::string_view bytes,
-                                                   Sistema& sistema = sistema_real());
+                                                   Sistema& sistema);
 
 }  // namespace cofre::plataforma

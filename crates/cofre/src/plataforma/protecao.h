@@ -39,9 +39,9 @@ std::expected<AmbienteProtecao, ErroIo> ambiente_do_sistema(Sistema& sistema);
 // machine, secret or entropy; damage) fails with EBADMSG.
 std::expected<std::vector<std::uint8_t>, ErroIo> proteger(std::span<const std::uint8_t> dados,
                                                           std::span<const std::uint8_t> entropia,
-                                                          Sistema& sistema = sistema_real());
+                                                          Sistema& sistema);
 std::expected<std::vector<std::uint8_t>, ErroIo> desproteger(std::span<const std::uint8_t> blob,
                                                              std::span<const std::uint8_t> entropia,
-                                                             Sistema& sistema = sistema_real());
+                                                             Sistema& sistema);
 
 }  // namespace cofre::plataforma

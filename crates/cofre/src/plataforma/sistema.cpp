@@ -220,9 +220,4 @@ Sistema& sistema_real() {
   return *sistema;
 }
 
-const Contexto& contexto_padrao() {
-  static const Contexto contexto{};
-  return contexto;
-}
-
 }  // namespace cofre

@@ -19,14 +19,14 @@
 
 namespace cofre {
 
-bool marcador_existe(const std::filesystem::path& repo, const Contexto& ctx = contexto_padrao());
+bool marcador_existe(const std::filesystem::path& repo, const Contexto& ctx);
 
 // Writes the marker with `carimbo`, forced to disk with its folder.
 std::expected<void, ErroIo> escrever_marcador(const std::filesystem::path& repo,
                                               std::string_view carimbo,
-                                              const Contexto& ctx = contexto_padrao());
+                                              const Contexto& ctx);
 
-void apagar_marcador(const std::filesystem::path& repo, const Contexto& ctx = contexto_padrao());
+void apagar_marcador(const std::filesystem::path& repo, const Contexto& ctx);
 
 // The repair, when the marker exists (else nothing): every copy in the
 // version folder of the stamp in the marker that its content list lacks is

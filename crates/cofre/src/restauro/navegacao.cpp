@@ -124,7 +124,7 @@ class Listagem {
 
 std::vector<DataBackup> listar_datas(const Repo& repo) {
   std::vector<DataBackup> r;
-  const auto nomes = listar_indices(repo.caminho);
+  const auto nomes = listar_indices(repo.caminho, repo.ctx);
   for (const auto& nome : std::views::reverse(nomes)) {
     DataBackup d{nome, 0, 0};
     auto ok = percorrer_indice(
@@ -133,7 +133,7 @@ std::vector<DataBackup> listar_datas(const Repo& repo) {
           ++d.arquivos;
           d.bytes += e.tamanho;
         },
-        [&] { d.arquivos = d.bytes = 0; });
+        [&] { d.arquivos = d.bytes = 0; }, repo.ctx);
     if (ok) r.push_back(std::move(d));
   }
   return r;
@@ -160,7 +160,7 @@ std::expected<std::vector<ItemLista>, ErroCofre> listar_pasta(
     return percorrer_indice(
         repo.caminho, carimbo,
         [&](std::string_view chave, const Entrada& e) { coletor.arquivo(chave, e); },
-        [&] { coletor.recomecar(); });
+        [&] { coletor.recomecar(); }, repo.ctx);
   };
   if (auto agulha = agulha_busca(busca)) {
     Busca coletor{std::move(*agulha)};

@@ -88,18 +88,18 @@ void definir_modificacao(Sistema& sistema, int fd, __int128 modificado);
 // drawn from the system's random source, min(n, 30) in all unless the
 // 20 × that many draws run out first.
 std::vector<std::size_t> sortear_amostra(std::span<const std::uint64_t> tamanhos,
-                                         Sistema& sistema = sistema_real());
+                                         Sistema& sistema);
 
 // A new private folder (mode 0700) "tavori-backup-teste-<pid>-XXXXXX" in the
 // temporary folder (TMPDIR, else /tmp), never an existing one.
-std::expected<std::filesystem::path, ErroIo> criar_pasta_teste(Sistema& sistema = sistema_real());
+std::expected<std::filesystem::path, ErroIo> criar_pasta_teste(Sistema& sistema);
 
 // The path as creating and opening it would walk it: component by
 // component, each link replaced by its real target and each ".." taken
 // from the folder reached so far (a name still to be made is cancelled by
 // a ".." after it). Never fails: what cannot be resolved stays as written.
 std::filesystem::path resolver_existente(const std::filesystem::path& caminho,
-                                        Sistema& sistema = sistema_real());
+                                        Sistema& sistema);
 
 // Whether `caminho` is `pasta` or lies below it, component by component
 // (both already resolved).
