@@ -545,7 +545,8 @@ TEST(ExecutarPlano, DestinoMontadoDentroDaOrigemNaoEntraNoBackup) {
 
 // Small files share one flush, yet each counts in the progress once its copy
 // is written, never before: the counts never go back and never run ahead of
-// the files reported before.
+// the files reported before. Once the group is in place a last report
+// counts all of it.
 TEST(ExecutarPlano, ProgressoAndaDentroDeUmGrupo) {
   Cenario c;
   for (int i = 0; i < 10; ++i) c.escrever("f" + std::to_string(i), std::string(i + 1, 'x'));
@@ -562,9 +563,12 @@ TEST(ExecutarPlano, ProgressoAndaDentroDeUmGrupo) {
       EXPECT_EQ(cp->bytes_total, 55u);
     }
   }
-  ASSERT_EQ(feitos.size(), 10u);
+  ASSERT_EQ(feitos.size(), 11u);
+  EXPECT_EQ(feitos.back(), 10u);
+  EXPECT_EQ(bytes.back(), 55u);
+  EXPECT_EQ(atuais.back(), c.chave("f9"));
   std::uint64_t antes = 0;  // bytes of the files reported before
-  for (std::size_t i = 0; i < feitos.size(); ++i) {
+  for (std::size_t i = 0; i < 10; ++i) {
     SCOPED_TRACE(i);
     EXPECT_LE(feitos[i], i);
     EXPECT_LE(bytes[i], antes);
@@ -1039,8 +1043,9 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       EXPECT_TRUE(marcador_existe(repo.caminho));
 
       // Before any new run, the restore test passes, the first date
-      // restores whole, and while
-      // another run holds the lock a restore waits for it to end.
+      // restores whole, and while another run holds the lock a restore
+      // still goes on, reading what the killed run left and writing nothing
+      // to the repository.
       if (!cifrado) {
         auto teste = executar_teste(c.config, c.plano, c.diario);
         ASSERT_EQ(teste.size(), 1u);
@@ -1052,9 +1057,13 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       {
         auto outra = travar_repo(repo.caminho);
         ASSERT_TRUE(outra.has_value());
-        auto ocupado = restaurar_selecao(repo, p, c.diario, {}, c.cancelar);
-        ASSERT_FALSE(ocupado.has_value());
-        EXPECT_TRUE(ocupado.error().e<ErroCofre::EmAndamento>()) << mostrar_erro(ocupado.error());
+        const auto antes = arvore(repo.caminho);
+        Pedido ao_lado = p;
+        ao_lado.para = (*c.pasta / "volta-ao-lado").string();
+        auto ocupado = restaurar_selecao(repo, ao_lado, c.diario, {}, c.cancelar);
+        ASSERT_TRUE(ocupado.has_value()) << mostrar_erro(ocupado.error());
+        EXPECT_GT(ocupado->restaurados, 0u);
+        EXPECT_EQ(arvore(repo.caminho), antes);
       }
       auto restauro = restaurar_selecao(repo, p, c.diario, {}, c.cancelar);
       ASSERT_TRUE(restauro.has_value()) << mostrar_erro(restauro.error());

@@ -20,6 +20,13 @@ using teste::escrever_arquivo;
 using teste::ler_arquivo;
 using teste::sha_hex;
 
+// The base of the estado.json in `repo` as it stands (none: no bytes).
+BaseEstado base_de(const fs::path& repo) {
+  BaseEstado base;
+  EXPECT_TRUE(ler_estado(repo, base).has_value());
+  return base;
+}
+
 TEST(Reconciliar, SemMarcadorNaoFazNada) {
   teste::PastaTemporaria pasta;
   Repo repo{*pasta, {}, std::nullopt};
@@ -125,8 +132,11 @@ TEST(Registro, CheckpointsSeAplicamSobreOEstado) {
   teste::PastaTemporaria pasta;
   const Entrada a{1, 10, sha_hex("a")}, b{2, 20, sha_hex("b")}, c{3, 30, sha_hex("c")};
   ASSERT_TRUE(salvar_estado(*pasta, {{"a", a}, {"b", b}}));
+  const BaseEstado base = base_de(*pasta);
+  EXPECT_EQ(base.tamanho, fs::file_size(*pasta / "estado.json"));
+  EXPECT_EQ(base.sha256, sha_hex(ler_arquivo(*pasta / "estado.json")));
   {
-    RegistroEstado r(sistema_real(), *pasta, "2026-03-15T10-00-00");
+    RegistroEstado r(sistema_real(), *pasta, "2026-03-15T10-00-00", base);
     r.entrada("c\tcom\nquebra", &c);
     const std::string va = sha_hex("a velho");
     r.versao("a", &va);
@@ -139,9 +149,10 @@ TEST(Registro, CheckpointsSeAplicamSobreOEstado) {
   }
   auto estado = ler_estado(*pasta);
   ASSERT_TRUE(estado.has_value());
-  auto lido = aplicar_registro(*pasta, *estado, sistema_real());
+  auto lido = aplicar_registro(*pasta, *estado, base, sistema_real());
   ASSERT_TRUE(lido.has_value());
   ASSERT_TRUE(lido->has_value());
+  EXPECT_FALSE((*lido)->alheio);
   EXPECT_EQ(*estado, (MapaEstado{{"a", a}, {"c\tcom\nquebra", c}}));
   EXPECT_EQ((*lido)->carimbo, "2026-03-15T10-00-00");
   EXPECT_GT((*lido)->desde, 0);
@@ -151,7 +162,7 @@ TEST(Registro, CheckpointsSeAplicamSobreOEstado) {
 
   teste::PastaTemporaria vazia;
   MapaEstado nada;
-  auto sem = aplicar_registro(*vazia, nada, sistema_real());
+  auto sem = aplicar_registro(*vazia, nada, base_de(*vazia), sistema_real());
   ASSERT_TRUE(sem.has_value());
   EXPECT_FALSE(sem->has_value());
 }
@@ -159,8 +170,10 @@ TEST(Registro, CheckpointsSeAplicamSobreOEstado) {
 // A power loss during an append leaves a torn last line, or garbage where
 // lines were meant to be: what comes after it is not trusted.
 TEST(Registro, LinhaCortadaOuEstragadaTerminaALeitura) {
+  const BaseEstado base{0, sha_hex("")};
   const std::string inicio =
-      "{\"carimbo\":\"2026-03-15T10-00-00\"}\n{\"antes\":5}\n"
+      "{\"carimbo\":\"2026-03-15T10-00-00\",\"base\":{\"tamanho\":0,\"sha256\":\"" + base.sha256 +
+      "\"}}\n{\"antes\":5}\n"
       "{\"chave\":\"c\",\"entrada\":{\"tamanho\":3,\"modificado\":30,\"sha256\":\"cc\"}}\n";
   const std::string d = "{\"chave\":\"d\",\"entrada\":{\"tamanho\":4,\"modificado\":40,\"sha256\":\"dd\"}}";
   struct Caso {
@@ -180,9 +193,10 @@ TEST(Registro, LinhaCortadaOuEstragadaTerminaALeitura) {
     teste::PastaTemporaria pasta;
     escrever_arquivo(*pasta / NOME_REGISTRO, inicio + caso.resto);
     MapaEstado estado{{"a", Entrada{1, 10, "aa"}}};
-    auto lido = aplicar_registro(*pasta, estado, sistema_real());
+    auto lido = aplicar_registro(*pasta, estado, base, sistema_real());
     ASSERT_TRUE(lido.has_value());
     ASSERT_TRUE(lido->has_value());
+    EXPECT_FALSE((*lido)->alheio);
     EXPECT_EQ((*lido)->desde, 5);
     EXPECT_EQ(estado.at("c"), (Entrada{3, 30, "cc"}));
     EXPECT_EQ(estado.contains("d"), caso.tem_d);
@@ -207,7 +221,7 @@ TEST(Reconciliar, RegistroSemEstadoEntraNoEstado) {
     const Entrada x{3, 1234, sha_hex("xis")};
     const std::string v = sha_hex("antiga");
     {
-      RegistroEstado r(sistema_real(), *pasta, carimbo);
+      RegistroEstado r(sistema_real(), *pasta, carimbo, base_de(*pasta));
       r.entrada("a/x.txt", &x);
       r.versao("a/v.txt", &v);
       ASSERT_TRUE(r.gravar());

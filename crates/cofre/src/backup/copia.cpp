@@ -268,7 +268,19 @@ int abrir_fonte_regular(const TrabalhoCopia& t, const std::string& origem, struc
 
 std::expected<void, ErroIo> contar_feito(TrabalhoCopia& t) {
   ++t.feitos;
-  if (t.feitos % 500 == 0 && t.checkpoint) return t.checkpoint();
+  return {};
+}
+
+// Once a group (or a lone copy) is in place: what it changed goes to the
+// log, so a run killed later loses none of it; then the progress counts it.
+std::expected<void, ErroIo> grupo_colocado(TrabalhoCopia& t, const std::string& ultima,
+                                           std::uint64_t escritos, std::uint64_t bytes_escritos) {
+  if (t.checkpoint) {
+    if (auto c = t.checkpoint(); !c) return c;
+  }
+  t.progresso(Andamento{Andamento::Copiando{t.feitos + escritos, t.total,
+                                            t.bytes_feitos + bytes_escritos, t.bytes_total,
+                                            ultima}});
   return {};
 }
 
@@ -466,7 +478,8 @@ std::expected<void, ErroIo> copiar_novo(TrabalhoCopia& t, std::string_view chave
     t.resultado.problemas.emplace_back(k, std::move(*problema));
     return {};
   }
-  return tentativas(t, k, origem, cur, ver, **movido, 0, false, {}, 0);
+  if (auto r = tentativas(t, k, origem, cur, ver, **movido, 0, false, {}, 0); !r) return r;
+  return grupo_colocado(t, k, 0, 0);
 }
 
 Equipe::Equipe(unsigned threads) {
@@ -738,7 +751,15 @@ std::expected<void, ErroIo> Lote::terminar(Grupo& g) {
     }
     fatal = colocar(*p);
   }
-  return fatal;
+  if (!fatal) return fatal;
+  // The group closed after this one is still being written: its copies
+  // count as they did in the reports before.
+  std::uint64_t escritos = 0, bytes_escritos = 0;
+  if (anterior_ && anterior_.get() != &g) {
+    escritos = anterior_->escritos.load(std::memory_order_acquire);
+    bytes_escritos = anterior_->bytes_escritos.load(std::memory_order_acquire);
+  }
+  return grupo_colocado(t_, lote.back()->chave, escritos, bytes_escritos);
 }
 
 std::expected<void, ErroIo> tratar_sumido(TrabalhoCopia& t, std::string_view chave) {

@@ -229,11 +229,12 @@ std::expected<Indice, ErroCofre> carregar_indice(const Repo& repo,
   if (data) return ler_indice(repo.caminho, *data, repo.ctx);
   const auto datas = listar_indices(repo.caminho, repo.ctx);
   if (!datas.empty()) return ler_indice(repo.caminho, datas.back(), repo.ctx);
-  auto estado = ler_estado(repo.caminho, repo.ctx);
+  BaseEstado base;
+  auto estado = ler_estado(repo.caminho, base, repo.ctx);
   if (!estado) return std::unexpected(estado.error());
   // A run that died after a checkpoint left the state it reached in the
-  // log, not yet in estado.json.
-  if (auto r = aplicar_registro(repo.caminho, *estado, repo.ctx.sis()); !r)
+  // log, not yet in estado.json (a log of another base is not applied).
+  if (auto r = aplicar_registro(repo.caminho, *estado, base, repo.ctx.sis()); !r)
     return std::unexpected(ErroCofre(r.error()));
   return Indice{"0000", repo.info.computador, repo.info.plano, {}, std::move(*estado)};
 }
