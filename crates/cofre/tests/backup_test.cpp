@@ -26,6 +26,7 @@
 #include "backup/copia.h"
 #include "fuso_teste.h"
 #include "repositorio/inacabada.h"
+#include "repositorio/registro.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
 
@@ -955,6 +956,44 @@ TEST(FalhasDoSistema, EstadoQueNaoSalvaEncerraARodadaEMantemOAnterior) {
   auto r2 = c.rodar(em(16, 10));
   ASSERT_TRUE(r2[0].ok) << r2[0].mensagem;
   confere_todas_as_datas(c.aberto());
+}
+
+// A stale change log put back beside a newer estado.json would file the
+// copies under hashes they do not have: the run sets it aside, unused, and
+// says so; the state keeps naming the copies as they are.
+TEST(ExecutarBackupDestino, RegistroDeOutroEstadoFicaDeLadoEViraProblema) {
+  Cenario c;
+  for (const char* n : {"a.txt", "b.txt", "c.txt"}) c.escrever(n, std::string("conteudo de ") + n);
+  ASSERT_TRUE(c.rodar(em(14, 10))[0].ok);
+  auto estado = ler_estado(c.repo());
+  ASSERT_TRUE(estado.has_value());
+  {
+    // Written over another estado.json: every entry as it is, but another hash.
+    RegistroEstado velho(sistema_real(), c.repo(), "2026-03-14T09-00-00",
+                         BaseEstado{7, sha_hex("outro estado")});
+    for (const auto& [k, e] : *estado) {
+      const Entrada errada{e.tamanho, e.modificado, sha_hex("outra coisa")};
+      velho.entrada(k, &errada);
+    }
+    ASSERT_TRUE(velho.gravar());
+  }
+  const std::string registro = ler_arquivo(c.repo() / NOME_REGISTRO);
+
+  auto r = c.rodar(em(15, 10));
+  ASSERT_TRUE(r[0].resultado.has_value());
+  EXPECT_EQ(r[0].resultado->copiados, 0u);
+  EXPECT_EQ(r[0].resultado->problemas,
+            (std::vector<Problema>{{NOME_REGISTRO, nucleo::frase("prob-registro-alheio",
+                                                                 {{"arquivo", "estado.log.alheio"}})}}));
+  EXPECT_FALSE(fs::exists(c.repo() / NOME_REGISTRO));
+  EXPECT_EQ(ler_arquivo(c.repo() / "estado.log.alheio"), registro);
+  EXPECT_EQ(ler_estado(c.repo()).value(), *estado);
+  confere_todas_as_datas(c.aberto());
+
+  auto r3 = c.rodar(em(16, 10));
+  ASSERT_TRUE(r3[0].ok) << r3[0].mensagem;
+  EXPECT_TRUE(r3[0].resultado->problemas.empty());
+  EXPECT_EQ(r3[0].resultado->copiados, 0u);
 }
 
 // Runs a backup that changes 1,200 files in a child process killed at one

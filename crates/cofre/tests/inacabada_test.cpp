@@ -9,6 +9,7 @@
 #include "cofre/backup.h"
 #include "cofre/chave.h"
 #include "cofre/estado.h"
+#include "cofre/trava.h"
 #include "cofre/versoes.h"
 #include "teste_util.h"
 
@@ -236,6 +237,96 @@ TEST(Reconciliar, RegistroSemEstadoEntraNoEstado) {
     EXPECT_EQ(*estado, (MapaEstado{{"a/x.txt", x}}));
     EXPECT_EQ(ler_arquivo(*pasta / "versoes" / carimbo / ".conteudo.json"),
               texto_conteudo({{"a/v.txt", v}}));
+  }
+}
+
+
+// A log is applied only over the estado.json it extends. A stale one put back
+// beside a newer state, or one that names no base, is never applied: a
+// reader beside a running backup only leaves it out, and the repair sets it
+// aside under a name of its own (never over an earlier one) and says so. A
+// log whose run saved its lists whole before dying changes nothing and just
+// goes.
+TEST(Reconciliar, RegistroDeOutroEstadoNaoEAplicado) {
+  const std::string carimbo = "2026-03-15T10-00-00";
+  const Entrada a1{1, 10, sha_hex("a")}, a2{2, 20, sha_hex("aa")}, c{3, 30, sha_hex("c")};
+  const std::string vb = sha_hex("b velho");
+  // The log a run wrote over the state {a1}: a became a2, b's copy went to
+  // the version folder.
+  auto registro_sobre = [&](const fs::path& pasta) {
+    EXPECT_TRUE(salvar_estado(pasta, {{"a", a1}}));
+    {
+      RegistroEstado r(sistema_real(), pasta, carimbo, base_de(pasta));
+      r.entrada("a", &a2);
+      r.versao("b", &vb);
+      EXPECT_TRUE(r.gravar());
+    }
+    return ler_arquivo(pasta / NOME_REGISTRO);
+  };
+  teste::PastaTemporaria modelo;
+  const std::string velho = registro_sobre(*modelo);
+  std::string sem_base = velho;
+  const auto fim = sem_base.find(",\"base\"");
+  ASSERT_NE(fim, std::string::npos);
+  sem_base.erase(fim, sem_base.find('\n') - 1 - fim);
+  ASSERT_TRUE(sem_base.starts_with("{\"carimbo\":\"" + carimbo + "\"}\n")) << sem_base;
+
+  struct Caso {
+    const char* nome;
+    std::string registro;
+    MapaEstado estado;     // estado.json beside it
+    MapaConteudo lista;    // the content list of its stamp
+    bool de_lado;          // set aside and reported (else removed quietly)
+  };
+  const Caso casos[] = {
+      {"estado mais novo", velho, {{"a", c}}, {}, true},
+      {"sem base", sem_base, {{"a", a1}}, {}, true},
+      {"ja salvo inteiro", velho, {{"a", a2}}, {{"b", vb}}, false},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    teste::PastaTemporaria pasta;
+    Repo repo{*pasta, {}, std::nullopt};
+    ASSERT_TRUE(salvar_estado(*pasta, caso.estado));
+    ASSERT_TRUE(salvar_conteudo_versao(*pasta, carimbo, caso.lista));
+    escrever_arquivo(*pasta / NOME_REGISTRO, caso.registro);
+    const std::string estado_antes = ler_arquivo(*pasta / "estado.json");
+
+    {
+      // Beside a run that holds the lock: the log is left out, and left.
+      auto outra = travar_repo(*pasta);
+      ASSERT_TRUE(outra.has_value());
+      auto loc = localizador_reparado(repo);
+      ASSERT_TRUE(loc.has_value());
+      EXPECT_EQ(loc->estado, caso.estado);
+      EXPECT_FALSE(loc->cache.contains(carimbo) && loc->cache.at(carimbo) != caso.lista);
+      EXPECT_EQ(ler_arquivo(*pasta / NOME_REGISTRO), caso.registro);
+    }
+
+    std::string posto;
+    auto r = reconciliar(repo, &posto);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_TRUE(*r);
+    EXPECT_EQ(ler_arquivo(*pasta / "estado.json"), estado_antes);
+    const fs::path lista = *pasta / "versoes" / carimbo / ".conteudo.json";
+    if (caso.lista.empty())
+      EXPECT_FALSE(fs::exists(lista));
+    else
+      EXPECT_EQ(ler_arquivo(lista), texto_conteudo(caso.lista));
+    EXPECT_FALSE(fs::exists(*pasta / NOME_REGISTRO));
+    if (!caso.de_lado) {
+      EXPECT_EQ(posto, "");
+      EXPECT_FALSE(fs::exists(*pasta / "estado.log.alheio"));
+      continue;
+    }
+    EXPECT_EQ(posto, "estado.log.alheio");
+    EXPECT_EQ(ler_arquivo(*pasta / posto), caso.registro);
+    // Put back once more: the first one set aside stays as it is.
+    escrever_arquivo(*pasta / NOME_REGISTRO, caso.registro);
+    ASSERT_TRUE(reconciliar(repo, &posto).has_value());
+    EXPECT_EQ(posto, "estado.log.alheio.2");
+    EXPECT_EQ(ler_arquivo(*pasta / "estado.log.alheio"), caso.registro);
+    EXPECT_EQ(ler_estado(*pasta).value(), caso.estado);
   }
 }
 
