@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 
 #include "backup_util.h"
@@ -1129,6 +1130,63 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       EXPECT_EQ(r4->copiados, 0u);
     }
   }
+}
+
+// A run killed after its first group of copies is in place: what it placed
+// and verified is in its log, so the next run copies only the rest, and
+// keeps as previous versions only copies of the date before.
+TEST(RodadaMorta, GrupoColocadoNaoECopiadoDeNovo) {
+  Cenario c;
+  constexpr int N = 800;
+  auto nome = [](int i) {
+    char n[32];
+    std::snprintf(n, sizeof n, "d%02d/f%04d", i / 100, i);
+    return std::string(n);
+  };
+  for (int i = 0; i < N; ++i) c.escrever(nome(i), "primeira " + std::to_string(i));
+  ASSERT_EQ(c.rodar(em(14, 10))[0].resultado->copiados, static_cast<std::uint64_t>(N));
+  for (int i = 0; i < N; ++i) c.escrever(nome(i), "segunda, mais longa " + std::to_string(i));
+
+  const fs::path registro = c.repo() / NOME_REGISTRO;
+  pid_t filho = ::fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    // Killed at the first flush of the file system once the log holds a
+    // checkpoint: the next group's copies are written, none placed.
+    c.sistema.armar({teste::Chamada::SincronizarFs, "", 0, 0, -1, false, false,
+                     [registro](const std::string&) {
+                       std::ifstream log(registro);
+                       for (std::string linha; std::getline(log, linha);)
+                         if (linha.starts_with("{\"antes\"")) ::raise(SIGKILL);
+                     }});
+    (void)c.rodar(em(15, 10));
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(filho, &status, 0), filho);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+  // What the killed run placed, and what it never touched.
+  const Repo repo = c.aberto();
+  std::uint64_t colocados = 0, intocados = 0;
+  for (int i = 0; i < N; ++i) {
+    const fs::path cur = caminho_atual(repo, c.chave(nome(i)));
+    if (!fs::exists(cur)) continue;
+    const std::string conteudo = ler_arquivo(cur);
+    colocados += conteudo.starts_with("segunda");
+    intocados += conteudo.starts_with("primeira");
+  }
+  ASSERT_GT(colocados, 0u);
+  ASSERT_LT(colocados, static_cast<std::uint64_t>(N));
+
+  auto r = c.rodar(em(16, 10));
+  ASSERT_TRUE(r[0].ok) << r[0].mensagem;
+  EXPECT_EQ(r[0].resultado->copiados, N - colocados);
+  EXPECT_EQ(r[0].resultado->versionados, intocados);
+  confere_todas_as_datas(c.aberto());
+  auto r2 = c.rodar(em(17, 10));
+  ASSERT_TRUE(r2[0].ok) << r2[0].mensagem;
+  EXPECT_EQ(r2[0].resultado->copiados, 0u);
 }
 
 TEST(RodadaMorta, EntreArquivos) { rodada_morta(0, false); }
