@@ -997,6 +997,79 @@ TEST(ExecutarBackupDestino, RegistroDeOutroEstadoFicaDeLadoEViraProblema) {
   EXPECT_EQ(r3[0].resultado->copiados, 0u);
 }
 
+// A restore and a restore test started while another process backs up the
+// same plan go on: that run's lock is held, its marker and change log are
+// there, and the copies it moved out of atual are named only by its log.
+// They read the state with the log applied, find every file of the earlier
+// date, and write nothing to the repository.
+TEST(ExecutarPlano, RestauroETesteAoLadoDeUmBackupDeOutroProcesso) {
+  Cenario c;
+  constexpr int N = 300;
+  auto nome = [](int i) { return "d" + std::to_string(i / 100) + "/f" + std::to_string(i); };
+  for (int i = 0; i < N; ++i) c.escrever(nome(i), "primeira " + std::to_string(i));
+  auto r1 = c.rodar(em(14, 10));
+  ASSERT_TRUE(r1[0].ok) << r1[0].mensagem;
+  for (int i = 0; i < N; ++i) c.escrever(nome(i), "segunda, mais longa " + std::to_string(i));
+
+  int parou[2], segue[2];
+  ASSERT_EQ(::pipe(parou), 0);
+  ASSERT_EQ(::pipe(segue), 0);
+  pid_t filho = ::fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    ::close(parou[0]);
+    ::close(segue[1]);
+    // The backup waits once every copy is in place and logged, before its
+    // lists are saved whole.
+    bool esperou = false;
+    c.progresso = [&](std::uint64_t, const Andamento& a) {
+      const auto* cp = std::get_if<Andamento::Copiando>(&a.valor);
+      if (esperou || !cp || cp->feitos != cp->total) return;
+      esperou = true;
+      char b = 1;
+      (void)!::write(parou[1], &b, 1);
+      (void)!::read(segue[0], &b, 1);
+    };
+    auto r = c.rodar(em(15, 10));
+    ::_exit(esperou && r[0].ok && r[0].resultado->copiados == N ? 0 : 3);
+  }
+  ::close(parou[1]);
+  ::close(segue[0]);
+  struct Fechar {
+    int fd;
+    ~Fechar() { ::close(fd); }  // lets the other process go on, whatever happens here
+  } liberar{segue[1]}, ler_parou{parou[0]};
+  char b = 0;
+  ASSERT_EQ(::read(parou[0], &b, 1), 1) << "the backup ended before its copies were in place";
+  ASSERT_TRUE(marcador_existe(c.repo()));
+  ASSERT_TRUE(fs::exists(c.repo() / NOME_REGISTRO));
+  ASSERT_FALSE(travar_repo(c.repo()).has_value());
+  const auto antes = arvore(c.repo());
+
+  Pedido p{"p1", 0, r1[0].resultado->carimbo, {}, (*c.pasta / "volta").string(), false};
+  auto restauro = restaurar_selecao(c.aberto(), p, c.diario, {}, c.cancelar);
+  ASSERT_TRUE(restauro.has_value()) << mostrar_erro(restauro.error());
+  EXPECT_EQ(restauro->falhas, std::vector<Problema>{});
+  EXPECT_EQ(restauro->restaurados, static_cast<std::uint64_t>(N));
+  for (int i : {0, N / 2, N - 1})
+    EXPECT_EQ(ler_arquivo(juntar_relativo(*c.pasta / "volta", c.chave(nome(i)))),
+              "primeira " + std::to_string(i));
+  auto teste = executar_teste(c.config, c.plano, c.diario);
+  ASSERT_EQ(teste.size(), 1u);
+  ASSERT_TRUE(teste[0].desfecho.has_value()) << mostrar_erro(teste[0].desfecho.error());
+  EXPECT_EQ(teste[0].desfecho->problemas, std::vector<Problema>{});
+  EXPECT_TRUE(teste[0].desfecho->ok);
+  EXPECT_EQ(arvore(c.repo()), antes);
+
+  b = 1;
+  ASSERT_EQ(::write(segue[1], &b, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(filho, &status, 0), filho);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(marcador_existe(c.repo()));
+  confere_todas_as_datas(c.aberto());
+}
+
 // Runs a backup that changes 1,200 files in a child process killed at one
 // point, then runs again: every file of both dates must still be found with
 // its indexed content.
