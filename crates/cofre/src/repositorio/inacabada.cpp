@@ -165,7 +165,7 @@ std::expected<Achado, ErroCofre> examinar(const Repo& repo, Modo modo) {
   if (!registro) return std::unexpected(ErroCofre(registro.error()));
   if (*registro && (*registro)->alheio) {
     // Not the state this log extends: applied, it would file copies under
-    // hashes they do not have. The copies themselves are looked at below.
+    // hashes they do not have. A repair still looks at the copies below.
     const RegistroLido& lido = **registro;
     const bool sem_efeito =
         carimbo_seguro(lido.carimbo) &&
