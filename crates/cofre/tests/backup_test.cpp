@@ -1019,17 +1019,16 @@ TEST(ExecutarPlano, RestauroETesteAoLadoDeUmBackupDeOutroProcesso) {
   if (filho == 0) {
     ::close(parou[0]);
     ::close(segue[1]);
-    // The backup waits once every copy is in place and logged, before its
-    // lists are saved whole.
+    // The backup waits once every copy is in place and logged, as it is
+    // about to save its lists whole.
     bool esperou = false;
-    c.progresso = [&](std::uint64_t, const Andamento& a) {
-      const auto* cp = std::get_if<Andamento::Copiando>(&a.valor);
-      if (esperou || !cp || cp->feitos != cp->total) return;
-      esperou = true;
-      char b = 1;
-      (void)!::write(parou[1], &b, 1);
-      (void)!::read(segue[0], &b, 1);
-    };
+    c.sistema.armar({teste::Chamada::Abrir, "*/.conteudo.json.tmp", 0, 0, 1, false, false,
+                     [&](const std::string&) {
+                       esperou = true;
+                       char b = 1;
+                       (void)!::write(parou[1], &b, 1);
+                       (void)!::read(segue[0], &b, 1);
+                     }});
     auto r = c.rodar(em(15, 10));
     ::_exit(esperou && r[0].ok && r[0].resultado->copiados == N ? 0 : 3);
   }
@@ -1205,9 +1204,9 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
   }
 }
 
-// A run killed after its first group of copies is in place: what it placed
-// and verified is in its log, so the next run copies only the rest, and
-// keeps as previous versions only copies of the date before.
+// A run killed as it places its third group of copies: the two groups it
+// placed and verified are in its log, so the next run copies only the rest,
+// and keeps as previous versions only copies of the date before.
 TEST(RodadaMorta, GrupoColocadoNaoECopiadoDeNovo) {
   Cenario c;
   constexpr int N = 800;
@@ -1224,13 +1223,14 @@ TEST(RodadaMorta, GrupoColocadoNaoECopiadoDeNovo) {
   pid_t filho = ::fork();
   ASSERT_GE(filho, 0);
   if (filho == 0) {
-    // Killed at the first flush of the file system once the log holds a
-    // checkpoint: the next group's copies are written, none placed.
-    c.sistema.armar({teste::Chamada::SincronizarFs, "", 0, 0, -1, false, false,
+    // Killed at the first copy placed once the log holds two checkpoints.
+    c.sistema.armar({teste::Chamada::Renomear, "*.tbk-tmp", 0, 0, -1, false, false,
                      [registro](const std::string&) {
                        std::ifstream log(registro);
+                       int n = 0;
                        for (std::string linha; std::getline(log, linha);)
-                         if (linha.starts_with("{\"antes\"")) ::raise(SIGKILL);
+                         n += linha.starts_with("{\"antes\"");
+                       if (n >= 2) ::raise(SIGKILL);
                      }});
     (void)c.rodar(em(15, 10));
     ::_exit(3);

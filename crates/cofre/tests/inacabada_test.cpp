@@ -147,6 +147,9 @@ TEST(Registro, CheckpointsSeAplicamSobreOEstado) {
     const std::string vx = sha_hex("x");
     r.versao("x", &vx);
     ASSERT_TRUE(r.gravar());
+    // The third one names the first one's write time.
+    r.entrada("a", &a);
+    ASSERT_TRUE(r.gravar());
   }
   auto estado = ler_estado(*pasta);
   ASSERT_TRUE(estado.has_value());

@@ -95,7 +95,23 @@ void RegistroEstado::versao(std::string_view chave, const std::string* sha256) {
 }
 
 std::expected<void, ErroIo> RegistroEstado::gravar() {
-  if (pendente_.empty()) return {};
+  std::string notas = std::move(pendente_);
+  pendente_.clear();
+  auto r = gravar_notas(notas, true);
+  if (!r) devolver(std::move(notas));
+  return r;
+}
+
+std::string RegistroEstado::tirar() {
+  std::string notas = std::move(pendente_);
+  pendente_.clear();
+  return notas;
+}
+
+void RegistroEstado::devolver(std::string notas) { pendente_.insert(0, notas); }
+
+std::expected<void, ErroIo> RegistroEstado::gravar_notas(const std::string& notas, bool forcar) {
+  if (notas.empty()) return {};
   std::string texto;
   __int128 antes = 0;
   const bool novo = fd_ < 0;
@@ -115,24 +131,26 @@ std::expected<void, ErroIo> RegistroEstado::gravar() {
       e.fim_objeto();
     });
   } else {
-    // Everything noted before is on the disk since the log was last
-    // written: its write time bounds the copies the repair must look at.
+    // Copies written before the log's write time two checkpoints back are
+    // all in it: a group's copies are written while the group before it is
+    // placed, and its placing reaches the log one checkpoint later.
     struct stat st;
     if (s_.estado_fd(fd_, &st) != 0) return std::unexpected(do_errno());
-    antes = nanossegundos(st.st_mtim);
+    antes = visto_antes_;
+    visto_antes_ = nanossegundos(st.st_mtim);
   }
   linha(texto, [&](json::Escritor& e) {
     e.inicio_objeto();
     e.campo_numero("antes", antes);
     e.fim_objeto();
   });
-  texto += pendente_;
+  texto += notas;
   if (auto w = escrever_tudo(s_, fd_, texto.data(), texto.size()); !w) return w;
+  if (!forcar) return {};
   if (s_.sincronizar(fd_) != 0) return std::unexpected(do_errno());
   if (novo) {
     if (auto p = sincronizar_pasta(repo_, s_); !p) return p;
   }
-  pendente_.clear();
   return {};
 }
 

@@ -11,9 +11,9 @@
 // One JSON object per line: first {"carimbo": stamp, "base": {"tamanho": n,
 // "sha256": hash}}, the estado.json the log extends (BaseEstado); then, per
 // checkpoint,
-// {"antes": ns} (the log's write time before the checkpoint, so the repair
-// knows from when on copies may be missing from it; 0 for the first, when
-// that is the marker's time) followed by the changes:
+// {"antes": ns} (the log's write time two checkpoints before, so the repair
+// knows from when on copies may be missing from it; 0 for the first two,
+// when that is the marker's time) followed by the changes:
 // {"chave": key, "entrada": {...}} (set), {"chave": key} (removed),
 // {"versao": key, "sha256": hash} (listed in the run's version folder),
 // {"versao": key} (no longer listed). A torn last line (power loss during
@@ -59,6 +59,15 @@ class RegistroEstado {
   // log (replacing a stale one) and forces its folder to disk too.
   std::expected<void, ErroIo> gravar();
 
+  // What was noted so far, taken out: the renames it describes are those
+  // done until now. Once a flush of the file system has put them on the
+  // disk, gravar_notas appends it (a checkpoint); `forcar` forces the log
+  // to disk too, else the next flush does. A failed flush gives the notes
+  // back (devolver) for a later checkpoint.
+  std::string tirar();
+  void devolver(std::string notas);
+  std::expected<void, ErroIo> gravar_notas(const std::string& notas, bool forcar);
+
   // Closes and removes the log (once what it holds is saved whole).
   void remover();
 
@@ -69,6 +78,7 @@ class RegistroEstado {
   BaseEstado base_;
   bool criado_ = false;
   int fd_ = -1;
+  __int128 visto_antes_ = 0;  // the log's write time seen at the last checkpoint
   std::string pendente_;
 };
 
