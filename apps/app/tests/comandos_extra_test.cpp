@@ -63,6 +63,20 @@ TEST(Eventos, ProgressoDescartaCopiasDentroDe100ms) {
   EXPECT_EQ(g.nomes, std::vector<std::string>(4, "progresso"));
 }
 
+// The report that closes the copy phase goes even right after another one.
+TEST(Eventos, ProgressoDeCopiaCompletaNuncaEDescartado) {
+  std::chrono::milliseconds agora{0};
+  auto relogio = [&] { return std::chrono::steady_clock::time_point(agora); };
+  Gravacao g;
+  auto progresso = emitir_progresso(g, "p", relogio);
+  agora = 5ms;
+  progresso(0, copiando(9));   // dropped
+  agora = 10ms;
+  progresso(0, copiando(10));  // all ten handled: sent
+  ASSERT_EQ(g.payloads.size(), 1u);
+  EXPECT_NE(g.payloads[0].find("\"feitos\":10,\"total\":10"), std::string::npos) << g.payloads[0];
+}
+
 TEST(Eventos, RestauroSoAFinalQuandoTudoCabeEm100ms) {
   std::chrono::milliseconds agora{0};
   auto relogio = [&] { return std::chrono::steady_clock::time_point(agora); };

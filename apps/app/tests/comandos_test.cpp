@@ -300,8 +300,15 @@ TEST_F(Comandos, ProgressoDeCopiaNoMaximoUmPor100msEFeitosCresce) {
   for (const auto& e : gravador.eventos("progresso"))
     if (e.json()["andamento"]["etapa"] == "copiando") copias.push_back(e);
   ASSERT_GE(copias.size(), 10u);
+  auto completo = [](const Evento& e) {
+    return e.json()["andamento"]["feitos"] == e.json()["andamento"]["total"];
+  };
+  // The copy phase ends with a report of all of it, never dropped.
+  EXPECT_TRUE(completo(copias.back())) << copias.back().json();
   for (std::size_t i = 1; i < copias.size(); ++i) {
-    EXPECT_GE(copias[i].relogio_ms - copias[i - 1].relogio_ms, 100) << i;
+    if (!completo(copias[i])) {
+      EXPECT_GE(copias[i].relogio_ms - copias[i - 1].relogio_ms, 100) << i;
+    }
     EXPECT_GE(copias[i].json()["andamento"]["feitos"].get<std::uint64_t>(),
               copias[i - 1].json()["andamento"]["feitos"].get<std::uint64_t>());
   }

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 
 #include "backup_util.h"
@@ -26,6 +27,7 @@
 #include "backup/copia.h"
 #include "fuso_teste.h"
 #include "repositorio/inacabada.h"
+#include "repositorio/registro.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
 
@@ -751,7 +753,8 @@ TEST(ExecutarPlano, DestinoMontadoDentroDaOrigemNaoEntraNoBackup) {
 
 // Small files share one flush, yet each counts in the progress once its copy
 // is written, never before: the counts never go back and never run ahead of
-// the files reported before.
+// the files reported before. Once the group is in place a last report
+// counts all of it.
 TEST(ExecutarPlano, ProgressoAndaDentroDeUmGrupo) {
   Cenario c;
   for (int i = 0; i < 10; ++i) c.escrever("f" + std::to_string(i), std::string(i + 1, 'x'));
@@ -768,9 +771,12 @@ TEST(ExecutarPlano, ProgressoAndaDentroDeUmGrupo) {
       EXPECT_EQ(cp->bytes_total, 55u);
     }
   }
-  ASSERT_EQ(feitos.size(), 10u);
+  ASSERT_EQ(feitos.size(), 11u);
+  EXPECT_EQ(feitos.back(), 10u);
+  EXPECT_EQ(bytes.back(), 55u);
+  EXPECT_EQ(atuais.back(), c.chave("f9"));
   std::uint64_t antes = 0;  // bytes of the files reported before
-  for (std::size_t i = 0; i < feitos.size(); ++i) {
+  for (std::size_t i = 0; i < 10; ++i) {
     SCOPED_TRACE(i);
     EXPECT_LE(feitos[i], i);
     EXPECT_LE(bytes[i], antes);
@@ -1214,6 +1220,116 @@ TEST(FalhasDoSistema, EstadoQueNaoSalvaEncerraARodadaEMantemOAnterior) {
   confere_todas_as_datas(c.aberto());
 }
 
+// A stale change log put back beside a newer estado.json would file the
+// copies under hashes they do not have: the run sets it aside, unused, and
+// says so; the state keeps naming the copies as they are.
+TEST(ExecutarBackupDestino, RegistroDeOutroEstadoFicaDeLadoEViraProblema) {
+  Cenario c;
+  for (const char* n : {"a.txt", "b.txt", "c.txt"}) c.escrever(n, std::string("conteudo de ") + n);
+  ASSERT_TRUE(c.rodar(em(14, 10))[0].ok);
+  auto estado = ler_estado(c.repo(), ctx_real());
+  ASSERT_TRUE(estado.has_value());
+  {
+    // Written over another estado.json: every entry as it is, but another hash.
+    RegistroEstado velho(sistema_real(), c.repo(), "2026-03-14T09-00-00",
+                         BaseEstado{7, sha_hex("outro estado")});
+    for (const auto& [k, e] : *estado) {
+      const Entrada errada{e.tamanho, e.modificado, sha_hex("outra coisa")};
+      velho.entrada(k, &errada);
+    }
+    ASSERT_TRUE(velho.gravar());
+  }
+  const std::string registro = ler_arquivo(c.repo() / NOME_REGISTRO);
+
+  auto r = c.rodar(em(15, 10));
+  ASSERT_TRUE(r[0].resultado.has_value());
+  EXPECT_EQ(r[0].resultado->copiados, 0u);
+  EXPECT_EQ(r[0].resultado->problemas,
+            (std::vector<Problema>{{NOME_REGISTRO, nucleo::frase("prob-registro-alheio",
+                                                                 {{"arquivo", "estado.log.alheio"}})}}));
+  EXPECT_FALSE(fs::exists(c.repo() / NOME_REGISTRO));
+  EXPECT_EQ(ler_arquivo(c.repo() / "estado.log.alheio"), registro);
+  EXPECT_EQ(ler_estado(c.repo(), ctx_real()).value(), *estado);
+  confere_todas_as_datas(c.aberto());
+
+  auto r3 = c.rodar(em(16, 10));
+  ASSERT_TRUE(r3[0].ok) << r3[0].mensagem;
+  EXPECT_TRUE(r3[0].resultado->problemas.empty());
+  EXPECT_EQ(r3[0].resultado->copiados, 0u);
+}
+
+// A restore and a restore test started while another process backs up the
+// same plan go on: that run's lock is held, its marker and change log are
+// there, and the copies it moved out of atual are named only by its log.
+// They read the state with the log applied, find every file of the earlier
+// date, and write nothing to the repository.
+TEST(ExecutarPlano, RestauroETesteAoLadoDeUmBackupDeOutroProcesso) {
+  Cenario c;
+  constexpr int N = 300;
+  auto nome = [](int i) { return "d" + std::to_string(i / 100) + "/f" + std::to_string(i); };
+  for (int i = 0; i < N; ++i) c.escrever(nome(i), "primeira " + std::to_string(i));
+  auto r1 = c.rodar(em(14, 10));
+  ASSERT_TRUE(r1[0].ok) << r1[0].mensagem;
+  for (int i = 0; i < N; ++i) c.escrever(nome(i), "segunda, mais longa " + std::to_string(i));
+
+  int parou[2], segue[2];
+  ASSERT_EQ(::pipe(parou), 0);
+  ASSERT_EQ(::pipe(segue), 0);
+  pid_t filho = ::fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    ::close(parou[0]);
+    ::close(segue[1]);
+    // The backup waits once every copy is in place and logged, as it is
+    // about to save its lists whole.
+    bool esperou = false;
+    c.sistema.armar({teste::Chamada::Abrir, "*/.conteudo.json.tmp", 0, 0, 1, false, false,
+                     [&](const std::string&) {
+                       esperou = true;
+                       char b = 1;
+                       (void)!::write(parou[1], &b, 1);
+                       (void)!::read(segue[0], &b, 1);
+                     }});
+    auto r = c.rodar(em(15, 10));
+    ::_exit(esperou && r[0].ok && r[0].resultado->copiados == N ? 0 : 3);
+  }
+  ::close(parou[1]);
+  ::close(segue[0]);
+  struct Fechar {
+    int fd;
+    ~Fechar() { ::close(fd); }  // lets the other process go on, whatever happens here
+  } liberar{segue[1]}, ler_parou{parou[0]};
+  char b = 0;
+  ASSERT_EQ(::read(parou[0], &b, 1), 1) << "the backup ended before its copies were in place";
+  ASSERT_TRUE(marcador_existe(c.repo(), ctx_real()));
+  ASSERT_TRUE(fs::exists(c.repo() / NOME_REGISTRO));
+  ASSERT_FALSE(travar_repo(c.repo(), ctx_real()).has_value());
+  const auto antes = arvore(c.repo());
+
+  Pedido p{"p1", 0, r1[0].resultado->carimbo, {}, (*c.pasta / "volta").string(), false};
+  auto restauro = restaurar_selecao(c.aberto(), p, c.diario, {}, c.cancelar);
+  ASSERT_TRUE(restauro.has_value()) << mostrar_erro(restauro.error());
+  EXPECT_EQ(restauro->falhas, std::vector<Problema>{});
+  EXPECT_EQ(restauro->restaurados, static_cast<std::uint64_t>(N));
+  for (int i : {0, N / 2, N - 1})
+    EXPECT_EQ(ler_arquivo(juntar_relativo(*c.pasta / "volta", c.chave(nome(i)))),
+              "primeira " + std::to_string(i));
+  auto teste = executar_teste(c.config, c.plano, c.diario, ctx_real());
+  ASSERT_EQ(teste.size(), 1u);
+  ASSERT_TRUE(teste[0].desfecho.has_value()) << mostrar_erro(teste[0].desfecho.error());
+  EXPECT_EQ(teste[0].desfecho->problemas, std::vector<Problema>{});
+  EXPECT_TRUE(teste[0].desfecho->ok);
+  EXPECT_EQ(arvore(c.repo()), antes);
+
+  b = 1;
+  ASSERT_EQ(::write(segue[1], &b, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(filho, &status, 0), filho);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_FALSE(marcador_existe(c.repo(), ctx_real()));
+  confere_todas_as_datas(c.aberto());
+}
+
 // Runs a backup that changes 1,200 files in a child process killed at one
 // point, then runs again: every file of both dates must still be found with
 // its indexed content.
@@ -1300,8 +1416,9 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       EXPECT_TRUE(marcador_existe(repo.caminho, ctx_real()));
 
       // Before any new run, the restore test passes, the first date
-      // restores whole, and while
-      // another run holds the lock a restore waits for it to end.
+      // restores whole, and while another run holds the lock a restore
+      // still goes on, reading what the killed run left and writing nothing
+      // to the repository.
       if (!cifrado) {
         auto teste = executar_teste(c.config, c.plano, c.diario, ctx_real());
         ASSERT_EQ(teste.size(), 1u);
@@ -1313,9 +1430,13 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       {
         auto outra = travar_repo(repo.caminho, ctx_real());
         ASSERT_TRUE(outra.has_value());
-        auto ocupado = restaurar_selecao(repo, p, c.diario, {}, c.cancelar);
-        ASSERT_FALSE(ocupado.has_value());
-        EXPECT_TRUE(ocupado.error().e<ErroCofre::EmAndamento>()) << mostrar_erro(ocupado.error());
+        const auto antes = arvore(repo.caminho);
+        Pedido ao_lado = p;
+        ao_lado.para = (*c.pasta / "volta-ao-lado").string();
+        auto ocupado = restaurar_selecao(repo, ao_lado, c.diario, {}, c.cancelar);
+        ASSERT_TRUE(ocupado.has_value()) << mostrar_erro(ocupado.error());
+        EXPECT_GT(ocupado->restaurados, 0u);
+        EXPECT_EQ(arvore(repo.caminho), antes);
       }
       auto restauro = restaurar_selecao(repo, p, c.diario, {}, c.cancelar);
       ASSERT_TRUE(restauro.has_value()) << mostrar_erro(restauro.error());
@@ -1342,6 +1463,64 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       EXPECT_EQ(r4->copiados, 0u);
     }
   }
+}
+
+// A run killed as it places its third group of copies: the two groups it
+// placed and verified are in its log, so the next run copies only the rest,
+// and keeps as previous versions only copies of the date before.
+TEST(RodadaMorta, GrupoColocadoNaoECopiadoDeNovo) {
+  Cenario c;
+  constexpr int N = 800;
+  auto nome = [](int i) {
+    char n[32];
+    std::snprintf(n, sizeof n, "d%02d/f%04d", i / 100, i);
+    return std::string(n);
+  };
+  for (int i = 0; i < N; ++i) c.escrever(nome(i), "primeira " + std::to_string(i));
+  ASSERT_EQ(c.rodar(em(14, 10))[0].resultado->copiados, static_cast<std::uint64_t>(N));
+  for (int i = 0; i < N; ++i) c.escrever(nome(i), "segunda, mais longa " + std::to_string(i));
+
+  const fs::path registro = c.repo() / NOME_REGISTRO;
+  pid_t filho = ::fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    // Killed at the first copy placed once the log holds two checkpoints.
+    c.sistema.armar({teste::Chamada::Renomear, "*.tbk-tmp", 0, 0, -1, false, false,
+                     [registro](const std::string&) {
+                       std::ifstream log(registro);
+                       int n = 0;
+                       for (std::string linha; std::getline(log, linha);)
+                         n += linha.starts_with("{\"antes\"");
+                       if (n >= 2) ::raise(SIGKILL);
+                     }});
+    (void)c.rodar(em(15, 10));
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(filho, &status, 0), filho);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+  // What the killed run placed, and what it never touched.
+  const Repo repo = c.aberto();
+  std::uint64_t colocados = 0, intocados = 0;
+  for (int i = 0; i < N; ++i) {
+    const fs::path cur = caminho_atual(repo, c.chave(nome(i)));
+    if (!fs::exists(cur)) continue;
+    const std::string conteudo = ler_arquivo(cur);
+    colocados += conteudo.starts_with("segunda");
+    intocados += conteudo.starts_with("primeira");
+  }
+  ASSERT_GT(colocados, 0u);
+  ASSERT_LT(colocados, static_cast<std::uint64_t>(N));
+
+  auto r = c.rodar(em(16, 10));
+  ASSERT_TRUE(r[0].ok) << r[0].mensagem;
+  EXPECT_EQ(r[0].resultado->copiados, N - colocados);
+  EXPECT_EQ(r[0].resultado->versionados, intocados);
+  confere_todas_as_datas(c.aberto());
+  auto r2 = c.rodar(em(17, 10));
+  ASSERT_TRUE(r2[0].ok) << r2[0].mensagem;
+  EXPECT_EQ(r2[0].resultado->copiados, 0u);
 }
 
 TEST(RodadaMorta, EntreArquivos) { rodada_morta(0, false); }

@@ -9,6 +9,7 @@
 #include "cofre/backup.h"
 #include "cofre/chave.h"
 #include "cofre/estado.h"
+#include "cofre/trava.h"
 #include "cofre/versoes.h"
 #include "teste_util.h"
 
@@ -19,6 +20,13 @@ namespace fs = std::filesystem;
 using teste::escrever_arquivo;
 using teste::ler_arquivo;
 using teste::sha_hex;
+
+// The base of the estado.json in `repo` as it stands (none: no bytes).
+BaseEstado base_de(const fs::path& repo) {
+  BaseEstado base;
+  EXPECT_TRUE(ler_estado(repo, base, ctx_real()).has_value());
+  return base;
+}
 
 TEST(Reconciliar, SemMarcadorNaoFazNada) {
   teste::PastaTemporaria pasta;
@@ -125,8 +133,11 @@ TEST(Registro, CheckpointsSeAplicamSobreOEstado) {
   teste::PastaTemporaria pasta;
   const Entrada a{1, 10, sha_hex("a")}, b{2, 20, sha_hex("b")}, c{3, 30, sha_hex("c")};
   ASSERT_TRUE(salvar_estado(*pasta, {{"a", a}, {"b", b}}, ctx_real()));
+  const BaseEstado base = base_de(*pasta);
+  EXPECT_EQ(base.tamanho, fs::file_size(*pasta / "estado.json"));
+  EXPECT_EQ(base.sha256, sha_hex(ler_arquivo(*pasta / "estado.json")));
   {
-    RegistroEstado r(sistema_real(), *pasta, "2026-03-15T10-00-00");
+    RegistroEstado r(sistema_real(), *pasta, "2026-03-15T10-00-00", base);
     r.entrada("c\tcom\nquebra", &c);
     const std::string va = sha_hex("a velho");
     r.versao("a", &va);
@@ -136,12 +147,16 @@ TEST(Registro, CheckpointsSeAplicamSobreOEstado) {
     const std::string vx = sha_hex("x");
     r.versao("x", &vx);
     ASSERT_TRUE(r.gravar());
+    // The third one names the first one's write time.
+    r.entrada("a", &a);
+    ASSERT_TRUE(r.gravar());
   }
   auto estado = ler_estado(*pasta, ctx_real());
   ASSERT_TRUE(estado.has_value());
-  auto lido = aplicar_registro(*pasta, *estado, sistema_real());
+  auto lido = aplicar_registro(*pasta, *estado, base, sistema_real());
   ASSERT_TRUE(lido.has_value());
   ASSERT_TRUE(lido->has_value());
+  EXPECT_FALSE((*lido)->alheio);
   EXPECT_EQ(*estado, (MapaEstado{{"a", a}, {"c\tcom\nquebra", c}}));
   EXPECT_EQ((*lido)->carimbo, "2026-03-15T10-00-00");
   EXPECT_GT((*lido)->desde, 0);
@@ -151,7 +166,7 @@ TEST(Registro, CheckpointsSeAplicamSobreOEstado) {
 
   teste::PastaTemporaria vazia;
   MapaEstado nada;
-  auto sem = aplicar_registro(*vazia, nada, sistema_real());
+  auto sem = aplicar_registro(*vazia, nada, base_de(*vazia), sistema_real());
   ASSERT_TRUE(sem.has_value());
   EXPECT_FALSE(sem->has_value());
 }
@@ -159,8 +174,10 @@ TEST(Registro, CheckpointsSeAplicamSobreOEstado) {
 // A power loss during an append leaves a torn last line, or garbage where
 // lines were meant to be: what comes after it is not trusted.
 TEST(Registro, LinhaCortadaOuEstragadaTerminaALeitura) {
+  const BaseEstado base{0, sha_hex("")};
   const std::string inicio =
-      "{\"carimbo\":\"2026-03-15T10-00-00\"}\n{\"antes\":5}\n"
+      "{\"carimbo\":\"2026-03-15T10-00-00\",\"base\":{\"tamanho\":0,\"sha256\":\"" + base.sha256 +
+      "\"}}\n{\"antes\":5}\n"
       "{\"chave\":\"c\",\"entrada\":{\"tamanho\":3,\"modificado\":30,\"sha256\":\"cc\"}}\n";
   const std::string d = "{\"chave\":\"d\",\"entrada\":{\"tamanho\":4,\"modificado\":40,\"sha256\":\"dd\"}}";
   struct Caso {
@@ -180,9 +197,10 @@ TEST(Registro, LinhaCortadaOuEstragadaTerminaALeitura) {
     teste::PastaTemporaria pasta;
     escrever_arquivo(*pasta / NOME_REGISTRO, inicio + caso.resto);
     MapaEstado estado{{"a", Entrada{1, 10, "aa"}}};
-    auto lido = aplicar_registro(*pasta, estado, sistema_real());
+    auto lido = aplicar_registro(*pasta, estado, base, sistema_real());
     ASSERT_TRUE(lido.has_value());
     ASSERT_TRUE(lido->has_value());
+    EXPECT_FALSE((*lido)->alheio);
     EXPECT_EQ((*lido)->desde, 5);
     EXPECT_EQ(estado.at("c"), (Entrada{3, 30, "cc"}));
     EXPECT_EQ(estado.contains("d"), caso.tem_d);
@@ -207,7 +225,7 @@ TEST(Reconciliar, RegistroSemEstadoEntraNoEstado) {
     const Entrada x{3, 1234, sha_hex("xis")};
     const std::string v = sha_hex("antiga");
     {
-      RegistroEstado r(sistema_real(), *pasta, carimbo);
+      RegistroEstado r(sistema_real(), *pasta, carimbo, base_de(*pasta));
       r.entrada("a/x.txt", &x);
       r.versao("a/v.txt", &v);
       ASSERT_TRUE(r.gravar());
@@ -222,6 +240,96 @@ TEST(Reconciliar, RegistroSemEstadoEntraNoEstado) {
     EXPECT_EQ(*estado, (MapaEstado{{"a/x.txt", x}}));
     EXPECT_EQ(ler_arquivo(*pasta / "versoes" / carimbo / ".conteudo.json"),
               texto_conteudo({{"a/v.txt", v}}));
+  }
+}
+
+
+// A log is applied only over the estado.json it extends. A stale one put back
+// beside a newer state, or one that names no base, is never applied: a
+// reader beside a running backup only leaves it out, and the repair sets it
+// aside under a name of its own (never over an earlier one) and says so. A
+// log whose run saved its lists whole before dying changes nothing and just
+// goes.
+TEST(Reconciliar, RegistroDeOutroEstadoNaoEAplicado) {
+  const std::string carimbo = "2026-03-15T10-00-00";
+  const Entrada a1{1, 10, sha_hex("a")}, a2{2, 20, sha_hex("aa")}, c{3, 30, sha_hex("c")};
+  const std::string vb = sha_hex("b velho");
+  // The log a run wrote over the state {a1}: a became a2, b's copy went to
+  // the version folder.
+  auto registro_sobre = [&](const fs::path& pasta) {
+    EXPECT_TRUE(salvar_estado(pasta, {{"a", a1}}, ctx_real()));
+    {
+      RegistroEstado r(sistema_real(), pasta, carimbo, base_de(pasta));
+      r.entrada("a", &a2);
+      r.versao("b", &vb);
+      EXPECT_TRUE(r.gravar());
+    }
+    return ler_arquivo(pasta / NOME_REGISTRO);
+  };
+  teste::PastaTemporaria modelo;
+  const std::string velho = registro_sobre(*modelo);
+  std::string sem_base = velho;
+  const auto fim = sem_base.find(",\"base\"");
+  ASSERT_NE(fim, std::string::npos);
+  sem_base.erase(fim, sem_base.find('\n') - 1 - fim);
+  ASSERT_TRUE(sem_base.starts_with("{\"carimbo\":\"" + carimbo + "\"}\n")) << sem_base;
+
+  struct Caso {
+    const char* nome;
+    std::string registro;
+    MapaEstado estado;     // estado.json beside it
+    MapaConteudo lista;    // the content list of its stamp
+    bool de_lado;          // set aside and reported (else removed quietly)
+  };
+  const Caso casos[] = {
+      {"estado mais novo", velho, {{"a", c}}, {}, true},
+      {"sem base", sem_base, {{"a", a1}}, {}, true},
+      {"ja salvo inteiro", velho, {{"a", a2}}, {{"b", vb}}, false},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    teste::PastaTemporaria pasta;
+    Repo repo{*pasta, {}, std::nullopt, ctx_real()};
+    ASSERT_TRUE(salvar_estado(*pasta, caso.estado, ctx_real()));
+    ASSERT_TRUE(salvar_conteudo_versao(*pasta, carimbo, caso.lista, ctx_real()));
+    escrever_arquivo(*pasta / NOME_REGISTRO, caso.registro);
+    const std::string estado_antes = ler_arquivo(*pasta / "estado.json");
+
+    {
+      // Beside a run that holds the lock: the log is left out, and left.
+      auto outra = travar_repo(*pasta, ctx_real());
+      ASSERT_TRUE(outra.has_value());
+      auto loc = localizador_reparado(repo);
+      ASSERT_TRUE(loc.has_value());
+      EXPECT_EQ(loc->estado, caso.estado);
+      EXPECT_FALSE(loc->cache.contains(carimbo) && loc->cache.at(carimbo) != caso.lista);
+      EXPECT_EQ(ler_arquivo(*pasta / NOME_REGISTRO), caso.registro);
+    }
+
+    std::string posto;
+    auto r = reconciliar(repo, &posto);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_TRUE(*r);
+    EXPECT_EQ(ler_arquivo(*pasta / "estado.json"), estado_antes);
+    const fs::path lista = *pasta / "versoes" / carimbo / ".conteudo.json";
+    if (caso.lista.empty())
+      EXPECT_FALSE(fs::exists(lista));
+    else
+      EXPECT_EQ(ler_arquivo(lista), texto_conteudo(caso.lista));
+    EXPECT_FALSE(fs::exists(*pasta / NOME_REGISTRO));
+    if (!caso.de_lado) {
+      EXPECT_EQ(posto, "");
+      EXPECT_FALSE(fs::exists(*pasta / "estado.log.alheio"));
+      continue;
+    }
+    EXPECT_EQ(posto, "estado.log.alheio");
+    EXPECT_EQ(ler_arquivo(*pasta / posto), caso.registro);
+    // Put back once more: the first one set aside stays as it is.
+    escrever_arquivo(*pasta / NOME_REGISTRO, caso.registro);
+    ASSERT_TRUE(reconciliar(repo, &posto).has_value());
+    EXPECT_EQ(posto, "estado.log.alheio.2");
+    EXPECT_EQ(ler_arquivo(*pasta / "estado.log.alheio"), caso.registro);
+    EXPECT_EQ(ler_estado(*pasta, ctx_real()).value(), caso.estado);
   }
 }
 

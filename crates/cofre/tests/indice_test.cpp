@@ -315,7 +315,9 @@ TEST_F(CarregarIndice, SemIndicesAplicaORegistro) {
   const Repo r = aberto();
   ASSERT_TRUE(salvar_estado(*repo, {{"a", {1, 2, "h"}}, {"b", {3, 4, "i"}}}, ctx_real()).has_value());
   {
-    RegistroEstado registro(sistema_real(), *repo, "2026-03-15T10-00-00");
+    BaseEstado base;
+    ASSERT_TRUE(ler_estado(*repo, base, ctx_real()).has_value());
+    RegistroEstado registro(sistema_real(), *repo, "2026-03-15T10-00-00", base);
     const Entrada c{5, 6, "j"};
     registro.entrada("c", &c);
     registro.entrada("a", nullptr);

@@ -39,6 +39,7 @@ prob-versao-fora = diese Version ist nicht mehr in der Sicherung (die Aufbewahru
 prob-nao-achou = die Datei wurde auf dem Ziel nicht gefunden
 prob-nome-invalido = der Dateiname ist kein gültiger Text, daher kann die Datei nicht gesichert werden (benennen Sie die Datei um)
 prob-nome-caixa = eine andere Datei mit demselben Namen, nur in anderer Groß- und Kleinschreibung, belegt diesen Platz auf dem Ziel bereits, und das Ziel unterscheidet Groß- und Kleinschreibung nicht
+prob-registro-alheio = das Änderungsprotokoll gehörte nicht zur estado.json dieser Sicherung und wurde nicht angewendet; es wurde als { $arquivo } beiseitegelegt
 
 ## Protokoll der Sicherung, der Wiederherstellung und des Tests; Zusammenfassung des Laufs
 diario-lendo = { $n ->

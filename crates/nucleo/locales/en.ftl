@@ -39,6 +39,7 @@ prob-versao-fora = this version is no longer in the backup (it was past the rete
 prob-nao-achou = the file was not found on the destination
 prob-nome-invalido = the file name is not valid text, so the file cannot be stored (rename the file)
 prob-nome-caixa = another file with the same name, differing only in upper and lower case, already takes this place on the destination, which does not tell them apart
+prob-registro-alheio = the change log did not belong to this backup's estado.json and was not applied; it was kept aside as { $arquivo }
 
 ## Journal of the backup, the restore and the restore test; run summary
 diario-lendo = { $n ->

@@ -39,6 +39,7 @@ prob-versao-fora = esta versión ya no está en la copia de seguridad (venció e
 prob-nao-achou = el archivo no se encontró en el destino
 prob-nome-invalido = el nombre del archivo no es un texto válido y el archivo no se puede guardar (cambie el nombre del archivo)
 prob-nome-caixa = otro archivo con el mismo nombre, que solo se diferencia en mayúsculas y minúsculas, ya ocupa este lugar en el destino, que no las distingue
+prob-registro-alheio = el registro de cambios no correspondía al estado.json de esta copia de seguridad y no se aplicó; se guardó aparte como { $arquivo }
 
 ## Registro de la copia de seguridad, la restauración y la prueba; resumen de la ejecución
 diario-lendo = { $n ->

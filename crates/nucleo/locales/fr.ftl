@@ -39,6 +39,7 @@ prob-versao-fora = cette version ne figure plus dans la sauvegarde (durée de co
 prob-nao-achou = le fichier est introuvable sur la destination
 prob-nome-invalido = le nom du fichier n’est pas un texte valide : le fichier ne peut pas être sauvegardé (renommez-le)
 prob-nome-caixa = un autre fichier du même nom, qui ne diffère que par les majuscules et les minuscules, occupe déjà cette place sur la destination, qui ne les distingue pas
+prob-registro-alheio = le journal des modifications ne correspondait pas au fichier estado.json de cette sauvegarde et n’a pas été appliqué ; il a été mis de côté sous le nom { $arquivo }
 
 ## Journal de la sauvegarde, de la restauration et du test ; bilan de l’exécution
 diario-lendo = { $n ->

@@ -39,6 +39,7 @@ prob-versao-fora = questa versione non è più nel backup (il periodo di conserv
 prob-nao-achou = il file non è stato trovato nella destinazione
 prob-nome-invalido = il nome del file non è un testo valido, quindi il file non può essere salvato (rinomina il file)
 prob-nome-caixa = un altro file con lo stesso nome, che differisce solo per maiuscole e minuscole, occupa già questo posto nella destinazione, che non le distingue
+prob-registro-alheio = il registro delle modifiche non corrispondeva al file estado.json di questo backup e non è stato applicato; è stato messo da parte come { $arquivo }
 
 ## Registro del backup, del ripristino e del test; riepilogo dell’esecuzione
 diario-lendo = { $n ->

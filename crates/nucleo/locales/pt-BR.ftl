@@ -39,6 +39,7 @@ prob-versao-fora = esta versão não está mais no backup (passou do prazo ou fo
 prob-nao-achou = o arquivo não foi encontrado no destino
 prob-nome-invalido = o nome deste arquivo não é um texto válido e ele não pode ser guardado (renomeie o arquivo)
 prob-nome-caixa = outro arquivo com o mesmo nome, só com maiúsculas e minúsculas diferentes, já ocupa este lugar no destino, que não diferencia maiúsculas de minúsculas
+prob-registro-alheio = o registro de alterações não pertencia ao estado.json deste backup e não foi aplicado; ele foi guardado à parte como { $arquivo }
 
 ## Diário do backup, da restauração e do teste; resumo da execução
 diario-lendo = { $n ->

@@ -39,6 +39,7 @@ prob-versao-fora = esta versão já não está na cópia de segurança (o prazo 
 prob-nao-achou = o ficheiro não foi encontrado no destino
 prob-nome-invalido = o nome deste ficheiro não é um texto válido e não pode ser guardado (mude o nome do ficheiro)
 prob-nome-caixa = outro ficheiro com o mesmo nome, que só difere em maiúsculas e minúsculas, já ocupa este lugar no destino, que não distingue maiúsculas de minúsculas
+prob-registro-alheio = o registo de alterações não pertencia ao estado.json desta cópia de segurança e não foi aplicado; foi guardado à parte como { $arquivo }
 
 ## Registo da cópia de segurança, do restauro e do teste; resumo da execução
 diario-lendo = { $n ->

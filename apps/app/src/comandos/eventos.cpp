@@ -46,9 +46,10 @@ cofre::OuvinteProgresso emitir_progresso(SaidaEventos& saida, std::string plano,
   auto limite = std::make_shared<Limitador>(std::move(relogio));
   return [&saida, plano = std::move(plano), limite](std::uint64_t destino,
                                                     const cofre::Andamento& andamento) {
-    if (std::holds_alternative<cofre::Andamento::Copiando>(andamento.valor) &&
-        limite->dispensavel())
-      return;
+    // The report that closes the copy phase (all handled) always goes, or
+    // the bar could stop short of its end.
+    const auto* copia = std::get_if<cofre::Andamento::Copiando>(&andamento.valor);
+    if (copia && copia->feitos != copia->total && limite->dispensavel()) return;
     limite->marcar();
     enviar(saida, "progresso", json_progresso(plano, destino, andamento));
   };

@@ -40,7 +40,8 @@ cofre::Diario criar_relator(SaidaEventos& saida);
 
 // The progress callback of a plan's backup run: sends `progresso` for plan
 // `plano`, dropping a Copiando that comes within 100 ms of the last event
-// sent (the reference starts now); Lendo and Limpando always go.
+// sent (the reference starts now), unless it has feitos == total; Lendo and
+// Limpando always go.
 cofre::OuvinteProgresso emitir_progresso(SaidaEventos& saida, std::string plano,
                                          RelogioMonotonico relogio);
 

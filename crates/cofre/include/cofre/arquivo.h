@@ -96,8 +96,10 @@ std::expected<void, ErroIo> substituir_arquivo_json(
 // then requires that only white space follows. A failed open is returned as
 // the system's error (check tipo == NaoEncontrado for a missing file); a
 // reader fault or a failed read as "invalid data" with the reader's text.
+// `visto`, when given, is handed every byte read, in order.
 std::expected<void, ErroIo> ler_arquivo_json(const std::string& caminho,
                                              const std::function<json::Resultado<void>(json::Leitor&)>& ler,
-                                             Sistema& sistema);
+                                             Sistema& sistema,
+                                             const std::function<void(const char*, std::size_t)>& visto = {});
 
 }  // namespace cofre

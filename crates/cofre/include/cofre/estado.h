@@ -206,6 +206,19 @@ class MapaEstado::const_iterator {
 std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& repo,
                                                const Contexto& ctx);
 
+// Which estado.json a run's change log extends: the size and SHA-256 (hex)
+// of the file's bytes as they were read (a missing file reads as no bytes).
+struct BaseEstado {
+  std::uint64_t tamanho = 0;
+  std::string sha256;
+  bool operator==(const BaseEstado&) const = default;
+};
+
+// As ler_estado, also giving the base of the bytes it parsed.
+std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& repo,
+                                               BaseEstado& base,
+                                               const Contexto& ctx);
+
 // Replaces estado.json in the repository folder by the map (pretty JSON,
 // through estado.json.tmp, forced to disk, renamed). On failure the previous
 // file stays and the error of the first failing step is returned.

@@ -73,9 +73,10 @@ struct ResultadoTeste {
 // Writes one journal line per tested destination and appends one "teste"
 // entry per destination to the plan's history (none for a destination that
 // is absent). Never fails as a whole. Takes the repository lock only to
-// repair what an unfinished run left (its marker present; another run
-// holding the lock fails that destination with "erro-em-andamento"), and
-// changes no stored data otherwise. Does not look at the cancel flag.
+// repair what an unfinished run left (its marker present; while another run
+// holds the lock, the state is read with that run's change log applied in
+// memory and nothing is repaired or written), and changes no stored data
+// otherwise. Does not look at the cancel flag.
 std::vector<ResultadoTeste> executar_teste(const Config& config, const Plano& plano,
                                            Diario& diario,
                                            const Contexto& ctx);
@@ -130,8 +131,9 @@ bool filtro_selecao(const std::vector<std::string>& itens, std::string_view chav
 // pedido.destino and holds the single-job guard for the whole call).
 // Whole-request errors, returned before anything is written: the index
 // errors, NadaRestaurar, the errors of the repair of an unfinished run (run
-// first under the repository lock when its marker is there; EmAndamento
-// while another run holds the lock), PastaInexistente for a `para` that is
+// first under the repository lock when its marker is there; while another
+// run holds the lock, the state is read with that run's change log applied
+// in memory, and nothing is repaired or written), PastaInexistente for a `para` that is
 // not an absolute path, RestaurarDentro for a `para` that resolves (links
 // and ".." followed) to the repository folder or below it, also through a
 // second mount of it, the I/O error of creating `para`, the state error. A

@@ -58,11 +58,14 @@ std::expected<void, ErroIo> gravar_renomeacoes(const Repo& repo) {
   return {};
 }
 
+// The content list goes first: once estado.json is replaced, the log no
+// longer matches its base and is not applied, so nothing it holds may be
+// missing from the lists on disk by then.
 std::expected<void, ErroCofre> salvar(const Repo& repo, const TrabalhoCopia& t) {
   if (auto s = gravar_renomeacoes(repo); !s) return std::unexpected(ErroCofre(s.error()));
-  if (auto s = salvar_estado(repo.caminho, t.estado, repo.ctx); !s)
-    return std::unexpected(ErroCofre(s.error()));
   if (auto s = salvar_conteudo_versao(repo.caminho, t.carimbo, t.conteudo, repo.ctx); !s)
+    return std::unexpected(ErroCofre(s.error()));
+  if (auto s = salvar_estado(repo.caminho, t.estado, repo.ctx); !s)
     return std::unexpected(ErroCofre(s.error()));
   return {};
 }
@@ -141,11 +144,16 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
 
   // A run that died part-way leaves copies its saved lists do not describe;
   // set that right before anything reads them. Such a run owes an index.
-  auto reparo = reconciliar(repo);
+  std::string posto_de_lado;
+  auto reparo = reconciliar(repo, &posto_de_lado);
   if (!reparo) return std::unexpected(reparo.error());
   const bool indice_devido = *reparo;
 
   ResultadoBackup r;
+  // A change log that did not belong to estado.json was set aside, unused.
+  if (!posto_de_lado.empty())
+    r.problemas.emplace_back(NOME_REGISTRO,
+                             nucleo::frase("prob-registro-alheio", {{"arquivo", posto_de_lado}}));
   r.carimbo = carimbo_da_execucao(repo.caminho, inicio, ctx);
 
   static const OuvinteProgresso sem_ouvinte;
@@ -158,7 +166,8 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
     return r;
   }
 
-  auto estado = ler_estado(repo.caminho, ctx);
+  BaseEstado base;
+  auto estado = ler_estado(repo.caminho, base, ctx);
   if (!estado) return std::unexpected(estado.error());
 
   Comparacao comparacao = comparar_estado(varredura->varredura, *estado, parametros.origens,
@@ -170,7 +179,7 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
   t.bytes_total = comparacao.bytes_total;
 
   // The checkpoints append to a log instead of rewriting the state whole.
-  RegistroEstado registro(sis, repo.caminho, r.carimbo);
+  RegistroEstado registro(sis, repo.caminho, r.carimbo, std::move(base));
   t.registro = &registro;
 
   bool marcado = false;

@@ -293,8 +293,15 @@ int abrir_fonte_regular(const TrabalhoCopia& t, const std::string& origem, struc
 
 std::expected<void, ErroIo> contar_feito(TrabalhoCopia& t) {
   ++t.feitos;
-  if (t.feitos % 500 == 0 && t.checkpoint) return t.checkpoint();
   return {};
+}
+
+// Once a group (or a lone copy) is in place, the progress counts it.
+void grupo_colocado(TrabalhoCopia& t, const std::string& ultima, std::uint64_t escritos,
+                    std::uint64_t bytes_escritos) {
+  t.progresso(Andamento{Andamento::Copiando{t.feitos + escritos, t.total,
+                                            t.bytes_feitos + bytes_escritos, t.bytes_total,
+                                            ultima}});
 }
 
 // Progress, the letter-case check and the previous copy into the version
@@ -495,7 +502,12 @@ std::expected<void, ErroIo> copiar_novo(TrabalhoCopia& t, std::string_view chave
     t.resultado.problemas.emplace_back(k, std::move(*problema));
     return {};
   }
-  return tentativas(t, k, origem, cur, ver, **movido, 0, false, {}, 0);
+  if (auto r = tentativas(t, k, origem, cur, ver, **movido, 0, false, {}, 0); !r) return r;
+  if (t.checkpoint) {
+    if (auto c = t.checkpoint(); !c) return c;
+  }
+  grupo_colocado(t, k, 0, 0);
+  return {};
 }
 
 Equipe::Equipe(unsigned threads) {
@@ -710,6 +722,8 @@ std::expected<void, ErroIo> Lote::avancar() {
 std::expected<void, ErroIo> Lote::concluir() {
   auto r = avancar();
   if (r) r = avancar();
+  // The last group's placing goes to the log too.
+  if (r && t_.checkpoint) r = t_.checkpoint();
   return r;
 }
 
@@ -725,10 +739,18 @@ std::expected<void, ErroIo> Lote::terminar(Grupo& g) {
   std::vector<Pendente*> conferir;
   for (auto& p : lote)
     if (p->fd >= 0) conferir.push_back(p.get());
+  // The checkpoint of what was placed and moved before this group (the group
+  // before it, the previous copies of this one and the next): its renames
+  // are on the disk once the flush below returns, and the log then says so.
+  // A run killed later loses at most this group and the next.
+  std::string notas = t_.registro ? t_.registro->tirar() : std::string();
+  bool notas_no_disco = false;
   if (!conferir.empty()) {
     if (s.sincronizar_sistema(conferir.front()->fd) != 0) {
       for (Pendente* p : conferir)
         if (s.sincronizar(p->fd) != 0) p->falha = do_errno();
+    } else {
+      notas_no_disco = true;
     }
     // Ahead of the next group's copies, which would otherwise hold the
     // placing of this one back until most of them are done.
@@ -760,6 +782,17 @@ std::expected<void, ErroIo> Lote::terminar(Grupo& g) {
   }
 
   std::expected<void, ErroIo> fatal;  // holds an error once the run must end
+  if (!notas_no_disco) {
+    // No flush of the file system made them safe: a checkpoint of its own.
+    if (t_.registro) t_.registro->devolver(std::move(notas));
+    if (t_.checkpoint) fatal = t_.checkpoint();
+  } else if (!notas.empty()) {
+    // Forced to disk by the next flush; a killed process loses nothing of
+    // it. Not written (a full disk): kept for the next checkpoint, whose
+    // failure ends the run.
+    fatal = t_.antes_de_mudar();
+    if (fatal && !t_.registro->gravar_notas(notas, false)) t_.registro->devolver(std::move(notas));
+  }
   for (auto& p : lote) {
     if (!fatal) {  // the run ends: only remove what is left
       if (!p->problema) s.apagar(p->temp.c_str());
@@ -767,7 +800,16 @@ std::expected<void, ErroIo> Lote::terminar(Grupo& g) {
     }
     fatal = colocar(*p);
   }
-  return fatal;
+  if (!fatal) return fatal;
+  // The group closed after this one is still being written: its copies
+  // count as they did in the reports before.
+  std::uint64_t escritos = 0, bytes_escritos = 0;
+  if (anterior_ && anterior_.get() != &g) {
+    escritos = anterior_->escritos.load(std::memory_order_acquire);
+    bytes_escritos = anterior_->bytes_escritos.load(std::memory_order_acquire);
+  }
+  grupo_colocado(t_, lote.back()->chave, escritos, bytes_escritos);
+  return {};
 }
 
 std::expected<void, ErroIo> tratar_sumido(TrabalhoCopia& t, std::string_view chave) {

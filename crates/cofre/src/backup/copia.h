@@ -64,8 +64,11 @@ struct TrabalhoCopia {
   // the unfinished-run marker. Its failure ends the run.
   std::function<std::expected<void, ErroIo>()> antes_de_mudar;
 
-  // Called each time `feitos` reaches a multiple of 500 (the checkpoint);
-  // its failure ends the run.
+  // Forces the renames done so far to disk and appends what was noted to
+  // the log (the checkpoint); called by the copy phase for a group whose
+  // copies share no flush, after a lone copy, and at its end (each other
+  // group's flush serves as the checkpoint of what came before it). Its
+  // failure ends the run.
   std::function<std::expected<void, ErroIo>()> checkpoint;
 
   // Where the changes to `estado` and `conteudo` are noted for the next
@@ -129,7 +132,9 @@ class Equipe {
 // threads at once; everything the run records or reports (progress,
 // problems, state, content list, checkpoints) happens on the run's thread
 // in key order. A file's progress report counts the group's copies written
-// by then.
+// by then; once a group is in place a report counts it, so the last one of
+// the phase holds every copy handled, and its changes reach the run's log
+// after the next group's flush (or the closing checkpoint).
 inline constexpr std::uint64_t LIMITE_LOTE = 1048576;       // largest file of a shared flush
 inline constexpr std::size_t ARQUIVOS_LOTE = 128;           // files per group
 inline constexpr std::uint64_t BYTES_LOTE = 32 * 1048576;   // bytes per group

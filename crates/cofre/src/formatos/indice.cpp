@@ -247,11 +247,12 @@ std::expected<Indice, ErroCofre> carregar_indice(const Repo& repo,
   const auto datas = listar_indices(repo.caminho, repo.ctx);
   if (auto ultima = indice_mais_recente(datas, repo.ctx.sis().agora()))
     return ler_indice(repo.caminho, *ultima, repo.ctx);
-  auto estado = ler_estado(repo.caminho, repo.ctx);
+  BaseEstado base;
+  auto estado = ler_estado(repo.caminho, base, repo.ctx);
   if (!estado) return std::unexpected(estado.error());
   // A run that died after a checkpoint left the state it reached in the
-  // log, not yet in estado.json.
-  if (auto r = aplicar_registro(repo.caminho, *estado, repo.ctx.sis()); !r)
+  // log, not yet in estado.json (a log of another base is not applied).
+  if (auto r = aplicar_registro(repo.caminho, *estado, base, repo.ctx.sis()); !r)
     return std::unexpected(ErroCofre(r.error()));
   return Indice{"0000", repo.info.computador, repo.info.plano, {}, std::move(*estado)};
 }

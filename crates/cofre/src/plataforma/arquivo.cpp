@@ -220,11 +220,33 @@ std::expected<void, ErroIo> substituir_arquivo_json(
       opcoes, sistema);
 }
 
+namespace {
+
+// A source that shows what it reads to an observer on the way.
+class FonteVista final : public json::Fonte {
+ public:
+  FonteVista(json::Fonte& fonte, const std::function<void(const char*, std::size_t)>& visto)
+      : fonte_(fonte), visto_(visto) {}
+  std::expected<std::size_t, ErroIo> ler(char* destino, std::size_t n) override {
+    auto k = fonte_.ler(destino, n);
+    if (k && *k > 0) visto_(destino, *k);
+    return k;
+  }
+
+ private:
+  json::Fonte& fonte_;
+  const std::function<void(const char*, std::size_t)>& visto_;
+};
+
+}  // namespace
+
 std::expected<void, ErroIo> ler_arquivo_json(
     const std::string& caminho, const std::function<json::Resultado<void>(json::Leitor&)>& ler,
-    Sistema& sistema) {
-  FonteArquivo fonte(caminho, sistema);
-  if (!fonte.aberto()) return std::unexpected(fonte.erro_abertura());
+    Sistema& sistema, const std::function<void(const char*, std::size_t)>& visto) {
+  FonteArquivo arquivo(caminho, sistema);
+  if (!arquivo.aberto()) return std::unexpected(arquivo.erro_abertura());
+  FonteVista vista(arquivo, visto);
+  json::Fonte& fonte = visto ? static_cast<json::Fonte&>(vista) : arquivo;
   json::Leitor leitor(fonte);
   if (auto r = ler(leitor); !r) return std::unexpected(r.error().como_erro_io());
   if (auto r = leitor.fim(); !r) return std::unexpected(r.error().como_erro_io());

@@ -1,10 +1,15 @@
 #include "cofre/estado.h"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <stdexcept>
 
 #include "cofre/arquivo.h"
+#include "cofre/container.h"
 #include "cofre/cripto.h"
 #include "formatos/entrada_json.h"
 #include "nucleo/utf8.h"
@@ -380,6 +385,33 @@ std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& rep
   // No state file yet: nothing is stored.
   if (r.error().tipo == TipoErroIo::NaoEncontrado) return MapaEstado{};
   return std::unexpected(ErroCofre::ListaDanificada{r.error()});
+}
+
+std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& repo,
+                                               BaseEstado& base, const Contexto& ctx) {
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  EVP_DigestInit_ex(sha.get(), EVP_sha256(), nullptr);
+  std::uint64_t tamanho = 0;
+  MapaEstado mapa;
+  auto r = ler_arquivo_json(
+      (repo / "estado.json").string(), [&](json::Leitor& l) { return ler_mapa_estado(l, mapa); },
+      ctx.sis(), [&](const char* dados, std::size_t n) {
+        EVP_DigestUpdate(sha.get(), dados, n);
+        tamanho += n;
+      });
+  if (!r && r.error().tipo != TipoErroIo::NaoEncontrado)
+    return std::unexpected(ErroCofre::ListaDanificada{r.error()});
+  if (!r) {
+    // No state file yet: the base is no bytes at all.
+    mapa = MapaEstado{};
+    tamanho = 0;
+    EVP_DigestInit_ex(sha.get(), EVP_sha256(), nullptr);
+  }
+  std::uint8_t digest[32];
+  unsigned int n = 0;
+  EVP_DigestFinal_ex(sha.get(), digest, &n);
+  base = BaseEstado{tamanho, sha256_hex(std::span<const std::uint8_t, 32>(digest, 32))};
+  return mapa;
 }
 
 std::expected<void, ErroIo> salvar_estado(const std::filesystem::path& repo,

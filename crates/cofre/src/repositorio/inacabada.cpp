@@ -114,13 +114,29 @@ void apagar_marcador(const fs::path& repo, const Contexto& ctx) {
 
 namespace {
 
+// Who looks at an unfinished run, and so what may be written.
+enum class Modo {
+  Reparar,  // a backup run, under the lock: repairs; a log of another base is set aside
+  Leitor,   // a reader that got the lock: repairs; such a log is left for the next run
+  SoLer,    // another run holds the lock: the state and its log in memory, nothing written
+};
+
+// What to do with a change log of another base (never applied).
+enum class Alheio { Nenhum, Apagar, PorDeLado };
+
 // What the repair finds, before anything of it is saved.
 struct Achado {
   MapaEstado estado;
   bool estado_mudou = false;
   bool registro = false;  // a run's change log was applied
+  Alheio alheio = Alheio::Nenhum;
+  std::string posto_de_lado;  // the name a log of another base was set aside under
   std::map<std::string, MapaConteudo> conteudos;  // the content lists it completed
 };
+
+bool carimbo_seguro(const std::string& c) {
+  return !c.empty() && c.find('/') == std::string::npos && c != "." && c != "..";
+}
 
 // Temporary files of the repository's own lists that a run killed while
 // writing them leaves: the state's, the indices' and the content lists'.
@@ -136,16 +152,42 @@ void remover_temporarios_de_listas(const fs::path& repo, const Contexto& ctx) {
     s.apagar((repo / "versoes" / carimbo / ".conteudo.json.tmp").c_str());
 }
 
-std::expected<Achado, ErroCofre> examinar(const Repo& repo) {
+std::expected<Achado, ErroCofre> examinar(const Repo& repo, Modo modo) {
   const fs::path marcador = repo.caminho / MARCADOR;
   Sistema& s = repo.ctx.sis();
-  remover_temporarios_de_listas(repo.caminho, repo.ctx);
+  if (modo != Modo::SoLer) remover_temporarios_de_listas(repo.caminho, repo.ctx);
   Achado achado;
-  auto estado = ler_estado(repo.caminho, repo.ctx);
+  BaseEstado base;
+  auto estado = ler_estado(repo.caminho, base, repo.ctx);
   if (!estado) return std::unexpected(estado.error());
   // The checkpoints of the unfinished run, over the state it started from.
-  auto registro = aplicar_registro(repo.caminho, *estado, s);
+  auto registro = aplicar_registro(repo.caminho, *estado, base, s);
   if (!registro) return std::unexpected(ErroCofre(registro.error()));
+  if (*registro && (*registro)->alheio) {
+    // Not the state this log extends: applied, it would file copies under
+    // hashes they do not have. A repair still looks at the copies below.
+    const RegistroLido& lido = **registro;
+    const bool sem_efeito =
+        carimbo_seguro(lido.carimbo) &&
+        registro_sem_efeito(
+            lido, ler_conteudo(s, repo.caminho / "versoes" / lido.carimbo / ".conteudo.json"));
+    // A run that died between saving its lists whole and removing its log
+    // leaves one that changes nothing: no fault, only a leftover.
+    if (modo == Modo::Reparar) achado.alheio = sem_efeito ? Alheio::Apagar : Alheio::PorDeLado;
+    registro->reset();
+  }
+  if (modo == Modo::SoLer) {
+    // Another run is at work: its copies are not judged while it renames
+    // them; what its log names of its version folder is listed in memory.
+    if (*registro && carimbo_seguro((*registro)->carimbo) && !(*registro)->versoes.empty()) {
+      const fs::path pasta = repo.caminho / "versoes" / (*registro)->carimbo;
+      MapaConteudo conteudo = ler_conteudo(s, pasta / ".conteudo.json");
+      aplicar_versoes(**registro, conteudo);
+      achado.conteudos[(*registro)->carimbo] = std::move(conteudo);
+    }
+    achado.estado = std::move(*estado);
+    return achado;
+  }
   std::vector<std::uint8_t> buffer(TAMANHO_BUFFER_COPIA);
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   const __int128 referencia =
@@ -188,8 +230,7 @@ std::expected<Achado, ErroCofre> examinar(const Repo& repo) {
   auto carimbos = carimbos_do_marcador(s, marcador);
   if (*registro) {
     const std::string& c = (*registro)->carimbo;
-    if (!c.empty() && c.find('/') == std::string::npos && c != "." && c != ".." &&
-        std::find(carimbos.begin(), carimbos.end(), c) == carimbos.end())
+    if (carimbo_seguro(c) && std::find(carimbos.begin(), carimbos.end(), c) == carimbos.end())
       carimbos.push_back(c);
   }
   for (const auto& carimbo : carimbos) {
@@ -222,7 +263,7 @@ std::expected<Achado, ErroCofre> examinar(const Repo& repo) {
   return achado;
 }
 
-std::expected<void, ErroCofre> gravar(const Repo& repo, const Achado& achado) {
+std::expected<void, ErroCofre> gravar(const Repo& repo, Achado& achado) {
   for (const auto& [carimbo, conteudo] : achado.conteudos) {
     if (auto g = salvar_conteudo_versao(repo.caminho, carimbo, conteudo, repo.ctx); !g)
       return std::unexpected(ErroCofre(g.error()));
@@ -232,7 +273,13 @@ std::expected<void, ErroCofre> gravar(const Repo& repo, const Achado& achado) {
       return std::unexpected(ErroCofre(g.error()));
   }
   // What the log held is now in the state and the content lists.
-  if (achado.registro) remover_registro(repo.caminho, repo.ctx.sis());
+  if (achado.registro || achado.alheio == Alheio::Apagar)
+    remover_registro(repo.caminho, repo.ctx.sis());
+  if (achado.alheio == Alheio::PorDeLado) {
+    auto nome = por_registro_de_lado(repo.caminho, repo.ctx.sis());
+    if (!nome) return std::unexpected(ErroCofre(nome.error()));
+    achado.posto_de_lado = std::move(*nome);
+  }
   return {};
 }
 
@@ -247,23 +294,24 @@ bool inacabada(const Repo& repo) {
 
 }  // namespace
 
-std::expected<bool, ErroCofre> reconciliar(const Repo& repo) {
+std::expected<bool, ErroCofre> reconciliar(const Repo& repo, std::string* posto_de_lado) {
   if (!inacabada(repo)) return false;
-  auto achado = examinar(repo);
+  auto achado = examinar(repo, Modo::Reparar);
   if (!achado) return std::unexpected(achado.error());
   if (auto g = gravar(repo, *achado); !g) return std::unexpected(g.error());
+  if (posto_de_lado) *posto_de_lado = std::move(achado->posto_de_lado);
   return true;
 }
 
 std::expected<Localizador, ErroCofre> localizador_reparado(const Repo& repo) {
   std::optional<Achado> achado;
   if (inacabada(repo)) {
-    // A run in progress writes the marker too: its copies are not to be
-    // judged while it renames them.
+    // A run in progress writes the marker too: while it holds the lock its
+    // copies are not judged and nothing is written; its log is read.
     auto trava = travar_repo(repo.caminho, repo.ctx);
-    if (!trava && std::holds_alternative<ErroCofre::EmAndamento>(trava.error().valor))
-      return std::unexpected(trava.error());
-    auto a = examinar(repo);
+    const bool outra_rodada =
+        !trava && std::holds_alternative<ErroCofre::EmAndamento>(trava.error().valor);
+    auto a = examinar(repo, outra_rodada ? Modo::SoLer : Modo::Leitor);
     if (!a) return std::unexpected(a.error());
     // Saved when it can be; a destination still full (or read-only) keeps
     // the repair for the next run, and this reader uses it as found.

@@ -10,6 +10,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "cofre/erro.h"
@@ -38,16 +39,22 @@ void apagar_marcador(const std::filesystem::path& repo, const Contexto& ctx);
 // temporary files under atual are removed, and so are those of the state,
 // the indices and the content lists (a kill while one was written). The
 // state and content list are saved when they changed. The marker stays (the
-// run that repaired owes an index). Returns whether a marker was found; the
-// first read or write failure ends it.
-std::expected<bool, ErroCofre> reconciliar(const Repo& repo);
+// run that repaired owes an index). A change log of another base than
+// estado.json is never applied: one that would change nothing is removed,
+// any other is renamed aside and its new name given in `posto_de_lado`
+// (else left empty). Returns whether a marker or log was found; the first
+// read or write failure ends it.
+std::expected<bool, ErroCofre> reconciliar(const Repo& repo, std::string* posto_de_lado = nullptr);
 
 // The lookup state of a reader of stored copies (a restore, the restore
 // test). When the marker exists, the repair above runs first under the
-// repository lock (held by another run: ErroCofre::EmAndamento), and the
-// lookup uses what it found even when that cannot be saved (a destination
-// that is still full, or cannot be locked because it is read-only), so a
-// date stays restorable after any failed run. Else the saved state as it is.
+// repository lock, and the lookup uses what it found even when that cannot
+// be saved (a destination that is still full, or cannot be locked because
+// it is read-only), so a date stays restorable after any failed run; a log
+// of another base is left for the next run to set aside. While another run
+// holds the lock, the state with that run's log applied (and the content
+// list of its version folder with the log's entries) is used as read, and
+// nothing is repaired or written. Else the saved state as it is.
 std::expected<Localizador, ErroCofre> localizador_reparado(const Repo& repo);
 
 }  // namespace cofre

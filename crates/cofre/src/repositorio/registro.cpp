@@ -1,8 +1,10 @@
 #include "repositorio/registro.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <map>
 
 #include "backup/copia.h"
 #include "cofre/arquivo.h"
@@ -32,7 +34,17 @@ struct Linha {
   std::optional<std::string> carimbo, chave, versao, sha256;
   std::optional<__int128> antes;
   std::optional<Entrada> entrada;
+  std::optional<BaseEstado> base;
 };
+
+json::Resultado<void> ler_base(json::Leitor& l, BaseEstado& b) {
+  return l.ler_registro(
+      "struct Base",
+      {
+          {"tamanho", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_u64(b.tamanho); }},
+          {"sha256", json::OBRIGATORIO, [&](json::Leitor& l) { return l.ler_texto(b.sha256); }},
+      });
+}
 
 bool ler_linha(std::string_view texto, Linha& x) {
   json::FonteMemoria fonte(texto);
@@ -44,6 +56,7 @@ bool ler_linha(std::string_view texto, Linha& x) {
       "struct Registro",
       {
           {"carimbo", json::PADRAO, texto_em(x.carimbo)},
+          {"base", json::PADRAO, [&](json::Leitor& l) { return ler_base(l, x.base.emplace()); }},
           {"antes", json::PADRAO, [&](json::Leitor& l) { return l.ler_i128(x.antes.emplace()); }},
           {"chave", json::PADRAO, texto_em(x.chave)},
           {"entrada", json::PADRAO,
@@ -82,7 +95,23 @@ void RegistroEstado::versao(std::string_view chave, const std::string* sha256) {
 }
 
 std::expected<void, ErroIo> RegistroEstado::gravar() {
-  if (pendente_.empty()) return {};
+  std::string notas = std::move(pendente_);
+  pendente_.clear();
+  auto r = gravar_notas(notas, true);
+  if (!r) devolver(std::move(notas));
+  return r;
+}
+
+std::string RegistroEstado::tirar() {
+  std::string notas = std::move(pendente_);
+  pendente_.clear();
+  return notas;
+}
+
+void RegistroEstado::devolver(std::string notas) { pendente_.insert(0, notas); }
+
+std::expected<void, ErroIo> RegistroEstado::gravar_notas(const std::string& notas, bool forcar) {
+  if (notas.empty()) return {};
   std::string texto;
   __int128 antes = 0;
   const bool novo = fd_ < 0;
@@ -94,27 +123,34 @@ std::expected<void, ErroIo> RegistroEstado::gravar() {
     linha(texto, [&](json::Escritor& e) {
       e.inicio_objeto();
       e.campo_texto("carimbo", carimbo_);
+      e.chave("base");
+      e.inicio_objeto();
+      e.campo_numero("tamanho", base_.tamanho);
+      e.campo_texto("sha256", base_.sha256);
+      e.fim_objeto();
       e.fim_objeto();
     });
   } else {
-    // Everything noted before is on the disk since the log was last
-    // written: its write time bounds the copies the repair must look at.
+    // Copies written before the log's write time two checkpoints back are
+    // all in it: a group's copies are written while the group before it is
+    // placed, and its placing reaches the log one checkpoint later.
     struct stat st;
     if (s_.estado_fd(fd_, &st) != 0) return std::unexpected(do_errno());
-    antes = nanossegundos(st.st_mtim);
+    antes = visto_antes_;
+    visto_antes_ = nanossegundos(st.st_mtim);
   }
   linha(texto, [&](json::Escritor& e) {
     e.inicio_objeto();
     e.campo_numero("antes", antes);
     e.fim_objeto();
   });
-  texto += pendente_;
+  texto += notas;
   if (auto w = escrever_tudo(s_, fd_, texto.data(), texto.size()); !w) return w;
+  if (!forcar) return {};
   if (s_.sincronizar(fd_) != 0) return std::unexpected(do_errno());
   if (novo) {
     if (auto p = sincronizar_pasta(repo_, s_); !p) return p;
   }
-  pendente_.clear();
   return {};
 }
 
@@ -135,8 +171,29 @@ void remover_registro(const fs::path& repo, Sistema& s) {
   s.apagar((repo / NOME_REGISTRO).c_str());
 }
 
+std::expected<std::string, ErroIo> por_registro_de_lado(const fs::path& repo, Sistema& s) {
+  for (int i = 1;; ++i) {
+    std::string nome = std::string(NOME_REGISTRO) + ".alheio";
+    if (i > 1) nome += "." + std::to_string(i);
+    struct stat st;
+    if (s.estado_link((repo / nome).c_str(), &st) == 0) continue;
+    if (errno != ENOENT) return std::unexpected(do_errno());
+    if (s.renomear((repo / NOME_REGISTRO).c_str(), (repo / nome).c_str()) != 0)
+      return std::unexpected(do_errno());
+    return nome;
+  }
+}
+
+bool registro_sem_efeito(const RegistroLido& registro, const MapaConteudo& conteudo) {
+  if (registro.muda) return false;
+  MapaConteudo depois = conteudo;
+  aplicar_versoes(registro, depois);
+  return depois == conteudo;
+}
+
 std::expected<std::optional<RegistroLido>, ErroIo> aplicar_registro(const fs::path& repo,
                                                                     MapaEstado& estado,
+                                                                    const BaseEstado& base,
                                                                     Sistema& s) {
   const fs::path caminho = repo / NOME_REGISTRO;
   const int fd = s.abrir(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -148,16 +205,31 @@ std::expected<std::optional<RegistroLido>, ErroIo> aplicar_registro(const fs::pa
   std::string resto;
   std::vector<char> buffer(1 << 20);
   bool parar = false;  // a damaged line: nothing after it is trusted
+  bool primeira = true;
+  // Of a log of another base: the last record of each key, only compared.
+  std::map<std::string, std::optional<Entrada>> finais;
   auto aplicar = [&](std::string_view texto) {
     Linha x;
-    if (!ler_linha(texto, x)) {
+    const bool lida = ler_linha(texto, x);
+    if (primeira) {
+      primeira = false;
+      // The first line names the base; without it (a log written before
+      // the base was recorded) nothing proves what the log extends.
+      if (!lida || !x.carimbo || !x.base || *x.base != base) {
+        r.alheio = true;
+        r.muda = !lida;
+      }
+    }
+    if (!lida) {
       parar = true;
       return;
     }
     if (x.carimbo) r.carimbo = *x.carimbo;
     if (x.antes) r.desde = *x.antes;
     if (x.chave) {
-      if (x.entrada)
+      if (r.alheio)
+        finais[std::move(*x.chave)] = std::move(x.entrada);
+      else if (x.entrada)
         estado.insert_or_assign(std::move(*x.chave), std::move(*x.entrada));
       else
         estado.erase(*x.chave);
@@ -183,6 +255,14 @@ std::expected<std::optional<RegistroLido>, ErroIo> aplicar_registro(const fs::pa
   }
   // What is left has no line end: an append cut short.
   s.fechar(fd);
+  if (r.alheio) {
+    r.desde = 0;
+    for (const auto& [chave, entrada] : finais) {
+      auto it = estado.find(chave);
+      const bool igual = entrada ? it != estado.end() && it->second == *entrada : it == estado.end();
+      r.muda = r.muda || !igual;
+    }
+  }
   return std::optional<RegistroLido>(std::move(r));
 }
 
