@@ -3,7 +3,7 @@ import { dividir_caminho, pecas_do_texto } from '../servicos/caminhos.js';
 /**
  * A path, always left to right and isolated from the text around it. With
  * `cortar`, a path too long for its box loses the middle and keeps its last
- * part; the tooltip shows it whole.
+ * part (a last part too long itself loses its start); the tooltip shows it whole.
  */
 export function Caminho({ texto, cortar = false, classe = '' }) {
   const c = String(texto ?? '');
@@ -12,7 +12,7 @@ export function Caminho({ texto, cortar = false, classe = '' }) {
   return (
     <bdi dir="ltr" class={`caminho caminho-cortado ${classe}`.trim()} title={c}>
       {inicio !== '' && <span class="caminho-inicio">{inicio}</span>}
-      <span class="caminho-fim">{fim}</span>
+      <span class="caminho-fim"><span>{fim}</span></span>
     </bdi>
   );
 }
