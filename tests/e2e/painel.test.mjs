@@ -63,7 +63,7 @@ const existe = async (app, css) => {
 };
 const script = (app, corpo, ...args) => app.driver.executeScript(corpo, ...args);
 const esperar = (app, fn, msg) => app.driver.wait(fn, ESPERA, msg);
-const semMarcas = (t) => t.replace(/[\u2068\u2069]/g, '');
+const semMarcas = (t) => t.replace(/[\u2066-\u2069]/g, '');
 
 async function raiz(app) {
   return script(app, `const h = document.documentElement;

@@ -10,6 +10,8 @@ import {
 } from '../servicos/formatos.js';
 import { TIPOS_DESTINO } from '../servicos/niveis.js';
 import { CaixaErro } from '../componentes/CaixaErro.jsx';
+import { Caminho, TextoMotor } from '../componentes/Caminho.jsx';
+import { isolar, texto_isolado } from '../servicos/caminhos.js';
 import { CaixaMarcar, Quadrado } from '../componentes/CaixaMarcar.jsx';
 import { Nota, tecla_alternar } from './partes.jsx';
 import {
@@ -71,8 +73,8 @@ function PassoOrigens({ plano, sugeridas, mudar }) {
               <Quadrado marcado={marcado} />
               <Folder size={20} aria-hidden="true" class="icone-pasta" />
               <span class="textos">
-                <strong>{b.nome}</strong>
-                <small class="caminho" title={b.caminho}>{b.caminho}</small>
+                <strong><TextoMotor texto={b.nome} /></strong>
+                <small><Caminho texto={b.caminho} cortar /></small>
               </span>
             </div>
           );
@@ -125,14 +127,15 @@ function PassoDestinos({ plano, sugeridos, mudar, erro, setErro }) {
             >
               <span class="icone-destino"><Icone size={20} aria-hidden="true" /></span>
               <span class="textos">
-                <strong>{l.nome}</strong>
-                <small>
-                  <span class="mono caminho" title={l.caminho}>{l.caminho}</span>
+                <strong><TextoMotor texto={l.nome} /></strong>
+                {/* A long path gives way in its middle; the free space stays whole. */}
+                <small class="destino-caminho">
+                  <Caminho texto={l.caminho} cortar classe="mono" />
                   {l.livre != null && l.total != null && (
-                    <>
+                    <span class="destino-livre">
                       {' · '}
                       {traduzir('destino-livres-de', { livre: formatar_bytes(l.livre), total: formatar_bytes(l.total) })}
-                    </>
+                    </span>
                   )}
                 </small>
               </span>
@@ -293,8 +296,8 @@ function PassoQuando({ plano, original, sobre, mudar, senha, setSenha }) {
 
 function PassoRevisar({ plano, mudar, erro }) {
   const linhas = [
-    ['revisar-pastas', formatar_lista(plano.origens.map(nome_base))],
-    ['revisar-destino', formatar_lista(plano.destinos.map((d) => d.rotulo || d.caminho))],
+    ['revisar-pastas', formatar_lista(plano.origens.map((o) => isolar(nome_base(o))))],
+    ['revisar-destino', formatar_lista(plano.destinos.map((d) => (d.rotulo ? texto_isolado(d.rotulo) : isolar(d.caminho))))],
     ['revisar-quando', texto_agenda(plano.agenda)],
     ['revisar-versoes', texto_prazo(plano.retencao_dias)],
     ['revisar-cripto', traduzir(plano.criptografado ? 'revisar-cripto-ligada' : 'revisar-cripto-desligada')],

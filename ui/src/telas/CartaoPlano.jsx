@@ -1,11 +1,13 @@
 // One plan on the dashboard: its level, buttons, password box, metrics,
 // destinations, reasons and removal.
+import { Fragment } from 'preact';
 import { useState } from 'preact/hooks';
 import {
   Lock, Folder, Pencil, FlaskConical, Play, KeyRound, Clock, History, Info, Trash2, LoaderCircle,
 } from 'lucide-preact';
 import { ChipNivel } from '../componentes/ChipNivel.jsx';
 import { CaixaErro } from '../componentes/CaixaErro.jsx';
+import { Caminho, TextoMotor } from '../componentes/Caminho.jsx';
 import { traduzir } from '../servicos/idioma.js';
 import { nivel_de, TIPOS_DESTINO } from '../servicos/niveis.js';
 import {
@@ -87,15 +89,17 @@ function Metrica({ Icone, rotulo, valor, dica }) {
 
 function LinhaDestino({ d }) {
   const Icone = TIPOS_DESTINO[d.tipo] ?? TIPOS_DESTINO.disco;
-  const nome = d.rotulo !== '' ? d.rotulo : nome_base(d.caminho);
   return (
     <li class={`destino${d.ligado ? '' : ' desligado'}`} aria-disabled={d.ligado ? undefined : 'true'}>
       <span class="destino-icone"><Icone size={18} aria-hidden="true" /></span>
       <div class="destino-texto">
-        <b>{nome}</b>
-        <span class="mudo">
-          <span class="mono" dir="ltr">{d.caminho}</span>
-          {d.ligado && d.livre != null && <> · {traduzir('destino-livres', { tamanho: formatar_bytes(d.livre) })}</>}
+        <b>{d.rotulo !== '' ? <TextoMotor texto={d.rotulo} /> : <Caminho texto={nome_base(d.caminho)} />}</b>
+        {/* A long path gives way in its middle; the free space stays whole. */}
+        <span class="mudo destino-caminho">
+          <Caminho texto={d.caminho} cortar classe="mono" />
+          {d.ligado && d.livre != null && (
+            <span class="destino-livre">{' · '}{traduzir('destino-livres', { tamanho: formatar_bytes(d.livre) })}</span>
+          )}
         </span>
       </div>
       {d.ligado
@@ -118,7 +122,7 @@ function Motivos({ motivos }) {
             return (
               <li key={`${m.chave}-${i}`} class={n.classe} data-chave={m.chave}>
                 <Icone size={15} aria-hidden="true" />
-                <span>{m.texto}</span>
+                <span><TextoMotor texto={m.texto} /></span>
               </li>
             );
           })}
@@ -127,7 +131,7 @@ function Motivos({ motivos }) {
       {notas.map((m, i) => (
         <p key={`${m.chave}-${i}`} class="nota" data-chave={m.chave}>
           <Info size={15} aria-hidden="true" />
-          <span>{m.texto}</span>
+          <span><TextoMotor texto={m.texto} /></span>
         </p>
       ))}
     </>
@@ -180,7 +184,11 @@ export function CartaoPlano({ resumo, ocupado, ir, recarregar }) {
           </div>
           <p class="plan-origens mudo" title={plano.origens.join('\n')}>
             <Folder size={14} aria-hidden="true" />
-            <span>{plano.origens.map(nome_base).join(', ')}</span>
+            <span>
+              {plano.origens.map((o, i) => (
+                <Fragment key={i}>{i > 0 && ', '}<Caminho texto={nome_base(o)} /></Fragment>
+              ))}
+            </span>
           </p>
         </div>
         <div class="plan-botoes">

@@ -4,7 +4,7 @@ import { Painel } from './Painel.jsx';
 import { aplicar_idioma } from '../servicos/idioma.js';
 import { instalar_ponte, remover_ponte, resumo } from '../teste/ponte_falsa.js';
 
-const semMarcas = (t) => t.replace(/[\u2068\u2069]/g, '');
+const semMarcas = (t) => t.replace(/[\u2066-\u2069]/g, '');
 const texto = (el) => semMarcas(el.textContent);
 
 function desenhar(painel, extra = {}) {
@@ -255,5 +255,50 @@ describe('password box', () => {
     expect(screen.getByPlaceholderText('Senha do backup').value).toBe('abc');
     rerender(<Painel painel={{ ...p, planos: [{ ...p.planos[0], pede_senha: false }] }} ir={ir} recarregar={recarregar} />);
     expect(screen.queryByTestId('caixa-senha')).toBeNull();
+  });
+});
+
+describe('paths in a right-to-left page', () => {
+  // The reason as the back-end writes it in Arabic: the path inserted bare.
+  const ausente = (caminho) => `الوجهة ${caminho} غير متصلة.`;
+
+  it('isolates every path left to right: reasons, destination names and paths, sources', () => {
+    aplicar_idioma('ar', false);
+    const longo = '/media/ana/BACKUP-USB/um/caminho/muito/longo/ate/a/pasta/Copias do escritorio';
+    const { container } = desenhar({
+      nivel: 'atencao',
+      planos: [resumo({
+        nivel: 'atencao',
+        origens: ['C:\\Users\\Ana\\Documentos', 'E:\\'],
+        motivos: [
+          { nivel: 'atencao', chave: 'destino_ausente', texto: ausente('E:\\') },
+          { nivel: 'atencao', chave: 'destino_ausente', texto: ausente('\\\\NAS\\Fotos\\') },
+        ],
+        destinos: [
+          { tipo: 'disco', caminho: 'E:\\', rotulo: '', ligado: false, livre: null },
+          { tipo: 'disco', caminho: longo, rotulo: 'BACKUP-USB', ligado: true, livre: 2_000_000_000 },
+        ],
+      })],
+      ocupado: null,
+    });
+    const isolados = (el) => [...el.querySelectorAll('bdi[dir="ltr"]')].map((b) => b.textContent);
+    const motivos = container.querySelectorAll('.motivos li');
+    expect(isolados(motivos[0])).toEqual(['E:\\']);
+    expect(isolados(motivos[1])).toEqual(['\\\\NAS\\Fotos\\']);
+    expect(texto(motivos[1])).toBe(ausente('\\\\NAS\\Fotos\\'));
+
+    const [desligado, ligado] = container.querySelectorAll('.destino');
+    // A destination named from its path: "E:" in its own order.
+    expect(isolados(desligado.querySelector('b'))).toEqual(['E:']);
+    expect(isolados(desligado.querySelector('.destino-caminho'))).toEqual(['E:\\']);
+    // A long path keeps its last part apart, shows whole on hover, and its free space stays outside it.
+    const caminho = ligado.querySelector('.caminho-cortado');
+    expect(caminho.getAttribute('dir')).toBe('ltr');
+    expect(caminho.title).toBe(longo);
+    expect(caminho.querySelector('.caminho-fim').textContent).toBe('/Copias do escritorio');
+    expect(caminho.querySelector('.destino-livre')).toBeNull();
+    expect(texto(ligado.querySelector('.destino-livre'))).toContain('2 GB');
+
+    expect(isolados(container.querySelector('.plan-origens'))).toEqual(['Documentos', 'E:']);
   });
 });

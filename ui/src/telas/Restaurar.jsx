@@ -7,10 +7,12 @@ import {
 } from 'lucide-preact';
 import { chamar, escolher_pastas, ouvir, texto_do_erro } from '../ponte.js';
 import { traduzir } from '../servicos/idioma.js';
+import { isolar, texto_isolado } from '../servicos/caminhos.js';
 import {
   caminho_da_chave, contar_arquivos, data_do_carimbo, formatar_bytes, formatar_data, formatar_numero,
 } from '../servicos/formatos.js';
 import { CaixaErro } from '../componentes/CaixaErro.jsx';
+import { Caminho } from '../componentes/Caminho.jsx';
 import { CaixaMarcar, Quadrado } from '../componentes/CaixaMarcar.jsx';
 import { BarraProgresso, Girando, ListaProblemas, Nota, tecla_alternar } from './partes.jsx';
 import {
@@ -83,8 +85,8 @@ function LinhaItem({ item, marcado, alternar, abrir, buscando }) {
       />
       <button type="button" class="nome-item" onClick={item.pasta ? abrir : alternar}>
         <Icone size={17} aria-hidden="true" class={item.pasta ? 'icone-pasta' : 'icone-arquivo'} />
-        <span class="nome">{item.nome}</span>
-        {buscando && <small class="rel mono" title={item.rel}>{item.rel}</small>}
+        <bdi dir="ltr" class="nome">{item.nome}</bdi>
+        {buscando && <Caminho texto={item.rel} cortar classe="rel mono" />}
       </button>
       <span class="qtd suave">{item.pasta ? contar_arquivos(item.arquivos) : ''}</span>
       <span class="tamanho suave"><bdi>{formatar_bytes(item.tamanho)}</bdi></span>
@@ -252,7 +254,7 @@ export function Restaurar({ painel, id: idDado = null }) {
               <select class="campo" value={String(destino)} onChange={(e) => mudarDestino(Number(e.currentTarget.value))}>
                 {destinos.map((d, i) => (
                   <option key={i} value={String(i)} disabled={d.ligado === false}>
-                    {d.rotulo || d.caminho}{d.ligado === false ? ` ${traduzir('nao-conectado')}` : ''}
+                    {d.rotulo ? texto_isolado(d.rotulo) : isolar(d.caminho)}{d.ligado === false ? ` ${traduzir('nao-conectado')}` : ''}
                   </option>
                 ))}
               </select>
@@ -272,7 +274,9 @@ export function Restaurar({ painel, id: idDado = null }) {
               {!buscando && trilha(pasta).map((t) => (
                 <span class="migalha-parte" key={t.pasta}>
                   <ChevronRight size={14} aria-hidden="true" class="espelhar suave" />
-                  <button type="button" class="migalha" onClick={() => setPasta(t.pasta)}>{t.nome}</button>
+                  <button type="button" class="migalha" onClick={() => setPasta(t.pasta)}>
+                    <bdi dir="ltr">{t.nome}</bdi>
+                  </button>
                 </span>
               ))}
             </nav>
@@ -346,7 +350,7 @@ function FaseOnde({ n, alvo, escolherAlvo, limparAlvo, substituir, setSubstituir
           <span class={`radio${alvo != null ? ' marcado' : ''}`} aria-hidden="true" />
           <span class="textos">
             <strong>{traduzir('restaurar-pasta-t')}</strong>
-            <small class={alvo != null ? 'mono' : ''}>{alvo ?? traduzir('restaurar-pasta')}</small>
+            <small>{alvo != null ? <Caminho texto={alvo} classe="mono" /> : traduzir('restaurar-pasta')}</small>
           </span>
           <span class="chip ok">{traduzir('recomendado')}</span>
         </div>
@@ -407,7 +411,7 @@ function FaseRodando({ progresso }) {
         </div>
         <BarraProgresso pct={pct} />
         {progresso?.atual && (
-          <p class="atual mono" title={caminho_da_chave(progresso.atual)}>{caminho_da_chave(progresso.atual)}</p>
+          <p class="atual mono"><Caminho texto={caminho_da_chave(progresso.atual)} cortar /></p>
         )}
       </div>
       <footer class="pe-fluxo">

@@ -10,7 +10,7 @@ import { instalar_ponte, remover_ponte, resumo } from '../teste/ponte_falsa.js';
 configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
-const sem = (t) => t.replace(/[\u2068\u2069]/g, '');
+const sem = (t) => t.replace(/[\u2066-\u2069]/g, '');
 const DATAS = [
   { carimbo: '2026-03-02T10-00-00', arquivos: 3, bytes: 300 },
   { carimbo: '2026-03-01T10-00-00', arquivos: 2, bytes: 200 },
@@ -114,7 +114,7 @@ describe('choosing', () => {
       { id: 'plano-1', destino: 0, carimbo: '2026-03-02T10-00-00', pasta: '', busca: 'rel' },
     ]);
     await assentar();
-    expect(screen.getByText('C/docs/relatorio.txt')).toBeTruthy();
+    expect(document.querySelector('.rel').textContent).toBe('C/docs/relatorio.txt');
     marcar('relatorio.txt');
     expect(campo.value).toBe('rel');
     fireEvent.input(campo, { target: { value: '' } });
@@ -217,5 +217,40 @@ describe('restoring', () => {
     await screen.findByRole('button', { name: 'C' });
     expect(screen.queryByLabelText('Plano')).toBeNull();
     expect(screen.queryByLabelText('Destino')).toBeNull();
+  });
+});
+
+describe('paths in a right-to-left page', () => {
+  it('isolates names, breadcrumbs, search hits and destination paths', async () => {
+    aplicar_idioma('ar', false);
+    const painel = {
+      ...PAINEL,
+      planos: [resumo({ id: 'plano-1', destinos: [
+        { tipo: 'disco', caminho: 'E:\\', rotulo: '', ligado: true, livre: 1 },
+        { tipo: 'rede', caminho: '\\\\NAS\\Fotos', rotulo: '', ligado: false, livre: null },
+      ] })],
+    };
+    abrir({}, painel);
+    await abrirPasta('C');
+    await abrirPasta('docs');
+    await screen.findByRole('button', { name: 'relatorio.txt' });
+    const isolados = (sel) => [...document.querySelectorAll(sel)].map((b) => b.textContent);
+    expect(isolados('.item bdi.nome[dir="ltr"]')).toEqual(['relatorio.txt']);
+    expect(isolados('.migalha bdi[dir="ltr"]')).toEqual(['C', 'docs']);
+    // Options hold plain text: the path goes between left-to-right isolate marks.
+    const opcoes = [...screen.getByRole('combobox', { name: 'الوجهة' }).options].map((o) => o.textContent);
+    expect(opcoes[0]).toBe('\u2066E:\\\u2069');
+    expect(opcoes[1].startsWith('\u2066\\\\NAS\\Fotos\u2069 ')).toBe(true);
+
+    fireEvent.input(screen.getByRole('searchbox'), { target: { value: 'rel' } });
+    const hit = await waitFor(() => {
+      const e = document.querySelector('.item .rel');
+      expect(e).toBeTruthy();
+      return e;
+    });
+    expect(hit.tagName).toBe('BDI');
+    expect(hit.getAttribute('dir')).toBe('ltr');
+    expect(hit.title).toBe('C/docs/relatorio.txt');
+    expect(hit.querySelector('.caminho-fim').textContent).toBe('/relatorio.txt');
   });
 });

@@ -3,10 +3,12 @@ import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { ArrowRight, CircleCheck, OctagonAlert, ShieldCheck, Square, TriangleAlert } from 'lucide-preact';
 import { chamar, ouvir, texto_do_erro } from '../ponte.js';
 import { traduzir } from '../servicos/idioma.js';
+import { isolar } from '../servicos/caminhos.js';
 import {
   caminho_da_chave, contar_arquivos, formatar_bytes, formatar_lista, formatar_numero,
 } from '../servicos/formatos.js';
 import { CaixaErro } from '../componentes/CaixaErro.jsx';
+import { Caminho, TextoMotor } from '../componentes/Caminho.jsx';
 import { BarraProgresso, Girando, ListaProblemas, Nota } from './partes.jsx';
 import {
   anexar_linhas, classe_resultado, criar_acumulador, linha_progresso, porcentagem, titulo_rodando,
@@ -24,7 +26,7 @@ export function CartaoResultado({ r }) {
     <div class={`cartao-resultado ${classe}`}>
       <Icone size={22} aria-hidden="true" class="icone" />
       <div class="corpo-resultado">
-        <strong class="quebra"><bdi dir="ltr">{r.destino}</bdi></strong>
+        <strong class="quebra"><Caminho texto={r.destino} /></strong>
         {res ? (
           <p>
             {traduzir('resumo-protegidos', {
@@ -39,10 +41,12 @@ export function CartaoResultado({ r }) {
             {res.cancelado && <> {traduzir('resumo-interrompido')}</>}
           </p>
         ) : (
-          <p>{r.mensagem}</p>
+          <p><TextoMotor texto={r.mensagem} /></p>
         )}
         {res && res.origens_ausentes?.length > 0 && (
-          <p class="pequeno">{traduzir('resumo-ausentes', { pastas: formatar_lista(res.origens_ausentes) })}</p>
+          <p class="pequeno">
+            {traduzir('resumo-ausentes', { pastas: formatar_lista(res.origens_ausentes.map(isolar)) })}
+          </p>
         )}
         {res && res.problemas?.length > 0 && (
           <ListaProblemas
@@ -64,11 +68,11 @@ function CartaoTeste({ r }) {
     <div class={`cartao-resultado ${r.ok ? 'ok' : 'danger'}`}>
       <Icone size={22} aria-hidden="true" class="icone" />
       <div class="corpo-resultado">
-        <strong class="quebra"><bdi dir="ltr">{r.destino}</bdi></strong>
+        <strong class="quebra"><Caminho texto={r.destino} /></strong>
         <p>
           {r.ok
             ? traduzir('teste-ok', { arquivos: contar_arquivos(r.conferidos), tamanho: formatar_bytes(r.bytes) })
-            : r.mensagem}
+            : <TextoMotor texto={r.mensagem} />}
         </p>
         {!r.ok && <p class="pequeno">{traduzir('teste-falhou')}</p>}
       </div>
@@ -160,7 +164,7 @@ export function Rodando({ tipo, id, plano, ir, terminou }) {
           </div>
           {tipo === 'backup' && <BarraProgresso pct={pct} />}
           {copiando && andamento.atual && (
-            <p class="atual mono" title={caminho_da_chave(andamento.atual)}>{caminho_da_chave(andamento.atual)}</p>
+            <p class="atual mono"><Caminho texto={caminho_da_chave(andamento.atual)} cortar /></p>
           )}
           <p class="pequeno suave">{traduzir('rodando-continue')}</p>
         </div>
@@ -188,7 +192,9 @@ export function Rodando({ tipo, id, plano, ir, terminou }) {
           <ol ref={lista} onScroll={aoRolar}>
             {/* Keyed by arrival, so a full journal moves by one line instead of rewriting all. */}
             {diario.linhas.map((l, i) => (
-              <li key={diario.total - diario.linhas.length + i} class={COR_NIVEL[l.nivel] ?? ''} dir="auto">{l.mensagem}</li>
+              <li key={diario.total - diario.linhas.length + i} class={COR_NIVEL[l.nivel] ?? ''} dir="auto">
+                <TextoMotor texto={l.mensagem} />
+              </li>
             ))}
           </ol>
         </details>
