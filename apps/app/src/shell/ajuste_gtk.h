@@ -1,0 +1,29 @@
+// The fitting step's window operations on a GTK window.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <optional>
+
+#include "shell/ajustar.h"
+
+namespace app::shell {
+
+class JanelaGtk final : public JanelaAjustavel, public JanelasDaAplicacao {
+ public:
+  explicit JanelaGtk(GtkWindow* j) : janela_(j) {}
+
+  JanelaAjustavel* janela(std::string_view rotulo) override;
+  std::expected<std::optional<Tamanho>, std::string> area_de_trabalho() override;
+  std::expected<Tamanho, std::string> tamanho_externo() override;
+  std::expected<void, std::string> definir_tamanho(Tamanho t) override;
+  std::expected<void, std::string> centralizar() override;
+
+ private:
+  GdkMonitor* monitor();
+
+  GtkWindow* janela_;
+  std::optional<Tamanho> pedido_;
+};
+
+}  // namespace app::shell
