@@ -37,6 +37,20 @@ std::optional<GdkWindowEdge> borda_de(std::string_view b) {
   return std::nullopt;
 }
 
+constexpr auto CHEIA = static_cast<GdkWindowState>(GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN);
+
+void enfileirar_estado(Shell& shell, bool maximizada) {
+  if (shell.fila_eventos.empty()) shell.fila_desde = g_get_real_time();
+  shell.fila_eventos.emplace_back("janela", maximizada ? R"({"maximizada":true})" : R"({"maximizada":false})");
+  shell.enviar_eventos();
+}
+
+gboolean ao_mudar_estado(GtkWidget*, GdkEventWindowState* evento, gpointer dados) {
+  if ((evento->changed_mask & CHEIA) != 0)
+    enfileirar_estado(*static_cast<Shell*>(dados), (evento->new_window_state & CHEIA) != 0);
+  return FALSE;
+}
+
 gboolean ao_clicar(GtkWidget*, GdkEventButton* evento, gpointer dados) {
   Shell& shell = *static_cast<Shell*>(dados);
   if (shell.ultimo_clique != nullptr) gdk_event_free(shell.ultimo_clique);
@@ -78,6 +92,15 @@ void acao_janela(Shell& shell, const nlohmann::json& msg) {
 
 void seguir_cliques(Shell& shell, WebKitWebView* vista) {
   g_signal_connect(vista, "button-press-event", G_CALLBACK(ao_clicar), &shell);
+}
+
+void seguir_estado(Shell& shell) {
+  g_signal_connect(shell.janela, "window-state-event", G_CALLBACK(ao_mudar_estado), &shell);
+}
+
+void contar_estado(Shell& shell) {
+  GdkWindow* gw = gtk_widget_get_window(shell.janela);
+  enfileirar_estado(shell, gw != nullptr && (gdk_window_get_state(gw) & CHEIA) != 0);
 }
 
 }  // namespace app::shell

@@ -14,4 +14,10 @@ void acao_janela(Shell& shell, const nlohmann::json& msg);
 // Keeps the view's last button press: a drag needs it.
 void seguir_cliques(Shell& shell, WebKitWebView* vista);
 
+// Tells the page (event `janela`, {"maximizada": bool}) each time the window
+// is maximised or restored: the page drops its resize edges meanwhile.
+void seguir_estado(Shell& shell);
+// The same event with the current state, for a page that has just loaded.
+void contar_estado(Shell& shell);
+
 }  // namespace app::shell

@@ -27,6 +27,21 @@ std::expected<Tamanho, std::string> JanelaGtk::tamanho_externo() {
   return Tamanho{r.width * escala, r.height * escala};
 }
 
+std::expected<Tamanho, std::string> JanelaGtk::tamanho_minimo() {
+  const int escala = gtk_widget_get_scale_factor(GTK_WIDGET(janela_));
+  return Tamanho{minimo_.largura * escala, minimo_.altura * escala};
+}
+
+std::expected<void, std::string> JanelaGtk::definir_minimo(Tamanho t) {
+  const int escala = gtk_widget_get_scale_factor(GTK_WIDGET(janela_));
+  minimo_ = Tamanho{std::max(1, t.largura / escala), std::max(1, t.altura / escala)};
+  GdkGeometry g{};
+  g.min_width = minimo_.largura;
+  g.min_height = minimo_.altura;
+  gtk_window_set_geometry_hints(janela_, nullptr, &g, GDK_HINT_MIN_SIZE);
+  return {};
+}
+
 std::expected<void, std::string> JanelaGtk::definir_tamanho(Tamanho t) {
   const int escala = gtk_widget_get_scale_factor(GTK_WIDGET(janela_));
   pedido_ = Tamanho{std::max(1, t.largura / escala), std::max(1, t.altura / escala)};

@@ -11,11 +11,14 @@ namespace app::shell {
 
 class JanelaGtk final : public JanelaAjustavel, public JanelasDaAplicacao {
  public:
-  explicit JanelaGtk(GtkWindow* j) : janela_(j) {}
+  // `minimo`: the minimum size the window was given, logical pixels.
+  JanelaGtk(GtkWindow* j, Tamanho minimo) : janela_(j), minimo_(minimo) {}
 
   JanelaAjustavel* janela(std::string_view rotulo) override;
   std::expected<std::optional<Tamanho>, std::string> area_de_trabalho() override;
   std::expected<Tamanho, std::string> tamanho_externo() override;
+  std::expected<Tamanho, std::string> tamanho_minimo() override;
+  std::expected<void, std::string> definir_minimo(Tamanho t) override;
   std::expected<void, std::string> definir_tamanho(Tamanho t) override;
   std::expected<void, std::string> centralizar() override;
 
@@ -23,6 +26,7 @@ class JanelaGtk final : public JanelaAjustavel, public JanelasDaAplicacao {
   GdkMonitor* monitor();
 
   GtkWindow* janela_;
+  Tamanho minimo_;
   std::optional<Tamanho> pedido_;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "shell/acoes_janela.h"
 #include "shell/ajuste_gtk.h"
 #include "shell/automacao.h"
 #include "shell/pintura.h"
@@ -19,16 +20,20 @@ extern "C" GResource* tavori_ui_get_resource(void);
 namespace app::shell {
 namespace {
 
+// The window's size and its minimum, logical pixels.
+constexpr Tamanho TAMANHO{1280, 800};
+constexpr Tamanho MINIMO{1024, 560};
+
 GtkWidget* criar_janela(Shell& shell) {
   GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(janela);
   gtk_window_set_role(w, "main");
   gtk_window_set_title(w, "Tavori Backup");
   gtk_window_set_decorated(w, FALSE);
-  gtk_window_set_default_size(w, 1280, 800);
+  gtk_window_set_default_size(w, TAMANHO.largura, TAMANHO.altura);
   GdkGeometry minimo{};
-  minimo.min_width = 1024;
-  minimo.min_height = 560;
+  minimo.min_width = MINIMO.largura;
+  minimo.min_height = MINIMO.altura;
   gtk_window_set_geometry_hints(w, nullptr, &minimo, GDK_HINT_MIN_SIZE);
   gtk_window_set_position(w, GTK_WIN_POS_CENTER);
   definir_icone(w, shell.recursos);
@@ -63,9 +68,10 @@ std::expected<void, std::string> abrir_janela() {
   if (automacao_pedida()) preparar_automacao(*shell);
   shell->vista = criar_vista(*shell);
   shell->janela = criar_janela(*shell);
+  seguir_estado(*shell);
   gtk_widget_show_all(shell->janela);
 
-  JanelaGtk ajuste(GTK_WINDOW(shell->janela));
+  JanelaGtk ajuste(GTK_WINDOW(shell->janela), MINIMO);
   ajustar_janela(ajuste);
 
   webkit_web_view_load_uri(shell->vista, std::string(ORIGEM).c_str());

@@ -166,7 +166,7 @@ gboolean ao_receber(WebKitUserContentManager*, JSCValue* valor, WebKitScriptMess
     } else if (op == "pronto") {
       g_debug("page ready");
       shell.pronto = true;
-      shell.enviar_eventos();
+      contar_estado(shell);
     }
     chamada->responder({true, "null"});
   }
