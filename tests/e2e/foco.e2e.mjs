@@ -1,5 +1,7 @@
 // Keyboard use of the dashboard in the real window: every focus ring whole,
-// and the removal question driven by keys alone.
+// and the removal question driven by keys alone. Runs on a display of its own
+// (CTest e2e_foco): the page shows focus only while its window has the
+// keyboard, which another test's window would take.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
