@@ -1,7 +1,7 @@
 // One plan on the dashboard: its level, buttons, password box, metrics,
 // destinations, reasons and removal.
 import { Fragment } from 'preact';
-import { useState } from 'preact/hooks';
+import { useEffect, useId, useRef, useState } from 'preact/hooks';
 import {
   Lock, Folder, Pencil, FlaskConical, Play, KeyRound, Clock, History, Info, Trash2, LoaderCircle,
 } from 'lucide-preact';
@@ -138,37 +138,73 @@ function Motivos({ motivos }) {
   );
 }
 
-function Remocao({ id, pode, recarregar }) {
+function Remocao({ plano, pode, removido }) {
   const [aberta, setAberta] = useState(false);
   const [tirando, setTirando] = useState(false);
+  const gatilho = useRef(null);
+  const manter = useRef(null);
+  const sim = useRef(null);
+  const voltar = useRef(false);
+  const id = useId();
+
+  // The question takes the focus when it opens (on the safe answer); closed
+  // by the user, the focus goes back to the link that opened it.
+  useEffect(() => {
+    if (aberta) {
+      manter.current?.focus();
+    } else if (voltar.current) {
+      voltar.current = false;
+      gatilho.current?.focus();
+    }
+  }, [aberta]);
+
   if (!aberta) {
     return (
-      <button type="button" class="btn link" disabled={!pode} onClick={() => setAberta(true)} data-testid="plano-tirar">
+      <button type="button" class="btn link" ref={gatilho} disabled={!pode} onClick={() => setAberta(true)}
+        data-testid="plano-tirar">
         <Trash2 size={14} aria-hidden="true" />
         {traduzir('plano-tirar')}
       </button>
     );
   }
+  const fechar = () => {
+    voltar.current = true;
+    setAberta(false);
+  };
   const tirar = () => {
     setTirando(true);
     // A failed removal leaves the question open and the dashboard as it was.
-    chamar('remover_plano', { id }).then(
-      () => recarregar(),
-      () => setTirando(false),
+    chamar('remover_plano', { id: plano.id }).then(
+      () => removido(plano),
+      () => {
+        setTirando(false);
+        sim.current?.focus();
+      },
     );
   };
+  const tecla = (e) => {
+    if (e.key !== 'Escape') return;
+    e.preventDefault();
+    e.stopPropagation();
+    fechar();
+  };
   return (
-    <div class="confirmar" role="group">
-      <span class="pequeno">{traduzir('plano-tirar-pergunta')}</span>
-      <button type="button" class="btn pequeno" onClick={() => setAberta(false)}>{traduzir('plano-manter')}</button>
-      <button type="button" class="btn pequeno perigo" disabled={tirando} onClick={tirar} data-testid="plano-tirar-sim">
+    <div class="confirmar" role="alertdialog" aria-labelledby={`${id}-nome`} aria-describedby={`${id}-pergunta`}
+      onKeyDown={tecla} data-testid="plano-tirar-confirmar">
+      <span id={`${id}-nome`} hidden>{plano.nome}</span>
+      <span id={`${id}-pergunta`} class="pequeno">{traduzir('plano-tirar-pergunta')}</span>
+      <button type="button" class="btn pequeno" ref={manter} onClick={fechar} data-testid="plano-manter">
+        {traduzir('plano-manter')}
+      </button>
+      <button type="button" class="btn pequeno perigo" ref={sim} disabled={tirando} onClick={tirar}
+        data-testid="plano-tirar-sim">
         {traduzir('plano-tirar-sim')}
       </button>
     </div>
   );
 }
 
-export function CartaoPlano({ resumo, ocupado, ir, recarregar }) {
+export function CartaoPlano({ resumo, ocupado, ir, recarregar, removido }) {
   const { plano, situacao, destinos, pede_senha } = resumo;
   const pode = botoes_do_plano(resumo, ocupado);
   return (
@@ -231,7 +267,7 @@ export function CartaoPlano({ resumo, ocupado, ir, recarregar }) {
       <Motivos motivos={situacao.motivos} />
 
       <div class="plan-pe">
-        <Remocao id={plano.id} pode={pode.tirar} recarregar={recarregar} />
+        <Remocao plano={plano} pode={pode.tirar} removido={removido} />
       </div>
     </article>
   );

@@ -151,6 +151,52 @@ describe('plan card', () => {
     expect(texto(container)).toContain('Tirar este plano?');
   });
 
+  it('the question takes the focus as an alert dialog; Escape and Manter give it back to the link', async () => {
+    instalar_ponte({ remover_plano: null });
+    const { container } = desenhar({ nivel: 'protegido', planos: [resumo()], ocupado: null });
+    fireEvent.click(screen.getByTestId('plano-tirar'));
+    const dialogo = screen.getByRole('alertdialog');
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByTestId('plano-manter')));
+    const nome = document.getElementById(dialogo.getAttribute('aria-labelledby'));
+    const pergunta = document.getElementById(dialogo.getAttribute('aria-describedby'));
+    expect(nome.textContent).toBe(container.querySelector('.plan h2').textContent);
+    expect(pergunta.textContent).toContain('Tirar este plano?');
+    // Escape from either button cancels.
+    fireEvent.keyDown(screen.getByTestId('plano-tirar-sim'), { key: 'Escape' });
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByTestId('plano-tirar')));
+    fireEvent.click(screen.getByTestId('plano-tirar'));
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByTestId('plano-manter')));
+    fireEvent.click(screen.getByTestId('plano-manter'));
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByTestId('plano-tirar')));
+  });
+
+  it('after a removal the outcome is announced and the focus goes to the heading once the card is gone', async () => {
+    instalar_ponte({ remover_plano: null });
+    const b = resumo({ id: 'b', nome: 'Fotos' });
+    const painel = { nivel: 'protegido', planos: [resumo({ id: 'a' }), b], ocupado: null };
+    const { container, rerender, recarregar, ir } = desenhar(painel);
+    const cartao = container.querySelector('[data-plano="b"]');
+    fireEvent.click(within(cartao).getByTestId('plano-tirar'));
+    fireEvent.click(within(cartao).getByTestId('plano-tirar-sim'));
+    await waitFor(() => expect(recarregar).toHaveBeenCalled());
+    const anuncio = screen.getByTestId('anuncio');
+    expect(anuncio.getAttribute('role')).toBe('status');
+    expect(texto(anuncio)).toBe('O plano Fotos foi tirado.');
+    // The reload has not answered yet: the focus waits.
+    rerender(<Painel painel={{ ...painel }} ir={ir} recarregar={recarregar} />);
+    expect(document.activeElement).not.toBe(container.querySelector('h1'));
+    rerender(<Painel painel={{ ...painel, planos: [painel.planos[0]] }} ir={ir} recarregar={recarregar} />);
+    await waitFor(() => expect(document.activeElement).toBe(container.querySelector('[data-testid="hero-status"] h1')));
+    // The last plan removed: the welcome screen's title takes it.
+    fireEvent.click(screen.getByTestId('plano-tirar'));
+    fireEvent.click(screen.getByTestId('plano-tirar-sim'));
+    await waitFor(() => expect(recarregar).toHaveBeenCalledTimes(2));
+    rerender(<Painel painel={{ nivel: null, planos: [], ocupado: null }} ir={ir} recarregar={recarregar} />);
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByTestId('boas-vindas').querySelector('h1')));
+    expect(texto(screen.getByTestId('anuncio'))).toContain('foi tirado.');
+  });
+
   it('reasons: warnings in the list, protected ones as notes, in order', () => {
     const { container } = desenhar({
       nivel: 'atencao',
