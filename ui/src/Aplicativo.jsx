@@ -20,8 +20,16 @@ function sistema_escuro() {
   return typeof matchMedia === 'function' && matchMedia('(prefers-color-scheme: dark)').matches;
 }
 
+/**
+ * The screen shown and what it was opened with.
+ * @typedef {{ t: 'painel' }
+ *   | { t: 'plano', plano: object | null }
+ *   | { t: 'rodando', tipo: 'backup' | 'teste', id: string, plano?: object }
+ *   | { t: 'restaurar', id: string | null }} Rota
+ */
+
 export function Aplicativo({ idiomaInicial, temaInicial }) {
-  const [rota, setRota] = useState({ t: 'painel' });
+  const [rota, setRota] = useState(/** @type {Rota} */ ({ t: 'painel' }));
   const [geracao, setGeracao] = useState(0);
   const [painel, setPainel] = useState(null);
   const [erroPainel, setErroPainel] = useState(null);
@@ -59,6 +67,8 @@ export function Aplicativo({ idiomaInicial, temaInicial }) {
       vivo.current = false;
       clearInterval(relogio);
     };
+    // Start-up runs once per page; a later language goes through mudarIdioma.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   // Follow the system's colour scheme while no theme is chosen.

@@ -37,6 +37,7 @@ const CASA = '/home/ana';
 
 function arquivos_de_exemplo() {
   const doc = `${CASA}/Documentos`;
+  /** @type {[string, number][]} */
   const lista = [
     [`${doc}/${frase('exemplo-contratos')}/Contrato Silva.pdf`, 284_311],
     [`${doc}/${frase('exemplo-contratos')}/Contrato Mendes.pdf`, 301_944],

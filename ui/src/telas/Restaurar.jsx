@@ -92,6 +92,9 @@ function LinhaItem({ item, marcado, alternar, abrir, buscando }) {
   );
 }
 
+/**
+ * @param {{ painel: any, id?: string | null, ir?: (rota: object) => void }} props
+ */
 export function Restaurar({ painel, id: idDado = null }) {
   const planos = painel?.planos ?? [];
   const [planoId, setPlanoId] = useState(() => plano_inicial(painel, idDado));

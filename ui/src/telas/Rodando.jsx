@@ -119,6 +119,8 @@ export function Rodando({ tipo, id, plano, ir, terminou }) {
       acumulador.cancelar();
       for (const fim of fins) fim();
     };
+    // Once per visit: the route gives this screen a fresh key for each job.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   // An open journal follows its newest line unless the user scrolled up to read.
