@@ -30,6 +30,17 @@ export default [
     },
   },
   {
+    // Screens reach the back-end through protocolo.js, never by a command name of their own.
+    files: ['src/telas/**', 'src/componentes/**', 'src/Aplicativo.jsx'],
+    ignores: ['**/*.test.{js,jsx}'],
+    rules: {
+      'no-restricted-imports': ['error', {
+        paths: [{ name: '../ponte.js', importNames: ['chamar', 'ouvir'], message: 'Use protocolo.js.' },
+          { name: './ponte.js', importNames: ['chamar', 'ouvir'], message: 'Use protocolo.js.' }],
+      }],
+    },
+  },
+  {
     files: ['vite.config.js', 'eslint.config.js', '**/*.test.{js,jsx}', 'src/teste/**'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },

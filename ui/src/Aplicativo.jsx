@@ -6,7 +6,8 @@ import { Painel } from './telas/Painel.jsx';
 import { Assistente } from './telas/Assistente.jsx';
 import { Rodando } from './telas/Rodando.jsx';
 import { Restaurar } from './telas/Restaurar.jsx';
-import { chamar, texto_do_erro } from './ponte.js';
+import { texto_do_erro } from './ponte.js';
+import * as protocolo from './protocolo.js';
 import { aplicar_idioma, guardar, ler_guardado } from './servicos/idioma.js';
 
 export const INTERVALO_PAINEL = 60_000;
@@ -23,8 +24,8 @@ function sistema_escuro() {
 /**
  * The screen shown and what it was opened with.
  * @typedef {{ t: 'painel' }
- *   | { t: 'plano', plano: object | null }
- *   | { t: 'rodando', tipo: 'backup' | 'teste', id: string, plano?: object }
+ *   | { t: 'plano', plano: import('./protocolo.js').Plano | null }
+ *   | { t: 'rodando', tipo: 'backup' | 'teste', id: string, plano?: import('./protocolo.js').Plano }
  *   | { t: 'restaurar', id: string | null }} Rota
  */
 
@@ -40,7 +41,7 @@ export function Aplicativo({ idiomaInicial, temaInicial }) {
   const vivo = useRef(true);
 
   const pedirPainel = useCallback(() => {
-    chamar('painel').then(
+    protocolo.painel().then(
       (p) => {
         if (!vivo.current) return;
         setPainel(p);
@@ -51,7 +52,7 @@ export function Aplicativo({ idiomaInicial, temaInicial }) {
   }, []);
 
   const anunciarIdioma = useCallback((codigo) => {
-    chamar('definir_idioma', { codigo }).then(() => pedirPainel(), () => {});
+    protocolo.definir_idioma(codigo).then(() => pedirPainel(), () => {});
   }, [pedirPainel]);
 
   // Start-up: the language goes to the back-end, then the dashboard is asked
@@ -59,7 +60,7 @@ export function Aplicativo({ idiomaInicial, temaInicial }) {
   useEffect(() => {
     vivo.current = true;
     anunciarIdioma(idiomaInicial);
-    chamar('sobre').then((s) => vivo.current && setSobre(s), () => {});
+    protocolo.sobre().then((s) => vivo.current && setSobre(s), () => {});
     pedirPainel();
     const relogio = setInterval(pedirPainel, INTERVALO_PAINEL);
     if (window.__TAVORI__?.pronto) window.__TAVORI__.pronto();

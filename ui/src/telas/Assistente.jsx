@@ -3,7 +3,8 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import {
   ArrowLeft, ArrowRight, Check, Folder, FolderOpen, FolderPlus, LoaderCircle, ShieldCheck, X,
 } from 'lucide-preact';
-import { chamar, dentro_do_shell, escolher_pastas, texto_do_erro } from '../ponte.js';
+import { dentro_do_shell, escolher_pastas, texto_do_erro } from '../ponte.js';
+import * as protocolo from '../protocolo.js';
 import { traduzir } from '../servicos/idioma.js';
 import {
   formatar_bytes, formatar_lista, hora_minuto, nome_base, texto_agenda, texto_prazo,
@@ -95,7 +96,7 @@ function PassoDestinos({ plano, sugeridos, mudar, erro, setErro }) {
     const [pasta] = await escolher_pastas(traduzir('destino-dialogo'), false);
     if (!pasta) return;
     try {
-      await chamar('info_pasta', { caminho: pasta });
+      await protocolo.info_pasta(pasta);
       mudar((p) => ({ ...p, destinos: alternar_destino(p.destinos, destino_escolhido(pasta)) }));
       setErro(null);
     } catch (e) {
@@ -342,8 +343,8 @@ export function Assistente({ plano: original = null, sobre, cancelar, salvo }) {
 
   useEffect(() => {
     vivo.current = true;
-    chamar('pastas_sugeridas').then((l) => vivo.current && setSugeridas(Array.isArray(l) ? l : []), () => {});
-    chamar('destinos_sugeridos').then((l) => vivo.current && setSugeridos(Array.isArray(l) ? l : []), () => {});
+    protocolo.pastas_sugeridas().then((l) => vivo.current && setSugeridas(Array.isArray(l) ? l : []), () => {});
+    protocolo.destinos_sugeridos().then((l) => vivo.current && setSugeridos(Array.isArray(l) ? l : []), () => {});
     return () => {
       vivo.current = false;
     };
@@ -370,7 +371,7 @@ export function Assistente({ plano: original = null, sobre, cancelar, salvo }) {
     setErro(null);
     const { plano: p, senha: s } = pedido_salvar(plano, original, senha.senha);
     try {
-      const r = await chamar('salvar_plano', { plano: p, senha: s });
+      const r = await protocolo.salvar_plano(p, s);
       if (!vivo.current) return;
       setSalvando(false);
       if (r?.avisos?.length > 0) mostrar_avisos(texto_avisos(r.avisos));

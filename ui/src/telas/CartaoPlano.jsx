@@ -11,7 +11,8 @@ import { nivel_de, TIPOS_DESTINO } from '../servicos/niveis.js';
 import {
   formatar_bytes, formatar_numero, nome_base, tempo_relativo, texto_agenda, texto_prazo,
 } from '../servicos/formatos.js';
-import { chamar, texto_do_erro } from '../ponte.js';
+import { texto_do_erro } from '../ponte.js';
+import * as protocolo from '../protocolo.js';
 
 /** Which of a card's buttons can be used, from the kept answer alone. */
 export function botoes_do_plano(resumo, ocupado) {
@@ -34,7 +35,7 @@ function CaixaSenha({ id, recarregar }) {
     e.preventDefault();
     if (senha === '' || conferindo) return;
     setConferindo(true);
-    chamar('informar_senha', { id, senha }).then(
+    protocolo.informar_senha(id, senha).then(
       () => {
         setConferindo(false);
         setErro(null);
@@ -148,7 +149,7 @@ function Remocao({ id, pode, recarregar }) {
   const tirar = () => {
     setTirando(true);
     // A failed removal leaves the question open and the dashboard as it was.
-    chamar('remover_plano', { id }).then(
+    protocolo.remover_plano(id).then(
       () => recarregar(),
       () => setTirando(false),
     );

@@ -5,7 +5,8 @@ import {
   ArrowLeft, ArrowRight, ChevronRight, CircleCheck, File, Folder, FolderOpen, HardDrive, RotateCcw,
   Search, Square, TriangleAlert,
 } from 'lucide-preact';
-import { chamar, escolher_pastas, ouvir, texto_do_erro } from '../ponte.js';
+import { escolher_pastas, texto_do_erro } from '../ponte.js';
+import * as protocolo from '../protocolo.js';
 import { traduzir } from '../servicos/idioma.js';
 import {
   caminho_da_chave, contar_arquivos, data_do_carimbo, formatar_bytes, formatar_data, formatar_numero,
@@ -119,7 +120,7 @@ export function Restaurar({ painel, id: idDado = null }) {
   useEffect(() => {
     vivo.current = true;
     let fim = null;
-    ouvir('restauro', (p) => vivo.current && setProgresso(p)).then(
+    protocolo.ouvir_restauro((p) => vivo.current && setProgresso(p)).then(
       (f) => (vivo.current ? (fim = f) : f()),
       () => {},
     );
@@ -137,7 +138,7 @@ export function Restaurar({ painel, id: idDado = null }) {
     setErro(null);
     if (!planoId) return undefined;
     let atual = true;
-    chamar('datas', { id: planoId, destino }).then(
+    protocolo.datas(planoId, destino).then(
       (lista) => {
         if (!atual || !vivo.current) return;
         const l = Array.isArray(lista) ? lista : [];
@@ -157,7 +158,7 @@ export function Restaurar({ painel, id: idDado = null }) {
     setItens(null);
     let atual = true;
     const pedir = () => {
-      chamar('listar', { id: planoId, destino, carimbo: data, pasta, busca: busca === '' ? null : busca }).then(
+      protocolo.listar({ id: planoId, destino, carimbo: data, pasta, busca: busca === '' ? null : busca }).then(
         (l) => atual && vivo.current && setItens(Array.isArray(l) ? l : []),
         (e) => atual && vivo.current && setErro(texto_do_erro(e)),
       );
@@ -197,7 +198,7 @@ export function Restaurar({ painel, id: idDado = null }) {
     setErro(null);
     setProgresso(null);
     const pedido = montar_pedido({ id: planoId, destino, carimbo: data, selecao, alvo, substituir });
-    chamar('restaurar', { pedido }).then(
+    protocolo.restaurar(pedido).then(
       (r) => {
         if (!vivo.current) return;
         setResultado(r);
@@ -415,7 +416,7 @@ function FaseRodando({ progresso }) {
       </div>
       <footer class="pe-fluxo">
         <div class="pe-acoes">
-          <button type="button" class="btn" onClick={() => chamar('cancelar').catch(() => {})}>
+          <button type="button" class="btn" onClick={() => protocolo.cancelar().catch(() => {})}>
             <Square size={14} aria-hidden="true" />
             {traduzir('parar')}
           </button>
@@ -455,7 +456,7 @@ function FaseFim({ resultado: r, alvo, mais }) {
           )}
           {alvo != null && (
             <div>
-              <button type="button" class="btn pequeno" onClick={() => chamar('abrir', { caminho: alvo }).catch(() => {})}>
+              <button type="button" class="btn pequeno" onClick={() => protocolo.abrir(alvo).catch(() => {})}>
                 <FolderOpen size={15} aria-hidden="true" />
                 {traduzir('abrir-pasta')}
               </button>
