@@ -5,6 +5,7 @@
 // hold the back-end's golden answers (tests/contrato/) and the sample's
 // answers against it.
 import { chamar, ouvir } from './ponte.js';
+import { traduzir } from './servicos/idioma.js';
 
 // ---------------------------------------------------------------- types
 
@@ -210,6 +211,27 @@ export const listar = ({ id, destino, carimbo, pasta, busca }) =>
 export const restaurar = (pedido) => chamar(COMANDO.restaurar, { pedido });
 /** @param {string} caminho @returns {Promise<null>} */
 export const abrir = (caminho) => chamar(COMANDO.abrir, { caminho });
+
+// ---------------------------------------------------------------- failures
+// A failure is one translated text. The page recognises a few of the
+// engine's texts to offer a way on instead of a dead end.
+
+/** Engine message ids that the page recognises in a failure. */
+export const FALHA = Object.freeze({
+  /** The backup is encrypted and its key is not kept on this computer. */
+  senha_necessaria: 'erro-senha-necessaria',
+});
+
+/**
+ * Whether a failure's text is the engine's message `id` in the current language.
+ * @param {string | null} erro
+ * @param {string} id one of FALHA
+ */
+export function falha_e(erro, id) {
+  if (erro == null) return false;
+  const limpo = (/** @type {string} */ t) => t.replace(/[\u2068\u2069]/g, '');
+  return limpo(erro) === limpo(traduzir(id));
+}
 
 // ---------------------------------------------------------------- events
 // Each resolves with the function that ends the subscription.

@@ -4,7 +4,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
-import { EVENTOS, RESPOSTAS, diferencas } from './protocolo.js';
+import { EVENTOS, FALHA, RESPOSTAS, diferencas, falha_e } from './protocolo.js';
+import { aplicar_idioma } from './servicos/idioma.js';
 
 const PASTA = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../tests/contrato');
 const arquivos = fs.readdirSync(PASTA).filter((n) => n.endsWith('.json')).sort();
@@ -67,5 +68,22 @@ describe('diferencas', () => {
     [{ $ou: [{ etapa: 'texto' }, { etapa: 'texto', n: 'numero' }] }, { etapa: 'x', n: 'y' }, ['$.n: not in the protocol']],
   ])('%j against %j', (forma, valor, esperado) => {
     expect(diferencas(forma, valor)).toEqual(esperado);
+  });
+});
+
+describe('failures the page recognises', () => {
+  const motor = fs.readFileSync(path.resolve(PASTA, '../../crates/nucleo/locales/pt-BR.ftl'), 'utf8');
+  it.each(Object.values(FALHA))('%s is an engine message', (id) => {
+    expect(motor).toMatch(new RegExp(`^${id} = `, 'm'));
+  });
+
+  it('match the back-end text in the current language only', () => {
+    aplicar_idioma('pt-BR', false);
+    expect(falha_e('Este backup é criptografado. Informe a senha.', FALHA.senha_necessaria)).toBe(true);
+    expect(falha_e('A senha não abre este backup.', FALHA.senha_necessaria)).toBe(false);
+    expect(falha_e(null, FALHA.senha_necessaria)).toBe(false);
+    aplicar_idioma('en', false);
+    expect(falha_e('Este backup é criptografado. Informe a senha.', FALHA.senha_necessaria)).toBe(false);
+    aplicar_idioma('pt-BR', false);
   });
 });

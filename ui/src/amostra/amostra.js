@@ -481,6 +481,7 @@ export async function invocar(cmd, args = {}) {
       await pausa(300);
       const p = achar(args.id);
       if (!p.ligados[args.destino]) throw new Error(frase('erro-destino-ausente', { destino: p.plano.destinos[args.destino]?.caminho ?? '' }));
+      if (p.plano.criptografado && !p.chave) throw new Error(frase('erro-senha-necessaria'));
       const arquivos = arquivos_de_exemplo();
       const bytes = arquivos.reduce((s, a) => s + a.tamanho, 0);
       return p.datas.map((c) => ({ carimbo: c, arquivos: arquivos.length, bytes }));

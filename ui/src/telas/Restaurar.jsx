@@ -12,14 +12,16 @@ import {
   caminho_da_chave, contar_arquivos, data_do_carimbo, formatar_bytes, formatar_data, formatar_numero,
 } from '../servicos/formatos.js';
 import { CaixaErro } from '../componentes/CaixaErro.jsx';
+import { CaixaSenha } from '../componentes/CaixaSenha.jsx';
 import { CaixaMarcar, Quadrado } from '../componentes/CaixaMarcar.jsx';
 import { BarraProgresso, Girando, ListaProblemas, Nota, tecla_alternar } from './partes.jsx';
 import {
-  ESPERA_BUSCA, alternar_selecao, montar_pedido, plano_inicial, porcentagem_restauro, trilha,
+  ESPERA_BUSCA, alternar_selecao, datas_com_segundos, montar_pedido, plano_inicial,
+  porcentagem_restauro, trilha,
 } from './restaurar/estado.js';
 import '../estilo/fluxos.css';
 
-const texto_data = (carimbo) => (carimbo ? formatar_data(data_do_carimbo(carimbo)) : '');
+const texto_data = (carimbo, segundos = false) => (carimbo ? formatar_data(data_do_carimbo(carimbo), segundos) : '');
 
 function Lendo() {
   return (
@@ -33,10 +35,12 @@ function Lendo() {
 function ListaDatas({ datas, data, escolher, erro }) {
   if (datas == null) return erro == null ? <Lendo /> : null;
   if (datas.length === 0) return <p class="suave pequeno">{traduzir('sem-backups')}</p>;
+  const com_segundos = datas_com_segundos(datas);
   return (
     <ul class="datas">
       {datas.map((d, i) => {
         const atual = d.carimbo === data;
+        const quando = texto_data(d.carimbo, com_segundos.has(d.carimbo));
         return (
           <li key={d.carimbo}>
             <button
@@ -48,11 +52,11 @@ function ListaDatas({ datas, data, escolher, erro }) {
               {i === 0 ? (
                 <>
                   <strong>{traduzir('mais-recente')}</strong>
-                  <small>{texto_data(d.carimbo)} · {contar_arquivos(d.arquivos)}</small>
+                  <small>{quando} · {contar_arquivos(d.arquivos)}</small>
                 </>
               ) : (
                 <>
-                  <strong>{texto_data(d.carimbo)}</strong>
+                  <strong>{quando}</strong>
                   <small>{contar_arquivos(d.arquivos)}</small>
                 </>
               )}
@@ -112,6 +116,8 @@ export function Restaurar({ painel, id: idDado = null }) {
   const [substituir, setSubstituir] = useState(false);
   const [progresso, setProgresso] = useState(null);
   const [resultado, setResultado] = useState(null);
+  // Bumped to read the dates again once a password was accepted.
+  const [tentativa, setTentativa] = useState(0);
   const vivo = useRef(true);
 
   const resumo = planos.find((r) => r.plano.id === planoId) ?? null;
@@ -150,7 +156,7 @@ export function Restaurar({ painel, id: idDado = null }) {
     return () => {
       atual = false;
     };
-  }, [planoId, destino]);
+  }, [planoId, destino, tentativa]);
 
   // Items of the folder or the search; typing waits until 250 ms after the last key.
   useEffect(() => {
@@ -291,7 +297,9 @@ export function Restaurar({ painel, id: idDado = null }) {
               />
             </label>
           </div>
-          {erro != null && <CaixaErro texto={erro} />}
+          {erro != null && (protocolo.falha_e(erro, protocolo.FALHA.senha_necessaria)
+            ? <CaixaSenha id={planoId} aceita={() => setTentativa((t) => t + 1)} />
+            : <CaixaErro texto={erro} />)}
           {data && itens == null && erro == null && <Lendo />}
           {data && itens != null && itens.length === 0 && (
             <p class="vazio suave">{traduzir(buscando ? 'nada-com-nome' : 'pasta-vazia')}</p>
@@ -313,7 +321,7 @@ export function Restaurar({ painel, id: idDado = null }) {
         </div>
       </div>
 
-      <footer class="pe-fluxo">
+      <footer class="pe-fluxo fixo">
         <Nota classe="sem-caixa">{traduzir('restaurar-nota')}</Nota>
         <div class="pe-acoes">
           {selecao.length > 0 && (

@@ -38,3 +38,19 @@ export function porcentagem_restauro(progresso) {
   if (!progresso) return 0;
   return Math.min(100, (progresso.feitos / Math.max(1, progresso.total)) * 100);
 }
+
+/** The minute of a run stamp ("2026-12-18T00-40"), which the date list shows. */
+const minuto = (carimbo) => String(carimbo).slice(0, 16);
+
+/**
+ * The stamps whose minute another stored date shares: the list shows their
+ * seconds, or two rows would read the same.
+ * @param {{ carimbo: string }[]} datas
+ * @returns {Set<string>}
+ */
+export function datas_com_segundos(datas) {
+  const vezes = new Map();
+  for (const d of datas) vezes.set(minuto(d.carimbo), (vezes.get(minuto(d.carimbo)) ?? 0) + 1);
+  return new Set(datas.filter((d) => vezes.get(minuto(d.carimbo)) > 1).map((d) => d.carimbo));
+}
+
