@@ -105,13 +105,16 @@ test('restore screen: a forgotten key, dates of one minute, the restore button o
     // No two rows of the date list read the same unless their stamps share the second.
     const carimbos = (await app.invoke('datas', { id: 'plano-1', destino: 0 })).map((d) => d.carimbo);
     assert.equal(carimbos.length, 2);
-    const datas = await script(app, "return [...document.querySelectorAll('.data')].map((e) => e.textContent)");
-    const quando = datas.map((t) => semMarcas(t).replace(/^Mais recente/, '').replace(/ · .*$|\d+ arquivos$/, ''));
+    // The newest row shows its date under "Mais recente", the others in bold.
+    const quando = (await script(app, `return [...document.querySelectorAll('.data')].map((e, i) =>
+      i === 0 ? e.querySelector('small').textContent.split(' · ')[0] : e.querySelector('strong').textContent)`))
+      .map(semMarcas);
     if (carimbos[0].slice(0, 19) !== carimbos[1].slice(0, 19)) {
       assert.notEqual(quando[0], quando[1], `two dates read the same: ${quando.join(' | ')}`);
     }
     if (carimbos[0].slice(0, 16) === carimbos[1].slice(0, 16)) {
-      assert.match(quando[0], new RegExp(`:${carimbos[0].slice(17, 19)}`));
+      assert.match(quando[0], new RegExp(`:${carimbos[0].slice(17, 19)}$`));
+      assert.match(quando[1], new RegExp(`:${carimbos[1].slice(17, 19)}$`));
     }
 
     // Hundreds of hits: after ticking one, the restore button is in view and takes the click.
