@@ -3,17 +3,17 @@
 import { Fragment } from 'preact';
 import { useEffect, useId, useRef, useState } from 'preact/hooks';
 import {
-  Lock, Folder, Pencil, FlaskConical, Play, KeyRound, Clock, History, Info, Trash2, LoaderCircle,
+  Lock, Folder, Pencil, FlaskConical, Play, Clock, History, Info, Trash2,
 } from 'lucide-preact';
 import { ChipNivel } from '../componentes/ChipNivel.jsx';
-import { CaixaErro } from '../componentes/CaixaErro.jsx';
 import { Caminho, TextoMotor } from '../componentes/Caminho.jsx';
+import { CaixaSenha } from '../componentes/CaixaSenha.jsx';
 import { traduzir } from '../servicos/idioma.js';
 import { nivel_de, TIPOS_DESTINO } from '../servicos/niveis.js';
 import {
   formatar_bytes, formatar_numero, nome_base, tempo_relativo, texto_agenda, texto_prazo,
 } from '../servicos/formatos.js';
-import { chamar, texto_do_erro } from '../ponte.js';
+import * as protocolo from '../protocolo.js';
 
 /** Which of a card's buttons can be used, from the kept answer alone. */
 export function botoes_do_plano(resumo, ocupado) {
@@ -25,56 +25,6 @@ export function botoes_do_plano(resumo, ocupado) {
     fazer: !bloqueado,
     tirar: !ocupado,
   };
-}
-
-function CaixaSenha({ id, recarregar }) {
-  const [senha, setSenha] = useState('');
-  const [erro, setErro] = useState(null);
-  const [conferindo, setConferindo] = useState(false);
-
-  const conferir = (e) => {
-    e.preventDefault();
-    if (senha === '' || conferindo) return;
-    setConferindo(true);
-    chamar('informar_senha', { id, senha }).then(
-      () => {
-        setConferindo(false);
-        setErro(null);
-        recarregar();
-      },
-      (falha) => {
-        setConferindo(false);
-        setErro(texto_do_erro(falha));
-      },
-    );
-  };
-
-  return (
-    <form class="caixa-senha" data-testid="caixa-senha" onSubmit={conferir}>
-      <div class="senha-cabeca">
-        <KeyRound size={18} aria-hidden="true" />
-        <p>
-          <b>{traduzir('senha-titulo')}</b> <span class="mudo">{traduzir('senha-texto')}</span>
-        </p>
-      </div>
-      <div class="senha-linha">
-        <input
-          type="password"
-          class="campo"
-          autocomplete="off"
-          placeholder={traduzir('senha-placeholder')}
-          aria-label={traduzir('senha-placeholder')}
-          value={senha}
-          onInput={(e) => setSenha(e.currentTarget.value)}
-        />
-        <button type="submit" class="btn primary" disabled={senha === '' || conferindo} data-testid="senha-conferir">
-          {conferindo && <LoaderCircle size={16} class="girando" aria-hidden="true" />}
-          {traduzir('senha-conferir')}
-        </button>
-      </div>
-      {erro != null && <CaixaErro texto={erro} />}
-    </form>
-  );
 }
 
 function Metrica({ Icone, rotulo, valor, dica }) {
@@ -174,7 +124,7 @@ function Remocao({ plano, pode, removido }) {
   const tirar = () => {
     setTirando(true);
     // A failed removal leaves the question open and the dashboard as it was.
-    chamar('remover_plano', { id: plano.id }).then(
+    protocolo.remover_plano(plano.id).then(
       () => removido(plano),
       () => {
         setTirando(false);
@@ -243,7 +193,7 @@ export function CartaoPlano({ resumo, ocupado, ir, recarregar, removido }) {
         </div>
       </div>
 
-      {pede_senha && <CaixaSenha id={plano.id} recarregar={recarregar} />}
+      {pede_senha && <CaixaSenha id={plano.id} aceita={recarregar} />}
 
       <div class="metricas">
         <Metrica Icone={Clock} rotulo={traduzir('metrica-ultimo')}

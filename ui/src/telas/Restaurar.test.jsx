@@ -254,3 +254,60 @@ describe('paths in a right-to-left page', () => {
     expect(hit.querySelector('.caminho-fim').textContent).toBe('/relatorio.txt');
   });
 });
+
+describe('a lost key, dates of one minute, the actions in view', () => {
+  const SENHA = 'Este backup é criptografado. Informe a senha.';
+
+  it('a backup whose key is not kept asks for the password there and reads the dates once it is accepted', async () => {
+    let chave = false;
+    const ponte = abrir({
+      datas: () => { if (!chave) throw new Error(SENHA); return DATAS; },
+      informar_senha: ({ senha }) => {
+        if (senha !== 'cavalo correto') throw new Error('A senha não abre este backup.');
+        chave = true;
+        return null;
+      },
+    });
+    const campo = await screen.findByPlaceholderText('Senha do backup');
+    fireEvent.input(campo, { target: { value: 'errada' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Confirmar' }));
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toContain('A senha não abre este backup.'));
+    expect(ponte.vezes('datas')).toBe(1);
+
+    fireEvent.input(campo, { target: { value: 'cavalo correto' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Confirmar' }));
+    await screen.findByRole('button', { name: 'C' });
+    expect(ponte.chamadas.filter((c) => c.cmd === 'informar_senha').at(-1).args).toEqual({ id: 'plano-1', senha: 'cavalo correto' });
+    expect(ponte.vezes('datas')).toBe(2);
+    expect(screen.queryByPlaceholderText('Senha do backup')).toBeNull();
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('another failure shows its text without a password field', async () => {
+    abrir({ datas: () => { throw new Error('O destino /media/hd não está conectado.'); } });
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toContain('não está conectado'));
+    expect(screen.queryByPlaceholderText('Senha do backup')).toBeNull();
+  });
+
+  it('two dates of one minute show their seconds; a date alone in its minute does not', async () => {
+    abrir({
+      datas: [
+        { carimbo: '2026-12-18T00-40-51', arquivos: 3, bytes: 300 },
+        { carimbo: '2026-12-18T00-40-02', arquivos: 2, bytes: 200 },
+        { carimbo: '2026-12-17T09-15-30', arquivos: 1, bytes: 100 },
+      ],
+    });
+    await screen.findByRole('button', { name: 'C' });
+    const textos = [...document.querySelectorAll('.data')].map((d) => sem(d.textContent));
+    expect(textos[0]).toContain('00:40:51');
+    expect(textos[1]).toContain('00:40:02');
+    expect(textos[2]).toContain('09:15');
+    expect(textos[2]).not.toContain('09:15:30');
+  });
+
+  it('the foot with the restore button stays at the bottom of the stage', async () => {
+    abrir();
+    await screen.findByRole('button', { name: 'C' });
+    expect(botaoRestaurar().closest('footer').classList.contains('fixo')).toBe(true);
+  });
+});

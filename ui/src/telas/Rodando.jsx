@@ -1,7 +1,8 @@
 // Running screen: one backup or restore test of one plan, live until it ends.
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { ArrowRight, CircleCheck, OctagonAlert, ShieldCheck, Square, TriangleAlert } from 'lucide-preact';
-import { chamar, ouvir, texto_do_erro } from '../ponte.js';
+import { texto_do_erro } from '../ponte.js';
+import * as protocolo from '../protocolo.js';
 import { traduzir } from '../servicos/idioma.js';
 import { isolar } from '../servicos/caminhos.js';
 import {
@@ -99,7 +100,7 @@ export function Rodando({ tipo, id, plano, ir, terminou }) {
     let vivo = true;
     const fins = [];
     const inscrever = (evento, tratar) => {
-      ouvir(evento, (p) => vivo && tratar(p)).then(
+      evento((p) => vivo && tratar(p)).then(
         (fim) => (vivo ? fins.push(fim) : fim()),
         () => {},
       );
@@ -110,11 +111,11 @@ export function Rodando({ tipo, id, plano, ir, terminou }) {
       if (novo) setAndamento(novo.valor);
       if (n > 0) setDiario((d) => ({ linhas: anexar_linhas(d.linhas, linhas), total: d.total + n }));
     });
-    inscrever('progresso', (p) => {
+    inscrever(protocolo.ouvir_progresso, (p) => {
       if (p && p.plano === id) acumulador.por(p.andamento);
     });
-    inscrever('diario', (linha) => acumulador.anexar(linha));
-    chamar(tipo === 'teste' ? 'testar' : 'fazer_backup', { id }).then(
+    inscrever(protocolo.ouvir_diario, (linha) => acumulador.anexar(linha));
+    (tipo === 'teste' ? protocolo.testar(id) : protocolo.fazer_backup(id)).then(
       (r) => vivo && setResultado(r ?? []),
       (e) => vivo && setErro(texto_do_erro(e)),
     ).then(() => vivo && terminou?.());
@@ -123,6 +124,8 @@ export function Rodando({ tipo, id, plano, ir, terminou }) {
       acumulador.cancelar();
       for (const fim of fins) fim();
     };
+    // Once per visit: the route gives this screen a fresh key for each job.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   // An open journal follows its newest line unless the user scrolled up to read.
@@ -145,7 +148,7 @@ export function Rodando({ tipo, id, plano, ir, terminou }) {
   const parar = () => {
     if (parado) return;
     setParado(true);
-    chamar('cancelar').catch(() => {});
+    protocolo.cancelar().catch(() => {});
   };
 
   return (

@@ -15,7 +15,7 @@ export function Girando({ tamanho = 18 }) {
  */
 export function BarraProgresso({ pct }) {
   return (
-    <div class="barra" role="progressbar" aria-valuemin="0" aria-valuemax="100" aria-valuenow={Math.round(pct)}>
+    <div class="barra" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={Math.round(pct)}>
       <div class="barra-cheia" style={{ '--pct': pct }} />
     </div>
   );
