@@ -142,6 +142,7 @@ import { traduzir } from './servicos/idioma.js';
 /** @typedef {{ plano: string, destino: number, andamento: Andamento }} EventoProgresso */
 /** @typedef {{ hora: string, nivel: 'info' | 'ok' | 'aviso' | 'erro', etapa: string, mensagem: string }} EventoDiario */
 /** @typedef {{ feitos: number, total: number, atual: string }} EventoRestauro */
+/** The window was maximised or restored; also sent once the page is ready. @typedef {{ maximizada: boolean }} EventoJanela */
 
 // ---------------------------------------------------------------- names
 
@@ -170,6 +171,7 @@ export const EVENTO = Object.freeze({
   progresso: 'progresso',
   diario: 'diario',
   restauro: 'restauro',
+  janela: 'janela',
 });
 
 // ---------------------------------------------------------------- commands
@@ -242,6 +244,8 @@ export const ouvir_progresso = (tratar) => ouvir(EVENTO.progresso, tratar);
 export const ouvir_diario = (tratar) => ouvir(EVENTO.diario, tratar);
 /** @param {(p: EventoRestauro) => void} tratar @returns {Promise<() => void>} */
 export const ouvir_restauro = (tratar) => ouvir(EVENTO.restauro, tratar);
+/** @param {(p: EventoJanela) => void} tratar @returns {Promise<() => void>} */
+export const ouvir_janela = (tratar) => ouvir(EVENTO.janela, tratar);
 
 // ---------------------------------------------------------------- shapes
 // A shape is 'texto', 'numero', 'booleano' or 'nulo'; a word with '?' after
@@ -319,6 +323,7 @@ export const EVENTOS = Object.freeze({
   },
   diario: { hora: 'texto', nivel: 'texto', etapa: 'texto', mensagem: 'texto' },
   restauro: { feitos: 'numero', total: 'numero', atual: 'texto' },
+  janela: { maximizada: 'booleano' },
 });
 
 const TIPOS = { texto: 'string', numero: 'number', booleano: 'boolean' };

@@ -90,6 +90,7 @@ std::vector<std::pair<std::string, std::string>> respostas() {
                                     "3 novos arquivos."}));
   v.emplace_back("evento-restauro",
                  json_progresso_restauro({4, 10, "home/ana/Documentos/a.pdf"}));
+  v.emplace_back("evento-janela", json_estado_janela(true));
   // ---- answers
   v.emplace_back("sobre", json_sobre({"0.1.1", "NOTEBOOK-ANA", true, "/home/ana/.config/tavori"}));
   v.emplace_back("definir_idioma", json_texto("pt-BR"));

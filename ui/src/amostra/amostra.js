@@ -140,6 +140,8 @@ export async function ouvir(evento, tratar) {
   const m = o_mundo();
   if (!m.ouvintes.has(evento)) m.ouvintes.set(evento, new Set());
   m.ouvintes.get(evento).add(tratar);
+  // Like the shell, tell a new listener the window's state; a browser tab is never maximised.
+  if (evento === EVENTO.janela) queueMicrotask(() => tratar({ maximizada: false }));
   return () => m.ouvintes.get(evento)?.delete(tratar);
 }
 

@@ -3,7 +3,8 @@ import { Languages, ChevronDown, Sun, Moon, ShieldCheck, RotateCcw, Plus } from 
 import { IDIOMAS, traduzir } from '../servicos/idioma.js';
 import { nivel_de } from '../servicos/niveis.js';
 import { useEffect, useState } from 'preact/hooks';
-import { controlar_janela, ouvir, usar_janela } from '../ponte.js';
+import { controlar_janela, usar_janela } from '../ponte.js';
+import * as protocolo from '../protocolo.js';
 import logo from '../imagens/logo.png';
 
 export function Marca() {
@@ -122,13 +123,17 @@ export function Trilho({ rota, painel, sobre, navegar }) {
 
 const BORDAS = ['n', 's', 'e', 'w', 'ne', 'nw', 'se', 'sw'];
 
-/** Whether the window is maximised, as the shell reports it (event `janela`). */
-export function usar_maximizada() {
+/**
+ * Invisible handles along the window's edges for resizing the frameless
+ * window. None while it is maximised (the shell's event `janela`): there is
+ * nothing to resize, and the title bar's buttons must reach the screen's edge.
+ */
+export function Bordas() {
   const [maximizada, setMaximizada] = useState(false);
   useEffect(() => {
     let vivo = true;
     let parar = null;
-    ouvir('janela', (p) => setMaximizada(p?.maximizada === true)).then((f) => {
+    protocolo.ouvir_janela((p) => setMaximizada(p?.maximizada === true)).then((f) => {
       if (vivo) parar = f;
       else f();
     });
@@ -137,16 +142,6 @@ export function usar_maximizada() {
       parar?.();
     };
   }, []);
-  return maximizada;
-}
-
-/**
- * Invisible handles along the window's edges for resizing the frameless
- * window. None while it is maximised: there is nothing to resize, and the
- * title bar's buttons must reach the screen's edge.
- */
-export function Bordas() {
-  const maximizada = usar_maximizada();
   if (maximizada) return null;
   const iniciar = (borda) => (e) => {
     if (e.button !== 0) return;

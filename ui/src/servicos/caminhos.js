@@ -27,6 +27,9 @@ export function parece_caminho(texto) {
 
 const escapar = (s) => s.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 
+/** A variable of a message pattern. @param {unknown} e @returns {e is { type: 'var', name: string }} */
+const e_variavel = (e) => typeof e === 'object' && e !== null && /** @type {{ type?: string }} */ (e).type === 'var';
+
 // One matcher per engine message of one language whose pattern is plain text
 // and variables, with at least one path or text argument.
 function montar_modelos(texto) {
@@ -34,13 +37,13 @@ function montar_modelos(texto) {
   for (const m of new FluentResource(texto).body) {
     const v = m.value;
     if (!Array.isArray(v) || v.some((e) => typeof e !== 'string' && e.type !== 'var')) continue;
-    const nomes = v.filter((e) => typeof e !== 'string').map((e) => e.name);
+    const nomes = v.filter(e_variavel).map((e) => e.name);
     if (!nomes.some((n) => ARGS_CAMINHO.has(n) || ARGS_TEXTO.has(n))) continue;
     // A variable right after another would make the split a guess.
     if (v.some((e, i) => typeof e !== 'string' && typeof v[i + 1] === 'object')) continue;
     const fonte = v.map((e) => {
       if (typeof e === 'string') return escapar(e);
-      return e.name === 'letra' ? '([A-Za-z])' : '([\\s\\S]+?)';
+      return e_variavel(e) && e.name === 'letra' ? '([A-Za-z])' : '([\\s\\S]+?)';
     }).join('');
     modelos.push({ id: m.id, re: new RegExp(`^${fonte}$`), partes: v });
   }

@@ -30,7 +30,7 @@ function CartaoStatus({ painel }) {
       <span class="hero-icone"><Icone size={30} aria-hidden="true" /></span>
       <div class="hero-texto">
         <p class="eyebrow">{traduzir('painel-pergunta')}</p>
-        <h1 tabindex="-1" data-foco-painel>{traduzir(n.titulo)}</h1>
+        <h1 tabIndex={-1} data-foco-painel>{traduzir(n.titulo)}</h1>
         <p class="lead">{texto_do_nivel(painel)}</p>
       </div>
     </section>

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "comandos/escrita.h"
 #include "shell/ponte.h"
 
 namespace app::shell {
@@ -41,7 +42,7 @@ constexpr auto CHEIA = static_cast<GdkWindowState>(GDK_WINDOW_STATE_MAXIMIZED | 
 
 void enfileirar_estado(Shell& shell, bool maximizada) {
   if (shell.fila_eventos.empty()) shell.fila_desde = g_get_real_time();
-  shell.fila_eventos.emplace_back("janela", maximizada ? R"({"maximizada":true})" : R"({"maximizada":false})");
+  shell.fila_eventos.emplace_back("janela", json_estado_janela(maximizada));
   shell.enviar_eventos();
 }
 
