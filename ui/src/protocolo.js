@@ -5,7 +5,7 @@
 // hold the back-end's golden answers (tests/contrato/) and the sample's
 // answers against it.
 import { chamar, ouvir } from './ponte.js';
-import { traduzir } from './servicos/idioma.js';
+import { traduzir_em_todos } from './servicos/idioma.js';
 
 // ---------------------------------------------------------------- types
 
@@ -225,14 +225,16 @@ export const FALHA = Object.freeze({
 });
 
 /**
- * Whether a failure's text is the engine's message `id` in the current language.
+ * Whether a failure's text is the engine's message `id` in any language: an
+ * answer may come in the language the back-end had before the page's last change.
  * @param {string | null} erro
  * @param {string} id one of FALHA
  */
 export function falha_e(erro, id) {
   if (erro == null) return false;
   const limpo = (/** @type {string} */ t) => t.replace(/[\u2068\u2069]/g, '');
-  return limpo(erro) === limpo(traduzir(id));
+  const texto = limpo(erro);
+  return traduzir_em_todos(id).some((t) => limpo(t) === texto);
 }
 
 // ---------------------------------------------------------------- events

@@ -77,13 +77,15 @@ describe('failures the page recognises', () => {
     expect(motor).toMatch(new RegExp(`^${id} = `, 'm'));
   });
 
-  it('match the back-end text in the current language only', () => {
+  it('match the back-end text in any language, and no other message', () => {
     aplicar_idioma('pt-BR', false);
     expect(falha_e('Este backup é criptografado. Informe a senha.', FALHA.senha_necessaria)).toBe(true);
     expect(falha_e('A senha não abre este backup.', FALHA.senha_necessaria)).toBe(false);
+    expect(falha_e('Este backup é criptografado.', FALHA.senha_necessaria)).toBe(false);
     expect(falha_e(null, FALHA.senha_necessaria)).toBe(false);
+    // The page moved to English before the back-end did.
     aplicar_idioma('en', false);
-    expect(falha_e('Este backup é criptografado. Informe a senha.', FALHA.senha_necessaria)).toBe(false);
+    expect(falha_e('Este backup é criptografado. Informe a senha.', FALHA.senha_necessaria)).toBe(true);
     aplicar_idioma('pt-BR', false);
   });
 });

@@ -283,6 +283,15 @@ describe('a lost key, dates of one minute, the actions in view', () => {
     expect(screen.queryByRole('alert')).toBeNull();
   });
 
+  it('a lost key reported in the language the back-end had still asks for the password', async () => {
+    // The page has moved to Arabic; the answer came before the back-end heard of it.
+    aplicar_idioma('ar', false);
+    abrir({ datas: () => { throw new Error(SENHA); } });
+    const caixa = await screen.findByTestId('caixa-senha');
+    expect(caixa.querySelector('input[type="password"]')).toBeTruthy();
+    expect(screen.queryByText(SENHA)).toBeNull();
+  });
+
   it('another failure shows its text without a password field', async () => {
     abrir({ datas: () => { throw new Error('O destino /media/hd não está conectado.'); } });
     await waitFor(() => expect(screen.getByRole('alert').textContent).toContain('não está conectado'));
