@@ -11,7 +11,8 @@ pacotes=(
   libclang-rt-14-dev
   libnotify-dev libglib2.0-dev dbus-daemon
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  xvfb xauth webkit2gtk-driver libgl1-mesa-dri xdotool
+  xvfb xauth webkit2gtk-driver libgl1-mesa-dri xdotool openbox
+  fonts-ipafont-gothic
   dosfstools exfatprogs exfat-fuse
   nodejs
 )

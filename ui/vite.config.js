@@ -1,4 +1,4 @@
-import { defineConfig } from 'vite';
+import { defineConfig } from 'vitest/config';
 import preact from '@preact/preset-vite';
 
 // The page is served from tavori://app/ by the window shell, so every asset
@@ -14,7 +14,7 @@ export default defineConfig({
     modulePreload: { polyfill: false },
     chunkSizeWarningLimit: 800,
     // The logo stays a file of its own under /assets/.
-    assetsInlineLimit: (arquivo) => (/[\/]logo.png$/.test(arquivo) ? false : undefined),
+    assetsInlineLimit: (arquivo) => (/[/]logo\.png$/.test(arquivo) ? false : undefined),
   },
   server: {
     // The engine's message catalogues are read from crates/nucleo/locales.

@@ -63,7 +63,7 @@ function resumo_arvore(raiz) {
 
 // ---------- page helpers ----------
 
-const semMarcas = (t) => t.replace(/[\u2068\u2069]/g, '');
+const semMarcas = (t) => t.replace(/[\u2066-\u2069]/g, '');
 
 /** An element's text as the page holds it (WebDriver's rendered text is not reliable here). */
 async function textoDe(app, elemento) {
@@ -235,7 +235,7 @@ testar('a plan from the wizard: first backup, a stopped backup, restores and sea
   // "Parando…" lasts only until the run reaches its next check, which on a fast
   // machine can be before the next poll: photograph it when it is still there.
   const parando = await app.driver.wait(() => app.driver.executeScript(`
-    const limpo = (t) => t.replace(/[\\u2068\\u2069]/g, '');
+    const limpo = (t) => t.replace(/[\\u2066-\\u2069]/g, '');
     const h1 = document.querySelector('.stage h1');
     if (h1 && limpo(h1.textContent) !== 'Fazendo o backup…') return 'fim';
     return [...document.querySelectorAll('.pe-acoes .btn')].some((e) => limpo(e.textContent).includes('Parando')) ? 'parando' : null;`),

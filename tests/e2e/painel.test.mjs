@@ -63,7 +63,7 @@ const existe = async (app, css) => {
 };
 const script = (app, corpo, ...args) => app.driver.executeScript(corpo, ...args);
 const esperar = (app, fn, msg) => app.driver.wait(fn, ESPERA, msg);
-const semMarcas = (t) => t.replace(/[\u2068\u2069]/g, '');
+const semMarcas = (t) => t.replace(/[\u2066-\u2069]/g, '');
 
 async function raiz(app) {
   return script(app, `const h = document.documentElement;
@@ -178,6 +178,11 @@ test('a plan that never ran is unprotected; a backup from the page protects it; 
     await esperar(app, async () => semMarcas(await (await el(app, '.card.plan p.nota[data-chave="um_destino"]')).getText())
       === frase('ar', 'sit-um-destino'), 'reasons not in Arabic');
     await fotografar(app, 'painel-ar-claro');
+    // Japanese, for the picture: the set-up installs a Japanese face, without which it shows boxes.
+    await escolherIdioma(app, 'ja');
+    await esperar(app, async () => semMarcas(await (await el(app, '.card.plan p.nota[data-chave="um_destino"]')).getText())
+      === frase('ja', 'sit-um-destino'), 'reasons not in Japanese');
+    await fotografar(app, 'painel-ja-claro');
     await escolherIdioma(app, 'pt-BR');
     await esperar(app, async () => (await el(app, '.card.plan p.nota[data-chave="um_destino"]').then((e) => e.getText()))
       === frase('pt-BR', 'sit-um-destino'), 'reasons not back in Portuguese');

@@ -6,7 +6,8 @@ import { Painel } from './telas/Painel.jsx';
 import { Assistente } from './telas/Assistente.jsx';
 import { Rodando } from './telas/Rodando.jsx';
 import { Restaurar } from './telas/Restaurar.jsx';
-import { chamar, texto_do_erro } from './ponte.js';
+import { texto_do_erro } from './ponte.js';
+import * as protocolo from './protocolo.js';
 import { aplicar_idioma, guardar, ler_guardado } from './servicos/idioma.js';
 
 export const INTERVALO_PAINEL = 60_000;
@@ -20,8 +21,16 @@ function sistema_escuro() {
   return typeof matchMedia === 'function' && matchMedia('(prefers-color-scheme: dark)').matches;
 }
 
+/**
+ * The screen shown and what it was opened with.
+ * @typedef {{ t: 'painel' }
+ *   | { t: 'plano', plano: import('./protocolo.js').Plano | null }
+ *   | { t: 'rodando', tipo: 'backup' | 'teste', id: string, plano?: import('./protocolo.js').Plano }
+ *   | { t: 'restaurar', id: string | null }} Rota
+ */
+
 export function Aplicativo({ idiomaInicial, temaInicial }) {
-  const [rota, setRota] = useState({ t: 'painel' });
+  const [rota, setRota] = useState(/** @type {Rota} */ ({ t: 'painel' }));
   const [geracao, setGeracao] = useState(0);
   const [painel, setPainel] = useState(null);
   const [erroPainel, setErroPainel] = useState(null);
@@ -32,7 +41,7 @@ export function Aplicativo({ idiomaInicial, temaInicial }) {
   const vivo = useRef(true);
 
   const pedirPainel = useCallback(() => {
-    chamar('painel').then(
+    protocolo.painel().then(
       (p) => {
         if (!vivo.current) return;
         setPainel(p);
@@ -43,7 +52,7 @@ export function Aplicativo({ idiomaInicial, temaInicial }) {
   }, []);
 
   const anunciarIdioma = useCallback((codigo) => {
-    chamar('definir_idioma', { codigo }).then(() => pedirPainel(), () => {});
+    protocolo.definir_idioma(codigo).then(() => pedirPainel(), () => {});
   }, [pedirPainel]);
 
   // Start-up: the language goes to the back-end, then the dashboard is asked
@@ -51,7 +60,7 @@ export function Aplicativo({ idiomaInicial, temaInicial }) {
   useEffect(() => {
     vivo.current = true;
     anunciarIdioma(idiomaInicial);
-    chamar('sobre').then((s) => vivo.current && setSobre(s), () => {});
+    protocolo.sobre().then((s) => vivo.current && setSobre(s), () => {});
     pedirPainel();
     const relogio = setInterval(pedirPainel, INTERVALO_PAINEL);
     if (window.__TAVORI__?.pronto) window.__TAVORI__.pronto();
@@ -59,6 +68,8 @@ export function Aplicativo({ idiomaInicial, temaInicial }) {
       vivo.current = false;
       clearInterval(relogio);
     };
+    // Start-up runs once per page; a later language goes through mudarIdioma.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   // Follow the system's colour scheme while no theme is chosen.

@@ -15,7 +15,7 @@ export function escrever(arquivo, conteudo) {
 export async function achar(app, css, texto = '') {
   const d = app.driver;
   return d.wait(() => d.executeScript(`
-    const limpo = (t) => t.replace(/[\\u2068\\u2069]/g, '');
+    const limpo = (t) => t.replace(/[\\u2066-\\u2069]/g, '');
     return [...document.querySelectorAll(arguments[0])].find((e) => limpo(e.textContent).includes(arguments[1])) || null;`,
   css, texto), ESPERA, `no ${css} with "${texto}"`);
 }

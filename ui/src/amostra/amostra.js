@@ -4,6 +4,7 @@
 // catalogues, without the isolation marks the page's own lookups add.
 import { normalizar_codigo, traduzir } from '../servicos/idioma.js';
 import { formatar_bytes } from '../servicos/formatos.js';
+import { COMANDO, EVENTO } from '../protocolo.js';
 
 const pausa = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -37,6 +38,7 @@ const CASA = '/home/ana';
 
 function arquivos_de_exemplo() {
   const doc = `${CASA}/Documentos`;
+  /** @type {[string, number][]} */
   const lista = [
     [`${doc}/${frase('exemplo-contratos')}/Contrato Silva.pdf`, 284_311],
     [`${doc}/${frase('exemplo-contratos')}/Contrato Mendes.pdf`, 301_944],
@@ -138,11 +140,13 @@ export async function ouvir(evento, tratar) {
   const m = o_mundo();
   if (!m.ouvintes.has(evento)) m.ouvintes.set(evento, new Set());
   m.ouvintes.get(evento).add(tratar);
+  // Like the shell, tell a new listener the window's state; a browser tab is never maximised.
+  if (evento === EVENTO.janela) queueMicrotask(() => tratar({ maximizada: false }));
   return () => m.ouvintes.get(evento)?.delete(tratar);
 }
 
 function diario(nivel, etapa, mensagem) {
-  emitir('diario', { hora: hora_diario(), nivel, etapa, mensagem });
+  emitir(EVENTO.diario, { hora: hora_diario(), nivel, etapa, mensagem });
 }
 
 // ---------- dashboard ----------
@@ -232,7 +236,7 @@ async function fazer_backup(id) {
       diario('info', 'varredura', frase('diario-lendo', { n: p.plano.origens.length }));
       const total_lido = p.ultimo_backup ? p.arquivos : 1_250;
       for (let lidos = 0; lidos <= total_lido; lidos += Math.ceil(total_lido / 6)) {
-        emitir('progresso', { plano: id, destino: i, andamento: { etapa: 'lendo', arquivos: lidos } });
+        emitir(EVENTO.progresso, { plano: id, destino: i, andamento: { etapa: 'lendo', arquivos: lidos } });
         await pausa(180);
       }
       const novos = arquivos.slice(0, p.ultimo_backup ? 6 : arquivos.length);
@@ -248,7 +252,7 @@ async function fazer_backup(id) {
           cancelado = true;
           break;
         }
-        emitir('progresso', {
+        emitir(EVENTO.progresso, {
           plano: id, destino: i,
           andamento: { etapa: 'copiando', feitos, total: novos.length, bytes_feitos, bytes_total, atual: a.rel },
         });
@@ -256,14 +260,14 @@ async function fazer_backup(id) {
         feitos += 1;
         bytes_feitos += a.tamanho;
       }
-      emitir('progresso', {
+      emitir(EVENTO.progresso, {
         plano: id, destino: i,
         andamento: { etapa: 'copiando', feitos, total: novos.length, bytes_feitos, bytes_total, atual: '' },
       });
       if (cancelado) {
         diario('aviso', 'copia', frase('diario-interrompido', { n: feitos }));
       } else {
-        emitir('progresso', { plano: id, destino: i, andamento: { etapa: 'limpando' } });
+        emitir(EVENTO.progresso, { plano: id, destino: i, andamento: { etapa: 'limpando' } });
         await pausa(300);
         diario('info', 'prazo', frase('diario-prazo', { dias: p.plano.retencao_dias, versoes: 0, listas: 0 }));
         diario('ok', 'fim', frase('diario-concluido', {
@@ -369,12 +373,12 @@ async function restaurar(pedido) {
         cancelado = true;
         break;
       }
-      emitir('restauro', { feitos, total: escolhidos.length, atual: a.rel });
+      emitir(EVENTO.restauro, { feitos, total: escolhidos.length, atual: a.rel });
       await pausa(220);
       feitos += 1;
       bytes += a.tamanho;
     }
-    emitir('restauro', { feitos, total: escolhidos.length, atual: '' });
+    emitir(EVENTO.restauro, { feitos, total: escolhidos.length, atual: '' });
     diario('ok', 'restauro', frase('diario-restaurados', { n: feitos, iguais: 0 }));
     const renomeados = pedido.substituir || pedido.para != null ? [] : [`/${escolhidos[0].rel.replace(/(\.[^./]*)?$/, ' (restaurado)$1')}`];
     return { restaurados: feitos, bytes, iguais: 0, renomeados: cancelado ? [] : renomeados, falhas: [], cancelado };
@@ -422,20 +426,20 @@ function salvar_plano(plano) {
 export async function invocar(cmd, args = {}) {
   const m = o_mundo();
   switch (cmd) {
-    case 'definir_idioma':
+    case COMANDO.definir_idioma:
       await pausa(40);
       return normalizar_codigo(args.codigo);
-    case 'sobre':
+    case COMANDO.sobre:
       await pausa(60);
       return { versao: '0.1.1', computador: 'NOTEBOOK-ANA', agenda_automatica: true, pasta_config: `${CASA}/.config/tavori-backup` };
-    case 'painel':
+    case COMANDO.painel:
       await pausa(150);
       return painel();
-    case 'remover_plano':
+    case COMANDO.remover_plano:
       await pausa(120);
       m.planos = m.planos.filter((p) => p.plano.id !== args.id);
       return null;
-    case 'informar_senha': {
+    case COMANDO.informar_senha: {
       await pausa(700);
       const p = achar(args.id);
       if (!p.ligados.some(Boolean)) throw new Error(frase('app-conecte-destino'));
@@ -443,20 +447,20 @@ export async function invocar(cmd, args = {}) {
       p.chave = true;
       return null;
     }
-    case 'pastas_sugeridas':
+    case COMANDO.pastas_sugeridas:
       await pausa(80);
       return [
         ['pasta-documentos', 'Documentos'], ['pasta-imagens', 'Imagens'],
         ['pasta-area-de-trabalho', 'Área de Trabalho'], ['pasta-videos', 'Vídeos'],
         ['pasta-musicas', 'Músicas'], ['pasta-downloads', 'Downloads'],
       ].map(([id, pasta]) => ({ nome: frase(id), caminho: `${CASA}/${pasta}`, tipo: null, livre: 180_500_000_000, total: 512_000_000_000 }));
-    case 'destinos_sugeridos':
+    case COMANDO.destinos_sugeridos:
       await pausa(120);
       return [
         { nome: frase('exemplo-hd'), caminho: '/media/ana/HD-EXTERNO', tipo: 'disco', livre: 412_734_000_000, total: 1_000_000_000_000 },
         { nome: 'OneDrive', caminho: `${CASA}/OneDrive`, tipo: 'nuvem', livre: 820_000_000_000, total: 1_099_000_000_000 },
       ];
-    case 'info_pasta':
+    case COMANDO.info_pasta:
       await pausa(80);
       if (!args.caminho) throw new Error(frase('app-pasta-inexistente'));
       return {
@@ -465,30 +469,31 @@ export async function invocar(cmd, args = {}) {
         total: 1_000_000_000_000,
         backups: args.caminho === '/media/ana/HD-EXTERNO' && m.planos.length > 0 ? [`NOTEBOOK-ANA · ${m.planos[0].plano.nome}`] : [],
       };
-    case 'salvar_plano':
+    case COMANDO.salvar_plano:
       await pausa(400);
       return salvar_plano(args.plano);
-    case 'fazer_backup':
+    case COMANDO.fazer_backup:
       return fazer_backup(args.id);
-    case 'testar':
+    case COMANDO.testar:
       return testar(args.id);
-    case 'cancelar':
+    case COMANDO.cancelar:
       m.cancelar = true;
       return null;
-    case 'datas': {
+    case COMANDO.datas: {
       await pausa(300);
       const p = achar(args.id);
       if (!p.ligados[args.destino]) throw new Error(frase('erro-destino-ausente', { destino: p.plano.destinos[args.destino]?.caminho ?? '' }));
+      if (p.plano.criptografado && !p.chave) throw new Error(frase('erro-senha-necessaria'));
       const arquivos = arquivos_de_exemplo();
       const bytes = arquivos.reduce((s, a) => s + a.tamanho, 0);
       return p.datas.map((c) => ({ carimbo: c, arquivos: arquivos.length, bytes }));
     }
-    case 'listar':
+    case COMANDO.listar:
       await pausa(200);
       return listar(args.id, args.destino, args.carimbo, args.pasta ?? '', args.busca ?? null);
-    case 'restaurar':
+    case COMANDO.restaurar:
       return restaurar(args.pedido);
-    case 'abrir':
+    case COMANDO.abrir:
     case 'mostrar':
       return null;
     default:

@@ -2,7 +2,9 @@
 import { Languages, ChevronDown, Sun, Moon, ShieldCheck, RotateCcw, Plus } from 'lucide-preact';
 import { IDIOMAS, traduzir } from '../servicos/idioma.js';
 import { nivel_de } from '../servicos/niveis.js';
+import { useEffect, useState } from 'preact/hooks';
 import { controlar_janela, usar_janela } from '../ponte.js';
+import * as protocolo from '../protocolo.js';
 import logo from '../imagens/logo.png';
 
 export function Marca() {
@@ -121,8 +123,26 @@ export function Trilho({ rota, painel, sobre, navegar }) {
 
 const BORDAS = ['n', 's', 'e', 'w', 'ne', 'nw', 'se', 'sw'];
 
-/** Invisible handles along the window's edges for resizing the frameless window. */
+/**
+ * Invisible handles along the window's edges for resizing the frameless
+ * window. None while it is maximised (the shell's event `janela`): there is
+ * nothing to resize, and the title bar's buttons must reach the screen's edge.
+ */
 export function Bordas() {
+  const [maximizada, setMaximizada] = useState(false);
+  useEffect(() => {
+    let vivo = true;
+    let parar = null;
+    protocolo.ouvir_janela((p) => setMaximizada(p?.maximizada === true)).then((f) => {
+      if (vivo) parar = f;
+      else f();
+    });
+    return () => {
+      vivo = false;
+      parar?.();
+    };
+  }, []);
+  if (maximizada) return null;
   const iniciar = (borda) => (e) => {
     if (e.button !== 0) return;
     e.preventDefault();

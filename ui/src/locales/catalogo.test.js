@@ -11,7 +11,7 @@ const IDIOMAS = ['pt-BR', 'pt-PT', 'en', 'es', 'fr', 'de', 'it', 'ja', 'ar'];
 const LOCAL = { en: 'en-US', ar: 'ar-u-nu-latn' };
 
 // Ids per section, in file order.
-const SECOES = [5, 6, 3, 3, 5, 4, 4, 12, 24, 64, 24, 35, 8];
+const SECOES = [5, 6, 3, 3, 5, 4, 4, 12, 25, 64, 24, 35, 8];
 
 // Every id that takes arguments, with its arguments.
 const ARGUMENTOS = {
@@ -26,7 +26,7 @@ const ARGUMENTOS = {
   'restaurar-onde': ['n'], 'restaurar-andamento': ['feitos', 'arquivos'],
   'restaurar-ok': ['n', 'num', 'tamanho'], 'restaurar-iguais': ['n', 'num'],
   'restaurar-renomeados': ['n', 'num'], 'restaurar-falhas': ['n', 'num'], 'escolher-item': ['nome'],
-  'restaurar-n': ['n'], 'exemplo-relatorio': ['n'],
+  'restaurar-n': ['n'], 'exemplo-relatorio': ['n'], 'plano-tirado': ['nome'],
 };
 
 const PLURAIS = [
@@ -108,9 +108,9 @@ function formatar(p, id, args) {
 }
 
 describe('screen catalogue files', () => {
-  it('pt-BR holds 197 ids in 13 sections of the expected sizes', () => {
-    expect(REFERENCIA).toHaveLength(197);
-    expect(new Set(REFERENCIA).size).toBe(197);
+  it('pt-BR holds 198 ids in 13 sections of the expected sizes', () => {
+    expect(REFERENCIA).toHaveLength(198);
+    expect(new Set(REFERENCIA).size).toBe(198);
     expect(ANALISES['pt-BR'].secoes).toEqual(SECOES);
   });
 

@@ -82,9 +82,11 @@ export function data_do_carimbo(carimbo) {
   return new Date(`${dia}T${hora.replace(/-/g, ':')}`);
 }
 
-export function formatar_data(data) {
+/** A date and time to the minute, or to the second when `segundos` is set. */
+export function formatar_data(data, segundos = false) {
   const texto = formato('DateTimeFormat', {
     weekday: 'short', day: '2-digit', month: 'short', hour: '2-digit', minute: '2-digit',
+    ...(segundos ? { second: '2-digit' } : {}),
   }).format(data);
   if (texto === '') return texto;
   const primeiro = String.fromCodePoint(texto.codePointAt(0));

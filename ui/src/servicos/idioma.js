@@ -97,6 +97,20 @@ export function traduzir(id, args) {
   return id;
 }
 
+/**
+ * The message of `id` without arguments in every language that has it: a
+ * back-end text may still come in the language the back-end had before.
+ */
+export function traduzir_em_todos(id) {
+  const textos = [];
+  for (const { codigo } of IDIOMAS) {
+    const p = pacote(codigo);
+    const msg = p.getMessage(id);
+    if (msg && msg.value) textos.push(p.formatPattern(msg.value, null, []));
+  }
+  return textos;
+}
+
 export function idioma_atual() {
   return atual;
 }

@@ -1,22 +1,26 @@
 // Plan wizard: what to protect, where to, when and how, review; then save.
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useReducer, useRef } from 'preact/hooks';
 import {
   ArrowLeft, ArrowRight, Check, Folder, FolderOpen, FolderPlus, LoaderCircle, ShieldCheck, X,
 } from 'lucide-preact';
-import { chamar, dentro_do_shell, escolher_pastas, texto_do_erro } from '../ponte.js';
+import { dentro_do_shell, escolher_pastas, texto_do_erro } from '../ponte.js';
+import * as protocolo from '../protocolo.js';
 import { traduzir } from '../servicos/idioma.js';
 import {
   formatar_bytes, formatar_lista, hora_minuto, nome_base, texto_agenda, texto_prazo,
 } from '../servicos/formatos.js';
 import { TIPOS_DESTINO } from '../servicos/niveis.js';
 import { CaixaErro } from '../componentes/CaixaErro.jsx';
+import { Caminho, TextoMotor } from '../componentes/Caminho.jsx';
+import { isolar, texto_isolado } from '../servicos/caminhos.js';
 import { CaixaMarcar, Quadrado } from '../componentes/CaixaMarcar.jsx';
 import { Nota, tecla_alternar } from './partes.jsx';
 import {
   INTERVALOS, MAX_NOME, PRAZOS, agenda_do_horario, alternar_destino, alternar_origem, avisos_senha,
-  blocos_origem, copiar_plano, cripto_nova, destino_da_sugestao, destino_escolhido, escolher_agenda,
-  linhas_destino, pedido_salvar, plano_novo, pode_continuar, pode_salvar, somar_origens, texto_avisos,
+  blocos_origem, cripto_nova, destino_da_sugestao, destino_escolhido, escolher_agenda,
+  linhas_destino, pedido_salvar, pode_continuar, pode_salvar, somar_origens, texto_avisos,
 } from './assistente/regras.js';
+import { estado_inicial, transicao } from './assistente/estado.js';
 import '../estilo/fluxos.css';
 
 /** Shows the save's warnings in the shell's non-modal message box; returns at once. */
@@ -71,8 +75,8 @@ function PassoOrigens({ plano, sugeridas, mudar }) {
               <Quadrado marcado={marcado} />
               <Folder size={20} aria-hidden="true" class="icone-pasta" />
               <span class="textos">
-                <strong>{b.nome}</strong>
-                <small class="caminho" title={b.caminho}>{b.caminho}</small>
+                <strong><TextoMotor texto={b.nome} /></strong>
+                <small><Caminho texto={b.caminho} cortar /></small>
               </span>
             </div>
           );
@@ -95,7 +99,7 @@ function PassoDestinos({ plano, sugeridos, mudar, erro, setErro }) {
     const [pasta] = await escolher_pastas(traduzir('destino-dialogo'), false);
     if (!pasta) return;
     try {
-      await chamar('info_pasta', { caminho: pasta });
+      await protocolo.info_pasta(pasta);
       mudar((p) => ({ ...p, destinos: alternar_destino(p.destinos, destino_escolhido(pasta)) }));
       setErro(null);
     } catch (e) {
@@ -125,14 +129,15 @@ function PassoDestinos({ plano, sugeridos, mudar, erro, setErro }) {
             >
               <span class="icone-destino"><Icone size={20} aria-hidden="true" /></span>
               <span class="textos">
-                <strong>{l.nome}</strong>
-                <small>
-                  <span class="mono caminho" title={l.caminho}>{l.caminho}</span>
+                <strong><TextoMotor texto={l.nome} /></strong>
+                {/* A long path gives way in its middle; the free space stays whole. */}
+                <small class="destino-caminho">
+                  <Caminho texto={l.caminho} cortar classe="mono" />
                   {l.livre != null && l.total != null && (
-                    <>
+                    <span class="destino-livre">
                       {' · '}
                       {traduzir('destino-livres-de', { livre: formatar_bytes(l.livre), total: formatar_bytes(l.total) })}
-                    </>
+                    </span>
                   )}
                 </small>
               </span>
@@ -293,8 +298,8 @@ function PassoQuando({ plano, original, sobre, mudar, senha, setSenha }) {
 
 function PassoRevisar({ plano, mudar, erro }) {
   const linhas = [
-    ['revisar-pastas', formatar_lista(plano.origens.map(nome_base))],
-    ['revisar-destino', formatar_lista(plano.destinos.map((d) => d.rotulo || d.caminho))],
+    ['revisar-pastas', formatar_lista(plano.origens.map((o) => isolar(nome_base(o))))],
+    ['revisar-destino', formatar_lista(plano.destinos.map((d) => (d.rotulo ? texto_isolado(d.rotulo) : isolar(d.caminho))))],
     ['revisar-quando', texto_agenda(plano.agenda)],
     ['revisar-versoes', texto_prazo(plano.retencao_dias)],
     ['revisar-cripto', traduzir(plano.criptografado ? 'revisar-cripto-ligada' : 'revisar-cripto-desligada')],
@@ -330,20 +335,21 @@ function PassoRevisar({ plano, mudar, erro }) {
 }
 
 export function Assistente({ plano: original = null, sobre, cancelar, salvo }) {
-  const [plano, setPlano] = useState(() => (original ? copiar_plano(original) : plano_novo()));
-  const [passo, setPasso] = useState(1);
-  const [senha, setSenha] = useState({ senha: '', repetida: '', aceite: false });
-  const [erro, setErro] = useState(null);
-  const [salvando, setSalvando] = useState(false);
-  const [sugeridas, setSugeridas] = useState([]);
-  const [sugeridos, setSugeridos] = useState([]);
+  const [estado, enviar] = useReducer(transicao, original, estado_inicial);
+  const { plano, passo, senha, erro, salvando, sugeridas, sugeridos } = estado;
   const vivo = useRef(true);
   const palco = useRef(null);
+  // Dispatches only while the wizard exists: answers may come after it left.
+  const relatar = (/** @type {import('./assistente/estado.js').AcaoAssistente} */ a) => vivo.current && enviar(a);
+  const setPlano = (mudanca) => enviar({ tipo: 'plano', mudanca });
+  const setSenha = (mudanca) => enviar({ tipo: 'senha', mudanca });
+  const setErro = (texto) => relatar({ tipo: 'erro', erro: texto });
 
   useEffect(() => {
     vivo.current = true;
-    chamar('pastas_sugeridas').then((l) => vivo.current && setSugeridas(Array.isArray(l) ? l : []), () => {});
-    chamar('destinos_sugeridos').then((l) => vivo.current && setSugeridos(Array.isArray(l) ? l : []), () => {});
+    const lista = (l) => (Array.isArray(l) ? l : []);
+    protocolo.pastas_sugeridas().then((l) => relatar({ tipo: 'sugeridas', lista: lista(l) }), () => {});
+    protocolo.destinos_sugeridos().then((l) => relatar({ tipo: 'sugeridos', lista: lista(l) }), () => {});
     return () => {
       vivo.current = false;
     };
@@ -366,19 +372,16 @@ export function Assistente({ plano: original = null, sobre, cancelar, salvo }) {
   }, [passo]);
 
   const salvar = async () => {
-    setSalvando(true);
-    setErro(null);
+    enviar({ tipo: 'salvando' });
     const { plano: p, senha: s } = pedido_salvar(plano, original, senha.senha);
     try {
-      const r = await chamar('salvar_plano', { plano: p, senha: s });
+      const r = await protocolo.salvar_plano(p, s);
       if (!vivo.current) return;
-      setSalvando(false);
+      enviar({ tipo: 'salvo' });
       if (r?.avisos?.length > 0) mostrar_avisos(texto_avisos(r.avisos));
       salvo(r.plano, original == null);
     } catch (e) {
-      if (!vivo.current) return;
-      setErro(texto_do_erro(e));
-      setSalvando(false);
+      relatar({ tipo: 'nao_salvo', erro: texto_do_erro(e) });
     }
   };
 
@@ -404,7 +407,7 @@ export function Assistente({ plano: original = null, sobre, cancelar, salvo }) {
               {traduzir('cancelar')}
             </button>
           ) : (
-            <button type="button" class="btn" onClick={() => setPasso(passo - 1)}>
+            <button type="button" class="btn" onClick={() => enviar({ tipo: 'voltar' })}>
               <ArrowLeft size={16} aria-hidden="true" class="espelhar" />
               {traduzir('voltar')}
             </button>
@@ -415,7 +418,7 @@ export function Assistente({ plano: original = null, sobre, cancelar, salvo }) {
         </div>
         <div class="pe-acoes">
           {passo < 4 ? (
-            <button type="button" class="btn primary grande" disabled={!podeIr} onClick={() => setPasso(passo + 1)}>
+            <button type="button" class="btn primary grande" disabled={!podeIr} onClick={() => enviar({ tipo: 'avancar' })}>
               {traduzir('continuar')}
               <ArrowRight size={18} aria-hidden="true" class="espelhar" />
             </button>

@@ -17,7 +17,7 @@ const PASTAS = [
 ];
 const DESTINOS = [{ nome: 'HD', caminho: '/media/hd', tipo: 'disco', livre: 400_000_000_000, total: 1_000_000_000_000 }];
 
-const sem = (t) => t.replace(/[\u2068\u2069]/g, '');
+const sem = (t) => t.replace(/[\u2066-\u2069]/g, '');
 const botao = (nome) => screen.getByRole('button', { name: nome });
 const continuar = () => botao(/Continuar/);
 const caixa = (inicio) => screen.getAllByRole('checkbox').find((c) => sem(c.textContent).startsWith(inicio));

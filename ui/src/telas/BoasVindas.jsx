@@ -13,7 +13,7 @@ export function BoasVindas({ ir }) {
     <section class="tela boas-vindas" data-testid="boas-vindas">
       <header class="bv-topo">
         <p class="eyebrow">{traduzir('boas-eyebrow')}</p>
-        <h1>{traduzir('boas-titulo')}</h1>
+        <h1 tabIndex={-1} data-foco-painel>{traduzir('boas-titulo')}</h1>
         <p class="lead">{traduzir('boas-lead')}</p>
       </header>
       <ul class="promessas">

@@ -1,17 +1,19 @@
 // One plan on the dashboard: its level, buttons, password box, metrics,
 // destinations, reasons and removal.
-import { useState } from 'preact/hooks';
+import { Fragment } from 'preact';
+import { useEffect, useId, useRef, useState } from 'preact/hooks';
 import {
-  Lock, Folder, Pencil, FlaskConical, Play, KeyRound, Clock, History, Info, Trash2, LoaderCircle,
+  Lock, Folder, Pencil, FlaskConical, Play, Clock, History, Info, Trash2,
 } from 'lucide-preact';
 import { ChipNivel } from '../componentes/ChipNivel.jsx';
-import { CaixaErro } from '../componentes/CaixaErro.jsx';
+import { Caminho, TextoMotor } from '../componentes/Caminho.jsx';
+import { CaixaSenha } from '../componentes/CaixaSenha.jsx';
 import { traduzir } from '../servicos/idioma.js';
 import { nivel_de, TIPOS_DESTINO } from '../servicos/niveis.js';
 import {
   formatar_bytes, formatar_numero, nome_base, tempo_relativo, texto_agenda, texto_prazo,
 } from '../servicos/formatos.js';
-import { chamar, texto_do_erro } from '../ponte.js';
+import * as protocolo from '../protocolo.js';
 
 /** Which of a card's buttons can be used, from the kept answer alone. */
 export function botoes_do_plano(resumo, ocupado) {
@@ -23,56 +25,6 @@ export function botoes_do_plano(resumo, ocupado) {
     fazer: !bloqueado,
     tirar: !ocupado,
   };
-}
-
-function CaixaSenha({ id, recarregar }) {
-  const [senha, setSenha] = useState('');
-  const [erro, setErro] = useState(null);
-  const [conferindo, setConferindo] = useState(false);
-
-  const conferir = (e) => {
-    e.preventDefault();
-    if (senha === '' || conferindo) return;
-    setConferindo(true);
-    chamar('informar_senha', { id, senha }).then(
-      () => {
-        setConferindo(false);
-        setErro(null);
-        recarregar();
-      },
-      (falha) => {
-        setConferindo(false);
-        setErro(texto_do_erro(falha));
-      },
-    );
-  };
-
-  return (
-    <form class="caixa-senha" data-testid="caixa-senha" onSubmit={conferir}>
-      <div class="senha-cabeca">
-        <KeyRound size={18} aria-hidden="true" />
-        <p>
-          <b>{traduzir('senha-titulo')}</b> <span class="mudo">{traduzir('senha-texto')}</span>
-        </p>
-      </div>
-      <div class="senha-linha">
-        <input
-          type="password"
-          class="campo"
-          autocomplete="off"
-          placeholder={traduzir('senha-placeholder')}
-          aria-label={traduzir('senha-placeholder')}
-          value={senha}
-          onInput={(e) => setSenha(e.currentTarget.value)}
-        />
-        <button type="submit" class="btn primary" disabled={senha === '' || conferindo} data-testid="senha-conferir">
-          {conferindo && <LoaderCircle size={16} class="girando" aria-hidden="true" />}
-          {traduzir('senha-conferir')}
-        </button>
-      </div>
-      {erro != null && <CaixaErro texto={erro} />}
-    </form>
-  );
 }
 
 function Metrica({ Icone, rotulo, valor, dica }) {
@@ -87,15 +39,17 @@ function Metrica({ Icone, rotulo, valor, dica }) {
 
 function LinhaDestino({ d }) {
   const Icone = TIPOS_DESTINO[d.tipo] ?? TIPOS_DESTINO.disco;
-  const nome = d.rotulo !== '' ? d.rotulo : nome_base(d.caminho);
   return (
     <li class={`destino${d.ligado ? '' : ' desligado'}`} aria-disabled={d.ligado ? undefined : 'true'}>
       <span class="destino-icone"><Icone size={18} aria-hidden="true" /></span>
       <div class="destino-texto">
-        <b>{nome}</b>
-        <span class="mudo">
-          <span class="mono" dir="ltr">{d.caminho}</span>
-          {d.ligado && d.livre != null && <> · {traduzir('destino-livres', { tamanho: formatar_bytes(d.livre) })}</>}
+        <b>{d.rotulo !== '' ? <TextoMotor texto={d.rotulo} /> : <Caminho texto={nome_base(d.caminho)} />}</b>
+        {/* A long path gives way in its middle; the free space stays whole. */}
+        <span class="mudo destino-caminho">
+          <Caminho texto={d.caminho} cortar classe="mono" />
+          {d.ligado && d.livre != null && (
+            <span class="destino-livre">{' · '}{traduzir('destino-livres', { tamanho: formatar_bytes(d.livre) })}</span>
+          )}
         </span>
       </div>
       {d.ligado
@@ -118,7 +72,7 @@ function Motivos({ motivos }) {
             return (
               <li key={`${m.chave}-${i}`} class={n.classe} data-chave={m.chave}>
                 <Icone size={15} aria-hidden="true" />
-                <span>{m.texto}</span>
+                <span><TextoMotor texto={m.texto} /></span>
               </li>
             );
           })}
@@ -127,44 +81,80 @@ function Motivos({ motivos }) {
       {notas.map((m, i) => (
         <p key={`${m.chave}-${i}`} class="nota" data-chave={m.chave}>
           <Info size={15} aria-hidden="true" />
-          <span>{m.texto}</span>
+          <span><TextoMotor texto={m.texto} /></span>
         </p>
       ))}
     </>
   );
 }
 
-function Remocao({ id, pode, recarregar }) {
+function Remocao({ plano, pode, removido }) {
   const [aberta, setAberta] = useState(false);
   const [tirando, setTirando] = useState(false);
+  const gatilho = useRef(null);
+  const manter = useRef(null);
+  const sim = useRef(null);
+  const voltar = useRef(false);
+  const id = useId();
+
+  // The question takes the focus when it opens (on the safe answer); closed
+  // by the user, the focus goes back to the link that opened it.
+  useEffect(() => {
+    if (aberta) {
+      manter.current?.focus();
+    } else if (voltar.current) {
+      voltar.current = false;
+      gatilho.current?.focus();
+    }
+  }, [aberta]);
+
   if (!aberta) {
     return (
-      <button type="button" class="btn link" disabled={!pode} onClick={() => setAberta(true)} data-testid="plano-tirar">
+      <button type="button" class="btn link" ref={gatilho} disabled={!pode} onClick={() => setAberta(true)}
+        data-testid="plano-tirar">
         <Trash2 size={14} aria-hidden="true" />
         {traduzir('plano-tirar')}
       </button>
     );
   }
+  const fechar = () => {
+    voltar.current = true;
+    setAberta(false);
+  };
   const tirar = () => {
     setTirando(true);
     // A failed removal leaves the question open and the dashboard as it was.
-    chamar('remover_plano', { id }).then(
-      () => recarregar(),
-      () => setTirando(false),
+    protocolo.remover_plano(plano.id).then(
+      () => removido(plano),
+      () => {
+        setTirando(false);
+        sim.current?.focus();
+      },
     );
   };
+  const tecla = (e) => {
+    if (e.key !== 'Escape') return;
+    e.preventDefault();
+    e.stopPropagation();
+    fechar();
+  };
   return (
-    <div class="confirmar" role="group">
-      <span class="pequeno">{traduzir('plano-tirar-pergunta')}</span>
-      <button type="button" class="btn pequeno" onClick={() => setAberta(false)}>{traduzir('plano-manter')}</button>
-      <button type="button" class="btn pequeno perigo" disabled={tirando} onClick={tirar} data-testid="plano-tirar-sim">
+    <div class="confirmar" role="alertdialog" aria-labelledby={`${id}-nome`} aria-describedby={`${id}-pergunta`}
+      onKeyDown={tecla} data-testid="plano-tirar-confirmar">
+      <span id={`${id}-nome`} hidden>{plano.nome}</span>
+      <span id={`${id}-pergunta`} class="pequeno">{traduzir('plano-tirar-pergunta')}</span>
+      <button type="button" class="btn pequeno" ref={manter} onClick={fechar} data-testid="plano-manter">
+        {traduzir('plano-manter')}
+      </button>
+      <button type="button" class="btn pequeno perigo" ref={sim} disabled={tirando} onClick={tirar}
+        data-testid="plano-tirar-sim">
         {traduzir('plano-tirar-sim')}
       </button>
     </div>
   );
 }
 
-export function CartaoPlano({ resumo, ocupado, ir, recarregar }) {
+export function CartaoPlano({ resumo, ocupado, ir, recarregar, removido }) {
   const { plano, situacao, destinos, pede_senha } = resumo;
   const pode = botoes_do_plano(resumo, ocupado);
   return (
@@ -180,7 +170,11 @@ export function CartaoPlano({ resumo, ocupado, ir, recarregar }) {
           </div>
           <p class="plan-origens mudo" title={plano.origens.join('\n')}>
             <Folder size={14} aria-hidden="true" />
-            <span>{plano.origens.map(nome_base).join(', ')}</span>
+            <span>
+              {plano.origens.map((o, i) => (
+                <Fragment key={i}>{i > 0 && ', '}<Caminho texto={nome_base(o)} /></Fragment>
+              ))}
+            </span>
           </p>
         </div>
         <div class="plan-botoes">
@@ -199,7 +193,7 @@ export function CartaoPlano({ resumo, ocupado, ir, recarregar }) {
         </div>
       </div>
 
-      {pede_senha && <CaixaSenha id={plano.id} recarregar={recarregar} />}
+      {pede_senha && <CaixaSenha id={plano.id} aceita={recarregar} />}
 
       <div class="metricas">
         <Metrica Icone={Clock} rotulo={traduzir('metrica-ultimo')}
@@ -223,7 +217,7 @@ export function CartaoPlano({ resumo, ocupado, ir, recarregar }) {
       <Motivos motivos={situacao.motivos} />
 
       <div class="plan-pe">
-        <Remocao id={plano.id} pode={pode.tirar} recarregar={recarregar} />
+        <Remocao plano={plano} pode={pode.tirar} removido={removido} />
       </div>
     </article>
   );

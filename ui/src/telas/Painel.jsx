@@ -1,5 +1,5 @@
 // The route `painel`: the welcome screen while there is no plan, else the dashboard.
-import { useEffect } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { BoasVindas } from './BoasVindas.jsx';
 import { CartaoPlano } from './CartaoPlano.jsx';
 import { traduzir } from '../servicos/idioma.js';
@@ -30,7 +30,7 @@ function CartaoStatus({ painel }) {
       <span class="hero-icone"><Icone size={30} aria-hidden="true" /></span>
       <div class="hero-texto">
         <p class="eyebrow">{traduzir('painel-pergunta')}</p>
-        <h1>{traduzir(n.titulo)}</h1>
+        <h1 tabIndex={-1} data-foco-painel>{traduzir(n.titulo)}</h1>
         <p class="lead">{texto_do_nivel(painel)}</p>
       </div>
     </section>
@@ -47,14 +47,39 @@ function marcar_primeiro_desenho() {
 
 export function Painel({ painel, ir, recarregar }) {
   useEffect(marcar_primeiro_desenho, []);
-  if (!painel.planos || painel.planos.length === 0) return <BoasVindas ir={ir} />;
-  const ocupado = painel.ocupado != null;
+  // What a screen reader hears after a removal, and the plan whose card goes.
+  const [anuncio, setAnuncio] = useState('');
+  const [saindo, setSaindo] = useState(null);
+  const raiz = useRef(null);
+  const sem_plano = !painel.planos || painel.planos.length === 0;
+
+  const removido = (plano) => {
+    setAnuncio(traduzir('plano-tirado', { nome: plano.nome }));
+    setSaindo(plano.id);
+    recarregar();
+  };
+
+  // Once the card is gone, the focus goes to the screen's heading (the level,
+  // which the removal may have changed, or the welcome screen's title) instead
+  // of dropping to the page body.
+  useEffect(() => {
+    if (saindo == null || painel.planos?.some((r) => r.plano.id === saindo)) return;
+    setSaindo(null);
+    raiz.current?.querySelector('[data-foco-painel]')?.focus();
+  }, [painel, saindo]);
+
   return (
-    <div class="tela dashboard" data-testid="dashboard">
-      <CartaoStatus painel={painel} />
-      {painel.planos.map((r) => (
-        <CartaoPlano key={r.plano.id} resumo={r} ocupado={ocupado} ir={ir} recarregar={recarregar} />
-      ))}
+    <div class="painel-rota" ref={raiz}>
+      {sem_plano ? <BoasVindas ir={ir} /> : (
+        <div class="tela dashboard" data-testid="dashboard">
+          <CartaoStatus painel={painel} />
+          {painel.planos.map((r) => (
+            <CartaoPlano key={r.plano.id} resumo={r} ocupado={painel.ocupado != null} ir={ir} recarregar={recarregar}
+              removido={removido} />
+          ))}
+        </div>
+      )}
+      <p class="so-leitor" role="status" aria-live="polite" data-testid="anuncio">{anuncio}</p>
     </div>
   );
 }

@@ -4,7 +4,7 @@ import { Painel } from './Painel.jsx';
 import { aplicar_idioma } from '../servicos/idioma.js';
 import { instalar_ponte, remover_ponte, resumo } from '../teste/ponte_falsa.js';
 
-const semMarcas = (t) => t.replace(/[\u2068\u2069]/g, '');
+const semMarcas = (t) => t.replace(/[\u2066-\u2069]/g, '');
 const texto = (el) => semMarcas(el.textContent);
 
 function desenhar(painel, extra = {}) {
@@ -151,6 +151,52 @@ describe('plan card', () => {
     expect(texto(container)).toContain('Tirar este plano?');
   });
 
+  it('the question takes the focus as an alert dialog; Escape and Manter give it back to the link', async () => {
+    instalar_ponte({ remover_plano: null });
+    const { container } = desenhar({ nivel: 'protegido', planos: [resumo()], ocupado: null });
+    fireEvent.click(screen.getByTestId('plano-tirar'));
+    const dialogo = screen.getByRole('alertdialog');
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByTestId('plano-manter')));
+    const nome = document.getElementById(dialogo.getAttribute('aria-labelledby'));
+    const pergunta = document.getElementById(dialogo.getAttribute('aria-describedby'));
+    expect(nome.textContent).toBe(container.querySelector('.plan h2').textContent);
+    expect(pergunta.textContent).toContain('Tirar este plano?');
+    // Escape from either button cancels.
+    fireEvent.keyDown(screen.getByTestId('plano-tirar-sim'), { key: 'Escape' });
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByTestId('plano-tirar')));
+    fireEvent.click(screen.getByTestId('plano-tirar'));
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByTestId('plano-manter')));
+    fireEvent.click(screen.getByTestId('plano-manter'));
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByTestId('plano-tirar')));
+  });
+
+  it('after a removal the outcome is announced and the focus goes to the heading once the card is gone', async () => {
+    instalar_ponte({ remover_plano: null });
+    const b = resumo({ id: 'b', nome: 'Fotos' });
+    const painel = { nivel: 'protegido', planos: [resumo({ id: 'a' }), b], ocupado: null };
+    const { container, rerender, recarregar, ir } = desenhar(painel);
+    const cartao = container.querySelector('[data-plano="b"]');
+    fireEvent.click(within(cartao).getByTestId('plano-tirar'));
+    fireEvent.click(within(cartao).getByTestId('plano-tirar-sim'));
+    await waitFor(() => expect(recarregar).toHaveBeenCalled());
+    const anuncio = screen.getByTestId('anuncio');
+    expect(anuncio.getAttribute('role')).toBe('status');
+    expect(texto(anuncio)).toBe('O plano Fotos foi tirado.');
+    // The reload has not answered yet: the focus waits.
+    rerender(<Painel painel={{ ...painel }} ir={ir} recarregar={recarregar} />);
+    expect(document.activeElement).not.toBe(container.querySelector('h1'));
+    rerender(<Painel painel={{ ...painel, planos: [painel.planos[0]] }} ir={ir} recarregar={recarregar} />);
+    await waitFor(() => expect(document.activeElement).toBe(container.querySelector('[data-testid="hero-status"] h1')));
+    // The last plan removed: the welcome screen's title takes it.
+    fireEvent.click(screen.getByTestId('plano-tirar'));
+    fireEvent.click(screen.getByTestId('plano-tirar-sim'));
+    await waitFor(() => expect(recarregar).toHaveBeenCalledTimes(2));
+    rerender(<Painel painel={{ nivel: null, planos: [], ocupado: null }} ir={ir} recarregar={recarregar} />);
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByTestId('boas-vindas').querySelector('h1')));
+    expect(texto(screen.getByTestId('anuncio'))).toContain('foi tirado.');
+  });
+
   it('reasons: warnings in the list, protected ones as notes, in order', () => {
     const { container } = desenhar({
       nivel: 'atencao',
@@ -255,5 +301,50 @@ describe('password box', () => {
     expect(screen.getByPlaceholderText('Senha do backup').value).toBe('abc');
     rerender(<Painel painel={{ ...p, planos: [{ ...p.planos[0], pede_senha: false }] }} ir={ir} recarregar={recarregar} />);
     expect(screen.queryByTestId('caixa-senha')).toBeNull();
+  });
+});
+
+describe('paths in a right-to-left page', () => {
+  // The reason as the back-end writes it in Arabic: the path inserted bare.
+  const ausente = (caminho) => `الوجهة ${caminho} غير متصلة.`;
+
+  it('isolates every path left to right: reasons, destination names and paths, sources', () => {
+    aplicar_idioma('ar', false);
+    const longo = '/media/ana/BACKUP-USB/um/caminho/muito/longo/ate/a/pasta/Copias do escritorio';
+    const { container } = desenhar({
+      nivel: 'atencao',
+      planos: [resumo({
+        nivel: 'atencao',
+        origens: ['C:\\Users\\Ana\\Documentos', 'E:\\'],
+        motivos: [
+          { nivel: 'atencao', chave: 'destino_ausente', texto: ausente('E:\\') },
+          { nivel: 'atencao', chave: 'destino_ausente', texto: ausente('\\\\NAS\\Fotos\\') },
+        ],
+        destinos: [
+          { tipo: 'disco', caminho: 'E:\\', rotulo: '', ligado: false, livre: null },
+          { tipo: 'disco', caminho: longo, rotulo: 'BACKUP-USB', ligado: true, livre: 2_000_000_000 },
+        ],
+      })],
+      ocupado: null,
+    });
+    const isolados = (el) => [...el.querySelectorAll('bdi[dir="ltr"]')].map((b) => b.textContent);
+    const motivos = container.querySelectorAll('.motivos li');
+    expect(isolados(motivos[0])).toEqual(['E:\\']);
+    expect(isolados(motivos[1])).toEqual(['\\\\NAS\\Fotos\\']);
+    expect(texto(motivos[1])).toBe(ausente('\\\\NAS\\Fotos\\'));
+
+    const [desligado, ligado] = container.querySelectorAll('.destino');
+    // A destination named from its path: "E:" in its own order.
+    expect(isolados(desligado.querySelector('b'))).toEqual(['E:']);
+    expect(isolados(desligado.querySelector('.destino-caminho'))).toEqual(['E:\\']);
+    // A long path keeps its last part apart, shows whole on hover, and its free space stays outside it.
+    const caminho = ligado.querySelector('.caminho-cortado');
+    expect(caminho.getAttribute('dir')).toBe('ltr');
+    expect(caminho.title).toBe(longo);
+    expect(caminho.querySelector('.caminho-fim').textContent).toBe('/Copias do escritorio');
+    expect(caminho.querySelector('.destino-livre')).toBeNull();
+    expect(texto(ligado.querySelector('.destino-livre'))).toContain('2 GB');
+
+    expect(isolados(container.querySelector('.plan-origens'))).toEqual(['Documentos', 'E:']);
   });
 });

@@ -1,24 +1,28 @@
 // Restore screen: choose a plan, a destination and a date, tick files and folders,
 // choose where they go, watch the restore and read its summary.
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useReducer, useRef } from 'preact/hooks';
 import {
   ArrowLeft, ArrowRight, ChevronRight, CircleCheck, File, Folder, FolderOpen, HardDrive, RotateCcw,
   Search, Square, TriangleAlert,
 } from 'lucide-preact';
-import { chamar, escolher_pastas, ouvir, texto_do_erro } from '../ponte.js';
+import { escolher_pastas, texto_do_erro } from '../ponte.js';
+import * as protocolo from '../protocolo.js';
 import { traduzir } from '../servicos/idioma.js';
+import { isolar, texto_isolado } from '../servicos/caminhos.js';
 import {
   caminho_da_chave, contar_arquivos, data_do_carimbo, formatar_bytes, formatar_data, formatar_numero,
 } from '../servicos/formatos.js';
 import { CaixaErro } from '../componentes/CaixaErro.jsx';
+import { Caminho } from '../componentes/Caminho.jsx';
+import { CaixaSenha } from '../componentes/CaixaSenha.jsx';
 import { CaixaMarcar, Quadrado } from '../componentes/CaixaMarcar.jsx';
 import { BarraProgresso, Girando, ListaProblemas, Nota, tecla_alternar } from './partes.jsx';
 import {
-  ESPERA_BUSCA, alternar_selecao, montar_pedido, plano_inicial, porcentagem_restauro, trilha,
+  ESPERA_BUSCA, datas_com_segundos, estado_inicial, pedido_do_estado, porcentagem_restauro, transicao, trilha,
 } from './restaurar/estado.js';
 import '../estilo/fluxos.css';
 
-const texto_data = (carimbo) => (carimbo ? formatar_data(data_do_carimbo(carimbo)) : '');
+const texto_data = (carimbo, segundos = false) => (carimbo ? formatar_data(data_do_carimbo(carimbo), segundos) : '');
 
 function Lendo() {
   return (
@@ -32,10 +36,12 @@ function Lendo() {
 function ListaDatas({ datas, data, escolher, erro }) {
   if (datas == null) return erro == null ? <Lendo /> : null;
   if (datas.length === 0) return <p class="suave pequeno">{traduzir('sem-backups')}</p>;
+  const com_segundos = datas_com_segundos(datas);
   return (
     <ul class="datas">
       {datas.map((d, i) => {
         const atual = d.carimbo === data;
+        const quando = texto_data(d.carimbo, com_segundos.has(d.carimbo));
         return (
           <li key={d.carimbo}>
             <button
@@ -47,11 +53,11 @@ function ListaDatas({ datas, data, escolher, erro }) {
               {i === 0 ? (
                 <>
                   <strong>{traduzir('mais-recente')}</strong>
-                  <small>{texto_data(d.carimbo)} · {contar_arquivos(d.arquivos)}</small>
+                  <small>{quando} · {contar_arquivos(d.arquivos)}</small>
                 </>
               ) : (
                 <>
-                  <strong>{texto_data(d.carimbo)}</strong>
+                  <strong>{quando}</strong>
                   <small>{contar_arquivos(d.arquivos)}</small>
                 </>
               )}
@@ -83,8 +89,8 @@ function LinhaItem({ item, marcado, alternar, abrir, buscando }) {
       />
       <button type="button" class="nome-item" onClick={item.pasta ? abrir : alternar}>
         <Icone size={17} aria-hidden="true" class={item.pasta ? 'icone-pasta' : 'icone-arquivo'} />
-        <span class="nome">{item.nome}</span>
-        {buscando && <small class="rel mono" title={item.rel}>{item.rel}</small>}
+        <bdi dir="ltr" class="nome">{item.nome}</bdi>
+        {buscando && <Caminho texto={item.rel} cortar classe="rel mono" />}
       </button>
       <span class="qtd suave">{item.pasta ? contar_arquivos(item.arquivos) : ''}</span>
       <span class="tamanho suave"><bdi>{formatar_bytes(item.tamanho)}</bdi></span>
@@ -92,23 +98,19 @@ function LinhaItem({ item, marcado, alternar, abrir, buscando }) {
   );
 }
 
+/**
+ * @param {{ painel: any, id?: string | null, ir?: (rota: object) => void }} props
+ */
 export function Restaurar({ painel, id: idDado = null }) {
   const planos = painel?.planos ?? [];
-  const [planoId, setPlanoId] = useState(() => plano_inicial(painel, idDado));
-  const [destino, setDestino] = useState(0);
-  const [datas, setDatas] = useState(null);
-  const [data, setData] = useState(null);
-  const [pasta, setPasta] = useState('');
-  const [busca, setBusca] = useState('');
-  const [itens, setItens] = useState(null);
-  const [selecao, setSelecao] = useState([]);
-  const [erro, setErro] = useState(null);
-  const [fase, setFase] = useState('escolher');
-  const [alvo, setAlvo] = useState(null);
-  const [substituir, setSubstituir] = useState(false);
-  const [progresso, setProgresso] = useState(null);
-  const [resultado, setResultado] = useState(null);
+  const [estado, enviar] = useReducer(transicao, { painel, id: idDado }, estado_inicial);
+  const {
+    planoId, destino, datas, data, pasta, busca, itens, selecao, erro, fase, alvo, substituir, progresso, resultado,
+    tentativa,
+  } = estado;
   const vivo = useRef(true);
+  // Dispatches only while the screen exists: answers may come after it left.
+  const relatar = (/** @type {import('./restaurar/estado.js').AcaoRestaurar} */ a) => vivo.current && enviar(a);
 
   const resumo = planos.find((r) => r.plano.id === planoId) ?? null;
   const destinos = resumo?.destinos ?? [];
@@ -116,7 +118,7 @@ export function Restaurar({ painel, id: idDado = null }) {
   useEffect(() => {
     vivo.current = true;
     let fim = null;
-    ouvir('restauro', (p) => vivo.current && setProgresso(p)).then(
+    protocolo.ouvir_restauro((p) => relatar({ tipo: 'progresso', progresso: p })).then(
       (f) => (vivo.current ? (fim = f) : f()),
       () => {},
     );
@@ -128,35 +130,27 @@ export function Restaurar({ painel, id: idDado = null }) {
 
   // Dates of the chosen plan and destination; a late answer of an older request is dropped.
   useEffect(() => {
-    setDatas(null);
-    setData(null);
-    setItens(null);
-    setErro(null);
+    enviar({ tipo: 'lendo_datas' });
     if (!planoId) return undefined;
     let atual = true;
-    chamar('datas', { id: planoId, destino }).then(
-      (lista) => {
-        if (!atual || !vivo.current) return;
-        const l = Array.isArray(lista) ? lista : [];
-        setDatas(l);
-        setData(l.length > 0 ? l[0].carimbo : null);
-      },
-      (e) => atual && vivo.current && setErro(texto_do_erro(e)),
+    protocolo.datas(planoId, destino).then(
+      (lista) => atual && relatar({ tipo: 'datas_lidas', datas: Array.isArray(lista) ? lista : [] }),
+      (e) => atual && relatar({ tipo: 'falhou', erro: texto_do_erro(e) }),
     );
     return () => {
       atual = false;
     };
-  }, [planoId, destino]);
+  }, [planoId, destino, tentativa]);
 
   // Items of the folder or the search; typing waits until 250 ms after the last key.
   useEffect(() => {
     if (!data) return undefined;
-    setItens(null);
+    enviar({ tipo: 'lendo_itens' });
     let atual = true;
     const pedir = () => {
-      chamar('listar', { id: planoId, destino, carimbo: data, pasta, busca: busca === '' ? null : busca }).then(
-        (l) => atual && vivo.current && setItens(Array.isArray(l) ? l : []),
-        (e) => atual && vivo.current && setErro(texto_do_erro(e)),
+      protocolo.listar({ id: planoId, destino, carimbo: data, pasta, busca: busca === '' ? null : busca }).then(
+        (l) => atual && relatar({ tipo: 'itens_lidos', itens: Array.isArray(l) ? l : [] }),
+        (e) => atual && relatar({ tipo: 'falhou', erro: texto_do_erro(e) }),
       );
     };
     const espera = busca === '' ? (pedir(), null) : setTimeout(pedir, ESPERA_BUSCA);
@@ -166,52 +160,18 @@ export function Restaurar({ painel, id: idDado = null }) {
     };
   }, [planoId, destino, data, pasta, busca]);
 
-  const mudarPlano = (id) => {
-    setPlanoId(id);
-    setDestino(0);
-    setData(null);
-    setPasta('');
-    setSelecao([]);
-  };
-  const mudarDestino = (i) => {
-    setDestino(i);
-    setData(null);
-    setSelecao([]);
-  };
-  const mudarData = (carimbo) => {
-    setData(carimbo);
-    setSelecao([]);
-  };
-  const alternar = (rel) => setSelecao((s) => alternar_selecao(s, rel));
-
   const escolherAlvo = async () => {
     const [p] = await escolher_pastas(traduzir('restaurar-dialogo'), false);
-    if (p && vivo.current) setAlvo(p);
+    if (p) relatar({ tipo: 'alvo', caminho: p });
   };
 
   const comecar = () => {
-    setFase('rodando');
-    setErro(null);
-    setProgresso(null);
-    const pedido = montar_pedido({ id: planoId, destino, carimbo: data, selecao, alvo, substituir });
-    chamar('restaurar', { pedido }).then(
-      (r) => {
-        if (!vivo.current) return;
-        setResultado(r);
-        setFase('fim');
-      },
-      (e) => {
-        if (!vivo.current) return;
-        setErro(texto_do_erro(e));
-        setFase('onde');
-      },
+    const pedido = pedido_do_estado(estado);
+    enviar({ tipo: 'comecar' });
+    protocolo.restaurar(pedido).then(
+      (r) => relatar({ tipo: 'restaurado', resultado: r }),
+      (e) => relatar({ tipo: 'restauro_falhou', erro: texto_do_erro(e) }),
     );
-  };
-
-  const maisArquivos = () => {
-    setSelecao([]);
-    setResultado(null);
-    setFase('escolher');
   };
 
   if (fase !== 'escolher') {
@@ -220,14 +180,14 @@ export function Restaurar({ painel, id: idDado = null }) {
         <p class="eyebrow">{traduzir('restaurar-eyebrow', { data: texto_data(data) })}</p>
         {fase === 'onde' && (
           <FaseOnde
-            n={selecao.length} alvo={alvo} escolherAlvo={escolherAlvo} limparAlvo={() => setAlvo(null)}
-            substituir={substituir} setSubstituir={setSubstituir} erro={erro}
-            voltar={() => setFase('escolher')} comecar={comecar}
+            n={selecao.length} alvo={alvo} escolherAlvo={escolherAlvo} limparAlvo={() => enviar({ tipo: 'alvo', caminho: null })}
+            substituir={substituir} alternarSubstituir={() => enviar({ tipo: 'substituir' })} erro={erro}
+            voltar={() => enviar({ tipo: 'voltar' })} comecar={comecar}
           />
         )}
         {fase === 'rodando' && <FaseRodando progresso={progresso} />}
         {fase === 'fim' && resultado && (
-          <FaseFim resultado={resultado} alvo={alvo} mais={maisArquivos} />
+          <FaseFim resultado={resultado} alvo={alvo} mais={() => enviar({ tipo: 'mais' })} />
         )}
       </section>
     );
@@ -241,7 +201,7 @@ export function Restaurar({ painel, id: idDado = null }) {
           {planos.length > 1 && (
             <label class="rotulo-campo">
               <span>{traduzir('restaurar-plano')}</span>
-              <select class="campo" value={planoId} onChange={(e) => mudarPlano(e.currentTarget.value)}>
+              <select class="campo" value={planoId} onChange={(e) => enviar({ tipo: 'plano', id: e.currentTarget.value })}>
                 {planos.map((r) => <option key={r.plano.id} value={r.plano.id}>{r.plano.nome}</option>)}
               </select>
             </label>
@@ -249,30 +209,32 @@ export function Restaurar({ painel, id: idDado = null }) {
           {destinos.length > 1 && (
             <label class="rotulo-campo">
               <span>{traduzir('restaurar-destino')}</span>
-              <select class="campo" value={String(destino)} onChange={(e) => mudarDestino(Number(e.currentTarget.value))}>
+              <select class="campo" value={String(destino)} onChange={(e) => enviar({ tipo: 'destino', indice: Number(e.currentTarget.value) })}>
                 {destinos.map((d, i) => (
                   <option key={i} value={String(i)} disabled={d.ligado === false}>
-                    {d.rotulo || d.caminho}{d.ligado === false ? ` ${traduzir('nao-conectado')}` : ''}
+                    {d.rotulo ? texto_isolado(d.rotulo) : isolar(d.caminho)}{d.ligado === false ? ` ${traduzir('nao-conectado')}` : ''}
                   </option>
                 ))}
               </select>
             </label>
           )}
           <h2 class="titulo-pequeno">{traduzir('voltar-para')}</h2>
-          <ListaDatas datas={datas} data={data} escolher={mudarData} erro={erro} />
+          <ListaDatas datas={datas} data={data} escolher={(carimbo) => enviar({ tipo: 'data', carimbo })} erro={erro} />
         </aside>
 
         <div class="coluna-principal">
           <div class="barra-navegar">
             <nav class="migalhas">
-              <button type="button" class="migalha" onClick={() => { setPasta(''); setBusca(''); }}>
+              <button type="button" class="migalha" onClick={() => enviar({ tipo: 'pasta', pasta: '' })}>
                 <HardDrive size={15} aria-hidden="true" />
                 {traduzir('inicio')}
               </button>
               {!buscando && trilha(pasta).map((t) => (
                 <span class="migalha-parte" key={t.pasta}>
                   <ChevronRight size={14} aria-hidden="true" class="espelhar suave" />
-                  <button type="button" class="migalha" onClick={() => setPasta(t.pasta)}>{t.nome}</button>
+                  <button type="button" class="migalha" onClick={() => enviar({ tipo: 'pasta', pasta: t.pasta })}>
+                    <bdi dir="ltr">{t.nome}</bdi>
+                  </button>
                 </span>
               ))}
             </nav>
@@ -283,11 +245,13 @@ export function Restaurar({ painel, id: idDado = null }) {
                 placeholder={traduzir('procurar')}
                 aria-label={traduzir('procurar')}
                 value={busca}
-                onInput={(e) => setBusca(e.currentTarget.value)}
+                onInput={(e) => enviar({ tipo: 'busca', texto: e.currentTarget.value })}
               />
             </label>
           </div>
-          {erro != null && <CaixaErro texto={erro} />}
+          {erro != null && (protocolo.falha_e(erro, protocolo.FALHA.senha_necessaria)
+            ? <CaixaSenha id={planoId} aceita={() => relatar({ tipo: 'senha_aceita' })} />
+            : <CaixaErro texto={erro} />)}
           {data && itens == null && erro == null && <Lendo />}
           {data && itens != null && itens.length === 0 && (
             <p class="vazio suave">{traduzir(buscando ? 'nada-com-nome' : 'pasta-vazia')}</p>
@@ -300,8 +264,8 @@ export function Restaurar({ painel, id: idDado = null }) {
                   item={item}
                   buscando={buscando}
                   marcado={selecao.includes(item.rel)}
-                  alternar={() => alternar(item.rel)}
-                  abrir={() => { setPasta(item.rel); setBusca(''); }}
+                  alternar={() => enviar({ tipo: 'alternar', rel: item.rel })}
+                  abrir={() => enviar({ tipo: 'pasta', pasta: item.rel })}
                 />
               ))}
             </ul>
@@ -309,17 +273,17 @@ export function Restaurar({ painel, id: idDado = null }) {
         </div>
       </div>
 
-      <footer class="pe-fluxo">
+      <footer class="pe-fluxo fixo">
         <Nota classe="sem-caixa">{traduzir('restaurar-nota')}</Nota>
         <div class="pe-acoes">
           {selecao.length > 0 && (
-            <button type="button" class="btn" onClick={() => setSelecao([])}>{traduzir('desmarcar')}</button>
+            <button type="button" class="btn" onClick={() => enviar({ tipo: 'desmarcar' })}>{traduzir('desmarcar')}</button>
           )}
           <button
             type="button"
             class="btn primary grande"
             disabled={selecao.length === 0}
-            onClick={() => setFase('onde')}
+            onClick={() => enviar({ tipo: 'onde' })}
           >
             <RotateCcw size={18} aria-hidden="true" />
             {selecao.length > 0 ? traduzir('restaurar-n', { n: selecao.length }) : traduzir('restaurar')}
@@ -330,7 +294,7 @@ export function Restaurar({ painel, id: idDado = null }) {
   );
 }
 
-function FaseOnde({ n, alvo, escolherAlvo, limparAlvo, substituir, setSubstituir, erro, voltar, comecar }) {
+function FaseOnde({ n, alvo, escolherAlvo, limparAlvo, substituir, alternarSubstituir, erro, voltar, comecar }) {
   return (
     <>
       <h1>{traduzir('restaurar-onde', { n })}</h1>
@@ -346,7 +310,7 @@ function FaseOnde({ n, alvo, escolherAlvo, limparAlvo, substituir, setSubstituir
           <span class={`radio${alvo != null ? ' marcado' : ''}`} aria-hidden="true" />
           <span class="textos">
             <strong>{traduzir('restaurar-pasta-t')}</strong>
-            <small class={alvo != null ? 'mono' : ''}>{alvo ?? traduzir('restaurar-pasta')}</small>
+            <small>{alvo != null ? <Caminho texto={alvo} classe="mono" /> : traduzir('restaurar-pasta')}</small>
           </span>
           <span class="chip ok">{traduzir('recomendado')}</span>
         </div>
@@ -366,7 +330,7 @@ function FaseOnde({ n, alvo, escolherAlvo, limparAlvo, substituir, setSubstituir
         </div>
       </div>
       <div class="extras">
-        <CaixaMarcar marcado={substituir} alternar={() => setSubstituir(!substituir)}>
+        <CaixaMarcar marcado={substituir} alternar={alternarSubstituir}>
           <strong>{traduzir('restaurar-subst-t')}</strong> {traduzir('restaurar-subst')}
         </CaixaMarcar>
       </div>
@@ -407,12 +371,12 @@ function FaseRodando({ progresso }) {
         </div>
         <BarraProgresso pct={pct} />
         {progresso?.atual && (
-          <p class="atual mono" title={caminho_da_chave(progresso.atual)}>{caminho_da_chave(progresso.atual)}</p>
+          <p class="atual mono"><Caminho texto={caminho_da_chave(progresso.atual)} cortar /></p>
         )}
       </div>
       <footer class="pe-fluxo">
         <div class="pe-acoes">
-          <button type="button" class="btn" onClick={() => chamar('cancelar').catch(() => {})}>
+          <button type="button" class="btn" onClick={() => protocolo.cancelar().catch(() => {})}>
             <Square size={14} aria-hidden="true" />
             {traduzir('parar')}
           </button>
@@ -452,7 +416,7 @@ function FaseFim({ resultado: r, alvo, mais }) {
           )}
           {alvo != null && (
             <div>
-              <button type="button" class="btn pequeno" onClick={() => chamar('abrir', { caminho: alvo }).catch(() => {})}>
+              <button type="button" class="btn pequeno" onClick={() => protocolo.abrir(alvo).catch(() => {})}>
                 <FolderOpen size={15} aria-hidden="true" />
                 {traduzir('abrir-pasta')}
               </button>

@@ -10,7 +10,7 @@ import { instalar_ponte, remover_ponte, resumo } from '../teste/ponte_falsa.js';
 configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
-const sem = (t) => t.replace(/[\u2068\u2069]/g, '');
+const sem = (t) => t.replace(/[\u2066-\u2069]/g, '');
 const DATAS = [
   { carimbo: '2026-03-02T10-00-00', arquivos: 3, bytes: 300 },
   { carimbo: '2026-03-01T10-00-00', arquivos: 2, bytes: 200 },
@@ -114,7 +114,7 @@ describe('choosing', () => {
       { id: 'plano-1', destino: 0, carimbo: '2026-03-02T10-00-00', pasta: '', busca: 'rel' },
     ]);
     await assentar();
-    expect(screen.getByText('C/docs/relatorio.txt')).toBeTruthy();
+    expect(document.querySelector('.rel').textContent).toBe('C/docs/relatorio.txt');
     marcar('relatorio.txt');
     expect(campo.value).toBe('rel');
     fireEvent.input(campo, { target: { value: '' } });
@@ -217,5 +217,106 @@ describe('restoring', () => {
     await screen.findByRole('button', { name: 'C' });
     expect(screen.queryByLabelText('Plano')).toBeNull();
     expect(screen.queryByLabelText('Destino')).toBeNull();
+  });
+});
+
+describe('paths in a right-to-left page', () => {
+  it('isolates names, breadcrumbs, search hits and destination paths', async () => {
+    aplicar_idioma('ar', false);
+    const painel = {
+      ...PAINEL,
+      planos: [resumo({ id: 'plano-1', destinos: [
+        { tipo: 'disco', caminho: 'E:\\', rotulo: '', ligado: true, livre: 1 },
+        { tipo: 'rede', caminho: '\\\\NAS\\Fotos', rotulo: '', ligado: false, livre: null },
+      ] })],
+    };
+    abrir({}, painel);
+    await abrirPasta('C');
+    await abrirPasta('docs');
+    await screen.findByRole('button', { name: 'relatorio.txt' });
+    const isolados = (sel) => [...document.querySelectorAll(sel)].map((b) => b.textContent);
+    expect(isolados('.item bdi.nome[dir="ltr"]')).toEqual(['relatorio.txt']);
+    expect(isolados('.migalha bdi[dir="ltr"]')).toEqual(['C', 'docs']);
+    // Options hold plain text: the path goes between left-to-right isolate marks.
+    const opcoes = [...screen.getByRole('combobox', { name: 'الوجهة' }).options].map((o) => o.textContent);
+    expect(opcoes[0]).toBe('\u2066E:\\\u2069');
+    expect(opcoes[1].startsWith('\u2066\\\\NAS\\Fotos\u2069 ')).toBe(true);
+
+    fireEvent.input(screen.getByRole('searchbox'), { target: { value: 'rel' } });
+    const hit = await waitFor(() => {
+      const e = document.querySelector('.item .rel');
+      expect(e).toBeTruthy();
+      return e;
+    });
+    expect(hit.tagName).toBe('BDI');
+    expect(hit.getAttribute('dir')).toBe('ltr');
+    expect(hit.title).toBe('C/docs/relatorio.txt');
+    expect(hit.querySelector('.caminho-fim').textContent).toBe('/relatorio.txt');
+  });
+});
+
+describe('a lost key, dates of one minute, the actions in view', () => {
+  const SENHA = 'Este backup é criptografado. Informe a senha.';
+
+  it('a backup whose key is not kept asks for the password there and reads the dates once it is accepted', async () => {
+    let chave = false;
+    const ponte = abrir({
+      datas: () => { if (!chave) throw new Error(SENHA); return DATAS; },
+      informar_senha: ({ senha }) => {
+        if (senha !== 'cavalo correto') throw new Error('A senha não abre este backup.');
+        chave = true;
+        return null;
+      },
+    });
+    const campo = await screen.findByPlaceholderText('Senha do backup');
+    fireEvent.input(campo, { target: { value: 'errada' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Confirmar' }));
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toContain('A senha não abre este backup.'));
+    expect(ponte.vezes('datas')).toBe(1);
+
+    fireEvent.input(campo, { target: { value: 'cavalo correto' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Confirmar' }));
+    await screen.findByRole('button', { name: 'C' });
+    expect(ponte.chamadas.filter((c) => c.cmd === 'informar_senha').at(-1).args).toEqual({ id: 'plano-1', senha: 'cavalo correto' });
+    expect(ponte.vezes('datas')).toBe(2);
+    expect(screen.queryByPlaceholderText('Senha do backup')).toBeNull();
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+
+  it('a lost key reported in the language the back-end had still asks for the password', async () => {
+    // The page has moved to Arabic; the answer came before the back-end heard of it.
+    aplicar_idioma('ar', false);
+    abrir({ datas: () => { throw new Error(SENHA); } });
+    const caixa = await screen.findByTestId('caixa-senha');
+    expect(caixa.querySelector('input[type="password"]')).toBeTruthy();
+    expect(screen.queryByText(SENHA)).toBeNull();
+  });
+
+  it('another failure shows its text without a password field', async () => {
+    abrir({ datas: () => { throw new Error('O destino /media/hd não está conectado.'); } });
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toContain('não está conectado'));
+    expect(screen.queryByPlaceholderText('Senha do backup')).toBeNull();
+  });
+
+  it('two dates of one minute show their seconds; a date alone in its minute does not', async () => {
+    abrir({
+      datas: [
+        { carimbo: '2026-12-18T00-40-51', arquivos: 3, bytes: 300 },
+        { carimbo: '2026-12-18T00-40-02', arquivos: 2, bytes: 200 },
+        { carimbo: '2026-12-17T09-15-30', arquivos: 1, bytes: 100 },
+      ],
+    });
+    await screen.findByRole('button', { name: 'C' });
+    const textos = [...document.querySelectorAll('.data')].map((d) => sem(d.textContent));
+    expect(textos[0]).toContain('00:40:51');
+    expect(textos[1]).toContain('00:40:02');
+    expect(textos[2]).toContain('09:15');
+    expect(textos[2]).not.toContain('09:15:30');
+  });
+
+  it('the foot with the restore button stays at the bottom of the stage', async () => {
+    abrir();
+    await screen.findByRole('button', { name: 'C' });
+    expect(botaoRestaurar().closest('footer').classList.contains('fixo')).toBe(true);
   });
 });

@@ -1,12 +1,15 @@
 // Running screen: one backup or restore test of one plan, live until it ends.
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { ArrowRight, CircleCheck, OctagonAlert, ShieldCheck, Square, TriangleAlert } from 'lucide-preact';
-import { chamar, ouvir, texto_do_erro } from '../ponte.js';
+import { texto_do_erro } from '../ponte.js';
+import * as protocolo from '../protocolo.js';
 import { traduzir } from '../servicos/idioma.js';
+import { isolar } from '../servicos/caminhos.js';
 import {
   caminho_da_chave, contar_arquivos, formatar_bytes, formatar_lista, formatar_numero,
 } from '../servicos/formatos.js';
 import { CaixaErro } from '../componentes/CaixaErro.jsx';
+import { Caminho, TextoMotor } from '../componentes/Caminho.jsx';
 import { BarraProgresso, Girando, ListaProblemas, Nota } from './partes.jsx';
 import {
   anexar_linhas, classe_resultado, criar_acumulador, linha_progresso, porcentagem, titulo_rodando,
@@ -24,7 +27,7 @@ export function CartaoResultado({ r }) {
     <div class={`cartao-resultado ${classe}`}>
       <Icone size={22} aria-hidden="true" class="icone" />
       <div class="corpo-resultado">
-        <strong class="quebra"><bdi dir="ltr">{r.destino}</bdi></strong>
+        <strong class="quebra"><Caminho texto={r.destino} /></strong>
         {res ? (
           <p>
             {traduzir('resumo-protegidos', {
@@ -39,10 +42,12 @@ export function CartaoResultado({ r }) {
             {res.cancelado && <> {traduzir('resumo-interrompido')}</>}
           </p>
         ) : (
-          <p>{r.mensagem}</p>
+          <p><TextoMotor texto={r.mensagem} /></p>
         )}
         {res && res.origens_ausentes?.length > 0 && (
-          <p class="pequeno">{traduzir('resumo-ausentes', { pastas: formatar_lista(res.origens_ausentes) })}</p>
+          <p class="pequeno">
+            {traduzir('resumo-ausentes', { pastas: formatar_lista(res.origens_ausentes.map(isolar)) })}
+          </p>
         )}
         {res && res.problemas?.length > 0 && (
           <ListaProblemas
@@ -64,11 +69,11 @@ function CartaoTeste({ r }) {
     <div class={`cartao-resultado ${r.ok ? 'ok' : 'danger'}`}>
       <Icone size={22} aria-hidden="true" class="icone" />
       <div class="corpo-resultado">
-        <strong class="quebra"><bdi dir="ltr">{r.destino}</bdi></strong>
+        <strong class="quebra"><Caminho texto={r.destino} /></strong>
         <p>
           {r.ok
             ? traduzir('teste-ok', { arquivos: contar_arquivos(r.conferidos), tamanho: formatar_bytes(r.bytes) })
-            : r.mensagem}
+            : <TextoMotor texto={r.mensagem} />}
         </p>
         {!r.ok && <p class="pequeno">{traduzir('teste-falhou')}</p>}
       </div>
@@ -95,7 +100,7 @@ export function Rodando({ tipo, id, plano, ir, terminou }) {
     let vivo = true;
     const fins = [];
     const inscrever = (evento, tratar) => {
-      ouvir(evento, (p) => vivo && tratar(p)).then(
+      evento((p) => vivo && tratar(p)).then(
         (fim) => (vivo ? fins.push(fim) : fim()),
         () => {},
       );
@@ -106,11 +111,11 @@ export function Rodando({ tipo, id, plano, ir, terminou }) {
       if (novo) setAndamento(novo.valor);
       if (n > 0) setDiario((d) => ({ linhas: anexar_linhas(d.linhas, linhas), total: d.total + n }));
     });
-    inscrever('progresso', (p) => {
+    inscrever(protocolo.ouvir_progresso, (p) => {
       if (p && p.plano === id) acumulador.por(p.andamento);
     });
-    inscrever('diario', (linha) => acumulador.anexar(linha));
-    chamar(tipo === 'teste' ? 'testar' : 'fazer_backup', { id }).then(
+    inscrever(protocolo.ouvir_diario, (linha) => acumulador.anexar(linha));
+    (tipo === 'teste' ? protocolo.testar(id) : protocolo.fazer_backup(id)).then(
       (r) => vivo && setResultado(r ?? []),
       (e) => vivo && setErro(texto_do_erro(e)),
     ).then(() => vivo && terminou?.());
@@ -119,6 +124,8 @@ export function Rodando({ tipo, id, plano, ir, terminou }) {
       acumulador.cancelar();
       for (const fim of fins) fim();
     };
+    // Once per visit: the route gives this screen a fresh key for each job.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   // An open journal follows its newest line unless the user scrolled up to read.
@@ -141,7 +148,7 @@ export function Rodando({ tipo, id, plano, ir, terminou }) {
   const parar = () => {
     if (parado) return;
     setParado(true);
-    chamar('cancelar').catch(() => {});
+    protocolo.cancelar().catch(() => {});
   };
 
   return (
@@ -160,7 +167,7 @@ export function Rodando({ tipo, id, plano, ir, terminou }) {
           </div>
           {tipo === 'backup' && <BarraProgresso pct={pct} />}
           {copiando && andamento.atual && (
-            <p class="atual mono" title={caminho_da_chave(andamento.atual)}>{caminho_da_chave(andamento.atual)}</p>
+            <p class="atual mono"><Caminho texto={caminho_da_chave(andamento.atual)} cortar /></p>
           )}
           <p class="pequeno suave">{traduzir('rodando-continue')}</p>
         </div>
@@ -188,7 +195,9 @@ export function Rodando({ tipo, id, plano, ir, terminou }) {
           <ol ref={lista} onScroll={aoRolar}>
             {/* Keyed by arrival, so a full journal moves by one line instead of rewriting all. */}
             {diario.linhas.map((l, i) => (
-              <li key={diario.total - diario.linhas.length + i} class={COR_NIVEL[l.nivel] ?? ''} dir="auto">{l.mensagem}</li>
+              <li key={diario.total - diario.linhas.length + i} class={COR_NIVEL[l.nivel] ?? ''} dir="auto">
+                <TextoMotor texto={l.mensagem} />
+              </li>
             ))}
           </ol>
         </details>

@@ -10,7 +10,7 @@ import { instalar_ponte, remover_ponte } from '../teste/ponte_falsa.js';
 configure({ asyncUtilTimeout: 15_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
-const sem_marcas = (t) => t.replace(/[\u2068\u2069]/g, '');
+const sem_marcas = (t) => t.replace(/[\u2066-\u2069]/g, '');
 const texto = (el) => sem_marcas(el.textContent);
 
 const PLANO = { id: 'plano-1', nome: 'Documentos' };
@@ -50,7 +50,7 @@ describe('a backup', () => {
     expect(screen.getByRole('progressbar').getAttribute('aria-valuenow')).toBe('40');
     // The engine names the file by its key; the screen shows the path the user knows.
     expect(document.querySelector('.atual').textContent).toBe('/home/ana/Notas/b.txt');
-    expect(document.querySelector('.atual').title).toBe('/home/ana/Notas/b.txt');
+    expect(document.querySelector('.atual [title]').title).toBe('/home/ana/Notas/b.txt');
 
     ponte.emitir('progresso', { plano: 'plano-1', destino: 0, andamento: { etapa: 'limpando' } });
     await waitFor(() => expect(texto(document.querySelector('.texto-andamento'))).toBe('Apagando versões que passaram do prazo'));
@@ -154,5 +154,32 @@ describe('a restore test', () => {
     expect(ruim.className).toContain('danger');
     expect(texto(ruim)).toContain('arquivo cifrado danificado');
     expect(texto(ruim)).toContain('Faça um novo backup deste destino e teste de novo.');
+  });
+});
+
+describe('paths in a right-to-left page', () => {
+  it('isolates the paths of journal lines, the current file, results and problems', async () => {
+    aplicar_idioma('ar', false);
+    const ponte = instalar_ponte({ fazer_backup: 'pendente' });
+    render(<Rodando tipo="backup" id="plano-1" plano={PLANO} ir={() => {}} />);
+    await waitFor(() => expect(ponte.ouvindo('diario')).toBe(1));
+    ponte.emitir('diario', { hora: '', nivel: 'info', etapa: 'destino', mensagem: 'الوجهة: /media/ana/BACKUP-USB' });
+    ponte.emitir('diario', { hora: '', nivel: 'aviso', etapa: 'x', mensagem: 'لم يُعثر على المجلد E:\\Fotos. ما حُفظ منه سابقًا يبقى في النسخة الاحتياطية.' });
+    ponte.emitir('progresso', { plano: 'plano-1', destino: 0, andamento: copiando({ feitos: 1, total: 2, atual: 'home/ana/Notas/b.txt' }) });
+    await waitFor(() => expect(document.querySelectorAll('.diario li')).toHaveLength(2));
+    const isolados = (el) => [...el.querySelectorAll('bdi[dir="ltr"]')].map((b) => b.textContent);
+    const [l1, l2] = document.querySelectorAll('.diario li');
+    expect(isolados(l1)).toEqual(['/media/ana/BACKUP-USB']);
+    expect(isolados(l2)).toEqual(['E:\\Fotos']);
+    await waitFor(() => expect(isolados(document.querySelector('.atual'))).toEqual(['/home/ana/Notas/b.txt']));
+
+    ponte.pendentes[0].resolve([
+      { ...resultado_backup({ problemas: [['home/ana/x.txt', 'تعذّرت القراءة']] }), destino: 'E:\\' },
+      { destino: '\\\\NAS\\Fotos', ok: false, mensagem: 'الوجهة \\\\NAS\\Fotos غير متصلة أو غير موجودة.', resultado: null },
+    ]);
+    await waitFor(() => expect(document.querySelectorAll('.cartao-resultado')).toHaveLength(2));
+    const [c1, c2] = document.querySelectorAll('.cartao-resultado');
+    expect(isolados(c1)).toEqual(['E:\\', 'home/ana/x.txt']);
+    expect(isolados(c2)).toEqual(['\\\\NAS\\Fotos', '\\\\NAS\\Fotos']);
   });
 });

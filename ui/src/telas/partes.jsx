@@ -1,5 +1,6 @@
 // Small pieces shared by the wizard, the running screen and the restore screen.
 import { Info, LoaderCircle } from 'lucide-preact';
+import { Caminho, TextoMotor } from '../componentes/Caminho.jsx';
 
 export const MAX_PROBLEMAS = 300;
 
@@ -14,7 +15,7 @@ export function Girando({ tamanho = 18 }) {
  */
 export function BarraProgresso({ pct }) {
   return (
-    <div class="barra" role="progressbar" aria-valuemin="0" aria-valuemax="100" aria-valuenow={Math.round(pct)}>
+    <div class="barra" role="progressbar" aria-valuemin={0} aria-valuemax={100} aria-valuenow={Math.round(pct)}>
       <div class="barra-cheia" style={{ '--pct': pct }} />
     </div>
   );
@@ -51,7 +52,7 @@ export function ListaProblemas({ resumo, problemas }) {
       <ul>
         {problemas.slice(0, MAX_PROBLEMAS).map(([chave, mensagem], i) => (
           <li key={i}>
-            <span class="mono">{chave}</span>: {mensagem}
+            <Caminho texto={chave} classe="mono" />: <TextoMotor texto={mensagem} />
           </li>
         ))}
       </ul>

@@ -60,7 +60,10 @@ export function iso(ms) {
   return new Date(ms).toISOString();
 }
 
-/** A dashboard entry for one plan, with fields a test may override. */
+/**
+ * A dashboard entry for one plan, with fields a test may override.
+ * @param {Record<string, any>} [campos]
+ */
 export function resumo({
   id = 'plano-1', nome = 'Documentos', nivel = 'protegido', motivos = [], ultimo_backup = iso(Date.now() - 3 * HORA),
   ultimo_teste = null, arquivos = 1200, bytes = 5_000_000, destinos, pede_senha = false, criptografado = false,

@@ -149,6 +149,15 @@ std::string json_progresso_restauro(const cofre::ProgressoRestauro& p) {
   return std::move(s.texto);
 }
 
+std::string json_estado_janela(bool maximizada) {
+  SaidaTexto s;
+  Escritor e(s, Forma::Compacta);
+  e.inicio_objeto();
+  e.campo_booleano("maximizada", maximizada);
+  e.fim_objeto();
+  return std::move(s.texto);
+}
+
 std::string json_sobre(const Sobre& sobre) {
   SaidaTexto s;
   Escritor e(s, Forma::Compacta);

@@ -28,6 +28,8 @@ std::string json_progresso(std::string_view plano, std::uint64_t destino,
                            const cofre::Andamento& andamento);
 std::string json_linha_diario(const cofre::LinhaDiario& linha);
 std::string json_progresso_restauro(const cofre::ProgressoRestauro& progresso);
+// Whether the window is maximised (or full screen), for the page's resize edges.
+std::string json_estado_janela(bool maximizada);
 
 // ---- answers
 

@@ -15,6 +15,9 @@ void ajustar_janela(JanelasDaAplicacao& app) {
   if (externo->largura <= a.largura && externo->altura <= a.altura) return;
   // Each axis on its own: one that fits keeps its size.
   const Tamanho novo{std::min(a.largura, externo->largura), std::min(a.altura, externo->altura)};
+  if (const auto minimo = janela->tamanho_minimo();
+      minimo && (minimo->largura > novo.largura || minimo->altura > novo.altura))
+    (void)janela->definir_minimo({std::min(minimo->largura, novo.largura), std::min(minimo->altura, novo.altura)});
   if (janela->definir_tamanho(novo)) (void)janela->centralizar();
 }
 

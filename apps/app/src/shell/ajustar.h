@@ -25,6 +25,9 @@ class JanelaAjustavel {
   virtual std::expected<std::optional<Tamanho>, std::string> area_de_trabalho() = 0;
   // The whole window, frame included.
   virtual std::expected<Tamanho, std::string> tamanho_externo() = 0;
+  // The smallest content size the window accepts.
+  virtual std::expected<Tamanho, std::string> tamanho_minimo() = 0;
+  virtual std::expected<void, std::string> definir_minimo(Tamanho) = 0;
   // Sets the content size.
   virtual std::expected<void, std::string> definir_tamanho(Tamanho) = 0;
   // Centres the window in its monitor's work area.
@@ -39,7 +42,10 @@ class JanelasDaAplicacao {
 };
 
 // Shrinks the window "main" to the work area on each axis that does not fit,
-// then centres it. Every failure leaves the window as it is; never fails.
+// then centres it. On a work area smaller than the window's minimum size the
+// minimum comes down to the work area first, or the window would keep part
+// of itself (its title bar's buttons) off the screen. Every failure leaves
+// the window as it is; never fails.
 void ajustar_janela(JanelasDaAplicacao& app);
 
 }  // namespace app::shell

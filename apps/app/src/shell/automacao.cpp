@@ -88,11 +88,29 @@ class DespachanteDeTeste final : public Despachante {
   unsigned geracao_ = 0;
 };
 
+void ao_iniciar_sessao(WebKitWebContext*, WebKitAutomationSession* sessao, gpointer dados) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, NOME_PROGRAMA);
+  webkit_application_info_set_version(info, 0, 1, 1);
+  webkit_automation_session_set_application_info(sessao, info);
+  webkit_application_info_unref(info);
+  // The session drives the program's own view, never a new one.
+  g_signal_connect(sessao, "create-web-view",
+                   G_CALLBACK(+[](WebKitAutomationSession*, gpointer d) -> WebKitWebView* {
+                     return static_cast<Shell*>(d)->vista;
+                   }),
+                   dados);
+}
+
 }  // namespace
 
-std::unique_ptr<Despachante> envolver_para_testes(std::unique_ptr<Despachante> real,
-                                                  SaidaEventos& eventos) {
-  return std::make_unique<DespachanteDeTeste>(std::move(real), eventos);
+void preparar_automacao(Shell& shell) {
+  shell.automacao = true;
+  webkit_web_context_set_automation_allowed(shell.contexto, TRUE);
+  g_signal_connect(shell.contexto, "automation-started", G_CALLBACK(ao_iniciar_sessao), &shell);
+  // Built here, on the main thread: the long command reports whether it
+  // answered from another thread.
+  shell.despachante = std::make_unique<DespachanteDeTeste>(std::move(shell.despachante), shell.eventos);
 }
 
 }  // namespace app::shell

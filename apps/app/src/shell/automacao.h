@@ -1,12 +1,11 @@
-// Commands that exist only while the end-to-end harness drives the program
-// (TAVORI_BACKUP_AUTOMACAO=1): they let a test hold a long command open on a
-// worker, send a burst of events and get an error answer of its choosing.
-// The normal command set never sees them.
+// What exists only while the end-to-end harness drives the program
+// (TAVORI_BACKUP_AUTOMACAO=1): WebDriver's control of the web context, and
+// commands that let a test hold a long command open on a worker, send a
+// burst of events and get an error answer of its choosing. The normal
+// command set never sees them.
 #pragma once
 
-#include <memory>
-
-#include "comandos/despacho.h"
+#include "shell/shell.h"
 
 namespace app::shell {
 
@@ -14,9 +13,10 @@ namespace app::shell {
 inline constexpr const char* VARIAVEL_AUTOMACAO = "TAVORI_BACKUP_AUTOMACAO";
 bool automacao_pedida();
 
-// `real` with the test commands in front of it. Build it on the main thread:
-// the long command reports whether it answered from another thread.
-std::unique_ptr<Despachante> envolver_para_testes(std::unique_ptr<Despachante> real,
-                                                  SaidaEventos& eventos);
+// Call only when automacao_pedida(), on the main thread, after the context and
+// the dispatcher exist and before the view: lets a WebDriver session drive
+// `shell.contexto` with the program's view, and puts the test commands in
+// front of `shell.despachante`.
+void preparar_automacao(Shell& shell);
 
 }  // namespace app::shell

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace app::shell {
@@ -11,13 +12,16 @@ namespace {
 
 class JanelaFalsa final : public JanelaAjustavel, public JanelasDaAplicacao {
  public:
-  // Work area in physical pixels, window in logical pixels.
+  // Work area in physical pixels, window in logical pixels; the window's
+  // minimum is 1024x560 logical, as the program gives it.
   JanelaFalsa(Tamanho area, Tamanho logico, double escala)
-      : area_(area), tamanho_{static_cast<int>(logico.largura * escala), static_cast<int>(logico.altura * escala)} {}
+      : area_(area),
+        tamanho_{static_cast<int>(logico.largura * escala), static_cast<int>(logico.altura * escala)},
+        minimo_{static_cast<int>(1024 * escala), static_cast<int>(560 * escala)} {}
 
   std::string rotulo = "main";
   bool sem_monitor = false, monitor_falha = false, tamanho_falha = false, definir_falha = false,
-       centrar_falha = false;
+       centrar_falha = false, minimo_falha = false;
   std::vector<std::string> chamadas;
 
   JanelaAjustavel* janela(std::string_view r) override { return r == rotulo ? this : nullptr; }
@@ -32,7 +36,18 @@ class JanelaFalsa final : public JanelaAjustavel, public JanelasDaAplicacao {
     if (tamanho_falha) return std::unexpected("tamanho");
     return tamanho_;
   }
+  std::expected<Tamanho, std::string> tamanho_minimo() override {
+    if (minimo_falha) return std::unexpected("minimo");
+    return minimo_;
+  }
+  std::expected<void, std::string> definir_minimo(Tamanho t) override {
+    chamadas.push_back("minimo " + std::to_string(t.largura) + "x" + std::to_string(t.altura));
+    minimo_ = t;
+    return {};
+  }
   std::expected<void, std::string> definir_tamanho(Tamanho t) override {
+    // The display holds the window to its minimum.
+    t = {std::max(t.largura, minimo_.largura), std::max(t.altura, minimo_.altura)};
     chamadas.push_back("definir " + std::to_string(t.largura) + "x" + std::to_string(t.altura));
     if (definir_falha) return std::unexpected("definir");
     tamanho_ = t;
@@ -47,6 +62,10 @@ class JanelaFalsa final : public JanelaAjustavel, public JanelasDaAplicacao {
  private:
   Tamanho area_;
   Tamanho tamanho_;
+  Tamanho minimo_;
+
+ public:
+  Tamanho tamanho() const { return tamanho_; }
 };
 
 using Chamadas = std::vector<std::string>;
@@ -65,8 +84,12 @@ TEST(AjustarJanela, EncolheSoOEixoQueNaoCabeECentraliza) {
       {{1280, 800}, 1.0, {"monitor", "tamanho"}},
       // 1366x728 at scale 1: too tall only, keeps its width.
       {{1366, 728}, 1.0, {"monitor", "tamanho", "definir 1280x728", "centrar"}},
-      // At 1.5 the window is 1920x1200 physical: both axes shrink.
-      {{1366, 728}, 1.5, {"monitor", "tamanho", "definir 1366x728", "centrar"}},
+      // At 1.5 the window is 1920x1200 physical: both axes shrink, below
+      // the minimum of 1536x840 physical, which comes down to the work area.
+      {{1366, 728}, 1.5, {"monitor", "tamanho", "minimo 1366x728", "definir 1366x728", "centrar"}},
+      // A screen narrower than the minimum: the minimum's width comes down,
+      // its height (560) fits and stays.
+      {{800, 600}, 1.0, {"monitor", "tamanho", "minimo 800x560", "definir 800x600", "centrar"}},
       // Too wide only.
       {{1200, 900}, 1.0, {"monitor", "tamanho", "definir 1200x800", "centrar"}},
   };
@@ -74,6 +97,9 @@ TEST(AjustarJanela, EncolheSoOEixoQueNaoCabeECentraliza) {
     JanelaFalsa j(c.area, {1280, 800}, c.escala);
     ajustar_janela(j);
     EXPECT_EQ(j.chamadas, c.esperado) << c.area.largura << "x" << c.area.altura << " @" << c.escala;
+    // Whatever changed, the window ends inside the work area.
+    EXPECT_LE(j.tamanho().largura, c.area.largura);
+    EXPECT_LE(j.tamanho().altura, c.area.altura);
   }
 }
 
@@ -109,6 +135,13 @@ TEST(AjustarJanela, CadaFalhaDeixaAJanelaComoEstaSemErro) {
     j.definir_falha = true;
     ajustar_janela(j);
     EXPECT_EQ(j.chamadas, (Chamadas{"monitor", "tamanho", "definir 1280x728"}));
+  }
+  {
+    // An unreadable minimum is left alone; the resize still goes ahead.
+    JanelaFalsa j({800, 600}, {1280, 800}, 1.0);
+    j.minimo_falha = true;
+    ajustar_janela(j);
+    EXPECT_EQ(j.chamadas, (Chamadas{"monitor", "tamanho", "definir 1024x600", "centrar"}));
   }
   {
     JanelaFalsa j(pequena, {1280, 800}, 1.0);

@@ -101,6 +101,7 @@ plano-tirar-pergunta = هل تريد إزالة هذه الخطة؟ تبقى ا�
 plano-manter = الإبقاء
 plano-tirar-sim = نعم، أزلها
 plano-tirar = إزالة الخطة
+plano-tirado = تمت إزالة الخطة { $nome }.
 
 ## معالج الخطة
 passos = خطوات الخطة

@@ -96,6 +96,7 @@ plano-tirar-pergunta = Diesen Plan entfernen? Bereits erstellte Sicherungen blei
 plano-manter = Behalten
 plano-tirar-sim = Ja, entfernen
 plano-tirar = Plan entfernen
+plano-tirado = Der Plan { $nome } wurde entfernt.
 
 ## Plan-Assistent
 passos = Schritte des Plans

@@ -96,6 +96,7 @@ plano-tirar-pergunta = Remove this plan? Backups already made stay on the destin
 plano-manter = Keep
 plano-tirar-sim = Yes, remove
 plano-tirar = Remove plan
+plano-tirado = The plan { $nome } was removed.
 
 ## Plan wizard
 passos = Plan steps

@@ -96,6 +96,7 @@ plano-tirar-pergunta = ¿Quitar este plan? Las copias ya hechas se quedan en el 
 plano-manter = Mantener
 plano-tirar-sim = Sí, quitar
 plano-tirar = Quitar plan
+plano-tirado = Se quitó el plan { $nome }.
 
 ## Asistente del plan
 passos = Pasos del plan

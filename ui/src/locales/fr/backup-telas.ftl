@@ -96,6 +96,7 @@ plano-tirar-pergunta = Retirer ce plan ? Les sauvegardes déjà faites restent
 plano-manter = Garder
 plano-tirar-sim = Oui, retirer
 plano-tirar = Retirer le plan
+plano-tirado = Le plan { $nome } a été retiré.
 
 ## Assistant du plan
 passos = Étapes du plan

@@ -96,6 +96,7 @@ plano-tirar-pergunta = Rimuovere questo piano? I backup già fatti restano sulla
 plano-manter = Mantieni
 plano-tirar-sim = Sì, rimuovi
 plano-tirar = Rimuovi piano
+plano-tirado = Il piano { $nome } è stato rimosso.
 
 ## Procedura guidata del piano
 passos = Passaggi del piano

@@ -93,6 +93,7 @@ plano-tirar-pergunta = このプランを削除しますか？作成済みのバ
 plano-manter = 残す
 plano-tirar-sim = 削除する
 plano-tirar = プランを削除
+plano-tirado = プラン「{ $nome }」を削除しました。
 
 ## プランのウィザード
 passos = プランの手順

@@ -99,6 +99,7 @@ plano-tirar-pergunta = Tirar este plano? Os backups já feitos continuam no dest
 plano-manter = Manter
 plano-tirar-sim = Sim, tirar
 plano-tirar = Tirar plano
+plano-tirado = O plano { $nome } foi tirado.
 
 ## Assistente do plano
 passos = Etapas do plano

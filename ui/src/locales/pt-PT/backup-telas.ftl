@@ -96,6 +96,7 @@ plano-tirar-pergunta = Remover este plano? As cópias já feitas ficam no destin
 plano-manter = Manter
 plano-tirar-sim = Sim, remover
 plano-tirar = Remover plano
+plano-tirado = O plano { $nome } foi removido.
 
 ## Assistente do plano
 passos = Passos do plano

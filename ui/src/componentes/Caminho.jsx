@@ -1,0 +1,25 @@
+import { dividir_caminho, pecas_do_texto } from '../servicos/caminhos.js';
+
+/**
+ * A path, always left to right and isolated from the text around it. With
+ * `cortar`, a path too long for its box loses the middle and keeps its last
+ * part (a last part too long itself loses its start); the tooltip shows it whole.
+ */
+export function Caminho({ texto, cortar = false, classe = '' }) {
+  const c = String(texto ?? '');
+  if (!cortar) return <bdi dir="ltr" class={`caminho ${classe}`.trim()}>{c}</bdi>;
+  const { inicio, fim } = dividir_caminho(c);
+  return (
+    <bdi dir="ltr" class={`caminho caminho-cortado ${classe}`.trim()} title={c}>
+      {inicio !== '' && <span class="caminho-inicio">{inicio}</span>}
+      <span class="caminho-fim"><span>{fim}</span></span>
+    </bdi>
+  );
+}
+
+/** A text from the back-end, shown unchanged but with each path in it isolated. */
+export function TextoMotor({ texto }) {
+  const pecas = pecas_do_texto(texto);
+  if (pecas.length === 1 && !pecas[0].caminho) return pecas[0].texto;
+  return pecas.map((p, i) => (p.caminho ? <Caminho key={i} texto={p.texto} /> : p.texto));
+}
