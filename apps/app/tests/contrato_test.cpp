@@ -156,7 +156,7 @@ TEST(Contrato, CadaRespostaEEventoIgualAoArquivoDoContrato) {
       cofre::teste::escrever_arquivo(arquivo, texto + "\n");
       continue;
     }
-    auto guardado = cofre::ler_arquivo_inteiro(arquivo.string());
+    auto guardado = cofre::ler_arquivo_inteiro(arquivo.string(), cofre::sistema_real());
     ASSERT_TRUE(guardado.has_value()) << arquivo << " is missing; set TAVORI_ESCREVER_CONTRATO=1";
     EXPECT_EQ(*guardado, texto + "\n")
         << nome << ": the writer changed; if on purpose, rewrite the files with "
