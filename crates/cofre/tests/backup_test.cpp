@@ -358,6 +358,17 @@ TEST(ExecutarPlano, NomeDe250BytesEGuardadoERestaurado) {
 
 // Encrypted copies end in ".tbk": a name of 252 to 255 bytes cannot get it.
 // Such a file is reported in the user's language, the others are stored.
+// A run's length comes from the context's monotonic clock, not the wall
+// clock, which may jump.
+TEST(ExecutarBackupDestino, DuracaoPeloRelogioMonotonicoDoContexto) {
+  Cenario c;
+  c.escrever("a.txt", "a");
+  c.sistema.passo_monotonico = std::chrono::seconds(45);
+  auto r = c.rodar(em(14, 10));
+  ASSERT_TRUE(r[0].ok) << r[0].mensagem;
+  EXPECT_EQ(r[0].resultado->segundos, 45u);
+}
+
 TEST(ExecutarBackupDestino, NomeLongoDemaisParaCifrarTemMensagemPropria) {
   Cenario c;
   for (std::size_t n : {251u, 252u, 255u}) c.escrever(std::string(n, 'n'), "comprido");

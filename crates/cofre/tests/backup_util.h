@@ -113,6 +113,8 @@ class SistemaComFalhas : public SistemaEnvolvido {
 
   // ---- fixed facts
   std::optional<Instante> hora;               // the clock, when set
+  // When set, the monotonic clock moves this much at each reading.
+  std::optional<std::chrono::steady_clock::duration> passo_monotonico;
   std::function<bool(std::span<std::uint8_t>)> fonte_aleatoria;  // the random source, when set
   std::optional<std::string> dados;           // the data folder, when set
   std::optional<std::string> maquina;         // the machine id, when set
@@ -224,6 +226,10 @@ class SistemaComFalhas : public SistemaEnvolvido {
 
   // ---- Sistema
   Instante agora() const override { return hora ? *hora : SistemaEnvolvido::agora(); }
+  std::chrono::steady_clock::time_point monotonico() override {
+    if (!passo_monotonico) return SistemaEnvolvido::monotonico();
+    return std::chrono::steady_clock::time_point{} + ++leituras_monotonico_ * *passo_monotonico;
+  }
   bool aleatorio(std::span<std::uint8_t> d) override {
     if (!fonte_aleatoria) return SistemaEnvolvido::aleatorio(d);
     std::lock_guard t(m_aleatorio_);  // the engine copies on several threads
@@ -636,6 +642,7 @@ class SistemaComFalhas : public SistemaEnvolvido {
     return erro;
   }
 
+  std::atomic<long> leituras_monotonico_{0};
   mutable std::mutex m_;
   std::mutex m_aleatorio_;
   std::shared_mutex corte_;

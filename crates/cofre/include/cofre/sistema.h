@@ -100,6 +100,8 @@ class Sistema : public Relogio {
 
   // ---- clock, randomness, environment
   Instante agora() const override = 0;
+  // A clock that never goes back, for durations (a run's length).
+  virtual std::chrono::steady_clock::time_point monotonico() = 0;
   // Fills the whole span from the system's random source, or returns false.
   virtual bool aleatorio(std::span<std::uint8_t> destino) = 0;
   // An environment variable; none when unset.
@@ -184,6 +186,7 @@ class SistemaEnvolvido : public Sistema {
   std::optional<std::string> tabela_montagens() override { return alvo_->tabela_montagens(); }
   std::optional<std::string> montagens_previstas() override { return alvo_->montagens_previstas(); }
   Instante agora() const override { return alvo_->agora(); }
+  std::chrono::steady_clock::time_point monotonico() override { return alvo_->monotonico(); }
   bool aleatorio(std::span<std::uint8_t> d) override { return alvo_->aleatorio(d); }
   std::optional<std::string> variavel(const char* n) override { return alvo_->variavel(n); }
   uid_t usuario() override { return alvo_->usuario(); }

@@ -139,7 +139,7 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
   if (!pasta_da_execucao)
     return std::unexpected(ErroCofre(ErroCofre::DestinoAusente{destino_do_repo(repo.caminho)}));
 
-  const auto inicio_monotonico = std::chrono::steady_clock::now();
+  const auto inicio_monotonico = sis.monotonico();
   const Instante inicio = sis.agora();
 
   // A run that died part-way leaves copies its saved lists do not describe;
@@ -288,7 +288,7 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
     }
   }
 
-  const auto decorrido = std::chrono::steady_clock::now() - inicio_monotonico;
+  const auto decorrido = sis.monotonico() - inicio_monotonico;
   r.segundos = decorrido.count() > 0
                    ? static_cast<std::uint64_t>(
                          std::chrono::duration_cast<std::chrono::seconds>(decorrido).count())

@@ -144,6 +144,9 @@ class SistemaReal final : public Sistema {
     return ler_texto(*this, "/etc/fstab");
   }
   Instante agora() const override { return std::chrono::system_clock::now(); }
+  std::chrono::steady_clock::time_point monotonico() override {
+    return std::chrono::steady_clock::now();
+  }
   bool aleatorio(std::span<std::uint8_t> destino) override {
     std::size_t feito = 0;
     while (feito < destino.size()) {
