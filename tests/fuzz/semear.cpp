@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "cofre/container.h"
+#include "formatos/container.h"
 #include "cofre/historico.h"
 #include "cofre/indice.h"
 #include "fuzz_util.h"

@@ -1,7 +1,7 @@
 // A stored copy read through the container reader (encrypted) and plain.
 #include <vector>
 
-#include "cofre/container.h"
+#include "formatos/container.h"
 #include "fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) {

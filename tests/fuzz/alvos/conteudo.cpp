@@ -1,6 +1,6 @@
 // The content list of a version folder, as the lookup of stored copies and
 // the repair of an unfinished run read it.
-#include "cofre/versoes.h"
+#include "repositorio/versoes.h"
 #include "fuzz_util.h"
 #include "repositorio/inacabada.h"
 
