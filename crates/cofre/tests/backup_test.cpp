@@ -14,6 +14,8 @@
 #include <fstream>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "backup_util.h"
 #include "util/chave.h"
 #include "cofre/config.h"
