@@ -8,6 +8,8 @@
 #include <future>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "cofre/config.h"
 #include "cofre/historico.h"
 #include "cofre/navegacao.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "cofre/container.h"
+#include "formatos/container.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cofre/container.h"
+#include "formatos/container.h"
 #include "cofre/repo.h"
 #include "cofre/restauro.h"
 

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <string>
 
-#include "cofre/comparacao.h"
-#include "cofre/varredura.h"
-#include "cofre/versoes.h"
+#include "backup/comparacao.h"
+#include "backup/varredura.h"
+#include "repositorio/versoes.h"
 
 namespace {
 

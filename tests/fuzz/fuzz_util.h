@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <string_view>
+
+#include "cofre/sistema.h"
 
 namespace fuzz {
 
@@ -32,6 +35,20 @@ class Pasta {
 inline const std::filesystem::path& pasta() {
   static Pasta p;
   return *p;
+}
+
+// The real system, with the configuration folder in the scratch folder.
+class Sistema final : public cofre::SistemaEnvolvido {
+ public:
+  Sistema() : SistemaEnvolvido(cofre::sistema_real()) {}
+  std::string pasta_config() override { return pasta().string(); }
+};
+
+// The context every target hands the engine.
+inline const cofre::Contexto& contexto() {
+  static Sistema sistema;
+  static const cofre::Contexto ctx{sistema};
+  return ctx;
 }
 
 inline std::string_view texto(const std::uint8_t* dados, std::size_t n) {

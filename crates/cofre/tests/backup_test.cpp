@@ -14,16 +14,18 @@
 #include <fstream>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "backup_util.h"
-#include "cofre/chave.h"
+#include "util/chave.h"
 #include "cofre/config.h"
-#include "cofre/container.h"
+#include "formatos/container.h"
 #include "cofre/estado.h"
 #include "cofre/historico.h"
 #include "cofre/indice.h"
 #include "cofre/restauro.h"
 #include "cofre/trava.h"
-#include "cofre/versoes.h"
+#include "repositorio/versoes.h"
 #include "backup/copia.h"
 #include "fuso_teste.h"
 #include "repositorio/inacabada.h"

@@ -1,4 +1,4 @@
-#include "cofre/chave.h"
+#include "util/chave.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 
 #include "backup_util.h"
 #include "teste_util.h"
-#include "cofre/cripto_json.h"
+#include "formatos/cripto_json.h"
 #include "cofre/json.h"
 #include "plataforma/protecao.h"
 

@@ -1,4 +1,4 @@
-#include "cofre/comparacao.h"
+#include "backup/comparacao.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cofre/chave.h"
-#include "cofre/versoes.h"
+#include "util/chave.h"
+#include "repositorio/versoes.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
 

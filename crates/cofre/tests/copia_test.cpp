@@ -8,8 +8,8 @@
 
 #include "backup_util.h"
 #include "cofre/backup.h"
-#include "cofre/container.h"
-#include "cofre/versoes.h"
+#include "formatos/container.h"
+#include "repositorio/versoes.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
 

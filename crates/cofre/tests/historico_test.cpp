@@ -1,4 +1,5 @@
 #include "cofre/historico.h"
+#include "planos/historico_json.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 
 #include "backup_util.h"
 #include "cofre/backup.h"
-#include "cofre/chave.h"
+#include "util/chave.h"
 #include "cofre/estado.h"
 #include "cofre/trava.h"
-#include "cofre/versoes.h"
+#include "repositorio/versoes.h"
 #include "teste_util.h"
 
 namespace cofre {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cofre/versoes.h"
+#include "repositorio/versoes.h"
 #include "fuso_teste.h"
 #include "formatos/gzip.h"
 #include "repositorio/registro.h"

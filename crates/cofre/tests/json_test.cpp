@@ -1,4 +1,5 @@
 #include "cofre/json.h"
+#include "cofre/json_valor.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "cofre/erro.h"
 #include "cofre/indice.h"
-#include "cofre/percurso_indice.h"
+#include "formatos/percurso_indice.h"
 #include "gzip_util.h"
 #include "nucleo/idioma.h"
 #include "erro_util.h"

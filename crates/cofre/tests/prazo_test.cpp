@@ -1,4 +1,4 @@
-#include "cofre/prazo.h"
+#include "repositorio/prazo.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include "backup_util.h"
 #include "cofre/estado.h"
 #include "cofre/indice.h"
-#include "cofre/versoes.h"
+#include "repositorio/versoes.h"
 #include "fuso_teste.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-#include "cofre/pastas.h"
+#include "plataforma/pastas.h"
 #include "teste_util.h"
 
 namespace cofre {

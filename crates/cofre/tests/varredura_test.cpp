@@ -1,4 +1,4 @@
-#include "cofre/varredura.h"
+#include "backup/varredura.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cofre/chave.h"
+#include "util/chave.h"
 #include "cofre/erro_io.h"
 #include "nucleo/idioma.h"
 #include "backup_util.h"

@@ -1,4 +1,4 @@
-#include "cofre/versoes.h"
+#include "repositorio/versoes.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -13,7 +13,7 @@
 
 #include "cofre/backup.h"
 #include "cofre/chaves.h"
-#include "cofre/container.h"
+#include "formatos/container.h"
 #include "cofre/cripto.h"
 #include "cofre/erro.h"
 #include "cofre/indice.h"

@@ -4,11 +4,11 @@
 #include <fstream>
 
 #include "cofre/arquivo.h"
-#include "cofre/container.h"
+#include "formatos/container.h"
 #include "cofre/estado.h"
 #include "cofre/indice.h"
 #include "cofre/json.h"
-#include "cofre/versoes.h"
+#include "repositorio/versoes.h"
 
 namespace confiabilidade {
 

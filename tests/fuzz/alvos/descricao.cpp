@@ -5,8 +5,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) {
   fuzz::gravar(fuzz::pasta() / "tavori-backup.json", dados, n);
-  (void)cofre::ler_info_repo(fuzz::pasta() / "tavori-backup.json");
+  (void)cofre::ler_info_repo(fuzz::pasta() / "tavori-backup.json", fuzz::contexto().sis());
   cofre::Chave chave{};
-  (void)cofre::abrir_repo(fuzz::pasta(), cofre::Acesso{cofre::Acesso::Chave{chave}});
+  (void)cofre::abrir_repo(fuzz::pasta(), cofre::Acesso{cofre::Acesso::Chave{chave}}, fuzz::contexto());
   return 0;
 }

@@ -4,6 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) {
   fuzz::gravar(fuzz::pasta() / "estado.json", dados, n);
-  (void)cofre::ler_estado(fuzz::pasta());
+  (void)cofre::ler_estado(fuzz::pasta(), fuzz::contexto());
   return 0;
 }

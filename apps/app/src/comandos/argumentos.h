@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cofre/json.h"
+#include "cofre/json_valor.h"
 #include "cofre/plano.h"
 #include "cofre/restauro.h"
 

@@ -73,6 +73,6 @@ std::expected<void, ErroIo> bytes_aleatorios(std::span<std::uint8_t> destino,
                                              Sistema& sistema);
 
 // The JSON form (escrever_info_cripto, ler_info_cripto, campo_info_cripto)
-// is declared in cofre/cripto_json.h.
+// is the engine's own, in src/formatos/cripto_json.h.
 
 }  // namespace cofre

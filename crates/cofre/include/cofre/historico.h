@@ -13,8 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "cofre/erro_io.h"
 #include "cofre/json.h"
 #include "cofre/sistema.h"
@@ -48,11 +46,6 @@ inline constexpr std::size_t MAX_HISTORICO = 500;
 // <the context's configuration folder>/historico/<nome_seguro(plano_id)>.jsonl. Builds the path only.
 std::filesystem::path caminho_historico(std::string_view plano_id,
                                         const Contexto& ctx);
-
-// The entry as a JSON object with the keys in member order (also the form
-// sent to the page). Texts are not checked here: dumping a value whose text
-// is not valid UTF-8 throws, as nlohmann's dump does.
-nlohmann::ordered_json json_execucao(const Execucao& execucao);
 
 // The compact JSON line of the entry, without line end. Fails when a text is
 // not valid UTF-8 (an I/O error of kind invalid data).

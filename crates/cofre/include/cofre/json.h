@@ -7,10 +7,8 @@
 // journal and the user; the column is the number of bytes taken from the
 // current line when the fault was seen, counting one byte of look-ahead.
 //
-// Reading command arguments: the argument text is read once by `Leitor`
-// into a tree (ler_texto_valor), noting the keys each object repeated;
-// `LeitorValor` then applies the same record rules over that tree (sorted
-// keys, the later of repeated members kept), its texts without position.
+// Reading command arguments: cofre/json_valor.h (the one part over
+// nlohmann's tree, kept apart so that readers of files do not pull it in).
 //
 // Writing: `Escritor`, compact or pretty (two spaces, ": ", "{}"/"[]" for
 // empty containers, no final line feed, non-ASCII unescaped).
@@ -48,7 +46,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "cofre/erro_io.h"
 
@@ -73,10 +71,9 @@ struct ErroJson {
 template <class T>
 using Resultado = std::expected<T, ErroJson>;
 
-// The keys that occurred more than once in objects of a tree read from text,
-// by the address of each such object's members (stable while the tree lives,
-// also when the tree is moved), in the order of their second occurrence.
-using Repeticoes = std::map<const nlohmann::json::object_t*, std::vector<std::string>>;
+// The keys a tree read from text repeated; defined with the value reader
+// (cofre/json_valor.h).
+struct Repeticoes;
 
 // ---------------------------------------------------------------- sources
 
@@ -242,60 +239,6 @@ class Leitor {
  private:
   std::unique_ptr<Estado> e_;
 };
-
-// ---------------------------------------------------------------- value reader
-
-// The same record rules over an already parsed value, without positions.
-// Objects are met in ascending byte order of their keys, each key once (of a
-// key the text repeated, the later value).
-class LeitorValor {
- public:
-  using Campo = CampoDe<LeitorValor>;
-
-  explicit LeitorValor(const nlohmann::json& valor) : v_(valor) {}
-  // Over a tree read from text: a record field whose key the object
-  // repeated is refused ("duplicate field `x`"), also in nested values.
-  LeitorValor(const nlohmann::json& valor, const Repeticoes& repeticoes)
-      : v_(valor), repeticoes_(&repeticoes) {}
-  const nlohmann::json& valor() const { return v_; }
-
-  Resultado<void> ler_texto(std::string& destino, std::string_view esperado = "a string");
-  Resultado<void> ler_caminho(std::string& destino) { return ler_texto(destino, "path string"); }
-  Resultado<void> ler_booleano(bool& destino);
-  Resultado<void> ler_u8(std::uint8_t& destino);
-  Resultado<void> ler_u16(std::uint16_t& destino);
-  Resultado<void> ler_u32(std::uint32_t& destino);
-  Resultado<void> ler_u64(std::uint64_t& destino);
-  Resultado<void> ler_i32(std::int32_t& destino);
-  Resultado<void> ler_i64(std::int64_t& destino);
-
-  // As Leitor::ler_registro; an array longer than the record gives
-  // "invalid length N, expected fewer elements in array".
-  Resultado<void> ler_registro(std::string_view nome, const std::vector<Campo>& campos,
-                               std::string_view esperado_tipo = {});
-  Resultado<void> ler_lista(const std::function<Resultado<void>(LeitorValor&)>& elemento,
-                            std::string_view esperado = "a sequence");
-  Resultado<void> ler_mapa(
-      const std::function<Resultado<void>(std::string chave, LeitorValor&)>& membro,
-      std::string_view esperado = "a map");
-  bool e_nulo() const { return v_.is_null(); }
-
-  // The invalid-type text for this value.
-  ErroJson tipo_invalido_aqui(std::string_view esperado) const;
-  // How this value is named in invalid-type texts.
-  std::string descricao() const;
-
- private:
-  LeitorValor sub(const nlohmann::json& valor) const;
-
-  const nlohmann::json& v_;
-  const Repeticoes* repeticoes_ = nullptr;
-};
-
-// A whole text holding one JSON value, white space around it allowed, read
-// into a tree; the keys its objects repeated go to `repeticoes`. Faults carry
-// the reader's text and position.
-Resultado<nlohmann::json> ler_texto_valor(std::string_view texto, Repeticoes& repeticoes);
 
 // ---------------------------------------------------------------- writer
 

@@ -19,6 +19,7 @@
 #include "cofre/erro.h"
 #include "cofre/erro_io.h"
 #include "cofre/json.h"
+#include "cofre/json_valor.h"
 #include "cofre/plano.h"
 
 namespace cofre {

@@ -1,12 +1,12 @@
-#include "cofre/comparacao.h"
+#include "backup/comparacao.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "cofre/chave.h"
-#include "cofre/versoes.h"
+#include "util/chave.h"
+#include "repositorio/versoes.h"
 #include "nucleo/idioma.h"
 #include "plataforma/pastas_abertas.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "cofre/container.h"
+#include "formatos/container.h"
 #include "nucleo/idioma.h"
 #include "cofre/arquivo.h"
 #include "cofre/descritor.h"

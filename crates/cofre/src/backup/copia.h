@@ -28,7 +28,7 @@
 #include "cofre/erro_io.h"
 #include "cofre/estado.h"
 #include "cofre/repo.h"
-#include "cofre/versoes.h"
+#include "repositorio/versoes.h"
 
 namespace cofre {
 

@@ -1,4 +1,4 @@
-#include "cofre/varredura.h"
+#include "backup/varredura.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "cofre/arquivo.h"
-#include "cofre/chave.h"
+#include "util/chave.h"
 #include "cofre/erro_io.h"
 #include "nucleo/idioma.h"
 #include "nucleo/utf8.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "cofre/varredura.h"
+#include "backup/varredura.h"
 
 namespace cofre::detalhe {
 

@@ -1,4 +1,4 @@
-#include "cofre/container.h"
+#include "formatos/container.h"
 
 #include <fcntl.h>
 #include <openssl/crypto.h>

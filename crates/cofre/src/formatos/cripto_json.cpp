@@ -1,4 +1,4 @@
-#include "cofre/cripto_json.h"
+#include "formatos/cripto_json.h"
 
 #include <array>
 

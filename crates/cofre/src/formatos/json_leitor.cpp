@@ -1,5 +1,6 @@
 // The pull reader over a byte source.
 #include "cofre/json.h"
+#include "cofre/json_valor.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,6 @@
 // The record rules over an already parsed value.
 #include "cofre/json.h"
+#include "cofre/json_valor.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "cofre/percurso_indice.h"
+#include "formatos/percurso_indice.h"
 
 #include <condition_variable>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cofre/arquivo.h"
-#include "cofre/cripto_json.h"
+#include "formatos/cripto_json.h"
 #include "cofre/json.h"
 #include "cofre/nome_seguro.h"
 #include "plataforma/protecao.h"

@@ -11,6 +11,7 @@
 #include "cofre/arquivo.h"
 #include "cofre/json.h"
 #include "cofre/nome_seguro.h"
+#include "planos/historico_json.h"
 #include "cofre/descritor.h"
 #include "nucleo/utf8.h"
 

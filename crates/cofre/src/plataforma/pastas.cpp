@@ -1,4 +1,4 @@
-#include "cofre/pastas.h"
+#include "plataforma/pastas.h"
 
 #include "cofre/arquivo.h"
 

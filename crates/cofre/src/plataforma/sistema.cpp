@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cofre/pastas.h"
+#include "plataforma/pastas.h"
 
 namespace cofre {
 

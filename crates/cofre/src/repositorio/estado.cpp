@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "cofre/arquivo.h"
-#include "cofre/container.h"
+#include "formatos/container.h"
 #include "cofre/cripto.h"
 #include "formatos/entrada_json.h"
 #include "nucleo/utf8.h"

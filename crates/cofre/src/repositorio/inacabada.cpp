@@ -14,12 +14,12 @@
 #include <nlohmann/json.hpp>
 
 #include "cofre/arquivo.h"
-#include "cofre/container.h"
+#include "formatos/container.h"
 #include "cofre/descritor.h"
 #include "cofre/estado.h"
 #include "cofre/indice.h"
 #include "cofre/trava.h"
-#include "cofre/versoes.h"
+#include "repositorio/versoes.h"
 #include "backup/copia.h"
 #include "plataforma/pasta.h"
 #include "repositorio/registro.h"

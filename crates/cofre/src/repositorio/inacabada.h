@@ -16,7 +16,7 @@
 #include "cofre/erro.h"
 #include "cofre/erro_io.h"
 #include "cofre/repo.h"
-#include "cofre/versoes.h"
+#include "repositorio/versoes.h"
 
 namespace cofre {
 

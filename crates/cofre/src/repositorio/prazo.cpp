@@ -1,4 +1,4 @@
-#include "cofre/prazo.h"
+#include "repositorio/prazo.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,8 +13,8 @@
 
 #include "cofre/estado.h"
 #include "cofre/indice.h"
-#include "cofre/percurso_indice.h"
-#include "cofre/versoes.h"
+#include "formatos/percurso_indice.h"
+#include "repositorio/versoes.h"
 #include "plataforma/pasta.h"
 
 namespace cofre {

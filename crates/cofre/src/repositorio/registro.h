@@ -34,7 +34,7 @@
 #include "cofre/erro_io.h"
 #include "cofre/estado.h"
 #include "cofre/sistema.h"
-#include "cofre/versoes.h"
+#include "repositorio/versoes.h"
 
 namespace cofre {
 

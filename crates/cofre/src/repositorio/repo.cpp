@@ -10,7 +10,7 @@
 
 #include "cofre/arquivo.h"
 #include "cofre/chaves.h"
-#include "cofre/cripto_json.h"
+#include "formatos/cripto_json.h"
 #include "cofre/descritor.h"
 #include "cofre/hora.h"
 #include "cofre/json.h"

@@ -1,9 +1,9 @@
-#include "cofre/versoes.h"
+#include "repositorio/versoes.h"
 
 #include <algorithm>
 
 #include "cofre/arquivo.h"
-#include "cofre/chave.h"
+#include "util/chave.h"
 #include "cofre/json.h"
 #include "cofre/indice.h"
 #include "plataforma/pasta.h"

@@ -6,8 +6,8 @@
 
 #include "cofre/erro.h"
 #include "cofre/indice.h"
-#include "cofre/percurso_indice.h"
-#include "cofre/varredura.h"
+#include "formatos/percurso_indice.h"
+#include "backup/varredura.h"
 #include "nucleo/utf8.h"
 
 namespace cofre {

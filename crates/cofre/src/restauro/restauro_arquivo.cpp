@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "cofre/arquivo.h"
-#include "cofre/container.h"
+#include "formatos/container.h"
 #include "cofre/restauro.h"
 #include "backup/copia.h"
 #include "plataforma/pasta.h"

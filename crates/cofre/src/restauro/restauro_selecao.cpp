@@ -12,14 +12,14 @@
 #include <utility>
 
 #include "cofre/arquivo.h"
-#include "cofre/chave.h"
-#include "cofre/container.h"
+#include "util/chave.h"
+#include "formatos/container.h"
 #include "cofre/descritor.h"
 #include "cofre/historico.h"
 #include "cofre/indice.h"
 #include "cofre/restauro.h"
-#include "cofre/varredura.h"
-#include "cofre/versoes.h"
+#include "backup/varredura.h"
+#include "repositorio/versoes.h"
 #include "nucleo/idioma.h"
 #include "plataforma/montagem.h"
 #include "repositorio/inacabada.h"

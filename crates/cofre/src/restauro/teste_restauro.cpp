@@ -11,7 +11,7 @@
 #include "cofre/historico.h"
 #include "cofre/indice.h"
 #include "cofre/restauro.h"
-#include "cofre/versoes.h"
+#include "repositorio/versoes.h"
 #include "nucleo/idioma.h"
 #include "plataforma/pasta.h"
 #include "plataforma/montagem.h"

@@ -74,6 +74,6 @@ std::optional<std::filesystem::path> localizar_guardado(Localizador& loc, std::s
                                                         std::string_view data,
                                                         bool conferir_atual = true);
 
-// sha256_guardado(repo, path) is declared in cofre/container.h.
+// sha256_guardado(repo, path) is declared in formatos/container.h.
 
 }  // namespace cofre

@@ -15,7 +15,7 @@
 #include "cofre/diario.h"
 #include "cofre/estado.h"
 #include "cofre/repo.h"
-#include "cofre/varredura.h"
+#include "backup/varredura.h"
 
 namespace cofre {
 
