@@ -468,16 +468,7 @@ struct Jornada {
   }
 };
 
-std::set<std::string> nomes_em(const fs::path& pasta, std::string_view sufixo = "") {
-  std::set<std::string> r;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(pasta, ec)) {
-    std::string n = e.path().filename().string();
-    if (!sufixo.empty() && n.ends_with(sufixo)) n.resize(n.size() - sufixo.size());
-    r.insert(n);
-  }
-  return r;
-}
+using teste::nomes_em;
 
 // One run under a clock 400 days ahead: the runs after it get their true
 // local dates again, every date restores, and retention removes what no

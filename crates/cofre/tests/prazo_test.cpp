@@ -40,14 +40,7 @@ class Prazo : public ::testing::Test {
   Nomes indices() const { return nomes(repo_ / "indices", ".json.gz"); }
 
   static Nomes nomes(const fs::path& pasta, const std::string& sufixo) {
-    Nomes r;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(pasta, ec)) {
-      std::string n = e.path().filename().string();
-      if (!sufixo.empty() && n.ends_with(sufixo)) n.resize(n.size() - sufixo.size());
-      r.insert(n);
-    }
-    return r;
+    return cofre::teste::nomes_em(pasta, sufixo);
   }
 };
 

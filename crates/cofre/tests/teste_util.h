@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -125,6 +126,19 @@ inline std::string fixture(std::string_view nome) {
   return ler_arquivo(std::filesystem::path(COFRE_FIXTURES_DIR) / nome);
 }
 #endif
+
+// The names in a folder, each without `sufixo` where it ends with it.
+inline std::set<std::string> nomes_em(const std::filesystem::path& pasta,
+                                      std::string_view sufixo = "") {
+  std::set<std::string> r;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(pasta, ec)) {
+    std::string n = e.path().filename().string();
+    if (!sufixo.empty() && n.ends_with(sufixo)) n.resize(n.size() - sufixo.size());
+    r.insert(n);
+  }
+  return r;
+}
 
 }  // namespace cofre::teste
 
