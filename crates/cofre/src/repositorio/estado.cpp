@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -376,15 +377,30 @@ std::string texto_estado(const MapaEstado& estado) {
   return saida.texto;
 }
 
-std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& repo,
-                                               const Contexto& ctx) {
+namespace {
+
+// estado.json read, its bytes shown to `visto` on the way; none yet is an
+// empty state, and false in `achado`.
+std::expected<MapaEstado, ErroCofre> ler_estado_visto(
+    const std::filesystem::path& repo, const Contexto& ctx,
+    const std::function<void(const char*, std::size_t)>& visto, bool& achado) {
   MapaEstado mapa;
   auto r = ler_arquivo_json((repo / "estado.json").string(),
-                            [&](json::Leitor& l) { return ler_mapa_estado(l, mapa); }, ctx.sis());
+                            [&](json::Leitor& l) { return ler_mapa_estado(l, mapa); }, ctx.sis(),
+                            visto);
+  achado = r.has_value();
   if (r) return mapa;
   // No state file yet: nothing is stored.
   if (r.error().tipo == TipoErroIo::NaoEncontrado) return MapaEstado{};
   return std::unexpected(ErroCofre::ListaDanificada{r.error()});
+}
+
+}  // namespace
+
+std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& repo,
+                                               const Contexto& ctx) {
+  bool achado = false;
+  return ler_estado_visto(repo, ctx, {}, achado);
 }
 
 std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& repo,
@@ -392,18 +408,17 @@ std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& rep
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   EVP_DigestInit_ex(sha.get(), EVP_sha256(), nullptr);
   std::uint64_t tamanho = 0;
-  MapaEstado mapa;
-  auto r = ler_arquivo_json(
-      (repo / "estado.json").string(), [&](json::Leitor& l) { return ler_mapa_estado(l, mapa); },
-      ctx.sis(), [&](const char* dados, std::size_t n) {
+  bool achado = false;
+  auto mapa = ler_estado_visto(
+      repo, ctx,
+      [&](const char* dados, std::size_t n) {
         EVP_DigestUpdate(sha.get(), dados, n);
         tamanho += n;
-      });
-  if (!r && r.error().tipo != TipoErroIo::NaoEncontrado)
-    return std::unexpected(ErroCofre::ListaDanificada{r.error()});
-  if (!r) {
+      },
+      achado);
+  if (!mapa) return mapa;
+  if (!achado) {
     // No state file yet: the base is no bytes at all.
-    mapa = MapaEstado{};
     tamanho = 0;
     EVP_DigestInit_ex(sha.get(), EVP_sha256(), nullptr);
   }
