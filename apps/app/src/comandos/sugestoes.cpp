@@ -21,12 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string juntar(const std::string& base, std::string_view nome) {
-  if (base.empty()) return std::string(nome);
-  if (base.back() == '/') return base + std::string(nome);
-  return base + "/" + std::string(nome);
-}
-
 // An existing folder: metadata readable (links followed), a directory.
 bool pasta_existe(cofre::Sistema& s, const std::string& caminho) {
   struct stat st {};
@@ -127,8 +121,8 @@ std::optional<std::string> pasta_xdg(std::string_view chave, cofre::Sistema& s) 
   const std::string home = pasta_pessoal(s);
   std::string config;
   if (auto x = s.variavel("XDG_CONFIG_HOME"); x && !x->empty() && x->front() == '/') config = *x;
-  else config = juntar(home, ".config");
-  const std::string texto = ler_tudo(s, juntar(config, "user-dirs.dirs"));
+  else config = cofre::juntar_caminho(home, ".config");
+  const std::string texto = ler_tudo(s, cofre::juntar_caminho(config, "user-dirs.dirs"));
   for (std::string_view resto = texto; !resto.empty();) {
     const auto nl = resto.find('\n');
     std::string_view l = resto.substr(0, nl);
@@ -204,11 +198,11 @@ std::vector<DestinoSugerido> pastas_sugeridas(cofre::Sistema& s) {
   for (const auto& l : LINHAS) {
     std::vector<std::string> candidatos;
     if (auto x = pasta_xdg(l.xdg, s)) candidatos.push_back(*x);
-    candidatos.push_back(juntar(home, l.ingles));
-    candidatos.push_back(juntar(home, l.portugues));
+    candidatos.push_back(cofre::juntar_caminho(home, l.ingles));
+    candidatos.push_back(cofre::juntar_caminho(home, l.portugues));
     if (auto od = s.variavel("OneDrive")) {
-      candidatos.push_back(juntar(*od, l.ingles));
-      candidatos.push_back(juntar(*od, l.portugues));
+      candidatos.push_back(cofre::juntar_caminho(*od, l.ingles));
+      candidatos.push_back(cofre::juntar_caminho(*od, l.portugues));
     }
     for (const auto& c : candidatos) {
       if (!pasta_existe(s, c)) continue;
@@ -237,12 +231,13 @@ std::vector<DestinoSugerido> destinos_sugeridos(std::chrono::milliseconds limite
                           v.ponto, cofre::TipoDestino::Disco});
   }
   const std::string home = pasta_pessoal(s);
-  const std::string onedrive = s.variavel("OneDrive").value_or(juntar(home, "OneDrive"));
+  const std::string onedrive =
+      s.variavel("OneDrive").value_or(cofre::juntar_caminho(home, "OneDrive"));
   for (const auto& [nome, caminho] : std::initializer_list<std::pair<const char*, std::string>>{
            {"OneDrive", onedrive},
-           {"Google Drive", juntar(home, "Google Drive")},
-           {"Google Drive", juntar(home, "GoogleDrive")},
-           {"Dropbox", juntar(home, "Dropbox")},
+           {"Google Drive", cofre::juntar_caminho(home, "Google Drive")},
+           {"Google Drive", cofre::juntar_caminho(home, "GoogleDrive")},
+           {"Dropbox", cofre::juntar_caminho(home, "Dropbox")},
        }) {
     candidatos.push_back({nome, caminho, cofre::TipoDestino::Nuvem});
   }

@@ -26,7 +26,7 @@ void ao_escolher_pastas(GtkNativeDialog* dialogo, gint resposta, gpointer p) {
     }
     g_slist_free_full(arquivos, g_object_unref);
   }
-  pedido->shell.responder(pedido->chamada, {true, json_texto(pastas)});
+  pedido->shell.responder(pedido->chamada, {true, json_compacto(pastas)});
   g_object_unref(dialogo);
 }
 

@@ -54,7 +54,7 @@ Chamada::~Chamada() {
                   par, nullptr);
 }
 
-std::string json_texto(const nlohmann::json& j) {
+std::string json_compacto(const nlohmann::json& j) {
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -76,9 +76,9 @@ void Shell::enviar_eventos() {
   std::string script = "if(window.__TAVORI__){const t=window.__TAVORI__;";
   for (const auto& [nome, payload] : fila_eventos) {
     script += "t._emit(";
-    script += json_texto(nome);
+    script += json_compacto(nome);
     script += ',';
-    script += json_texto(payload);
+    script += json_compacto(payload);
     script += ");";
   }
   script += '}';

@@ -26,8 +26,9 @@ struct Chamada {
   void responder(const Resposta& r);
 };
 
-// JSON text for the page; invalid UTF-8 is replaced, never thrown on.
-std::string json_texto(const nlohmann::json& j);
+// Any JSON value as compact text for the page; invalid UTF-8 is replaced,
+// never thrown on.
+std::string json_compacto(const nlohmann::json& j);
 // The text under `chave`, or empty when it is missing or not a text.
 std::string campo_texto(const nlohmann::json& j, const char* chave);
 

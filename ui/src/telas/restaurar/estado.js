@@ -50,10 +50,12 @@ const minuto = (carimbo) => String(carimbo).slice(0, 16);
  */
 export function datas_com_segundos(datas) {
   const vezes = new Map();
-  for (const d of datas) vezes.set(minuto(d.carimbo), (vezes.get(minuto(d.carimbo)) ?? 0) + 1);
+  for (const d of datas) {
+    const m = minuto(d.carimbo);
+    vezes.set(m, (vezes.get(m) ?? 0) + 1);
+  }
   return new Set(datas.filter((d) => vezes.get(minuto(d.carimbo)) > 1).map((d) => d.carimbo));
 }
-
 
 // ---------------------------------------------------------------- the screen's state
 // Every change of the screen goes through `transicao`: the component keeps no
