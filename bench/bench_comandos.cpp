@@ -13,6 +13,7 @@
 #include "cofre/config.h"
 #include "cofre/historico.h"
 #include "cofre/navegacao.h"
+#include "cofre/sistema.h"
 #include "cofre/situacao.h"
 #include "comandos/despacho.h"
 #include "comandos/eventos.h"
@@ -27,8 +28,19 @@ class Nenhum final : public app::SaidaEventos {
   void emitir(std::string_view, std::string) override {}
 };
 
+// The real system with the benchmark's own configuration folder.
+class PastaPropria final : public cofre::SistemaEnvolvido {
+ public:
+  explicit PastaPropria(fs::path config) : SistemaEnvolvido(cofre::sistema_real()), config_(std::move(config)) {}
+  std::string pasta_config() override { return config_.string(); }
+
+ private:
+  fs::path config_;
+};
+
 struct Mundo {
   fs::path raiz;
+  std::unique_ptr<PastaPropria> sistema;
   std::unique_ptr<bench::Base> base;
   Nenhum eventos;
   std::unique_ptr<app::Despachante> despachante;
@@ -36,7 +48,7 @@ struct Mundo {
   Mundo() {
     std::string modelo = (fs::temp_directory_path() / "tavori-bench-cmd-XXXXXX").string();
     raiz = ::mkdtemp(modelo.data());
-    ::setenv("TAVORI_BACKUP_CONFIG", (raiz / "config").c_str(), 1);
+    sistema = std::make_unique<PastaPropria>(raiz / "config");
     const fs::path destino = raiz / "destino";
     fs::create_directories(destino);
     cofre::Config config;
@@ -59,10 +71,10 @@ struct Mundo {
         e.fim = e.inicio;
         e.ok = true;
         e.arquivos = 1000;
-        (void)cofre::anexar_historico(p.id, e, cofre::Contexto{cofre::sistema_real()});
+        (void)cofre::anexar_historico(p.id, e, ctx());
       }
     }
-    if (!cofre::salvar_config(config, cofre::Contexto{cofre::sistema_real()})) std::abort();
+    if (!cofre::salvar_config(config, ctx())) std::abort();
     const fs::path repo = cofre::caminho_repo(destino.string(), "PC", "p1");
     base = std::make_unique<bench::Base>(repo);
     base->repo.info.computador = "PC";
@@ -71,13 +83,15 @@ struct Mundo {
     const std::string texto = cofre::texto_info_repo(base->repo.info);
     std::fwrite(texto.data(), 1, texto.size(), f);
     std::fclose(f);
-    despachante = app::criar_despachante(eventos);
+    despachante = app::criar_despachante(eventos, app::OpcoesDespacho{ctx()});
   }
   ~Mundo() {
     despachante.reset();
     std::error_code ec;
     fs::remove_all(raiz, ec);
   }
+
+  cofre::Contexto ctx() const { return cofre::Contexto{*sistema}; }
 
   app::Resposta chamar(std::string_view nome, const nlohmann::json& args) {
     std::promise<app::Resposta> p;
@@ -130,9 +144,9 @@ void BM_comando_painel(benchmark::State& state) {
 BENCHMARK(BM_comando_painel)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_motor_montar_painel(benchmark::State& state) {
-  mundo();
+  auto& m = mundo();
   for (auto _ : state) {
-    auto r = cofre::montar_painel(cofre::Contexto{cofre::sistema_real()});
+    auto r = cofre::montar_painel(m.ctx());
     if (!r) state.SkipWithError(cofre::mostrar_erro(r.error()).c_str());
     benchmark::DoNotOptimize(r);
   }

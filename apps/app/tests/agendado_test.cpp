@@ -54,7 +54,7 @@ TEST_F(Agendado, CopiaOPlanoParaODestinoEAnotaNoHistorico) {
   std::vector<std::string> conteudos;
   for (const auto& [rel, c] : copias(repo(d, "p1"))) conteudos.push_back(c);
   EXPECT_EQ(conteudos, (std::vector<std::string>{"primeiro", "segundo"}));
-  const auto h = cofre::ler_historico("p1", cofre::Contexto{cofre::sistema_real()});
+  const auto h = cofre::ler_historico("p1", ctx());
   ASSERT_EQ(h.size(), 1u);
   EXPECT_EQ(h[0].tipo, TipoExecucao::Backup);
   EXPECT_EQ(h[0].destino, d);
@@ -92,7 +92,7 @@ TEST_F(Agendado, IdDesconhecidoApagaASuaPropriaTarefa) {
               std::vector<std::string>{"/Delete /F /TN Tavori Backup\\" + cofre::nome_seguro(caso.id)})
         << caso.id;
   }
-  EXPECT_TRUE(cofre::ler_historico("p1", cofre::Contexto{cofre::sistema_real()}).empty());
+  EXPECT_TRUE(cofre::ler_historico("p1", ctx()).empty());
 }
 
 // A missing id, or one that no plan has but whose safe name is a remaining
@@ -108,7 +108,7 @@ TEST_F(Agendado, IdSemPlanoNaoApagaATarefaDeOutroPlano) {
     EXPECT_TRUE(r.notificacoes.empty());
     EXPECT_EQ(chamadas_ferramenta(), std::vector<std::string>{});
   }
-  EXPECT_TRUE(cofre::ler_historico("backup", cofre::Contexto{cofre::sistema_real()}).empty());
+  EXPECT_TRUE(cofre::ler_historico("backup", ctx()).empty());
 }
 
 TEST_F(Agendado, SemNenhumDestinoPresenteAvisaENaoRoda) {
@@ -123,7 +123,7 @@ TEST_F(Agendado, SemNenhumDestinoPresenteAvisaENaoRoda) {
 
   EXPECT_EQ(r.saida.status, 1);
   EXPECT_EQ(r.corpos(), std::vector<std::string>{pt("aviso-sem-destino", {{"plano", "Fotos da família"}})});
-  EXPECT_FALSE(fs::exists(cofre::caminho_historico("p1", cofre::Contexto{cofre::sistema_real()})));
+  EXPECT_FALSE(fs::exists(cofre::caminho_historico("p1", ctx())));
 }
 
 TEST_F(Agendado, UmDestinoPresenteMesmoQueSejaONonoBastaParaRodar) {
@@ -141,7 +141,7 @@ TEST_F(Agendado, UmDestinoPresenteMesmoQueSejaONonoBastaParaRodar) {
                                         {{"plano", "Muitos"},
                                          {"mensagem", pt("erro-destino-ausente", {{"destino", destinos[0]}})}})});
   // Only the first eight destinations run.
-  EXPECT_EQ(cofre::ler_historico("p1", cofre::Contexto{cofre::sistema_real()}).size(), cofre::MAXIMO_DESTINOS);
+  EXPECT_EQ(cofre::ler_historico("p1", ctx()).size(), cofre::MAXIMO_DESTINOS);
   EXPECT_FALSE(fs::exists(repo(destinos[cofre::MAXIMO_DESTINOS], "p1")));
 }
 
@@ -159,7 +159,7 @@ TEST_F(Agendado, DiscoDesmontadoComPastaVaziaContaComoAusente) {
     if (r.saida.status != 1) return 71;
     if (r.corpos() != std::vector<std::string>{pt("aviso-sem-destino", {{"plano", "Fotos"}})})
       return 72;
-    if (fs::exists(cofre::caminho_historico("p1", cofre::Contexto{cofre::sistema_real()}))) return 73;
+    if (fs::exists(cofre::caminho_historico("p1", ctx()))) return 73;
     if (fs::exists(repo(d, "p1"))) return 74;
     return 0;
   });
@@ -181,7 +181,7 @@ TEST_F(Agendado, UmDeDoisDestinosAusenteAvisaComAMensagemDele) {
                                         {{"plano", "Trabalho"},
                                          {"mensagem", pt("erro-destino-ausente", {{"destino", fora}})}})});
   EXPECT_EQ(copias(repo(d, "p1")).size(), 1u);
-  const auto h = cofre::ler_historico("p1", cofre::Contexto{cofre::sistema_real()});
+  const auto h = cofre::ler_historico("p1", ctx());
   ASSERT_EQ(h.size(), 2u);
   EXPECT_FALSE(h[0].ok);
   EXPECT_TRUE(h[1].ok);
@@ -192,14 +192,14 @@ TEST_F(Agendado, DestinoTravadoPorOutraExecucaoNaoEFalha) {
   const auto d = destino("disco");
   salvar({plano("p1", "Casa", {o}, {d})});
   ASSERT_EQ(rodar({"--agendado", "p1"}).saida.status, 0);
-  ASSERT_EQ(cofre::ler_historico("p1", cofre::Contexto{cofre::sistema_real()}).size(), 1u);
+  ASSERT_EQ(cofre::ler_historico("p1", ctx()).size(), 1u);
 
-  auto trava = cofre::travar_repo(repo(d, "p1"), cofre::Contexto{cofre::sistema_real()});  // the window's run, say
+  auto trava = cofre::travar_repo(repo(d, "p1"), ctx());  // the window's run, say
   ASSERT_TRUE(trava);
   auto r = rodar({"--agendado", "p1"});
   EXPECT_EQ(r.saida.status, 0);
   EXPECT_TRUE(r.notificacoes.empty());
-  EXPECT_EQ(cofre::ler_historico("p1", cofre::Contexto{cofre::sistema_real()}).size(), 1u);
+  EXPECT_EQ(cofre::ler_historico("p1", ctx()).size(), 1u);
 
   // Behind a locked destination, the next failure is the one reported.
   const auto fora = ausente("pendrive");
@@ -228,7 +228,7 @@ TEST_F(Agendado, ProblemasPorArquivoPedemAtencao) {
   EXPECT_EQ(r.saida.status, 1);
   EXPECT_EQ(r.corpos(), std::vector<std::string>{pt(
                             "aviso-atencao", {{"plano", "Casa"}, {"mensagem", pt("execucao-parcial", {{"n", 1.0}})}})});
-  const auto h = cofre::ler_historico("p1", cofre::Contexto{cofre::sistema_real()});
+  const auto h = cofre::ler_historico("p1", ctx());
   ASSERT_EQ(h.size(), 2u);
   EXPECT_TRUE(h[1].parcial);
   EXPECT_EQ(h[1].problemas, 1u);
@@ -266,9 +266,9 @@ TEST_F(Agendado, TesteDeRestauracaoAutomatico) {
       e.tipo = TipoExecucao::Teste;
       e.destino = destinos[0];
       e.inicio = e.fim = cofre::rfc3339_local(std::chrono::system_clock::now() - std::chrono::hours(1));
-      ASSERT_TRUE(cofre::anexar_historico(id, e, cofre::Contexto{cofre::sistema_real()}));
+      ASSERT_TRUE(cofre::anexar_historico(id, e, ctx()));
     }
-    const auto testes_antes = std::ranges::count(cofre::ler_historico(id, cofre::Contexto{cofre::sistema_real()}), TipoExecucao::Teste,
+    const auto testes_antes = std::ranges::count(cofre::ler_historico(id, ctx()), TipoExecucao::Teste,
                                                  &cofre::Execucao::tipo);
 
     auto r = rodar({"--agendado", id});
@@ -281,7 +281,7 @@ TEST_F(Agendado, TesteDeRestauracaoAutomatico) {
                               : pt(aviso, {{"plano", "Plano " + c.nome},
                                            {"mensagem", pt("erro-destino-ausente", {{"destino", destinos.back()}})}}));
     EXPECT_EQ(r.corpos(), esperados);
-    const auto testes = std::ranges::count(cofre::ler_historico(id, cofre::Contexto{cofre::sistema_real()}), TipoExecucao::Teste,
+    const auto testes = std::ranges::count(cofre::ler_historico(id, ctx()), TipoExecucao::Teste,
                                            &cofre::Execucao::tipo);
     EXPECT_EQ(static_cast<std::size_t>(testes - testes_antes), c.testes_novos);
   }
@@ -291,17 +291,17 @@ TEST_F(Agendado, TodosOsDestinosFalharamNaoTestam) {
   const auto d = destino("disco");
   salvar({plano("p1", "Casa", {origem({{"a.txt", "a"}})}, {d}, true)});
   ASSERT_EQ(rodar({"--agendado", "p1"}).saida.status, 0);  // backs up and tests once
-  const auto antes = cofre::ler_historico("p1", cofre::Contexto{cofre::sistema_real()});
+  const auto antes = cofre::ler_historico("p1", ctx());
   // Make the test due again, then lock the only destination.
-  cofre::remover_historico("p1", cofre::Contexto{cofre::sistema_real()});
-  auto trava = cofre::travar_repo(repo(d, "p1"), cofre::Contexto{cofre::sistema_real()});
+  cofre::remover_historico("p1", ctx());
+  auto trava = cofre::travar_repo(repo(d, "p1"), ctx());
   ASSERT_TRUE(trava);
 
   auto r = rodar({"--agendado", "p1"});
 
   EXPECT_EQ(r.saida.status, 0);
   EXPECT_TRUE(r.notificacoes.empty());
-  EXPECT_TRUE(cofre::ler_historico("p1", cofre::Contexto{cofre::sistema_real()}).empty());
+  EXPECT_TRUE(cofre::ler_historico("p1", ctx()).empty());
 }
 
 TEST_F(Agendado, AvisaNoIdiomaEscolhidoNaJanela) {

@@ -1,6 +1,7 @@
 // A dispatcher over a private world for each test: configuration folder,
-// home, data folder, sources and destinations in a temporary folder; a
-// stand-in schtasks tool; events recorded; calls answered synchronously.
+// home, data folder, sources and destinations in a temporary folder, handed
+// to it in its context with the environment it reads; a stand-in schtasks
+// tool; events recorded; calls answered synchronously.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -88,17 +89,6 @@ class Portao {
   bool chegou_ = false, aberto_ = false;
 };
 
-// The real system with a data folder (where the key secret lives) of the
-// test's own.
-class SistemaTeste final : public cofre::SistemaEnvolvido {
- public:
-  explicit SistemaTeste(fs::path dados) : SistemaEnvolvido(cofre::sistema_real()), dados_(std::move(dados)) {}
-  std::optional<std::string> pasta_dados() override { return dados_.string(); }
-
- private:
-  fs::path dados_;
-};
-
 class Comandos : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -107,6 +97,10 @@ class Comandos : public ::testing::Test {
     raiz = modelo;
     home = raiz / "home";
     fs::create_directories(home);
+    // Remembered keys are protected under a secret of this test's own.
+    sistema = std::make_unique<cofre::teste::SistemaComPastas>();
+    sistema->dados = (raiz / "dados").string();
+    ctx.sistema = sistema.get();
     usar_config(raiz / "config");
     definir("HOME", home.string());
     definir("XDG_CONFIG_HOME", (home / ".config").string());
@@ -122,9 +116,6 @@ class Comandos : public ::testing::Test {
                                  "exit 0\n");
     fs::permissions(ferramenta, fs::perms::owner_all);
     definir("TAVORI_SCHTASKS", ferramenta.string());
-    // Remembered keys are protected under a secret of this test's own.
-    sistema = std::make_unique<SistemaTeste>(raiz / "dados");
-    ctx.sistema = sistema.get();
     idioma_antes_ = nucleo::idioma_atual();
     nucleo::usar_idioma("pt-BR");
     gravador.marca = [this] { return marca_.load(); };
@@ -134,24 +125,18 @@ class Comandos : public ::testing::Test {
   void TearDown() override {
     despachante.reset();
     nucleo::usar_idioma(idioma_antes_);
-    for (auto it = antigos_.rbegin(); it != antigos_.rend(); ++it) {
-      if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
-      else ::unsetenv(it->first.c_str());
-    }
     std::error_code ec;
     fs::remove_all(raiz, ec);
   }
 
+  // An environment variable as the commands see it (none for nullopt).
   void definir(const std::string& nome, const std::optional<std::string>& valor) {
-    const char* v = std::getenv(nome.c_str());
-    antigos_.emplace_back(nome, v ? std::optional<std::string>(v) : std::nullopt);
-    if (valor) ::setenv(nome.c_str(), valor->c_str(), 1);
-    else ::unsetenv(nome.c_str());
+    sistema->variaveis[nome] = valor;
   }
 
   void usar_config(const fs::path& pasta) {
     config = pasta;
-    definir("TAVORI_BACKUP_CONFIG", pasta.string());
+    sistema->config = pasta.string();
   }
 
   // A new dispatcher with these options (the clocks default to the test's).
@@ -266,14 +251,14 @@ class Comandos : public ::testing::Test {
   }
 
   fs::path raiz, home, config, ferramenta;
-  std::unique_ptr<SistemaTeste> sistema;
+  // The commands' system: the folders and variables above, the test's own.
+  std::unique_ptr<cofre::teste::SistemaComPastas> sistema;
   cofre::Contexto ctx{cofre::sistema_real()};  // over `sistema` once SetUp made it
   Gravador gravador;
   std::unique_ptr<Despachante> despachante;
   std::atomic<std::int64_t> marca_{0};
 
  private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> antigos_;
   std::string idioma_antes_;
 };
 

@@ -75,7 +75,7 @@ TEST_F(Remocao, TentaTodasAsTarefasMesmoQuandoUmaFalha) {
     chamadas.emplace_back(id);
     if (chamadas.size() == 1) return std::unexpected(cofre::ErroIo::do_sistema(ENOENT));
     return {};
-  }, cofre::Contexto{cofre::sistema_real()});
+  }, ctx());
   EXPECT_EQ(status, 0);
   EXPECT_EQ(chamadas, (std::vector<std::string>{"p1", "p2", "p3"}));
 }
@@ -86,10 +86,10 @@ TEST_F(Remocao, SemConfiguracaoOuIlegivelNaoApagaNada) {
     ++chamadas;
     return {};
   };
-  EXPECT_EQ(desinstalar(contar, cofre::Contexto{cofre::sistema_real()}), 0);
+  EXPECT_EQ(desinstalar(contar, ctx()), 0);
   EXPECT_FALSE(fs::exists(config / "config.json"));
   escrever_arquivo(config / "config.json", "não é json");
-  EXPECT_EQ(desinstalar(contar, cofre::Contexto{cofre::sistema_real()}), 0);
+  EXPECT_EQ(desinstalar(contar, ctx()), 0);
   EXPECT_EQ(chamadas, 0);
 }
 
@@ -140,7 +140,7 @@ TEST_F(Remocao, AgendadoDepoisDeDesinstalarRodaOPlano) {
 
   EXPECT_EQ(r.saida.status, 0) << r.saida.erro;
   EXPECT_TRUE(chamadas_ferramenta().empty());
-  EXPECT_EQ(cofre::ler_historico("p1", cofre::Contexto{cofre::sistema_real()}).size(), 1u);
+  EXPECT_EQ(cofre::ler_historico("p1", ctx()).size(), 1u);
 }
 
 class Janela : public Mundo {};
@@ -156,7 +156,7 @@ TEST_F(Janela, SemTelaEscreveAConfiguracaoPadraoEParaComAMensagemFatal) {
   // it takes from the executable bound, and ran.
   EXPECT_NE(r.saida.erro.find("Cannot open display"), std::string::npos) << r.saida.erro;
   EXPECT_TRUE(r.saida.saida.empty()) << r.saida.saida;
-  const auto c = cofre::carregar_config(cofre::Contexto{cofre::sistema_real()});
+  const auto c = cofre::carregar_config(ctx());
   ASSERT_TRUE(c);
   EXPECT_EQ(c->formato, 1u);
   EXPECT_EQ(c->computador, COMPUTADOR);
@@ -195,16 +195,16 @@ TEST_F(Janela, IdiomaEConfiguracaoProntosAntesDaJanela) {
   };
 
   escrever_arquivo(config / "idioma.txt", "es\n");
-  EXPECT_EQ(iniciar_janela(abrir, cofre::Contexto{cofre::sistema_real()}), 0);
+  EXPECT_EQ(iniciar_janela(abrir, ctx()), 0);
   EXPECT_EQ(a.idioma, "es");  // the saved choice wins over the environment
   EXPECT_TRUE(a.config_existia);
   fs::remove(config / "idioma.txt");
-  EXPECT_EQ(iniciar_janela(abrir, cofre::Contexto{cofre::sistema_real()}), 0);
+  EXPECT_EQ(iniciar_janela(abrir, ctx()), 0);
   EXPECT_EQ(a.idioma, "de");
   EXPECT_EQ(a.vezes, 2);
 
   ::testing::internal::CaptureStderr();
-  const int status = iniciar_janela([] { return std::expected<void, std::string>(std::unexpect, "sem tela"); }, cofre::Contexto{cofre::sistema_real()});
+  const int status = iniciar_janela([] { return std::expected<void, std::string>(std::unexpect, "sem tela"); }, ctx());
   const std::string erro = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 101);
   EXPECT_EQ(erro, "não foi possível abrir a janela do Tavori Backup: sem tela\n");

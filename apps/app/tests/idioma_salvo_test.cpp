@@ -12,6 +12,7 @@
 
 #include "config_inicial.h"
 #include "cofre/config.h"
+#include "teste_util.h"
 
 namespace fs = std::filesystem;
 
@@ -23,24 +24,17 @@ class PastaTemporaria : public ::testing::Test {
     char modelo[] = "/tmp/tavori-app-XXXXXX";
     ASSERT_NE(::mkdtemp(modelo), nullptr);
     raiz_ = modelo;
-    const char* v = std::getenv("TAVORI_BACKUP_CONFIG");
-    if (v) antes_ = v;
-    tinha_ = v != nullptr;
     usar(raiz_ / "cfg");
   }
   void TearDown() override {
-    if (tinha_) {
-      ::setenv("TAVORI_BACKUP_CONFIG", antes_.c_str(), 1);
-    } else {
-      ::unsetenv("TAVORI_BACKUP_CONFIG");
-    }
     std::error_code ec;
     fs::remove_all(raiz_, ec);
   }
   void usar(const fs::path& pasta) {
     pasta_ = pasta;
-    ::setenv("TAVORI_BACKUP_CONFIG", pasta.c_str(), 1);
+    sis_.config = pasta.string();
   }
+  cofre::Contexto ctx() { return sis_.ctx(); }
   void gravar(const std::string& nome, std::string_view conteudo) {
     fs::create_directories(pasta_);
     std::ofstream f(pasta_ / nome, std::ios::binary | std::ios::trunc);
@@ -55,16 +49,15 @@ class PastaTemporaria : public ::testing::Test {
 
   fs::path raiz_;
   fs::path pasta_;
-  std::string antes_;
-  bool tinha_ = false;
+  cofre::teste::SistemaComPastas sis_;  // hands the engine the folder above
 };
 
 using IdiomaSalvo = PastaTemporaria;
 
 TEST_F(IdiomaSalvo, Casos) {
-  EXPECT_EQ(app::ler_idioma(cofre::Contexto{cofre::sistema_real()}), std::nullopt) << "no folder";
+  EXPECT_EQ(app::ler_idioma(ctx()), std::nullopt) << "no folder";
   fs::create_directories(pasta_);
-  EXPECT_EQ(app::ler_idioma(cofre::Contexto{cofre::sistema_real()}), std::nullopt) << "no file";
+  EXPECT_EQ(app::ler_idioma(ctx()), std::nullopt) << "no file";
 
   const std::pair<std::string_view, std::optional<std::string>> casos[] = {
       {"fr\r\n", "fr"},
@@ -80,39 +73,39 @@ TEST_F(IdiomaSalvo, Casos) {
   };
   for (const auto& [conteudo, esperado] : casos) {
     gravar("idioma.txt", conteudo);
-    EXPECT_EQ(app::ler_idioma(cofre::Contexto{cofre::sistema_real()}), esperado) << conteudo;
+    EXPECT_EQ(app::ler_idioma(ctx()), esperado) << conteudo;
   }
 }
 
 TEST_F(IdiomaSalvo, PastaNoLugarDoArquivo) {
   fs::create_directories(pasta_ / "idioma.txt");
-  EXPECT_EQ(app::ler_idioma(cofre::Contexto{cofre::sistema_real()}), std::nullopt);
+  EXPECT_EQ(app::ler_idioma(ctx()), std::nullopt);
 }
 
 using ConfigInicial = PastaTemporaria;
 
 TEST_F(ConfigInicial, EscreveSoQuandoFalta) {
-  app::escrever_config_inicial(cofre::Contexto{cofre::sistema_real()});
-  auto c = cofre::carregar_config(cofre::Contexto{cofre::sistema_real()});
+  app::escrever_config_inicial(ctx());
+  auto c = cofre::carregar_config(ctx());
   ASSERT_TRUE(c);
   EXPECT_EQ(c->planos.size(), 0u);
-  EXPECT_EQ(c->computador, cofre::nome_computador(cofre::Contexto{cofre::sistema_real()}));
+  EXPECT_EQ(c->computador, cofre::nome_computador(ctx()));
   EXPECT_TRUE(fs::exists(pasta_ / "config.json"));
 
   gravar("config.json", "{\"formato\":1,\"computador\":\"meu\"}");
-  app::escrever_config_inicial(cofre::Contexto{cofre::sistema_real()});
+  app::escrever_config_inicial(ctx());
   EXPECT_EQ(ler("config.json"), "{\"formato\":1,\"computador\":\"meu\"}");
 
   // A damaged file is left for the commands to report.
   gravar("config.json", "lixo");
-  app::escrever_config_inicial(cofre::Contexto{cofre::sistema_real()});
+  app::escrever_config_inicial(ctx());
   EXPECT_EQ(ler("config.json"), "lixo");
 }
 
 TEST_F(ConfigInicial, FalhaEIgnorada) {
   std::ofstream(raiz_ / "arquivo") << "x";
   usar(raiz_ / "arquivo" / "cfg");
-  app::escrever_config_inicial(cofre::Contexto{cofre::sistema_real()});  // must not throw or stop
+  app::escrever_config_inicial(ctx());  // must not throw or stop
   EXPECT_FALSE(fs::exists(raiz_ / "arquivo" / "cfg"));
 }
 
@@ -120,7 +113,9 @@ TEST_F(ConfigInicial, FalhaEIgnorada) {
 // without a display, so the window cannot open).
 TEST_F(ConfigInicial, InicioDoPrograma) {
   gravar("idioma.txt", "en\n");
-  const std::string comando = "env -u DISPLAY -u WAYLAND_DISPLAY TAVORI_BACKUP_IDIOMA=de '" +
+  // The program finds its configuration folder in its environment.
+  const std::string comando = "env -u DISPLAY -u WAYLAND_DISPLAY TAVORI_BACKUP_IDIOMA=de "
+                              "TAVORI_BACKUP_CONFIG='" + pasta_.string() + "' '" +
                               std::string(TAVORI_EXE) + "' 2>/dev/null";
   FILE* p = ::popen(comando.c_str(), "r");
   ASSERT_NE(p, nullptr);

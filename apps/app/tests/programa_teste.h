@@ -28,6 +28,7 @@
 #include "cofre/config.h"
 #include "cofre/plano.h"
 #include "nucleo/idioma.h"
+#include "teste_util.h"
 
 namespace app::teste {
 
@@ -146,7 +147,8 @@ struct Rodada {
 };
 
 // One temporary world per test; the test process itself also uses its
-// configuration folder (to write config.json and read histories).
+// configuration folder (to write config.json and read histories), through the
+// context it hands the engine, while the program gets it in its environment.
 class Mundo : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -159,10 +161,7 @@ class Mundo : public ::testing::Test {
     fs::create_directories(home);
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-    const char* antes = std::getenv("TAVORI_BACKUP_CONFIG");
-    tinha_config_ = antes != nullptr;
-    if (antes) config_antes_ = antes;
-    ::setenv("TAVORI_BACKUP_CONFIG", config.c_str(), 1);
+    sistema.config = config.string();
     ferramenta = raiz / "schtasks";
     registro_ferramenta = raiz / "schtasks.log";
     // Records each call's arguments, one line per call; fails (as a tool
@@ -177,10 +176,6 @@ class Mundo : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (tinha_config_)
-      ::setenv("TAVORI_BACKUP_CONFIG", config_antes_.c_str(), 1);
-    else
-      ::unsetenv("TAVORI_BACKUP_CONFIG");
     std::error_code ec;
     fs::remove_all(raiz, ec);
   }
@@ -221,7 +216,7 @@ class Mundo : public ::testing::Test {
     cofre::Config c;
     c.computador = COMPUTADOR;
     c.planos = std::move(planos);
-    ASSERT_TRUE(cofre::salvar_config(c, cofre::Contexto{cofre::sistema_real()}));
+    ASSERT_TRUE(cofre::salvar_config(c, ctx()));
   }
 
   std::map<std::string, std::string> ambiente() const {
@@ -292,10 +287,10 @@ class Mundo : public ::testing::Test {
   static constexpr const char* COMPUTADOR = "pc-teste";
   static constexpr const char* DBUS_RUN_SESSION = "/usr/bin/dbus-run-session";
   fs::path raiz, config, home, runtime, ferramenta, registro_ferramenta;
-
- private:
-  bool tinha_config_ = false;
-  std::string config_antes_;
+  // The test process's own calls into the engine see the same configuration
+  // folder as the program, handed in through their context.
+  cofre::teste::SistemaComPastas sistema;
+  cofre::Contexto ctx() { return sistema.ctx(); }
 };
 
 }  // namespace app::teste

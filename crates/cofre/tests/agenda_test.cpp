@@ -257,8 +257,6 @@ TEST(NomeTarefa, PastaEFormaSegura) {
 
 // --- agendar and desagendar against a recording fake tool -----------------
 
-using cofre::teste::Variavel;
-
 cofre::teste::HoraFixa relogio_fixo() { return cofre::teste::HoraFixa(fuso_teste::local(AGORA)); }
 
 class Agendar : public ::testing::Test {
@@ -293,18 +291,27 @@ class Agendar : public ::testing::Test {
 
   cofre::teste::PastaTemporaria tmp_;
   fs::path runtime_, falsa_;
-  Variavel ferramenta_{"TAVORI_SCHTASKS", std::nullopt};
-  Variavel xdg_{"XDG_RUNTIME_DIR", std::nullopt};
+  // What the engine's system answers besides the fixed clock: the tool, the
+  // runtime folder (neither set until a test asks) and the temporary folder.
+  std::map<std::string, std::optional<std::string>, std::less<>> variaveis_{
+      {"TAVORI_SCHTASKS", std::nullopt}, {"XDG_RUNTIME_DIR", std::nullopt}};
+  std::optional<std::string> temporaria_;
+  cofre::teste::HoraFixa sis() const {
+    auto s = relogio_fixo();
+    s.variaveis = variaveis_;
+    s.temporaria = temporaria_;
+    return s;
+  }
   void usar_falsa() {
-    ::setenv("TAVORI_SCHTASKS", falsa_.c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    variaveis_["TAVORI_SCHTASKS"] = falsa_.string();
+    variaveis_["XDG_RUNTIME_DIR"] = runtime_.string();
   }
 };
 
 TEST_F(Agendar, ManualSoApaga) {
   usar_falsa();
   escrever_arquivo(tmp_ / "status", "1");  // a task that never existed
-  ASSERT_TRUE(cofre::agendar("/x/tavori-backup", plano(Agenda{Agenda::Manual{}}, "p1"), relogio_fixo()));
+  ASSERT_TRUE(cofre::agendar("/x/tavori-backup", plano(Agenda{Agenda::Manual{}}, "p1"), sis()));
   EXPECT_EQ(argumentos(), (std::vector<std::string>{"/Delete", "/F", "/TN", "Tavori Backup\\p1", "--"}));
   EXPECT_FALSE(fs::exists(tmp_ / "copia.xml"));
   EXPECT_TRUE(fs::is_empty(runtime_));
@@ -314,7 +321,7 @@ TEST_F(Agendar, CriaComIdQueNomeSeguroMuda) {
   usar_falsa();
   const std::string id = "meu plano/1";
   const auto p = plano(Agenda{Agenda::Diaria{7, 5}}, id);
-  ASSERT_TRUE(cofre::agendar("/opt/t b/tavori-backup", p, relogio_fixo()));
+  ASSERT_TRUE(cofre::agendar("/opt/t b/tavori-backup", p, sis()));
   const auto arquivo = definicao(id);
   EXPECT_EQ(arquivo.filename(), "tavori-backup-meu plano_1.xml");
   EXPECT_EQ(argumentos(), (std::vector<std::string>{"/Create", "/F", "/TN", "Tavori Backup\\meu plano_1", "/XML",
@@ -331,7 +338,7 @@ TEST_F(Agendar, RecusaLevaErroAparado) {
   usar_falsa();
   escrever_arquivo(tmp_ / "status", "1");
   escrever_arquivo(tmp_ / "erro", " \n\tERROR: bad \xFF task.\r\n  \n");
-  const auto r = cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo());
+  const auto r = cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), sis());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().tipo, cofre::TipoErroIo::Outro);
   EXPECT_EQ(r.error().texto(), nucleo::frase("agenda-recusou", {{"erro", "ERROR: bad \xEF\xBF\xBD task."}}));
@@ -341,20 +348,20 @@ TEST_F(Agendar, RecusaLevaErroAparado) {
 TEST_F(Agendar, SubstituiArquivoAntigoDeMesmoNome) {
   usar_falsa();
   escrever_arquivo(definicao("p1"), std::string(100000, 'x'));
-  ASSERT_TRUE(cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo()));
+  ASSERT_TRUE(cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), sis()));
   EXPECT_EQ(ler_arquivo(tmp_ / "copia.xml"), cofre::definicao_tarefa("/x", plano(Agenda{Agenda::Horas{3}}), AGORA));
 }
 
 TEST_F(Agendar, FerramentaQueNaoIniciaDeixaODefinicao) {
   usar_falsa();
-  ::setenv("TAVORI_SCHTASKS", (tmp_ / "nao-existe").c_str(), 1);
-  const auto r = cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo());
+  variaveis_["TAVORI_SCHTASKS"] = (tmp_ / "nao-existe").string();
+  const auto r = cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), sis());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().tipo, cofre::TipoErroIo::NaoEncontrado);
   EXPECT_EQ(r.error().codigo_os, ENOENT);
   EXPECT_TRUE(fs::exists(definicao("p1")));
 
-  const auto d = cofre::desagendar("p1", ctx_real());
+  const auto d = cofre::desagendar("p1", sis());
   ASSERT_FALSE(d);
   EXPECT_EQ(d.error().codigo_os, ENOENT);
 }
@@ -363,7 +370,7 @@ TEST_F(Agendar, DesagendarIgnoraCodigoDeSaida) {
   usar_falsa();
   escrever_arquivo(tmp_ / "status", "1");
   escrever_arquivo(tmp_ / "erro", "ERROR: The system cannot find the file specified.");
-  EXPECT_TRUE(cofre::desagendar("a:b", ctx_real()));
+  EXPECT_TRUE(cofre::desagendar("a:b", sis()));
   EXPECT_EQ(argumentos(), (std::vector<std::string>{"/Delete", "/F", "/TN", "Tavori Backup\\a_b", "--"}));
 }
 
@@ -372,7 +379,7 @@ TEST_F(Agendar, NaoSegueLinkSimbolico) {
   const auto alvo = tmp_ / "alvo";
   escrever_arquivo(alvo, "intocado");
   fs::create_symlink(alvo, definicao("p1"));
-  const auto r = cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo());
+  const auto r = cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), sis());
   ASSERT_FALSE(r);
   EXPECT_EQ(ler_arquivo(alvo), "intocado");
   EXPECT_FALSE(fs::exists(tmp_ / "argumentos"));  // the tool never ran
@@ -386,21 +393,22 @@ TEST_F(Agendar, PastaPrivadaSobTmpdir) {
                   fs::perm_options::replace);  // open to others: not usable
   const auto tmpdir = tmp_ / "tmp";
   fs::create_directory(tmpdir);
-  Variavel t("TMPDIR", tmpdir.c_str());
+  temporaria_ = tmpdir.string();
 
-  const auto pasta = cofre::plataforma::pasta_privada(cofre::sistema_real());
+  auto s = sis();
+  const auto pasta = cofre::plataforma::pasta_privada(s);
   ASSERT_TRUE(pasta);
   EXPECT_EQ(*pasta, tmpdir / ("tavori-backup-" + std::to_string(::geteuid())));
   struct stat st {};
   ASSERT_EQ(::lstat(pasta->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-  ASSERT_TRUE(cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo()));
+  ASSERT_TRUE(cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), sis()));
   EXPECT_EQ(argumentos().at(5), (*pasta / "tavori-backup-p1.xml").string());
 
   // An existing folder of ours left open to others is closed again.
   fs::permissions(*pasta, fs::perms::owner_all | fs::perms::group_all, fs::perm_options::replace);
-  ASSERT_TRUE(cofre::plataforma::pasta_privada(cofre::sistema_real()));
+  ASSERT_TRUE(cofre::plataforma::pasta_privada(s));
   ASSERT_EQ(::lstat(pasta->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
@@ -408,8 +416,8 @@ TEST_F(Agendar, PastaPrivadaSobTmpdir) {
   const auto outra = tmp_ / "outra";
   fs::create_directory(outra);
   fs::create_directory_symlink(outra, *pasta);
-  EXPECT_FALSE(cofre::plataforma::pasta_privada(cofre::sistema_real()));
-  EXPECT_FALSE(cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), relogio_fixo()));
+  EXPECT_FALSE(cofre::plataforma::pasta_privada(s));
+  EXPECT_FALSE(cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), sis()));
 }
 
 TEST(Executar, DrenaSaidasGrandesSemTravar) {

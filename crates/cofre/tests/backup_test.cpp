@@ -59,6 +59,7 @@ Instante em(int dia, int hora, int minuto = 0, int segundo = 0) {
 struct Cenario {
   teste::PastaTemporaria pasta{teste::base_em_memoria()};
   teste::SistemaComFalhas sistema;  // the engine's system; faults armed per test
+  teste::SistemaComPastas sem_falhas;  // the real system on the same folders
   Config config;
   Plano plano;
   Diario diario;
@@ -69,7 +70,7 @@ struct Cenario {
   std::atomic<bool> cancelar{false};
 
   explicit Cenario(int destinos = 1) {
-    ::setenv("TAVORI_BACKUP_CONFIG", (*pasta / "config").c_str(), 1);
+    sistema.config = sem_falhas.config = (*pasta / "config").string();
     config.computador = "pc";
     plano.id = "p1";
     plano.nome = "Plano";
@@ -90,8 +91,8 @@ struct Cenario {
   fs::path repo(std::size_t i = 0) const {
     return caminho_repo(plano.destinos[i].caminho, config.computador, plano.id);
   }
-  Repo aberto(std::size_t i = 0) const {
-    auto r = abrir_repo(repo(i), Acesso{Acesso::Nenhum{}}, ctx_real());
+  Repo aberto(std::size_t i = 0) {
+    auto r = abrir_repo(repo(i), Acesso{Acesso::Nenhum{}}, sem_falhas.ctx());
     EXPECT_TRUE(r.has_value());
     return *r;
   }
@@ -167,7 +168,7 @@ TEST(ExecutarPlano, DoisDestinosGuardamCopiasIguaisComEstadoIndiceEHistorico) {
     EXPECT_EQ(indice->computador, "pc");
     EXPECT_EQ(indice->origens, c.plano.origens);
   }
-  auto historico = ler_historico("p1", ctx_real());
+  auto historico = ler_historico("p1", c.sistema.ctx());
   ASSERT_EQ(historico.size(), 2u);
   EXPECT_EQ(historico[0].destino, c.plano.destinos[0].caminho);
   EXPECT_EQ(historico[1].destino, c.plano.destinos[1].caminho);
@@ -186,7 +187,7 @@ TEST(ExecutarPlano, DoisDestinosGuardamCopiasIguaisComEstadoIndiceEHistorico) {
     EXPECT_FALSE(fs::exists(c.repo(i) / "versoes"));
   }
   EXPECT_EQ(ler_arquivo(c.repo(0) / "estado.json"), estado_antes);
-  EXPECT_EQ(ler_historico("p1", ctx_real()).size(), 4u);
+  EXPECT_EQ(ler_historico("p1", c.sistema.ctx()).size(), 4u);
   EXPECT_EQ(c.diario.linhas.back().mensagem,
             nucleo::frase("diario-concluido", {{"arquivos", 5.0}, {"copiados", 0.0},
                                                {"tamanho", nucleo::formatar_tamanho(0)}}));
@@ -591,7 +592,7 @@ TEST(ExecutarPlano, ProblemasPorArquivoNaoParamARodada) {
   EXPECT_EQ(r[0].resultado->copiados, 1u);
   for (const auto& [rel, conteudo] : arvore(c.repo()))
     EXPECT_FALSE(rel.ends_with(".tbk-tmp")) << rel;
-  auto h = ler_historico("p1", ctx_real());
+  auto h = ler_historico("p1", c.sistema.ctx());
   ASSERT_EQ(h.size(), 1u);
   EXPECT_TRUE(h[0].parcial);
   EXPECT_FALSE(h[0].ok);
@@ -817,7 +818,7 @@ TEST(ExecutarPlano, CancelarAntesDoTerceiroDeDezGuardaDoisESemIndice) {
   EXPECT_EQ(c.diario.linhas.back().mensagem, nucleo::frase("diario-interrompido", {{"n", 2.0}}));
   EXPECT_FALSE(marcador_existe(c.repo(), ctx_real()));
   EXPECT_FALSE(fs::exists(c.repo(1)));
-  EXPECT_EQ(ler_historico("p1", ctx_real()).size(), 1u);
+  EXPECT_EQ(ler_historico("p1", c.sistema.ctx()).size(), 1u);
 }
 
 // A stopped run writes no index; the next run writes one even when it has
@@ -896,7 +897,7 @@ TEST(ExecutarPlano, RodadaSemMudancaNaoReescreveNada) {
 TEST(ExecutarPlano, OutroProcessoComATravaRecebeEmAndamentoENadaEscrito) {
   Cenario c;
   c.escrever("a.txt", "a");
-  ASSERT_TRUE(preparar_repo(c.config.computador, c.plano, 0, ctx_real()).has_value());
+  ASSERT_TRUE(preparar_repo(c.config.computador, c.plano, 0, c.sistema.ctx()).has_value());
   auto antes = arvore(c.repo());
 
   int pronto[2], fim[2];
@@ -925,7 +926,7 @@ TEST(ExecutarPlano, OutroProcessoComATravaRecebeEmAndamentoENadaEscrito) {
   EXPECT_FALSE(r[0].resultado);
   ASSERT_EQ(c.diario.linhas.size(), 1u);
   EXPECT_EQ(c.diario.linhas[0].etapa, "destino");
-  EXPECT_TRUE(ler_historico("p1", ctx_real()).empty());
+  EXPECT_TRUE(ler_historico("p1", c.sistema.ctx()).empty());
   auto depois = arvore(c.repo());
   depois.erase(".trava");
   antes.erase(".trava");
@@ -947,7 +948,7 @@ TEST(ExecutarPlano, DestinoAusenteTemLinhaDeErroEHistoricoEOProximoRoda) {
   EXPECT_EQ(c.diario.linhas[0].mensagem, nucleo::frase("diario-destino", {{"destino", "Disco azul"}}));
   EXPECT_EQ(c.diario.linhas[1].nivel, NivelDiario::Erro);
   EXPECT_EQ(c.diario.linhas[1].mensagem, texto);
-  auto h = ler_historico("p1", ctx_real());
+  auto h = ler_historico("p1", c.sistema.ctx());
   ASSERT_EQ(h.size(), 2u);
   EXPECT_EQ(h[0].destino, c.plano.destinos[0].caminho);
   EXPECT_FALSE(h[0].ok);
@@ -983,7 +984,7 @@ TEST(ExecutarPlano, PastaTrocadaAoFimDaRodadaNaoTerminaOk) {
     ASSERT_TRUE(r[0].erro);
     EXPECT_EQ(r[0].mensagem,
               mostrar_erro(ErroCofre(ErroCofre::DestinoAusente{c.plano.destinos[0].caminho})));
-    auto h = ler_historico("p1", ctx_real());
+    auto h = ler_historico("p1", c.sistema.ctx());
     ASSERT_EQ(h.size(), 1u);
     EXPECT_FALSE(h[0].ok);
   }
@@ -1050,14 +1051,14 @@ TEST(ExecutarPlano, HistoricoAparadoMesmoQuandoTudoFalha) {
     Execucao e;
     e.destino = "x" + std::to_string(i);
     e.inicio = e.fim = "2026-01-01T00:00:00+00:00";
-    ASSERT_TRUE(anexar_historico("p1", e, ctx_real()));
+    ASSERT_TRUE(anexar_historico("p1", e, c.sistema.ctx()));
   }
   c.rodar(em(14, 10));
-  auto h = ler_historico("p1", ctx_real());
+  auto h = ler_historico("p1", c.sistema.ctx());
   ASSERT_EQ(h.size(), 500u);
   EXPECT_EQ(h[0].destino, "x101");
   EXPECT_EQ(h.back().destino, c.plano.destinos[0].caminho);
-  std::ifstream f(caminho_historico("p1", ctx_real()));
+  std::ifstream f(caminho_historico("p1", c.sistema.ctx()));
   std::size_t linhas = 0;
   for (std::string l; std::getline(f, l);) ++linhas;
   EXPECT_EQ(linhas, 500u);
@@ -1318,7 +1319,7 @@ TEST(ExecutarPlano, RestauroETesteAoLadoDeUmBackupDeOutroProcesso) {
   for (int i : {0, N / 2, N - 1})
     EXPECT_EQ(ler_arquivo(juntar_relativo(*c.pasta / "volta", c.chave(nome(i)))),
               "primeira " + std::to_string(i));
-  auto teste = executar_teste(c.config, c.plano, c.diario, ctx_real());
+  auto teste = executar_teste(c.config, c.plano, c.diario, c.sistema.ctx());
   ASSERT_EQ(teste.size(), 1u);
   ASSERT_TRUE(teste[0].desfecho.has_value()) << mostrar_erro(teste[0].desfecho.error());
   EXPECT_EQ(teste[0].desfecho->problemas, std::vector<Problema>{});
@@ -1379,7 +1380,7 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       Repo repo{{}, {}, {}, ctx_real()};
       if (cifrado) {
         // An encrypted repository made by hand: the engine only needs its key.
-        auto r = preparar_repo(c.config.computador, c.plano, 0, ctx_real());
+        auto r = preparar_repo(c.config.computador, c.plano, 0, c.sistema.ctx());
         ASSERT_TRUE(r.has_value());
         repo = *r;
         Chave k{};
@@ -1424,7 +1425,7 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       // still goes on, reading what the killed run left and writing nothing
       // to the repository.
       if (!cifrado) {
-        auto teste = executar_teste(c.config, c.plano, c.diario, ctx_real());
+        auto teste = executar_teste(c.config, c.plano, c.diario, c.sistema.ctx());
         ASSERT_EQ(teste.size(), 1u);
         ASSERT_TRUE(teste[0].desfecho.has_value()) << mostrar_erro(teste[0].desfecho.error());
         EXPECT_EQ(teste[0].desfecho->problemas, std::vector<Problema>{});

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "cofre/sistema.h"
+#include "teste_util.h"
 
 namespace cofre::teste {
 
@@ -44,9 +45,9 @@ inline std::string sha_hex(std::string_view dados) {
 
 // The real system with its clock stopped at one instant; converts to the
 // Contexto that hands it to the engine.
-class HoraFixa : public SistemaEnvolvido {
+class HoraFixa : public SistemaComPastas {
  public:
-  explicit HoraFixa(Instante hora) : SistemaEnvolvido(sistema_real()), hora_(hora) {}
+  explicit HoraFixa(Instante hora) : hora_(hora) {}
   Instante agora() const override { return hora_; }
   operator Contexto() { return Contexto{static_cast<Sistema&>(*this)}; }
 
@@ -88,11 +89,9 @@ struct Regra {
 
 // Forwards to the real system, except for what a test arms. Never installed
 // globally: the engine sees it only through the Contexto it is handed.
-class SistemaComFalhas : public SistemaEnvolvido {
+// Its folders and variables are set as in SistemaComPastas.
+class SistemaComFalhas : public SistemaComPastas {
  public:
-  SistemaComFalhas() : SistemaEnvolvido(sistema_real()) {}
-
-  Contexto ctx() { return Contexto{static_cast<Sistema&>(*this)}; }
 
   // ---- generic rules
   void armar(Regra r) {
@@ -116,10 +115,8 @@ class SistemaComFalhas : public SistemaEnvolvido {
   // When set, the monotonic clock moves this much at each reading.
   std::optional<std::chrono::steady_clock::duration> passo_monotonico;
   std::function<bool(std::span<std::uint8_t>)> fonte_aleatoria;  // the random source, when set
-  std::optional<std::string> dados;           // the data folder, when set
   std::optional<std::string> maquina;         // the machine id, when set
   std::optional<uid_t> uid;                   // the user id, when set
-  std::map<std::string, std::optional<std::string>> variaveis;  // environment overrides
   std::optional<std::string> montagens, previstas;  // mount tables, when set
 
   // ---- the backup engine's usual faults, by source path
@@ -235,17 +232,10 @@ class SistemaComFalhas : public SistemaEnvolvido {
     std::lock_guard t(m_aleatorio_);  // the engine copies on several threads
     return fonte_aleatoria(d);
   }
-  std::optional<std::string> pasta_dados() override {
-    return dados ? dados : SistemaEnvolvido::pasta_dados();
-  }
   std::optional<std::string> id_maquina() override {
     return maquina ? maquina : SistemaEnvolvido::id_maquina();
   }
   uid_t usuario() override { return uid ? *uid : SistemaEnvolvido::usuario(); }
-  std::optional<std::string> variavel(const char* nome) override {
-    if (auto it = variaveis.find(nome); it != variaveis.end()) return it->second;
-    return SistemaEnvolvido::variavel(nome);
-  }
   std::optional<std::string> tabela_montagens() override {
     return montagens ? montagens : SistemaEnvolvido::tabela_montagens();
   }

@@ -57,12 +57,12 @@ class Chaves : public testing::Test {
   void SetUp() override {
     amb_ = {raiz_ / "dados" / "tavori-backup", "5c0d3a1e9f0b4c6d8e7f6a5b4c3d2e1f", 1000};
     usar_ambiente(sis_, amb_);
+    sis_.config = config_.string();
   }
 
   static inline ChaveGuardada um_, dois_;
   teste::PastaTemporaria pasta_;
   fs::path raiz_ = *pasta_, config_ = raiz_ / "config";
-  teste::Variavel config_var_{"TAVORI_BACKUP_CONFIG", config_.string()};
   AmbienteProtecao amb_;
   teste::SistemaComFalhas sis_;
   Contexto ctx() { return sis_.ctx(); }
@@ -80,7 +80,7 @@ TEST_F(Chaves, ArquivoDozeLinhasIgualAoModelo) {
   ASSERT_FALSE(fs::exists(config_));
   ASSERT_TRUE(salvar_chave("plano-1", g->info, g->chave, ctx()));
   const fs::path arquivo = config_ / "chaves" / "plano-1.json";
-  EXPECT_EQ(caminho_chave("plano-1", ctx_real()), arquivo);
+  EXPECT_EQ(caminho_chave("plano-1", ctx()), arquivo);
   std::string texto = ler_arquivo(arquivo);
   EXPECT_EQ(texto, ler_arquivo(fs::path(COFRE_FIXTURES_DIR) / "chave_guardada.json"));
   EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 11);
@@ -136,7 +136,7 @@ TEST_F(Chaves, CopiaParaOutroUsuarioOuMaquinaNaoCarrega) {
 
 TEST_F(Chaves, LeituraDoArquivo) {
   ASSERT_TRUE(salvar_chave("base", um_.info, um_.chave, ctx()));
-  const std::string valido = ler_arquivo(caminho_chave("base", ctx_real()));
+  const std::string valido = ler_arquivo(caminho_chave("base", ctx()));
   // Pieces of the valid record to build the variants from.
   json::SaidaTexto info_texto;
   {
@@ -218,7 +218,7 @@ TEST_F(Chaves, LeituraDoArquivo) {
       {"info de outro plano", "{\"info\":" + info_dois.texto + ",\"chave\":" + chave + "}", false},
   };
   for (const auto& c : casos) {
-    escrever_arquivo(caminho_chave("p", ctx_real()), c.texto);
+    escrever_arquivo(caminho_chave("p", ctx()), c.texto);
     auto r = carregar_chave_guardada("p", ctx());
     EXPECT_EQ(r.has_value(), c.carrega) << c.nome;
     if (r) {
@@ -228,25 +228,25 @@ TEST_F(Chaves, LeituraDoArquivo) {
   // Maiúsculas na chave protegida: de_hex accepts them.
   std::string maiusculo = hex;
   std::transform(maiusculo.begin(), maiusculo.end(), maiusculo.begin(), ::toupper);
-  escrever_arquivo(caminho_chave("p", ctx_real()), "{\"info\":" + info + ",\"chave\":\"" + maiusculo + "\"}");
+  escrever_arquivo(caminho_chave("p", ctx()), "{\"info\":" + info + ",\"chave\":\"" + maiusculo + "\"}");
   EXPECT_TRUE(carregar_chave_guardada("p", ctx()));
 }
 
 TEST_F(Chaves, SemArquivoOuComPastaNoLugarNadaECriado) {
   EXPECT_FALSE(carregar_chave_guardada("p", ctx()));
   EXPECT_FALSE(fs::exists(config_));
-  fs::create_directories(caminho_chave("p", ctx_real()));
+  fs::create_directories(caminho_chave("p", ctx()));
   EXPECT_FALSE(carregar_chave_guardada("p", ctx()));
-  esquecer_chave("p", ctx_real());  // a folder is not a key file: left alone
-  EXPECT_TRUE(fs::is_directory(caminho_chave("p", ctx_real())));
+  esquecer_chave("p", ctx());  // a folder is not a key file: left alone
+  EXPECT_TRUE(fs::is_directory(caminho_chave("p", ctx())));
   // A pipe in its place gives none at once instead of blocking.
-  ASSERT_EQ(::mkfifo(caminho_chave("q", ctx_real()).c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(caminho_chave("q", ctx()).c_str(), 0600), 0);
   EXPECT_FALSE(carregar_chave_guardada("q", ctx()));
 }
 
 TEST_F(Chaves, FalhaDaProtecaoNaoMexeEmNada) {
   ASSERT_TRUE(salvar_chave("antigo", um_.info, um_.chave, ctx()));
-  const std::string antes = ler_arquivo(caminho_chave("antigo", ctx_real()));
+  const std::string antes = ler_arquivo(caminho_chave("antigo", ctx()));
   auto quebrado = amb_;
   escrever_arquivo(raiz_ / "arquivo", "x");
   quebrado.pasta_segredo = raiz_ / "arquivo" / "segredo";  // cannot be created
@@ -254,8 +254,8 @@ TEST_F(Chaves, FalhaDaProtecaoNaoMexeEmNada) {
   auto r = salvar_chave("antigo", dois_.info, dois_.chave, ctx());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().codigo_os, ENOTDIR);
-  EXPECT_EQ(ler_arquivo(caminho_chave("antigo", ctx_real())), antes);
-  EXPECT_FALSE(fs::exists(caminho_chave("antigo", ctx_real()).string() + ".tmp"));
+  EXPECT_EQ(ler_arquivo(caminho_chave("antigo", ctx())), antes);
+  EXPECT_FALSE(fs::exists(caminho_chave("antigo", ctx()).string() + ".tmp"));
 
   fs::remove_all(config_);
   EXPECT_FALSE(salvar_chave("novo", dois_.info, dois_.chave, ctx()));
@@ -263,15 +263,15 @@ TEST_F(Chaves, FalhaDaProtecaoNaoMexeEmNada) {
 }
 
 TEST_F(Chaves, EsquecerEIdsQueViramOMesmoNome) {
-  EXPECT_EQ(caminho_chave("a/b", ctx_real()), caminho_chave("a:b", ctx_real()));
-  EXPECT_EQ(caminho_chave("a/b", ctx_real()), config_ / "chaves" / "a_b.json");
-  esquecer_chave("nunca-salvo", ctx_real());
+  EXPECT_EQ(caminho_chave("a/b", ctx()), caminho_chave("a:b", ctx()));
+  EXPECT_EQ(caminho_chave("a/b", ctx()), config_ / "chaves" / "a_b.json");
+  esquecer_chave("nunca-salvo", ctx());
   ASSERT_TRUE(salvar_chave("a/b", um_.info, um_.chave, ctx()));
   auto c = carregar_chave_guardada("a:b", ctx());
   ASSERT_TRUE(c);
   EXPECT_EQ(c->chave, um_.chave);
-  esquecer_chave("a:b", ctx_real());
-  EXPECT_FALSE(fs::exists(caminho_chave("a/b", ctx_real())));
+  esquecer_chave("a:b", ctx());
+  EXPECT_FALSE(fs::exists(caminho_chave("a/b", ctx())));
   EXPECT_TRUE(fs::is_directory(config_ / "chaves"));
   EXPECT_FALSE(carregar_chave_guardada("a/b", ctx()));
 }
@@ -279,11 +279,11 @@ TEST_F(Chaves, EsquecerEIdsQueViramOMesmoNome) {
 // ---------------------------------------------------------------------------
 // A scheduled run starts with a bare environment: a child process with only
 // HOME set finds the key through the password database's folders, not the
-// environment.
+// environment. The child's system is the real one, reading that environment.
 
 TEST_F(Chaves, ProcessoComAmbienteVazio) {
   const fs::path casa = raiz_ / "casa";
-  ::setenv("TAVORI_BACKUP_CONFIG", (casa / ".config" / "tavori-backup").c_str(), 1);
+  sis_.config = (casa / ".config" / "tavori-backup").string();
   ASSERT_TRUE(salvar_chave("agendado", um_.info, um_.chave, ctx()));
 
   pid_t pid = ::fork();
@@ -291,6 +291,7 @@ TEST_F(Chaves, ProcessoComAmbienteVazio) {
   if (pid == 0) {
     ::clearenv();
     ::setenv("HOME", casa.c_str(), 1);
+    sis_.config.reset();
     auto c = carregar_chave_guardada("agendado", ctx());
     ::_exit(!c ? 1 : c->chave != um_.chave ? 2 : 0);
   }

@@ -38,39 +38,12 @@ void gravar_bytes(const fs::path& p, std::string_view b) {
   f.write(b.data(), static_cast<std::streamsize>(b.size()));
 }
 
-// Sets environment variables for one test and puts them back afterwards.
-class Ambiente {
- public:
-  void definir(const char* nome, std::optional<std::string> valor) {
-    if (!antes_.contains(nome)) {
-      const char* v = std::getenv(nome);
-      antes_[nome] = v ? std::optional<std::string>(v) : std::nullopt;
-    }
-    if (valor) {
-      ::setenv(nome, valor->c_str(), 1);
-    } else {
-      ::unsetenv(nome);
-    }
-  }
-  ~Ambiente() {
-    for (const auto& [n, v] : antes_) {
-      if (v) {
-        ::setenv(n.c_str(), v->c_str(), 1);
-      } else {
-        ::unsetenv(n.c_str());
-      }
-    }
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> antes_;
-};
-
+// The engine is handed a configuration folder of the test's own.
 class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pasta_ = raiz_ / "cfg";
-    amb_.definir("TAVORI_BACKUP_CONFIG", pasta_.string());
+    sis_.config = pasta_.string();
   }
   void TearDown() override {
     std::error_code ec;
@@ -78,7 +51,9 @@ class ConfigTest : public ::testing::Test {
   }
   fs::path arquivo() const { return pasta_ / "config.json"; }
 
-  Ambiente amb_;
+  Contexto ctx() { return sis_.ctx(); }
+
+  teste::SistemaComPastas sis_;
   cofre::teste::PastaTemporaria pasta_temp_;
   fs::path raiz_ = *pasta_temp_;
   fs::path pasta_;
@@ -134,11 +109,11 @@ TEST_F(ConfigTest, ArquivosComDefeitoDaoOTextoComPosicao) {
   fs::create_directories(pasta_);
   for (const auto& [nome, texto] : casos) {
     fs::copy_file(FIXTURES / nome, arquivo(), fs::copy_options::overwrite_existing);
-    auto c = carregar_config(ctx_real());
+    auto c = carregar_config(ctx());
     ASSERT_FALSE(c) << nome;
     EXPECT_EQ(c.error().tipo, TipoErroIo::DadosInvalidos) << nome;
     EXPECT_EQ(c.error().texto(), texto) << nome;
-    auto l = ler_config(ctx_real());
+    auto l = ler_config(ctx());
     ASSERT_FALSE(l);
     const auto* ilegivel = l.error().se<ErroCofre::ConfigIlegivel>();
     ASSERT_NE(ilegivel, nullptr) << nome;
@@ -151,7 +126,7 @@ TEST_F(ConfigTest, FormasAceitas) {
   fs::create_directories(pasta_);
   for (const char* nome : {"espacos_depois.json", "chave_desconhecida.json", "lista_dois.json"}) {
     fs::copy_file(FIXTURES / nome, arquivo(), fs::copy_options::overwrite_existing);
-    auto c = carregar_config(ctx_real());
+    auto c = carregar_config(ctx());
     ASSERT_TRUE(c) << nome << ": " << c.error().texto();
     EXPECT_EQ(*c, (Config{1, "PC", {}, ""})) << nome;
   }
@@ -160,18 +135,18 @@ TEST_F(ConfigTest, FormasAceitas) {
 TEST_F(ConfigTest, TopoQueNaoERegistro) {
   fs::create_directories(pasta_);
   gravar_bytes(arquivo(), "\"x\"");
-  auto c = carregar_config(ctx_real());
+  auto c = carregar_config(ctx());
   ASSERT_FALSE(c);
   EXPECT_EQ(c.error().texto(),
             "invalid type: string \"x\", expected struct Config with 4 elements at line 1 column 3");
   gravar_bytes(arquivo(), "[1]");
-  EXPECT_EQ(carregar_config(ctx_real()).error().texto(),
+  EXPECT_EQ(carregar_config(ctx()).error().texto(),
             "invalid length 1, expected struct Config with 4 elements at line 1 column 3");
 }
 
 TEST_F(ConfigTest, SemArquivoDaOPadraoENaoCriaNada) {
-  amb_.definir("COMPUTERNAME", "MAQUINA");
-  auto c = carregar_config(ctx_real());
+  sis_.variaveis["COMPUTERNAME"] = "MAQUINA";
+  auto c = carregar_config(ctx());
   ASSERT_TRUE(c);
   EXPECT_EQ(*c, (Config{1, "MAQUINA", {}, ""}));
   EXPECT_FALSE(fs::exists(pasta_));
@@ -179,7 +154,7 @@ TEST_F(ConfigTest, SemArquivoDaOPadraoENaoCriaNada) {
 
 TEST_F(ConfigTest, PastaNoLugarDoArquivoEErroDoSistema) {
   fs::create_directories(arquivo());
-  auto c = carregar_config(ctx_real());
+  auto c = carregar_config(ctx());
   ASSERT_FALSE(c);
   EXPECT_EQ(c.error().texto(), ErroIo::do_sistema(EISDIR).texto());
   EXPECT_NE(c.error().texto().find("(os error 21)"), std::string::npos);
@@ -187,9 +162,9 @@ TEST_F(ConfigTest, PastaNoLugarDoArquivoEErroDoSistema) {
 
 TEST_F(ConfigTest, IdaEVoltaIgualAoArquivoDeReferencia) {
   const Config c = config_completa();
-  ASSERT_TRUE(salvar_config(c, ctx_real()));
+  ASSERT_TRUE(salvar_config(c, ctx()));
   EXPECT_EQ(ler_bytes(arquivo()), ler_bytes(FIXTURES / "completa.json"));
-  auto lida = carregar_config(ctx_real());
+  auto lida = carregar_config(ctx());
   ASSERT_TRUE(lida) << lida.error().texto();
   EXPECT_EQ(*lida, c);
   EXPECT_EQ(lida->planos[0].origens[1], "/home/ana/\"aspas\"\\barra");
@@ -199,17 +174,17 @@ TEST_F(ConfigTest, IdaEVoltaIgualAoArquivoDeReferencia) {
 }
 
 TEST_F(ConfigTest, RegistroPadraoTemSeisLinhas) {
-  ASSERT_TRUE(salvar_config(Config{1, "Este computador", {}, ""}, ctx_real()));
+  ASSERT_TRUE(salvar_config(Config{1, "Este computador", {}, ""}, ctx()));
   EXPECT_EQ(ler_bytes(arquivo()),
             "{\n  \"formato\": 1,\n  \"computador\": \"Este computador\",\n  \"planos\": [],\n  \"idioma\": \"\"\n}");
 }
 
 TEST_F(ConfigTest, CaminhoNaoUtf8FalhaSemTocarNoArquivo) {
-  ASSERT_TRUE(salvar_config(config_completa(), ctx_real()));
+  ASSERT_TRUE(salvar_config(config_completa(), ctx()));
   const std::string antes = ler_bytes(arquivo());
   Config c = config_completa();
   c.planos[1].origens.push_back("/x\xff");
-  auto r = salvar_config(c, ctx_real());
+  auto r = salvar_config(c, ctx());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().tipo, TipoErroIo::Outro);
   EXPECT_EQ(r.error().texto(), "path contains invalid UTF-8 characters");
@@ -218,10 +193,10 @@ TEST_F(ConfigTest, CaminhoNaoUtf8FalhaSemTocarNoArquivo) {
 
 // The temporary name taken by a folder: the create fails, even for root.
 TEST_F(ConfigTest, FalhaAoCriarTemporarioPreservaOArquivo) {
-  ASSERT_TRUE(salvar_config(config_completa(), ctx_real()));
+  ASSERT_TRUE(salvar_config(config_completa(), ctx()));
   const std::string antes = ler_bytes(arquivo());
   fs::create_directory(pasta_ / "config.json.tmp");
-  auto r = salvar_config(Config{1, "outro", {}, ""}, ctx_real());
+  auto r = salvar_config(Config{1, "outro", {}, ""}, ctx());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().codigo_os, EISDIR);
   EXPECT_EQ(ler_bytes(arquivo()), antes);
@@ -231,31 +206,31 @@ TEST_F(ConfigTest, FalhaAoCriarTemporarioPreservaOArquivo) {
 // the temporary one too, and the next good save replaces both.
 TEST_F(ConfigTest, FalhaAoEscreverPreservaOArquivo) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  ASSERT_TRUE(salvar_config(config_completa(), ctx_real()));
+  ASSERT_TRUE(salvar_config(config_completa(), ctx()));
   const std::string antes = ler_bytes(arquivo());
   fs::create_symlink("/dev/full", pasta_ / "config.json.tmp");
-  auto r = salvar_config(Config{1, "outro", {}, ""}, ctx_real());
+  auto r = salvar_config(Config{1, "outro", {}, ""}, ctx());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().codigo_os, ENOSPC);
   EXPECT_EQ(ler_bytes(arquivo()), antes);
   EXPECT_TRUE(fs::is_symlink(pasta_ / "config.json.tmp"));
   fs::remove(pasta_ / "config.json.tmp");
-  ASSERT_TRUE(salvar_config(Config{1, "outro", {}, ""}, ctx_real()));
-  EXPECT_EQ(carregar_config(ctx_real())->computador, "outro");
+  ASSERT_TRUE(salvar_config(Config{1, "outro", {}, ""}, ctx()));
+  EXPECT_EQ(carregar_config(ctx())->computador, "outro");
   EXPECT_FALSE(fs::exists(pasta_ / "config.json.tmp"));
 }
 
 TEST_F(ConfigTest, PastaImpossivelNaoDeixaTemporario) {
   gravar_bytes(raiz_ / "arquivo", "x");
-  amb_.definir("TAVORI_BACKUP_CONFIG", (raiz_ / "arquivo" / "cfg").string());
-  auto r = salvar_config(Config{1, "x", {}, ""}, ctx_real());
+  sis_.config = (raiz_ / "arquivo" / "cfg").string();
+  auto r = salvar_config(Config{1, "x", {}, ""}, ctx());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().codigo_os, ENOTDIR);
-  EXPECT_EQ(carregar_config(ctx_real())->computador, nome_computador(ctx_real()));
+  EXPECT_EQ(carregar_config(ctx())->computador, nome_computador(ctx()));
 }
 
 TEST_F(ConfigTest, SalvarQueFalhaDeixaOArquivoIgualByteAByte) {
-  ASSERT_TRUE(salvar_config(config_completa(), ctx_real()));
+  ASSERT_TRUE(salvar_config(config_completa(), ctx()));
   const std::string antes = ler_bytes(arquivo());
   struct Caso {
     const char* nome;
@@ -272,6 +247,7 @@ TEST_F(ConfigTest, SalvarQueFalhaDeixaOArquivoIgualByteAByte) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     teste::SistemaComFalhas s;
+    s.config = pasta_.string();
     s.armar(c.regra);
     auto r = salvar_config(Config{1, "outro", {}, ""}, s.ctx());
     ASSERT_FALSE(r);
@@ -298,7 +274,7 @@ Config versao(char w, int i) {
 
 TEST_F(ConfigTest, DoisProcessosSalvandoAoMesmoTempo) {
   constexpr int VEZES = 200;
-  ASSERT_TRUE(salvar_config(versao('A', 0), ctx_real()));
+  ASSERT_TRUE(salvar_config(versao('A', 0), ctx()));
   pid_t filhos[2];
   for (int f = 0; f < 2; ++f) {
     filhos[f] = ::fork();
@@ -306,7 +282,7 @@ TEST_F(ConfigTest, DoisProcessosSalvandoAoMesmoTempo) {
     if (filhos[f] == 0) {
       const char w = f == 0 ? 'A' : 'B';
       for (int i = 0; i < VEZES; ++i) {
-        if (!salvar_config(versao(w, i), ctx_real())) ::_exit(1);
+        if (!salvar_config(versao(w, i), ctx())) ::_exit(1);
       }
       ::_exit(0);
     }
@@ -314,7 +290,7 @@ TEST_F(ConfigTest, DoisProcessosSalvandoAoMesmoTempo) {
   int leituras = 0;
   int falhas = 0;
   auto conferir = [&] {
-    auto c = carregar_config(ctx_real());
+    auto c = carregar_config(ctx());
     ++leituras;
     if (!c) {
       ++falhas;
@@ -351,69 +327,46 @@ TEST_F(ConfigTest, DoisProcessosSalvandoAoMesmoTempo) {
 // Threads of one process: each save opens the folder anew, so the lock
 // separates them as it does processes.
 TEST_F(ConfigTest, DuasThreadsSalvandoAoMesmoTempo) {
-  ASSERT_TRUE(salvar_config(versao('A', 0), ctx_real()));
+  ASSERT_TRUE(salvar_config(versao('A', 0), ctx()));
   std::atomic<int> erros{0};
   auto salvar = [&](char w) {
     for (int i = 0; i < 50; ++i) {
-      if (!salvar_config(versao(w, i), ctx_real())) ++erros;
+      if (!salvar_config(versao(w, i), ctx())) ++erros;
     }
   };
   std::thread a(salvar, 'A'), b(salvar, 'B');
   a.join();
   b.join();
   EXPECT_EQ(erros.load(), 0);
-  auto c = carregar_config(ctx_real());
+  auto c = carregar_config(ctx());
   ASSERT_TRUE(c);
   EXPECT_EQ(*c, versao(c->computador[0], 49));
 }
 
-TEST(PastaConfig, OrdemDasVariaveis) {
-  Ambiente amb;
-  for (const char* v : {"TAVORI_BACKUP_CONFIG", "APPDATA", "XDG_CONFIG_HOME", "HOME", "USERPROFILE"}) {
-    amb.definir(v, std::nullopt);
-  }
-  EXPECT_EQ(pasta_config(ctx_real()), ".config/tavori-backup");
-  amb.definir("USERPROFILE", "/perfil");
-  EXPECT_EQ(pasta_config(ctx_real()), "/perfil/.config/tavori-backup");
-  amb.definir("HOME", "/home/ana/");
-  EXPECT_EQ(pasta_config(ctx_real()), "/home/ana/.config/tavori-backup");
-  amb.definir("HOME", "");
-  EXPECT_EQ(pasta_config(ctx_real()), ".config/tavori-backup");
-  amb.definir("XDG_CONFIG_HOME", "/xdg");
-  EXPECT_EQ(pasta_config(ctx_real()), "/xdg/tavori-backup");
-  amb.definir("APPDATA", "");
-  EXPECT_EQ(pasta_config(ctx_real()), "Tavori Backup");
-  amb.definir("APPDATA", "/app");
-  EXPECT_EQ(pasta_config(ctx_real()), "/app/Tavori Backup");
-  amb.definir("TAVORI_BACKUP_CONFIG", " /x ");
-  EXPECT_EQ(pasta_config(ctx_real()), " /x ");
-  amb.definir("TAVORI_BACKUP_CONFIG", "");
-  EXPECT_EQ(pasta_config(ctx_real()), "");
-}
-
 TEST(NomeComputador, Regras) {
-  Ambiente amb;
-  amb.definir("COMPUTERNAME", " pc da sala ");
-  amb.definir("HOSTNAME", "h");
-  EXPECT_EQ(nome_computador(ctx_real()), " pc da sala ");
-  amb.definir("COMPUTERNAME", std::nullopt);
-  EXPECT_EQ(nome_computador(ctx_real()), "h");
-  amb.definir("COMPUTERNAME", "\xff");
-  EXPECT_EQ(nome_computador(ctx_real()), "h");
+  teste::SistemaComPastas sis;
+  const Contexto ctx = sis.ctx();
+  sis.variaveis["COMPUTERNAME"] = " pc da sala ";
+  sis.variaveis["HOSTNAME"] = "h";
+  EXPECT_EQ(nome_computador(ctx), " pc da sala ");
+  sis.variaveis["COMPUTERNAME"] = std::nullopt;
+  EXPECT_EQ(nome_computador(ctx), "h");
+  sis.variaveis["COMPUTERNAME"] = "\xff";
+  EXPECT_EQ(nome_computador(ctx), "h");
 
   // Blank COMPUTERNAME goes to the hostname file (trimmed), never to
   // HOSTNAME; a blank or missing file gives the fixed name.
   teste::PastaTemporaria pasta;
   const std::string arquivo = (*pasta / "hostname").string();
   teste::escrever_arquivo(arquivo, " \t maquina-da-ana\r\n");
-  amb.definir("COMPUTERNAME", " \t ");
-  EXPECT_EQ(nome_computador(ctx_real(), arquivo), "maquina-da-ana");
-  amb.definir("COMPUTERNAME", std::nullopt);
-  amb.definir("HOSTNAME", "\xe2\x80\x83");  // an em space only
-  EXPECT_EQ(nome_computador(ctx_real(), arquivo), "maquina-da-ana");
+  sis.variaveis["COMPUTERNAME"] = " \t ";
+  EXPECT_EQ(nome_computador(ctx, arquivo), "maquina-da-ana");
+  sis.variaveis["COMPUTERNAME"] = std::nullopt;
+  sis.variaveis["HOSTNAME"] = "\xe2\x80\x83";  // an em space only
+  EXPECT_EQ(nome_computador(ctx, arquivo), "maquina-da-ana");
   teste::escrever_arquivo(arquivo, " \n ");
-  EXPECT_EQ(nome_computador(ctx_real(), arquivo), "Este computador");
-  EXPECT_EQ(nome_computador(ctx_real(), (*pasta / "nao-existe").string()), "Este computador");
+  EXPECT_EQ(nome_computador(ctx, arquivo), "Este computador");
+  EXPECT_EQ(nome_computador(ctx, (*pasta / "nao-existe").string()), "Este computador");
 }
 
 }  // namespace

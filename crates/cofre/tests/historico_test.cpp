@@ -32,17 +32,11 @@ namespace fs = std::filesystem;
 using cofre::Execucao;
 using cofre::TipoExecucao;
 
-// Points the configuration folder at a fresh temporary folder.
+// Hands the engine a configuration folder of its own, a fresh temporary one.
 class Historico : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* v = std::getenv("TAVORI_BACKUP_CONFIG")) anterior_ = v;
-    ::setenv("TAVORI_BACKUP_CONFIG", (*pasta_).c_str(), 1);
-  }
-  void TearDown() override {
-    if (anterior_) ::setenv("TAVORI_BACKUP_CONFIG", anterior_->c_str(), 1);
-    else ::unsetenv("TAVORI_BACKUP_CONFIG");
-  }
+  void SetUp() override { sis_.config = pasta_->string(); }
+  cofre::Contexto ctx() { return sis_.ctx(); }
 
   fs::path arquivo() const { return *pasta_ / "historico" / "plano-1.jsonl"; }
   void gravar(const std::string& conteudo) {
@@ -57,7 +51,7 @@ class Historico : public ::testing::Test {
   }
 
   fuso_teste::PastaTemp pasta_;
-  std::optional<std::string> anterior_;
+  cofre::teste::SistemaComPastas sis_;
 };
 
 Execucao exemplo(std::uint64_t n = 1) {
@@ -205,70 +199,70 @@ TEST(LerExecucao, LinhasInvalidas) {
 }
 
 TEST_F(Historico, CaminhoNaPastaDeConfiguracao) {
-  EXPECT_EQ(cofre::caminho_historico("plano-1", ctx_real()), arquivo());
+  EXPECT_EQ(cofre::caminho_historico("plano-1", ctx()), arquivo());
 }
 
 TEST_F(Historico, SemArquivoOuVazio) {
-  EXPECT_TRUE(cofre::ler_historico("plano-1", ctx_real()).empty());
+  EXPECT_TRUE(cofre::ler_historico("plano-1", ctx()).empty());
   gravar("");
-  EXPECT_TRUE(cofre::ler_historico("plano-1", ctx_real()).empty());
+  EXPECT_TRUE(cofre::ler_historico("plano-1", ctx()).empty());
 }
 
 TEST_F(Historico, AnexarCriaAPastaELeDeVolta) {
   ASSERT_FALSE(fs::exists(arquivo().parent_path()));
   Execucao a = exemplo(1);
   a.mensagem = "duas\nlinhas";
-  ASSERT_TRUE(cofre::anexar_historico("plano-1", a, ctx_real()).has_value());
-  ASSERT_TRUE(cofre::anexar_historico("plano-1", exemplo(2), ctx_real()).has_value());
+  ASSERT_TRUE(cofre::anexar_historico("plano-1", a, ctx()).has_value());
+  ASSERT_TRUE(cofre::anexar_historico("plano-1", exemplo(2), ctx()).has_value());
   EXPECT_EQ(conteudo(), *cofre::escrever_execucao(a) + "\n" + linha(2) + "\n");
-  EXPECT_EQ(cofre::ler_historico("plano-1", ctx_real()), (std::vector<Execucao>{a, exemplo(2)}));
+  EXPECT_EQ(cofre::ler_historico("plano-1", ctx()), (std::vector<Execucao>{a, exemplo(2)}));
 }
 
 TEST_F(Historico, AnexarTextoInvalidoNaoEscreveNada) {
   Execucao e = exemplo();
   e.mensagem = "\xc3";
-  EXPECT_FALSE(cofre::anexar_historico("plano-1", e, ctx_real()).has_value());
+  EXPECT_FALSE(cofre::anexar_historico("plano-1", e, ctx()).has_value());
   EXPECT_EQ(conteudo(), "");
 }
 
 TEST_F(Historico, AnexarSemPoderCriarAPastaFalha) {
   // The configuration "folder" is a file: the history folder cannot exist.
   std::ofstream(*pasta_ / "arquivo") << "x";
-  ::setenv("TAVORI_BACKUP_CONFIG", (*pasta_ / "arquivo").c_str(), 1);
-  EXPECT_FALSE(cofre::anexar_historico("plano-1", exemplo(), ctx_real()).has_value());
-  EXPECT_TRUE(cofre::ler_historico("plano-1", ctx_real()).empty());
+  sis_.config = (*pasta_ / "arquivo").string();
+  EXPECT_FALSE(cofre::anexar_historico("plano-1", exemplo(), ctx()).has_value());
+  EXPECT_TRUE(cofre::ler_historico("plano-1", ctx()).empty());
 }
 
 TEST_F(Historico, LinhaCortadaNoFimNaoEngoleAProxima) {
   // The last entry lost only its line end: both entries stay readable.
   gravar(linha(1));
-  ASSERT_TRUE(cofre::anexar_historico("plano-1", exemplo(2), ctx_real()).has_value());
-  EXPECT_EQ(cofre::ler_historico("plano-1", ctx_real()), (std::vector<Execucao>{exemplo(1), exemplo(2)}));
+  ASSERT_TRUE(cofre::anexar_historico("plano-1", exemplo(2), ctx()).has_value());
+  EXPECT_EQ(cofre::ler_historico("plano-1", ctx()), (std::vector<Execucao>{exemplo(1), exemplo(2)}));
 
   // A line cut in the middle is skipped; the entries around it are read.
   gravar(linha(1) + "\n" + linha(2).substr(0, 40));
-  ASSERT_TRUE(cofre::anexar_historico("plano-1", exemplo(3), ctx_real()).has_value());
+  ASSERT_TRUE(cofre::anexar_historico("plano-1", exemplo(3), ctx()).has_value());
   EXPECT_EQ(conteudo(), linha(1) + "\n" + linha(2).substr(0, 40) + "\n" + linha(3) + "\n");
-  EXPECT_EQ(cofre::ler_historico("plano-1", ctx_real()), (std::vector<Execucao>{exemplo(1), exemplo(3)}));
+  EXPECT_EQ(cofre::ler_historico("plano-1", ctx()), (std::vector<Execucao>{exemplo(1), exemplo(3)}));
 }
 
 TEST_F(Historico, LeituraPulaLinhasInvalidasEAceitaCrLf) {
   gravar(linha(1) + "\r\n\n{\"outro\":1}\n" + "[1,2]\n" + linha(2) + "\r\n" + linha(3) +
          "\n" + linha(4).substr(0, 30));
-  EXPECT_EQ(cofre::ler_historico("plano-1", ctx_real()),
+  EXPECT_EQ(cofre::ler_historico("plano-1", ctx()),
             (std::vector<Execucao>{exemplo(1), exemplo(2), exemplo(3)}));
 }
 
 TEST_F(Historico, LinhaQueNaoEhUtf8EncerraALeitura) {
   gravar(linha(1) + "\n" + "{\"tipo\":\"\xff\"}\n" + linha(2) + "\n");
-  EXPECT_EQ(cofre::ler_historico("plano-1", ctx_real()), std::vector<Execucao>{exemplo(1)});
+  EXPECT_EQ(cofre::ler_historico("plano-1", ctx()), std::vector<Execucao>{exemplo(1)});
 }
 
 TEST_F(Historico, LeituraDevolveAsUltimas500) {
   std::string texto;
   for (int i = 1; i <= 501; ++i) texto += linha(i) + "\n";
   gravar(texto);
-  auto lidas = cofre::ler_historico("plano-1", ctx_real());
+  auto lidas = cofre::ler_historico("plano-1", ctx());
   ASSERT_EQ(lidas.size(), 500u);
   EXPECT_EQ(lidas.front(), exemplo(2));
   EXPECT_EQ(lidas.back(), exemplo(501));
@@ -279,19 +273,19 @@ TEST_F(Historico, LinhasLongasAtravessamOBuffer) {
   e.mensagem = std::string(20000, 'x') + "ç";
   std::string texto = *cofre::escrever_execucao(e) + "\n" + linha(2) + "\n";
   gravar(texto);
-  EXPECT_EQ(cofre::ler_historico("plano-1", ctx_real()), (std::vector<Execucao>{e, exemplo(2)}));
+  EXPECT_EQ(cofre::ler_historico("plano-1", ctx()), (std::vector<Execucao>{e, exemplo(2)}));
 }
 
 TEST_F(Historico, AparaParaAsUltimas500) {
   std::string texto;
   for (int i = 1; i <= 600; ++i) texto += linha(i) + (i % 100 == 0 ? "\n\n" : "\n");
   gravar(texto);
-  ASSERT_TRUE(cofre::aparar_historico("plano-1", ctx_real()).has_value());
+  ASSERT_TRUE(cofre::aparar_historico("plano-1", ctx()).has_value());
   std::string esperado;
   for (int i = 101; i <= 600; ++i) esperado += linha(i) + "\n";
   EXPECT_EQ(conteudo(), esperado);
   EXPECT_FALSE(fs::exists(arquivo().string() + ".tmp"));
-  EXPECT_EQ(cofre::ler_historico("plano-1", ctx_real()).size(), 500u);
+  EXPECT_EQ(cofre::ler_historico("plano-1", ctx()).size(), 500u);
 }
 
 TEST_F(Historico, AparaReescreveNaFormaCompactaEPulaLinhasIlegiveis) {
@@ -300,40 +294,40 @@ TEST_F(Historico, AparaReescreveNaFormaCompactaEPulaLinhasIlegiveis) {
          R"(["backup","/media/disco","2024-05-10T12:00:00-03:00",)"
          R"("2024-05-10T12:01:30.250-03:00",true,false,2,2048,3])" +
          "\r\n" + linha(3));
-  ASSERT_TRUE(cofre::aparar_historico("plano-1", ctx_real()).has_value());
+  ASSERT_TRUE(cofre::aparar_historico("plano-1", ctx()).has_value());
   EXPECT_EQ(conteudo(), linha(1) + "\n" + linha(2) + "\n" + linha(3) + "\n");
-  EXPECT_EQ(cofre::ler_historico("plano-1", ctx_real()),
+  EXPECT_EQ(cofre::ler_historico("plano-1", ctx()),
             (std::vector<Execucao>{exemplo(1), exemplo(2), exemplo(3)}));
 }
 
 TEST_F(Historico, AparaSemArquivoNaoCriaNada) {
-  ASSERT_TRUE(cofre::aparar_historico("plano-1", ctx_real()).has_value());
+  ASSERT_TRUE(cofre::aparar_historico("plano-1", ctx()).has_value());
   EXPECT_FALSE(fs::exists(arquivo()));
 }
 
 TEST_F(Historico, AnexarEsperaQuemTravaAPasta) {
   // A trim in another process holds the folder lock from its reading to its
   // rename; an append in that window must wait instead of being lost.
-  ASSERT_TRUE(cofre::anexar_historico("plano-1", exemplo(1), ctx_real()).has_value());
+  ASSERT_TRUE(cofre::anexar_historico("plano-1", exemplo(1), ctx()).has_value());
   const int pasta = ::open(arquivo().parent_path().c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(pasta, 0);
   ASSERT_EQ(::flock(pasta, LOCK_EX), 0);
   auto anexo = std::async(std::launch::async,
-                          [] { return cofre::anexar_historico("plano-1", exemplo(2), ctx_real()); });
+                          [this] { return cofre::anexar_historico("plano-1", exemplo(2), ctx()); });
   EXPECT_EQ(anexo.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
   EXPECT_EQ(conteudo(), linha(1) + "\n");
   ::close(pasta);
   EXPECT_TRUE(anexo.get().has_value());
-  ASSERT_TRUE(cofre::aparar_historico("plano-1", ctx_real()).has_value());
+  ASSERT_TRUE(cofre::aparar_historico("plano-1", ctx()).has_value());
   EXPECT_EQ(conteudo(), linha(1) + "\n" + linha(2) + "\n");
 }
 
 TEST_F(Historico, RemoverApagaEIgnoraArquivoAusente) {
-  cofre::remover_historico("plano-1", ctx_real());
-  ASSERT_TRUE(cofre::anexar_historico("plano-1", exemplo(), ctx_real()).has_value());
-  cofre::remover_historico("plano-1", ctx_real());
+  cofre::remover_historico("plano-1", ctx());
+  ASSERT_TRUE(cofre::anexar_historico("plano-1", exemplo(), ctx()).has_value());
+  cofre::remover_historico("plano-1", ctx());
   EXPECT_FALSE(fs::exists(arquivo()));
-  EXPECT_TRUE(cofre::ler_historico("plano-1", ctx_real()).empty());
+  EXPECT_TRUE(cofre::ler_historico("plano-1", ctx()).empty());
 }
 
 }  // namespace

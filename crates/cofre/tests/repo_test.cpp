@@ -165,11 +165,11 @@ TEST_F(Repositorio, FalhasDoPreparar) {
   // An encrypted plan without a remembered key is refused before the
   // destination is looked at.
   PastaTemporaria config;
-  ::setenv("TAVORI_BACKUP_CONFIG", config->c_str(), 1);
+  teste::SistemaComPastas sis;
+  sis.config = config->string();
   Plano cifrado = plano_em(dest / "nao-existe", "plano-sem-chave");
   cifrado.criptografado = true;
-  auto r = preparar_repo("pc", cifrado, 0, ctx_real());
-  ::unsetenv("TAVORI_BACKUP_CONFIG");
+  auto r = preparar_repo("pc", cifrado, 0, sis.ctx());
   ASSERT_FALSE(r.has_value());
   EXPECT_TRUE(r.error().e<ErroCofre::SenhaNecessaria>());
 }
@@ -311,16 +311,12 @@ class RepositorioCifrado : public Repositorio {
  protected:
   void SetUp() override {
     Repositorio::SetUp();
-    ::setenv("TAVORI_BACKUP_CONFIG", config->c_str(), 1);
+    sis.config = config->string();
     sis.dados = (*segredo / "dados").string();
     sis.maquina = "maquina-de-teste";
     ASSERT_TRUE(salvar_chave("p1", chave_exemplo().info, chave_exemplo().chave, sis.ctx()).has_value());
     plano = plano_em(*dest);
     plano.criptografado = true;
-  }
-  void TearDown() override {
-    ::unsetenv("TAVORI_BACKUP_CONFIG");
-    Repositorio::TearDown();
   }
   PastaTemporaria config, segredo;
   teste::SistemaComFalhas sis;

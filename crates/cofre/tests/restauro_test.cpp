@@ -44,7 +44,6 @@ using teste::escrever_arquivo;
 using teste::ler_arquivo;
 using teste::sha_hex;
 
-using teste::Variavel;
 
 __int128 mtime_ns(const fs::path& p) {
   struct stat st;
@@ -77,8 +76,6 @@ class Restauro : public ::testing::Test {
   fs::path origem = *base / "origem";
   fs::path destino = *base / "destino";
   fs::path tmp = *base / "tmp";
-  Variavel config_dir{"TAVORI_BACKUP_CONFIG", (*base / "config").string()};
-  Variavel tmpdir{"TMPDIR", tmp.string()};
   teste::SistemaComFalhas sis;  // the engine's system; faults armed per test
   Config config;
   Plano plano;
@@ -86,6 +83,8 @@ class Restauro : public ::testing::Test {
   std::atomic<bool> cancelar{false};
 
   void SetUp() override {
+    sis.config = (*base / "config").string();
+    sis.temporaria = tmp.string();
     nucleo::usar_idioma("pt-BR");
     fs::create_directories(origem);
     fs::create_directories(destino);
@@ -132,7 +131,13 @@ class Restauro : public ::testing::Test {
     return restaurar_selecao(repo, p, diario, ouvinte, cancelar);
   }
 
-  std::vector<Execucao> historico() const { return ler_historico("p1", ctx_real()); }
+  std::vector<Execucao> historico() { return ler_historico("p1", sis.ctx()); }
+
+  // Another system of this test's gets the folders of `sis`.
+  void mesmas_pastas(teste::SistemaComPastas& outro) const {
+    outro.config = sis.config;
+    outro.temporaria = sis.temporaria;
+  }
 };
 
 // The first date: four files with known times. Then a.txt changes, sub/b.txt
@@ -730,7 +735,7 @@ TEST_F(DuasDatas, CopiaGuardadaDanificadaNaoChegaAoAlvo) {
   ASSERT_TRUE(indice.has_value());
   so_c.arquivos[chave(origem / "c.txt")] = indice->arquivos.at(chave(origem / "c.txt"));
   ASSERT_TRUE(salvar_indice(repo_dir(), so_c, ctx_real()).has_value());
-  auto t = executar_teste(config, plano, diario, ctx_real());
+  auto t = executar_teste(config, plano, diario, sis.ctx());
   ASSERT_EQ(t.size(), 1u);
   ASSERT_TRUE(t[0].desfecho.has_value()) << t[0].desfecho.error();
   EXPECT_FALSE(t[0].desfecho->ok);
@@ -825,6 +830,7 @@ TEST_F(Restauro, DiscoCheioNoGrupoRestauraOsQueCabem) {
   }
 
   DiscoPequeno disco(origem / "g", usuario + 8 * tamanho / 3, 4);
+  mesmas_pastas(disco);
   auto aberto = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, disco.ctx());
   ASSERT_TRUE(aberto.has_value());
   Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
@@ -917,6 +923,7 @@ class TresCaixas : public Restauro {
 TEST_F(TresCaixas, PeloSistemaSemCaixaOSegundoVaiAoLado) {
   const fs::path para = *base / "pendrive";
   SemCaixa disco(para);
+  mesmas_pastas(disco);
   auto aberto = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, disco.ctx());
   ASSERT_TRUE(aberto.has_value());
   const fs::path pasta = pasta_de(para);
@@ -1365,10 +1372,10 @@ void repositorio_grande(const Repo& repo, std::size_t n, std::size_t maior) {
 }
 
 TEST_F(Restauro, TesteDeMilArquivosRestauraTrintaENadaFica) {
-  auto repo = preparar_repo("pc", plano, 0, ctx_real());
+  auto repo = preparar_repo("pc", plano, 0, sis.ctx());
   ASSERT_TRUE(repo.has_value());
   repositorio_grande(*repo, 1000, 537);
-  auto t = executar_teste(config, plano, diario, ctx_real());
+  auto t = executar_teste(config, plano, diario, sis.ctx());
   ASSERT_EQ(t.size(), 1u);
   EXPECT_EQ(t[0].destino, destino.string());
   ASSERT_TRUE(t[0].desfecho.has_value()) << t[0].desfecho.error();
@@ -1394,7 +1401,7 @@ TEST_F(Restauro, TesteDeMilArquivosRestauraTrintaENadaFica) {
 TEST_F(Restauro, TesteVazioEDestinoAusente) {
   plano.destinos = {Destino{TipoDestino::Disco, (*base / "desligado").string(), "USB"},
                     Destino{TipoDestino::Disco, destino.string(), ""}};
-  auto t = executar_teste(config, plano, diario, ctx_real());
+  auto t = executar_teste(config, plano, diario, sis.ctx());
   ASSERT_EQ(t.size(), 2u);
   ASSERT_FALSE(t[0].desfecho.has_value());
   EXPECT_EQ(t[0].destino, (*base / "desligado").string());
@@ -1419,13 +1426,13 @@ TEST_F(Restauro, TesteSoOsOitoPrimeirosDestinos) {
   plano.destinos.clear();
   for (int i = 0; i < 10; ++i)
     plano.destinos.push_back(Destino{TipoDestino::Disco, (*base / ("d" + std::to_string(i))).string(), ""});
-  auto t = executar_teste(config, plano, diario, ctx_real());
+  auto t = executar_teste(config, plano, diario, sis.ctx());
   EXPECT_EQ(t.size(), 8u);
 }
 
 TEST_F(Restauro, PastaDoTesteEPrivadaENova) {
-  auto a = criar_pasta_teste(cofre::sistema_real());
-  auto b = criar_pasta_teste(cofre::sistema_real());
+  auto a = criar_pasta_teste(sis);
+  auto b = criar_pasta_teste(sis);
   ASSERT_TRUE(a.has_value());
   ASSERT_TRUE(b.has_value());
   EXPECT_NE(*a, *b);
@@ -1464,12 +1471,13 @@ class Sorteios : public teste::SistemaComFalhas {
 TEST_F(Restauro, TesteRestauraOMaiorEMaisVinteENove) {
   // Draws 0..28 pick the files of 1..29 bytes; the 500-byte file comes on
   // top of them, so the bytes prove which files were restored.
-  auto repo = preparar_repo("pc", plano, 0, ctx_real());
+  auto repo = preparar_repo("pc", plano, 0, sis.ctx());
   ASSERT_TRUE(repo.has_value());
   repositorio_grande(*repo, 1000, 537);
   std::vector<std::uint64_t> valores;
   for (std::uint64_t i = 0; i < 29; ++i) valores.push_back(i);
   Sorteios s(valores);
+  mesmas_pastas(s);
   auto t = executar_teste(config, plano, diario, s.ctx());
   ASSERT_EQ(t.size(), 1u);
   ASSERT_TRUE(t[0].desfecho.has_value()) << t[0].desfecho.error();
@@ -1522,6 +1530,7 @@ TEST(SortearAmostra, Casos) {
 TEST_F(Restauro, TesteDevido) {
   const Instante agora = T2;
   teste::HoraFixa relogio(agora);
+  mesmas_pastas(relogio);
   auto teste = [](Instante fim, bool ok) {
     Execucao e;
     e.tipo = TipoExecucao::Teste;
@@ -1559,8 +1568,8 @@ TEST_F(Restauro, TesteDevido) {
       {"backup depois do teste", {teste(agora - days(2), true), backup_(agora)}, false},
   };
   for (const auto& c : casos) {
-    remover_historico("p1", ctx_real());
-    for (const auto& e : c.historico) ASSERT_TRUE(anexar_historico("p1", e, ctx_real()).has_value());
+    remover_historico("p1", sis.ctx());
+    for (const auto& e : c.historico) ASSERT_TRUE(anexar_historico("p1", e, sis.ctx()).has_value());
     EXPECT_EQ(teste_devido("p1", relogio), c.devido) << c.nome;
   }
 }

@@ -24,8 +24,13 @@ TEST(Pastas, ConfiguracaoPelaOrdemDasVariaveis) {
       {{}, ".config/tavori-backup"},
       {{{"USERPROFILE", "/perfil"}}, "/perfil/.config/tavori-backup"},
       {{{"USERPROFILE", "/perfil"}, {"HOME", "/home/ana"}}, "/home/ana/.config/tavori-backup"},
+      {{{"USERPROFILE", "/perfil"}, {"HOME", "/home/ana/"}}, "/home/ana/.config/tavori-backup"},
+      // Set but empty still counts as set.
+      {{{"USERPROFILE", "/perfil"}, {"HOME", ""}}, ".config/tavori-backup"},
       {{{"HOME", "/home/ana"}, {"XDG_CONFIG_HOME", "/xdg"}}, "/xdg/tavori-backup"},
+      {{{"XDG_CONFIG_HOME", "/xdg"}, {"APPDATA", ""}}, "Tavori Backup"},
       {{{"XDG_CONFIG_HOME", "/xdg"}, {"APPDATA", "/app"}}, "/app/Tavori Backup"},
+      {{{"APPDATA", "/app"}, {"TAVORI_BACKUP_CONFIG", " /x "}}, " /x "},
       {{{"APPDATA", "/app"}, {"TAVORI_BACKUP_CONFIG", ""}}, ""},
   };
   for (const auto& [vars, esperado] : casos) EXPECT_EQ(pastas::pasta_config(ambiente(vars)), esperado);

@@ -399,27 +399,22 @@ TEST(Volume, ConsultaPenduradaNaoSeRepete) {
 
 // ---------------------------------------------------------------- whole dashboard
 
+// The clock stopped at AGORA; the configuration and data folders (the
+// remembered keys' secret) of the test's own.
 class PainelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* v : {"TAVORI_BACKUP_CONFIG", "XDG_DATA_HOME"})
-      if (const char* a = std::getenv(v)) antes_.emplace_back(v, a);
-      else antes_.emplace_back(v, std::nullopt);
-    ::setenv("TAVORI_BACKUP_CONFIG", (*pasta_ / "cfg").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (*pasta_ / "dados").c_str(), 1);
+    sis_.config = (*pasta_ / "cfg").string();
+    sis_.dados = (*pasta_ / "dados").string();
     nucleo::usar_idioma("pt-BR");
   }
-  void TearDown() override {
-    for (const auto& [n, v] : antes_)
-      if (v) ::setenv(n.c_str(), v->c_str(), 1);
-      else ::unsetenv(n.c_str());
-  }
+  Contexto ctx() { return sis_; }
   fuso_teste::PastaTemp pasta_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> antes_;
+  teste::HoraFixa sis_{AGORA};
 };
 
 TEST_F(PainelTest, SemPlanos) {
-  auto p = montar_painel(teste::HoraFixa(AGORA));
+  auto p = montar_painel(ctx());
   ASSERT_TRUE(p.has_value()) << p.error();
   EXPECT_TRUE(p->planos.empty());
   EXPECT_EQ(p->nivel, std::nullopt);
@@ -429,12 +424,12 @@ TEST_F(PainelTest, SemPlanos) {
 TEST_F(PainelTest, ConfiguracaoIlegivel) {
   fs::create_directories(*pasta_ / "cfg");
   { std::ofstream(*pasta_ / "cfg" / "config.json") << "{"; }
-  auto p = montar_painel(teste::HoraFixa(AGORA));
+  auto p = montar_painel(ctx());
   ASSERT_FALSE(p.has_value());
   const auto* ilegivel = p.error().se<ErroCofre::ConfigIlegivel>();
   ASSERT_NE(ilegivel, nullptr);
   EXPECT_EQ(ilegivel->erro.tipo, TipoErroIo::DadosInvalidos);
-  EXPECT_EQ(mostrar_erro(p.error()), mostrar_erro(ler_config(ctx_real()).error()));
+  EXPECT_EQ(mostrar_erro(p.error()), mostrar_erro(ler_config(ctx()).error()));
 }
 
 TEST_F(PainelTest, PlanosDestinosSenhaEUltimas) {
@@ -442,7 +437,7 @@ TEST_F(PainelTest, PlanosDestinosSenhaEUltimas) {
   fs::create_directory(presente);
   const std::string ausente = (*pasta_ / "removido").string();
 
-  Config cfg = config_padrao(ctx_real());
+  Config cfg = config_padrao(ctx());
   Plano a = plano_com(DIARIA, {Destino{TipoDestino::Disco, presente.string(), "USB"}});
   a.id = "a";
   Plano b = plano_com(MANUAL, {Destino{TipoDestino::Disco, presente.string(), ""},
@@ -452,20 +447,20 @@ TEST_F(PainelTest, PlanosDestinosSenhaEUltimas) {
   Plano c = b;
   c.id = "c";
   cfg.planos = {a, b, c};
-  ASSERT_TRUE(salvar_config(cfg, ctx_real()).has_value());
+  ASSERT_TRUE(salvar_config(cfg, ctx()).has_value());
 
   // Plan a: 20 runs, the newest a clean backup an hour ago.
   for (int i = 20; i >= 1; --i) {
     Execucao e = i % 2 ? backup(fim_antes_s(i * H)) : teste(fim_antes_s(i * H), true);
     e.arquivos = static_cast<std::uint64_t>(i);
-    ASSERT_TRUE(anexar_historico("a", e, ctx_real()).has_value());
+    ASSERT_TRUE(anexar_historico("a", e, ctx()).has_value());
   }
   // Plan c has its key remembered here, plan b not.
   auto cripto = criar_cripto("senha", cofre::sistema_real());
   ASSERT_TRUE(cripto.has_value());
-  ASSERT_TRUE(salvar_chave("c", cripto->info, cripto->chave, ctx_real()).has_value());
+  ASSERT_TRUE(salvar_chave("c", cripto->info, cripto->chave, ctx()).has_value());
 
-  auto p = montar_painel(teste::HoraFixa(AGORA));
+  auto p = montar_painel(ctx());
   ASSERT_TRUE(p.has_value()) << p.error();
   ASSERT_EQ(p->planos.size(), 3u);
 

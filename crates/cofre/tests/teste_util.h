@@ -1,5 +1,7 @@
-// Helpers shared by the repository tests: a temporary folder per test, an
-// environment variable set for one test, whole-file reads and writes.
+// Helpers shared by the repository tests: a temporary folder per test, a
+// system with folders and variables of the test's own, an environment
+// variable set for one test (for child processes), whole-file reads and
+// writes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -62,7 +65,8 @@ class PastaTemporaria {
 };
 
 // Sets an environment variable (removes it for nullopt) for the life of the
-// object, then puts back the value it had.
+// object, then puts back the value it had. For what a child process reads;
+// the engine itself is handed its variables through SistemaComPastas.
 class Variavel {
  public:
   Variavel(const char* nome, const std::optional<std::string>& valor) : nome_(nome) {
@@ -80,6 +84,36 @@ class Variavel {
  private:
   const char* nome_;
   std::optional<std::string> antigo_;
+};
+
+// The real system with folders and environment variables of a test's own,
+// handed to the engine in its Contexto instead of through the process
+// environment. Each folder or variable set here answers in place of the
+// target's; the folders do not follow the variables, so a test that wants
+// both sets both. Set them before the engine runs.
+class SistemaComPastas : public SistemaEnvolvido {
+ public:
+  explicit SistemaComPastas(Sistema& alvo = sistema_real()) : SistemaEnvolvido(alvo) {}
+
+  Contexto ctx() { return Contexto{static_cast<Sistema&>(*this)}; }
+
+  std::optional<std::string> config;      // the configuration folder, when set
+  std::optional<std::string> dados;       // the data folder, when set
+  std::optional<std::string> temporaria;  // the temporary folder, when set
+  // Variables answered here (none for nullopt) instead of the target's.
+  std::map<std::string, std::optional<std::string>, std::less<>> variaveis;
+
+  std::string pasta_config() override { return config ? *config : SistemaEnvolvido::pasta_config(); }
+  std::optional<std::string> pasta_dados() override {
+    return dados ? dados : SistemaEnvolvido::pasta_dados();
+  }
+  std::string pasta_temporaria() override {
+    return temporaria ? *temporaria : SistemaEnvolvido::pasta_temporaria();
+  }
+  std::optional<std::string> variavel(const char* nome) override {
+    if (auto it = variaveis.find(std::string_view(nome)); it != variaveis.end()) return it->second;
+    return SistemaEnvolvido::variavel(nome);
+  }
 };
 
 inline std::string ler_arquivo(const std::filesystem::path& p) {
