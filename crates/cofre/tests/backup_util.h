@@ -92,7 +92,6 @@ struct Regra {
 // Its folders and variables are set as in SistemaComPastas.
 class SistemaComFalhas : public SistemaComPastas {
  public:
-
   // ---- generic rules
   void armar(Regra r) {
     std::lock_guard t(m_);

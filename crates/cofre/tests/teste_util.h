@@ -89,11 +89,11 @@ class Variavel {
 // The real system with folders and environment variables of a test's own,
 // handed to the engine in its Contexto instead of through the process
 // environment. Each folder or variable set here answers in place of the
-// target's; the folders do not follow the variables, so a test that wants
+// real system's; the folders do not follow the variables, so a test that wants
 // both sets both. Set them before the engine runs.
 class SistemaComPastas : public SistemaEnvolvido {
  public:
-  explicit SistemaComPastas(Sistema& alvo = sistema_real()) : SistemaEnvolvido(alvo) {}
+  SistemaComPastas() : SistemaEnvolvido(sistema_real()) {}
 
   Contexto ctx() { return Contexto{static_cast<Sistema&>(*this)}; }
 
