@@ -265,7 +265,8 @@ TEST_F(Agendado, TesteDeRestauracaoAutomatico) {
       cofre::Execucao e;
       e.tipo = TipoExecucao::Teste;
       e.destino = destinos[0];
-      e.inicio = e.fim = cofre::rfc3339_local(std::chrono::system_clock::now() - std::chrono::hours(1));
+      e.inicio = e.fim = cofre::rfc3339_local(std::chrono::system_clock::now() - std::chrono::hours(1),
+                                                  cofre::sistema_real());
       ASSERT_TRUE(cofre::anexar_historico(id, e, cofre::Contexto{cofre::sistema_real()}));
     }
     const auto testes_antes = std::ranges::count(cofre::ler_historico(id, cofre::Contexto{cofre::sistema_real()}), TipoExecucao::Teste,

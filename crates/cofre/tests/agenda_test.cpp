@@ -259,7 +259,9 @@ TEST(NomeTarefa, PastaEFormaSegura) {
 
 using cofre::teste::Variavel;
 
-cofre::teste::HoraFixa relogio_fixo() { return cofre::teste::HoraFixa(fuso_teste::local(AGORA)); }
+// The system at AGORA in a zone west of UTC: a trigger dated in any other
+// zone would show another hour.
+fuso_teste::HoraLocalFixa relogio_fixo() { return {"America/Sao_Paulo", AGORA}; }
 
 class Agendar : public ::testing::Test {
  protected:

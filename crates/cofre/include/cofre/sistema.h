@@ -34,9 +34,9 @@ struct EntradaPasta {
   unsigned char tipo = 0;
 };
 
-class Sistema : public Relogio {
+class Sistema {
  public:
-  ~Sistema() override = default;
+  virtual ~Sistema() = default;
 
   // ---- descriptors
   // open(2) / openat(2).
@@ -99,7 +99,12 @@ class Sistema : public Relogio {
   virtual std::optional<std::string> montagens_previstas() = 0;
 
   // ---- clock, randomness, environment
-  Instante agora() const override = 0;
+  // The real-time clock.
+  virtual Instante agora() const = 0;
+  // The offset from UTC (east positive) of the computer's time zone in
+  // force at `instante`; every local date and time the engine shows or
+  // stores is worked out from it.
+  virtual std::chrono::seconds deslocamento_utc(Instante instante) = 0;
   // A clock that never goes back, for durations (a run's length).
   virtual std::chrono::steady_clock::time_point monotonico() = 0;
   // Fills the whole span from the system's random source, or returns false.
@@ -186,6 +191,7 @@ class SistemaEnvolvido : public Sistema {
   std::optional<std::string> tabela_montagens() override { return alvo_->tabela_montagens(); }
   std::optional<std::string> montagens_previstas() override { return alvo_->montagens_previstas(); }
   Instante agora() const override { return alvo_->agora(); }
+  std::chrono::seconds deslocamento_utc(Instante i) override { return alvo_->deslocamento_utc(i); }
   std::chrono::steady_clock::time_point monotonico() override { return alvo_->monotonico(); }
   bool aleatorio(std::span<std::uint8_t> d) override { return alvo_->aleatorio(d); }
   std::optional<std::string> variavel(const char* n) override { return alvo_->variavel(n); }
