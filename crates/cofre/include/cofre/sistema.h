@@ -1,9 +1,9 @@
 // The system layer: every file-system call of the engine and the program,
-// the clock, the random source, the environment and the folders, behind one
-// interface. The engine never calls the system itself; it is handed a
-// Sistema in its Contexto. Tests hand in a SistemaEnvolvido that forwards to
-// the real one and changes what they need (a full disk, a failed rename, a
-// fixed clock, a folder of their own).
+// the clock and the time zone, the random source, the environment and the
+// folders, behind one interface. The engine never calls the system itself;
+// it is handed a Sistema in its Contexto. Tests hand in a SistemaEnvolvido
+// that forwards to the real one and changes what they need (a full disk, a
+// failed rename, a fixed clock, a zone or a folder of their own).
 //
 // The file calls mirror the system's: they return what it returns (a
 // descriptor, 0, a byte count, or -1) and set errno on failure. Every call may
@@ -98,7 +98,7 @@ class Sistema {
   virtual std::optional<std::string> tabela_montagens() = 0;
   virtual std::optional<std::string> montagens_previstas() = 0;
 
-  // ---- clock, randomness, environment
+  // ---- clock and time zone, randomness, environment
   // The real-time clock.
   virtual Instante agora() const = 0;
   // The offset from UTC (east positive) of the computer's time zone in
