@@ -265,7 +265,8 @@ TEST_F(Agendado, TesteDeRestauracaoAutomatico) {
       cofre::Execucao e;
       e.tipo = TipoExecucao::Teste;
       e.destino = destinos[0];
-      e.inicio = e.fim = cofre::rfc3339_local(std::chrono::system_clock::now() - std::chrono::hours(1));
+      e.inicio = e.fim =
+          cofre::rfc3339_local(std::chrono::system_clock::now() - std::chrono::hours(1), ctx().sis());
       ASSERT_TRUE(cofre::anexar_historico(id, e, ctx()));
     }
     const auto testes_antes = std::ranges::count(cofre::ler_historico(id, ctx()), TipoExecucao::Teste,

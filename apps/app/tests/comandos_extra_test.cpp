@@ -99,11 +99,11 @@ TEST(Eventos, DiarioSaiComAsQuatroChavesEUmaEntregaQueFalhaNaoPara) {
     void emitir(std::string_view, std::string) override { throw std::runtime_error("sem página"); }
   } quebrada;
   auto d = criar_relator(quebrada);
-  cofre::registrar_diario(d, cofre::NivelDiario::Aviso, "fim", "x");
+  cofre::registrar_diario(d, cofre::sistema_real(), cofre::NivelDiario::Aviso, "fim", "x");
   ASSERT_EQ(d.linhas.size(), 1u);
   Gravacao g;
   auto d2 = criar_relator(g);
-  cofre::registrar_diario(d2, cofre::NivelDiario::Aviso, "fim", "cuidado \"a\"");
+  cofre::registrar_diario(d2, cofre::sistema_real(), cofre::NivelDiario::Aviso, "fim", "cuidado \"a\"");
   ASSERT_EQ(g.payloads.size(), 1u);
   const auto j = nlohmann::ordered_json::parse(g.payloads[0]);
   EXPECT_EQ(g.nomes[0], "diario");

@@ -257,8 +257,6 @@ TEST(NomeTarefa, PastaEFormaSegura) {
 
 // --- agendar and desagendar against a recording fake tool -----------------
 
-cofre::teste::HoraFixa relogio_fixo() { return cofre::teste::HoraFixa(fuso_teste::local(AGORA)); }
-
 class Agendar : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -296,12 +294,14 @@ class Agendar : public ::testing::Test {
   std::map<std::string, std::optional<std::string>, std::less<>> variaveis_{
       {"TAVORI_SCHTASKS", std::nullopt}, {"XDG_RUNTIME_DIR", std::nullopt}};
   std::optional<std::string> temporaria_;
-  cofre::teste::HoraFixa sis() const {
-    auto s = relogio_fixo();
-    s.variaveis = variaveis_;
-    s.temporaria = temporaria_;
-    return s;
+  // The engine's system: at AGORA in a zone west of UTC (a trigger dated in
+  // any other zone would show another hour), with the test's variables.
+  fuso_teste::HoraLocalFixa sis() {
+    pastas_.variaveis = variaveis_;
+    pastas_.temporaria = temporaria_;
+    return {"America/Sao_Paulo", AGORA, pastas_};
   }
+  cofre::teste::SistemaComPastas pastas_;
   void usar_falsa() {
     variaveis_["TAVORI_SCHTASKS"] = falsa_.string();
     variaveis_["XDG_RUNTIME_DIR"] = runtime_.string();

@@ -42,24 +42,19 @@ using teste::escrever_arquivo;
 using teste::ler_arquivo;
 using teste::sha_hex;
 
+// A day of March 2026 at a UTC time, the zone of Cenario's system.
 Instante em(int dia, int hora, int minuto = 0, int segundo = 0) {
-  std::tm t{};
-  t.tm_year = 2026 - 1900;
-  t.tm_mon = 2;
-  t.tm_mday = dia;
-  t.tm_hour = hora;
-  t.tm_min = minuto;
-  t.tm_sec = segundo;
-  t.tm_isdst = -1;
-  return system_clock::from_time_t(std::mktime(&t));
+  return sys_days{2026y / 3 / dia} + hours(hora) + minutes(minuto) + seconds(segundo);
 }
 
 // A plan with one source folder and destinations in a fresh folder, its
 // configuration folder (histories, keys) inside it too.
 struct Cenario {
   teste::PastaTemporaria pasta{teste::base_em_memoria()};
-  teste::SistemaComFalhas sistema;  // the engine's system; faults armed per test
+  teste::SistemaComFalhas sistema;     // faults armed per test
   teste::SistemaComPastas sem_falhas;  // the real system on the same folders
+  // The engine's system: `sistema` in a time zone (UTC unless a test moves it).
+  std::optional<fuso_teste::FusoFixo> fuso{std::in_place, "UTC", sistema};
   Config config;
   Plano plano;
   Diario diario;
@@ -98,8 +93,9 @@ struct Cenario {
   }
   std::vector<ResultadoDestino> rodar(Instante quando) {
     sistema.hora = quando;
-    return executar_plano(config, plano, diario, progresso, cancelar, sistema.ctx());
+    return executar_plano(config, plano, diario, progresso, cancelar, ctx());
   }
+  Contexto ctx() { return fuso->ctx(); }
 };
 
 // Every file below a folder, relative path -> content.
@@ -375,7 +371,7 @@ TEST(ExecutarBackupDestino, DuracaoPeloRelogioMonotonicoDoContexto) {
 TEST(ExecutarBackupDestino, NomeLongoDemaisParaCifrarTemMensagemPropria) {
   Cenario c;
   for (std::size_t n : {251u, 252u, 255u}) c.escrever(std::string(n, 'n'), "comprido");
-  auto preparado = preparar_repo(c.config.computador, c.plano, 0, c.sistema.ctx());
+  auto preparado = preparar_repo(c.config.computador, c.plano, 0, c.ctx());
   ASSERT_TRUE(preparado.has_value());
   Repo repo = *preparado;
   Chave k{};
@@ -476,9 +472,9 @@ using teste::nomes_em;
 // kept date needs, while the far date keeps the older stamp's folder that
 // holds its copy.
 TEST(ExecutarPlano, RelogioAdiantadoUmaVezNaoPrendeAsDatasSeguintes) {
-  fuso_teste::FusoFixo fuso("America/Sao_Paulo");
   Jornada j;
-  const Instante t = fuso_teste::local("2026-03-10T10-00-00");
+  j.c.fuso.emplace("America/Sao_Paulo", j.c.sistema);
+  const Instante t = j.c.fuso->local("2026-03-10T10-00-00");
   const std::string d1 = j.rodar(t, "um");
   const std::string d2 = j.rodar(t + days(400), "dois");
   const std::string d3 = j.rodar(t + days(1), "tres", 1);
@@ -504,7 +500,7 @@ TEST(ExecutarPlano, RelogioAdiantadoUmaVezNaoPrendeAsDatasSeguintes) {
 
   // The restore test takes the latest run's date, not the far one (the
   // system's clock still stands at d5's start).
-  auto aberto = abrir_repo(j.c.repo(), Acesso{Acesso::Nenhum{}}, j.c.sistema.ctx());
+  auto aberto = abrir_repo(j.c.repo(), Acesso{Acesso::Nenhum{}}, j.c.ctx());
   ASSERT_TRUE(aberto.has_value());
   auto ultimo = carregar_indice(*aberto, std::nullopt);
   ASSERT_TRUE(ultimo.has_value());
@@ -553,13 +549,12 @@ TEST(ExecutarPlano, RelogioQueVoltaNaoPerdeVersoes) {
     std::size_t antes = 0;
     for (std::size_t i = 0; i < caso.passos.size(); ++i) {
       const bool ultimo = i + 1 == caso.passos.size();
-      fuso_teste::FusoFixo fuso(caso.passos[i].zona);
+      j.c.fuso.emplace(caso.passos[i].zona, j.c.sistema);
       if (ultimo) antes = listar_indices(j.c.repo(), ctx_real()).size();
       carimbos.push_back(
           j.rodar(caso.passos[i].quando, "conteudo " + std::to_string(i), ultimo ? 1 : 3650));
-      EXPECT_EQ(carimbos.back().substr(0, 19), fuso_teste::carimbo(caso.passos[i].quando));
+      EXPECT_EQ(carimbos.back().substr(0, 19), j.c.fuso->carimbo(caso.passos[i].quando));
     }
-    fuso_teste::FusoFixo fuso(caso.passos.back().zona);
     const std::size_t voltou = caso.passos.size() - 2;  // the run that went back
     EXPECT_LT(carimbos[voltou], carimbos[voltou - 1]);
     // Retention did remove dates, and the folder of the run that went back
@@ -1151,7 +1146,7 @@ void copia_que_falha(bool cifrado) {
     Cenario c;
     c.escrever("a.txt", "a fica igual");
     c.escrever("b.txt", "b primeira");
-    auto preparado = preparar_repo(c.config.computador, c.plano, 0, c.sistema.ctx());
+    auto preparado = preparar_repo(c.config.computador, c.plano, 0, c.ctx());
     ASSERT_TRUE(preparado.has_value());
     Repo repo = *preparado;
     if (cifrado) {
@@ -1394,7 +1389,7 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
           return *r[0].resultado;
         }
         c.sistema.hora = quando;
-        repo.ctx = c.sistema.ctx();
+        repo.ctx = c.ctx();
         ParametrosBackup p{c.plano.origens, {}, 30};
         return executar_backup_destino(repo, p, c.diario, ProgressoDestino{&c.progresso, 0},
                                        c.cancelar);

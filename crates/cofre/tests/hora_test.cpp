@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "cofre/diario.h"
+#include "cofre/indice.h"
+#include "cofre/trava.h"
 #include "fuso_teste.h"
 
 namespace {
@@ -40,17 +45,54 @@ TEST(Rfc3339, FormatoComFracaoMinimaEDeslocamento) {
 TEST(Rfc3339, DeslocamentoDoFusoDoComputador) {
   {
     fuso_teste::FusoFixo fuso("Europe/Lisbon");
-    EXPECT_EQ(cofre::rfc3339_local(utc(2024, 1, 15, 10, 0, 0)), "2024-01-15T10:00:00+00:00");
-    EXPECT_EQ(cofre::rfc3339_local(utc(2024, 7, 15, 10, 0, 0, 250'000'000)),
+    EXPECT_EQ(cofre::rfc3339_local(utc(2024, 1, 15, 10, 0, 0), fuso), "2024-01-15T10:00:00+00:00");
+    EXPECT_EQ(cofre::rfc3339_local(utc(2024, 7, 15, 10, 0, 0, 250'000'000), fuso),
               "2024-07-15T11:00:00.250+01:00");
   }
   {
     fuso_teste::FusoFixo fuso("America/Sao_Paulo");
-    EXPECT_EQ(cofre::rfc3339_local(utc(2024, 7, 15, 10, 0, 0)), "2024-07-15T07:00:00-03:00");
+    EXPECT_EQ(cofre::rfc3339_local(utc(2024, 7, 15, 10, 0, 0), fuso), "2024-07-15T07:00:00-03:00");
     // Daylight-saving time was still observed in 2018.
-    EXPECT_EQ(cofre::rfc3339_local(utc(2018, 12, 15, 10, 0, 0)), "2018-12-15T08:00:00-02:00");
-    EXPECT_EQ(cofre::hora_local(utc(2018, 12, 15, 10, 0, 0)).deslocamento, hours{-2});
+    EXPECT_EQ(cofre::rfc3339_local(utc(2018, 12, 15, 10, 0, 0), fuso), "2018-12-15T08:00:00-02:00");
+    EXPECT_EQ(cofre::hora_local(utc(2018, 12, 15, 10, 0, 0), fuso).deslocamento, hours{-2});
   }
+}
+
+// Each system carries its own zone: two of them, side by side in one
+// process, show the same instant each in its own local time.
+TEST(Fuso, DoisSistemasNoMesmoProcessoCadaUmNoSeu) {
+  fuso_teste::FusoFixo lisboa("Europe/Lisbon");
+  fuso_teste::FusoFixo katmandu("Asia/Kathmandu");
+  const Instante t = utc(2024, 7, 15, 22, 30, 0);
+  EXPECT_EQ(cofre::hora_local(t, lisboa).deslocamento, hours{1});
+  EXPECT_EQ(cofre::hora_local(t, katmandu).deslocamento, hours{5} + minutes{45});
+  EXPECT_EQ(cofre::rfc3339_local(t, lisboa), "2024-07-15T23:30:00+01:00");
+  EXPECT_EQ(cofre::rfc3339_local(t, katmandu), "2024-07-16T04:15:00+05:45");
+  EXPECT_EQ(cofre::formatar_carimbo(t, lisboa.ctx()), "2024-07-15T23-30-00");
+  EXPECT_EQ(cofre::formatar_carimbo(t, katmandu.ctx()), "2024-07-16T04-15-00");
+  EXPECT_EQ(cofre::hora_diario(t, lisboa), "2024-07-15 23:30:00");
+  EXPECT_EQ(cofre::hora_diario(t, katmandu), "2024-07-16 04:15:00");
+  const auto d = cofre::data_hora_local(t, katmandu.ctx());
+  EXPECT_EQ((std::array{d.ano, d.mes, d.dia, d.hora, d.minuto, d.segundo}),
+            (std::array{2024, 7, 16, 4, 15, 0}));
+  // And the stamp one wrote reads back to the same instant only in its own zone.
+  EXPECT_EQ(cofre::ler_carimbo("2024-07-16T04-15-00", katmandu.ctx()), t);
+  EXPECT_EQ(cofre::ler_carimbo("2024-07-16T04-15-00", lisboa.ctx()), t + hours{4} + minutes{45});
+}
+
+// Local fields are worked out from the instant and the offset alone, so an
+// instant before 1970 or with a fraction still falls in the second it lies
+// in, and an offset of seconds (local mean time) is kept.
+TEST(Fuso, CamposLocaisDoInstanteEDoDeslocamento) {
+  fuso_teste::FusoFixo lisboa("Europe/Lisbon");
+  // Lisbon kept local mean time, -0:36:45, until 1912.
+  const Instante t = utc(1900, 1, 1, 12, 0, 0, 999'000'000);
+  EXPECT_EQ(cofre::hora_local(t, lisboa).deslocamento, -(minutes{36} + seconds{45}));
+  EXPECT_EQ(cofre::hora_diario(t, lisboa), "1900-01-01 11:23:15");
+  fuso_teste::FusoFixo utc0("UTC");
+  EXPECT_EQ(cofre::hora_diario(system_clock::time_point{} - 1ns, utc0), "1969-12-31 23:59:59");
+  EXPECT_EQ(cofre::formatar_carimbo(system_clock::time_point{} - 1ns, utc0.ctx()),
+            "1969-12-31T23-59-59");
 }
 
 TEST(Rfc3339, LeituraDaOInstanteEODeslocamento) {
@@ -94,23 +136,12 @@ TEST(Rfc3339, IdaEVoltaComOFusoLocal) {
   fuso_teste::FusoFixo fuso("America/Sao_Paulo");
   for (Instante t : {utc(2018, 11, 4, 3, 0, 0), utc(2018, 11, 4, 2, 59, 59, 999'999'999),
                      utc(2019, 2, 17, 1, 30, 0, 1000), utc(2026, 12, 16, 23, 40, 57, 40'000'000)}) {
-    const std::string texto = cofre::rfc3339_local(t);
+    const std::string texto = cofre::rfc3339_local(t, fuso);
     auto lida = cofre::ler_rfc3339(texto);
     ASSERT_TRUE(lida.has_value()) << texto;
     EXPECT_EQ(lida->instante, t) << texto;
-    EXPECT_EQ(*lida, cofre::hora_local(t)) << texto;
+    EXPECT_EQ(*lida, cofre::hora_local(t, fuso)) << texto;
   }
-}
-
-TEST(Relogio, FixoDevolveSempreOMesmoInstante) {
-  const Instante t = utc(2024, 5, 10, 12, 0, 0, 400'000'000);
-  cofre::RelogioFixo relogio(t);
-  const cofre::Relogio& r = relogio;
-  EXPECT_EQ(r.agora(), t);
-  EXPECT_EQ(r.agora(), t);
-  const auto antes = system_clock::now();
-  const auto agora = cofre::relogio_do_sistema().agora();
-  EXPECT_GE(agora, antes);
 }
 
 }  // namespace

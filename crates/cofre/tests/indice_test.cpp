@@ -207,7 +207,7 @@ TEST(LerCarimbo, HorariosDeVeraoEmBerlim) {
       {"2024-05-01T10-00-00\xA9", std::nullopt},
   };
   for (const auto& c : casos) {
-    EXPECT_EQ(ler_carimbo(c.nome), c.instante) << c.nome;
+    EXPECT_EQ(ler_carimbo(c.nome, fuso), c.instante) << c.nome;
     EXPECT_EQ(carimbo_valido(c.nome), c.instante.has_value()) << c.nome;
   }
 }
@@ -216,28 +216,30 @@ TEST(LerCarimbo, HorariosDeVeraoEmBerlim) {
 // was skipped that day: the date stays listed, loadable and found.
 TEST_F(Indices, HoraQueNaoExistiuNoFusoAtualContinuaData) {
   const std::string data = "2024-03-31T01-30-00";
-  Repo r{*repo, {}, std::nullopt, ctx_real()};
+  fuso_teste::FusoFixo utc("UTC");
+  fuso_teste::FusoFixo lisboa("Europe/Lisbon");
+  Repo r{*repo, {}, std::nullopt, lisboa};
   {
-    fuso_teste::FusoFixo utc("UTC");
     Indice indice{data, "pc", "p1", {"/o"}, {{"o/a", Entrada{1, 2, std::string(64, 'a')}}}};
-    ASSERT_TRUE(salvar_indice(*repo, indice, ctx_real()));
+    ASSERT_TRUE(salvar_indice(*repo, indice, utc));
     std::filesystem::create_directories(repo / "versoes" / (data + "b"));
   }
-  fuso_teste::FusoFixo lisboa("Europe/Lisbon");
   teste::escrever_arquivo(repo / "indices" / "2024-03-31T03-30-00.json.gz", "");
-  EXPECT_EQ(listar_indices(*repo, ctx_real()), (std::vector<std::string>{data, "2024-03-31T03-30-00"}));
-  EXPECT_EQ(listar_versoes(*repo, ctx_real()), std::vector<std::string>{data + "b"});
+  EXPECT_EQ(listar_indices(*repo, lisboa), (std::vector<std::string>{data, "2024-03-31T03-30-00"}));
+  EXPECT_EQ(listar_versoes(*repo, lisboa), std::vector<std::string>{data + "b"});
   auto lido = carregar_indice(r, std::string_view(data));
   ASSERT_TRUE(lido.has_value());
   EXPECT_EQ(lido->carimbo, data);
-  EXPECT_TRUE(ler_carimbo(data).has_value());
+  // Read with the offset before the skip (UTC+0), as the clocks showed it.
+  EXPECT_EQ(ler_carimbo(data, lisboa),
+            std::chrono::sys_days{std::chrono::year{2024} / 3 / 31} + std::chrono::minutes{90});
 }
 
 // The latest run's date: the latest instant not after now; a clock ahead
 // once left a later name that is skipped until its time comes.
 TEST(IndiceMaisRecente, Tabela) {
   fuso_teste::FusoFixo fuso("UTC");
-  const auto agora = fuso_teste::local("2024-05-10T12-00-00");
+  const auto agora = fuso.local("2024-05-10T12-00-00");
   struct Caso {
     std::vector<std::string> datas;
     std::optional<std::string> esperado;
@@ -253,7 +255,7 @@ TEST(IndiceMaisRecente, Tabela) {
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.datas.empty() ? std::string("-") : caso.datas.back());
-    EXPECT_EQ(indice_mais_recente(caso.datas, agora), caso.esperado);
+    EXPECT_EQ(indice_mais_recente(caso.datas, agora, fuso), caso.esperado);
   }
 }
 

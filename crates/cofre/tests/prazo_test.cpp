@@ -18,15 +18,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
-using fuso_teste::carimbo;
-using fuso_teste::local;
 using Nomes = std::set<std::string>;
 
 class Prazo : public ::testing::Test {
  protected:
-  fuso_teste::FusoFixo fuso_{"America/Sao_Paulo"};
+  fuso_teste::FusoFixo fuso_{"America/Sao_Paulo"};  // the engine's system
   fuso_teste::PastaTemp pasta_;
   fs::path repo_ = *pasta_;
+
+  cofre::Instante local(const std::string& carimbo, int fracao_ms = 0) const {
+    return fuso_.local(carimbo, fracao_ms);
+  }
+  std::string carimbo(cofre::Instante instante) const { return fuso_.carimbo(instante); }
 
   void versao(const std::string& nome) {
     fs::create_directories(repo_ / "versoes" / nome / "sub");
@@ -45,7 +48,7 @@ class Prazo : public ::testing::Test {
 };
 
 TEST_F(Prazo, RepositorioVazioNaoRemoveNemCriaNada) {
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, ctx_real());
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, fuso_);
   ASSERT_TRUE(r.has_value()) << r.error().texto();
   EXPECT_EQ(*r, (cofre::ResultadoPrazo{0, 0}));
   EXPECT_TRUE(fs::is_empty(repo_));
@@ -54,7 +57,7 @@ TEST_F(Prazo, RepositorioVazioNaoRemoveNemCriaNada) {
 TEST_F(Prazo, IndiceMaisNovoFicaPorMaisAntigoQueSeja) {
   indice("2023-01-01T10-00-00");
   indice("2023-01-02T10-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, ctx_real());
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, fuso_);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, (cofre::ResultadoPrazo{0, 1}));
   EXPECT_EQ(indices(), Nomes{"2023-01-02T10-00-00"});
@@ -67,7 +70,7 @@ TEST_F(Prazo, PeriodoDeUmDiaGuardaSoAsUltimas24HorasEOMaisNovo) {
   indice("2024-05-09T13-00-00");
   indice("2024-05-10T10-00-00");
   indice("2024-05-10T12-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", 300), 1, ctx_real());
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", 300), 1, fuso_);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->listas, 9u);
   EXPECT_EQ(indices(),
@@ -78,7 +81,7 @@ TEST_F(Prazo, MesmaDataFicaOMaisNovoDaData) {
   indice("2024-05-07T10-00-00");  // 3 days old
   indice("2024-05-07T18-00-00");
   indice("2024-05-10T12-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, ctx_real());
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, fuso_);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, (cofre::ResultadoPrazo{0, 1}));
   EXPECT_EQ(indices(), (Nomes{"2024-05-07T18-00-00", "2024-05-10T12-00-00"}));
@@ -90,13 +93,13 @@ TEST_F(Prazo, MesmaSemanaIsoFicaOMaisNovoDentroDoPeriodo) {
   indice("2024-04-04T12-00-00");
   indice("2024-04-05T12-00-00");
   indice("2024-05-15T11-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 90, ctx_real());
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 90, fuso_);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(indices(), (Nomes{"2024-04-05T12-00-00", "2024-05-15T11-00-00"}));
 
   // Period 35: both are older than the period.
   indice("2024-04-04T12-00-00");
-  r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 35, ctx_real());
+  r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 35, fuso_);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->listas, 2u);
   EXPECT_EQ(indices(), Nomes{"2024-05-15T11-00-00"});
@@ -105,7 +108,7 @@ TEST_F(Prazo, MesmaSemanaIsoFicaOMaisNovoDentroDoPeriodo) {
   fs::remove(repo_ / "indices" / "2024-05-15T11-00-00.json.gz");
   indice("2024-04-04T12-00-00");
   indice("2024-04-05T12-00-00");
-  r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 35, ctx_real());
+  r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 35, fuso_);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(indices(), Nomes{"2024-04-05T12-00-00"});
 }
@@ -136,7 +139,7 @@ TEST_F(Prazo, SemanasIsoNasViradasDeAno) {
     indice(antigo);
     indice(novo);
     indice(carimbo(inicio - hours{1}));
-    auto r = cofre::aplicar_prazo(repo_, inicio, 365, ctx_real());
+    auto r = cofre::aplicar_prazo(repo_, inicio, 365, fuso_);
     ASSERT_TRUE(r.has_value());
     Nomes esperado{novo, carimbo(inicio - hours{1})};
     if (!c.mesma_semana) esperado.insert(antigo);
@@ -152,7 +155,7 @@ TEST_F(Prazo, RegraDeDataNaoTomaSemanaERegraDe48HorasNaoTomaData) {
   for (const char* n : {"2024-04-15T11-00-00", "2024-04-15T13-00-00", "2024-05-13T10-00-00",
                         "2024-05-13T13-00-00", "2024-05-15T11-00-00"})
     indice(n);
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 90, ctx_real());
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 90, fuso_);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->listas, 0u);
 }
@@ -166,7 +169,7 @@ TEST_F(Prazo, IdadeContaAFracaoDoInicio) {
     indice("2024-05-08T11-00-00");
     indice("2024-05-08T12-00-00");
     indice("2024-05-10T11-00-00");
-    auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", fracao), 30, ctx_real());
+    auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", fracao), 30, fuso_);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->listas, fracao == 0 ? 0u : 1u) << fracao;
     EXPECT_EQ(indices().contains("2024-05-08T11-00-00"), fracao == 0) << fracao;
@@ -178,7 +181,7 @@ TEST_F(Prazo, IdadeContaAFracaoDoInicio) {
     indice("2024-04-10T11-00-00");
     indice("2024-04-10T12-00-00");
     indice("2024-05-10T11-00-00");
-    auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", fracao), 90, ctx_real());
+    auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00", fracao), 90, fuso_);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(indices().contains("2024-04-10T11-00-00"), fracao == 0) << fracao;
   }
@@ -193,12 +196,12 @@ TEST_F(Prazo, PastasDeVersaoPeloCorteExato) {
   versao("2024-13-01T00-00-00");
   versao("2024-05-01T10-00-0");
   // Whole-second start: the stamp at the cutoff is not older than it.
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T10-00-00"), 7, ctx_real());
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T10-00-00"), 7, fuso_);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, (cofre::ResultadoPrazo{1, 0}));
   EXPECT_TRUE(versoes().contains("2024-05-03T10-00-00"));
 
-  r = cofre::aplicar_prazo(repo_, local("2024-05-10T10-00-00", 400), 7, ctx_real());
+  r = cofre::aplicar_prazo(repo_, local("2024-05-10T10-00-00", 400), 7, fuso_);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, (cofre::ResultadoPrazo{1, 0}));
   EXPECT_EQ(versoes(), (Nomes{"2024-05-03T10-00-01", "2024-05-11T09-00-00", "lixo",
@@ -209,7 +212,7 @@ TEST_F(Prazo, IndiceNoFuturoFica) {
   indice("2024-05-09T12-00-00");
   indice("2024-06-01T12-00-00");  // a clock set back since
   indice("2024-06-02T12-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 1, ctx_real());
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 1, fuso_);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(indices(), (Nomes{"2024-05-09T12-00-00", "2024-06-01T12-00-00",
                               "2024-06-02T12-00-00"}));
@@ -222,7 +225,7 @@ TEST(PrazoHorarioDeVerao, HoraRepetidaLidaComoAPrimeira) {
   // (CET). A cutoff at 01:00 UTC removes it only when read as the first.
   fs::create_directories(*pasta / "versoes" / "2024-10-27T02-30-00");
   const auto inicio = sys_days{2024y / October / 28} + hours{1};
-  auto r = cofre::aplicar_prazo(*pasta, inicio, 1, ctx_real());
+  auto r = cofre::aplicar_prazo(*pasta, inicio, 1, fuso);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->versoes, 1u);
   EXPECT_FALSE(fs::exists(*pasta / "versoes" / "2024-10-27T02-30-00"));
@@ -238,7 +241,7 @@ TEST(PrazoHorarioDeVerao, HoraPuladaAindaEhCarimboEVence) {
   fs::create_directories(*pasta / "indices");
   for (const char* n : {"2024-03-31T02-30-00", "2024-03-31T03-30-00", "2024-12-31T12-00-00"})
     std::ofstream(*pasta / "indices" / (std::string(n) + ".json.gz")) << "x";
-  auto r = cofre::aplicar_prazo(*pasta, sys_days{2025y / January / 1}, 1, ctx_real());
+  auto r = cofre::aplicar_prazo(*pasta, sys_days{2025y / January / 1}, 1, fuso);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, (cofre::ResultadoPrazo{2, 2}));
   EXPECT_FALSE(fs::exists(*pasta / "versoes" / "2024-03-31T02-30-00"));
@@ -255,7 +258,7 @@ TEST(PrazoHorarioDeVerao, IdadeEmTempoDecorridoAtravesDaMudanca) {
   fs::create_directories(*pasta / "indices");
   for (const char* n : {"2019-02-16T11-00-00", "2019-02-16T11-30-00", "2019-02-18T10-00-00"})
     std::ofstream(*pasta / "indices" / (std::string(n) + ".json.gz")) << "x";
-  auto r = cofre::aplicar_prazo(*pasta, local("2019-02-18T11-00-00"), 30, ctx_real());
+  auto r = cofre::aplicar_prazo(*pasta, fuso.local("2019-02-18T11-00-00"), 30, fuso);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->listas, 1u);
   EXPECT_FALSE(fs::exists(*pasta / "indices" / "2019-02-16T11-00-00.json.gz"));
@@ -270,7 +273,8 @@ TEST_F(Prazo, FalhaAoRemoverPastaParaTudoENaoTocaIndices) {
   // The second folder holds a subfolder that cannot be emptied.
   cofre::teste::SistemaComFalhas s;
   s.armar({cofre::teste::Chamada::Apagar, "*/2024-01-02T10-00-00/sub/*", EACCES});
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, s.ctx());
+  fuso_teste::FusoFixo com_falhas("America/Sao_Paulo", s);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, com_falhas);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().tipo, cofre::TipoErroIo::SemPermissao);
   EXPECT_EQ(versoes(), (Nomes{"2024-01-02T10-00-00", "2024-01-03T10-00-00"}));
@@ -284,7 +288,8 @@ TEST_F(Prazo, FalhaAoRemoverIndiceParaNaHora) {
   indice("2024-05-10T12-00-00");
   cofre::teste::SistemaComFalhas s;
   s.armar({cofre::teste::Chamada::Apagar, "*/indices/*", EACCES});
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, s.ctx());
+  fuso_teste::FusoFixo com_falhas("America/Sao_Paulo", s);
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, com_falhas);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().tipo, cofre::TipoErroIo::SemPermissao);
   EXPECT_TRUE(versoes().empty());
@@ -297,7 +302,7 @@ TEST_F(Prazo, IndiceQueNaoSaiDeixaOsSeguintes) {
   fs::create_directories(repo_ / "indices" / "2024-01-02T10-00-00.json.gz" / "x");
   indice("2024-01-03T10-00-00");
   indice("2024-05-10T12-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, ctx_real());
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, fuso_);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(indices(), (Nomes{"2024-01-02T10-00-00", "2024-01-03T10-00-00",
                               "2024-05-10T12-00-00"}));
@@ -309,7 +314,7 @@ TEST_F(Prazo, IndiceDaUltimaExecucaoFicaMesmoComNomeAdiantadoDepois) {
   indice("2024-04-01T10-00-00");
   indice("2024-05-01T10-00-00");
   indice("2025-06-01T10-00-00");  // a run under a clock a year ahead
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 1, ctx_real());
+  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 1, fuso_);
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(indices(), (Nomes{"2024-05-01T10-00-00", "2025-06-01T10-00-00"}));
 }
@@ -357,7 +362,7 @@ TEST_F(Prazo, PastaVelhaQueUmaDataMantidaPrecisaFica) {
     }
     ASSERT_TRUE(cofre::salvar_estado(repo, {{k, cofre::Entrada{1, 0, caso.estado}}}, ctx_real()));
 
-    auto r = cofre::aplicar_prazo(repo, local("2024-05-10T12-00-00"), 7, ctx_real());
+    auto r = cofre::aplicar_prazo(repo, local("2024-05-10T12-00-00"), 7, fuso_);
     ASSERT_TRUE(r.has_value()) << r.error().texto();
     EXPECT_EQ(fs::exists(repo / "versoes" / velha), caso.fica);
     EXPECT_EQ(r->versoes, caso.fica ? 0u : 1u);

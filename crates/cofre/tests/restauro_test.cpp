@@ -1535,15 +1535,15 @@ TEST_F(Restauro, TesteDevido) {
     Execucao e;
     e.tipo = TipoExecucao::Teste;
     e.destino = "/d";
-    e.inicio = rfc3339_local(fim);
-    e.fim = rfc3339_local(fim);
+    e.inicio = rfc3339_local(fim, sistema_real());
+    e.fim = rfc3339_local(fim, sistema_real());
     e.ok = ok;
     return e;
   };
   auto backup_ = [](Instante fim) {
     Execucao e;
     e.destino = "/d";
-    e.inicio = e.fim = rfc3339_local(fim);
+    e.inicio = e.fim = rfc3339_local(fim, sistema_real());
     e.ok = true;
     return e;
   };

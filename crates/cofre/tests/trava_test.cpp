@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 
+#include "fuso_teste.h"
 #include "teste_util.h"
 
 namespace cofre {
@@ -16,23 +16,10 @@ namespace {
 
 using teste::PastaTemporaria;
 
+// Stamps are taken on a system in UTC.
 class FusoUtc : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    antigo_ = tz ? std::optional<std::string>(tz) : std::nullopt;
-    ::setenv("TZ", "UTC", 1);
-    ::tzset();
-  }
-  void TearDown() override {
-    if (antigo_) {
-      ::setenv("TZ", antigo_->c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-    ::tzset();
-  }
-  std::optional<std::string> antigo_;
+  fuso_teste::FusoFixo utc_{"UTC"};
 };
 
 std::chrono::system_clock::time_point em(std::time_t segundos) {
@@ -43,16 +30,18 @@ std::chrono::system_clock::time_point em(std::time_t segundos) {
 constexpr std::time_t MAIO = 1714557600;
 
 TEST_F(FusoUtc, CarimboEHoraLocal) {
-  EXPECT_EQ(formatar_carimbo(em(MAIO)), "2024-05-01T10-00-00");
-  EXPECT_EQ(formatar_carimbo(em(MAIO) + std::chrono::milliseconds(999)), "2024-05-01T10-00-00");
-  ::setenv("TZ", "BRT3", 1);  // fixed UTC-3
-  ::tzset();
-  EXPECT_EQ(formatar_carimbo(em(MAIO)), "2024-05-01T07-00-00");
+  EXPECT_EQ(formatar_carimbo(em(MAIO), utc_), "2024-05-01T10-00-00");
+  EXPECT_EQ(formatar_carimbo(em(MAIO) + std::chrono::milliseconds(999), utc_),
+            "2024-05-01T10-00-00");
+  fuso_teste::FusoFixo brt("Etc/GMT+3");  // fixed UTC-3
+  EXPECT_EQ(formatar_carimbo(em(MAIO), brt), "2024-05-01T07-00-00");
+  PastaTemporaria repo;
+  EXPECT_EQ(carimbo_da_execucao(*repo, em(MAIO), brt), "2024-05-01T07-00-00");
 }
 
 TEST_F(FusoUtc, CarimboLivreNaoGanhaSufixo) {
   PastaTemporaria repo;
-  EXPECT_EQ(carimbo_da_execucao(*repo, em(MAIO), ctx_real()), "2024-05-01T10-00-00");
+  EXPECT_EQ(carimbo_da_execucao(*repo, em(MAIO), utc_), "2024-05-01T10-00-00");
 }
 
 TEST_F(FusoUtc, CarimboRepetidoGanhaB) {
@@ -65,7 +54,7 @@ TEST_F(FusoUtc, CarimboRepetidoGanhaB) {
   // Neither a temporary index nor an earlier second counts.
   teste::escrever_arquivo(repo / "indices/2024-05-01T10-00-00bbb.tmp", "");
   teste::escrever_arquivo(repo / "indices/2024-05-01T09-59-59.json.gz", "");
-  EXPECT_EQ(carimbo_da_execucao(*repo, em(MAIO), ctx_real()), "2024-05-01T10-00-00bbb");
+  EXPECT_EQ(carimbo_da_execucao(*repo, em(MAIO), utc_), "2024-05-01T10-00-00bbb");
 }
 
 // The clock went back, or an earlier run had it ahead: the stamp is the
@@ -91,7 +80,7 @@ TEST_F(FusoUtc, CarimboEAHoraVerdadeiraMesmoAtrasDoMaisNovo) {
     if (caso.indice)
       teste::escrever_arquivo(repo / "indices" / (std::string(caso.indice) + ".json.gz"), "");
     if (caso.versao) std::filesystem::create_directories(repo / "versoes" / caso.versao);
-    EXPECT_EQ(carimbo_da_execucao(*repo, em(MAIO), ctx_real()), caso.esperado);
+    EXPECT_EQ(carimbo_da_execucao(*repo, em(MAIO), utc_), caso.esperado);
   }
 }
 

@@ -72,7 +72,7 @@ TEST(ListarVersoes, HoraQueNaoExistiuNoFusoAtualContinuaListada) {
   for (const char* pasta : {"2024-03-31T02-30-00", "2024-03-31T03-30-00", "2024-10-27T02-30-00",
                             "2024-02-30T10-00-00"})
     std::filesystem::create_directories(repo / "versoes" / pasta);
-  EXPECT_EQ(listar_versoes(*repo, ctx_real()),
+  EXPECT_EQ(listar_versoes(*repo, fuso),
             (std::vector<std::string>{"2024-03-31T02-30-00", "2024-03-31T03-30-00",
                                       "2024-10-27T02-30-00"}));
 }

@@ -235,7 +235,9 @@ TEST(TextoTimer, Gatilhos) {
 
 // --- the program itself, against a unit folder and a fake systemctl ------
 
-cofre::teste::HoraFixa relogio() { return cofre::teste::HoraFixa(fuso_teste::local(AGORA)); }
+// The system at AGORA in a zone west of UTC: a trigger dated in any other
+// zone would show another hour.
+fuso_teste::HoraLocalFixa relogio() { return {"America/Sao_Paulo", AGORA}; }
 
 class Substituto : public ::testing::Test {
  protected:

@@ -76,7 +76,7 @@ std::expected<PlanoGravado, std::string> salvar_plano(cofre::Plano plano,
         break;
       }
     }
-    plano.criado = cofre::rfc3339_local(ctx.sis().agora());
+    plano.criado = cofre::rfc3339_local(ctx.sis().agora(), ctx.sis());
   }
   // Two ids with one safe name would share a repository folder, key and
   // task, and each plan's runs would drop the other's copies.

@@ -28,8 +28,8 @@ std::string escapar_xml(std::string_view texto);
 struct DataHoraLocal {
   int ano = 1970, mes = 1, dia = 1, hora = 0, minuto = 0, segundo = 0;
 };
-// The local date and time of an instant, in this computer's time zone.
-DataHoraLocal data_hora_local(Instante instante);
+// The local date and time of an instant, in the context's time zone.
+DataHoraLocal data_hora_local(Instante instante, const Contexto& ctx);
 
 // "Tavori Backup\" followed by nome_seguro(id).
 std::string nome_tarefa(std::string_view id);

@@ -15,6 +15,8 @@
 
 namespace cofre {
 
+class Sistema;
+
 // Level of a journal line; travels as "info", "ok", "aviso", "erro".
 enum class NivelDiario { Info, Ok, Aviso, Erro };
 
@@ -38,13 +40,14 @@ struct Diario {
   OuvinteDiario ouvinte;            // optional
 };
 
-// The `hora` text of a line written at `instante` (local time zone).
-std::string hora_diario(std::chrono::system_clock::time_point instante);
+// The `hora` text of a line written at `instante`, in `sistema`'s time zone.
+std::string hora_diario(std::chrono::system_clock::time_point instante, Sistema& sistema);
 
-// Writes one line stamped with the local time now: the listener (if any)
-// sees it first, then it is appended to `linhas`. Never fails.
-void registrar_diario(Diario& diario, NivelDiario nivel, std::string_view etapa,
-                      std::string mensagem);
+// Writes one line stamped with the local time now, both as `sistema` (the
+// one the operation runs on) tells them: the listener (if any) sees it
+// first, then it is appended to `linhas`. Never fails.
+void registrar_diario(Diario& diario, Sistema& sistema, NivelDiario nivel,
+                      std::string_view etapa, std::string mensagem);
 
 // The stage a destination's backup run has reached.
 struct Andamento {

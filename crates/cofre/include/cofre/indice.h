@@ -38,14 +38,14 @@ std::expected<void, ErroIo> salvar_indice(const std::filesystem::path& repo,
 std::string texto_indice(const Indice& indice);
 
 // The instant of a run stamp: the first 19 bytes of `nome` read as
-// "%Y-%m-%dT%H-%M-%S", a local time of the computer's time zone (TZ). None
+// "%Y-%m-%dT%H-%M-%S", a local time of the context's time zone. None
 // when the name is shorter, the 19th byte does not end a character, or the
 // text is no real date and time. A local time that occurred twice gives the
 // earlier instant; one that was skipped here (the hour lost when
 // daylight-saving time starts, for a stamp written under another zone) is
 // read with the offset in force before the skip. What follows the 19th
 // byte is not looked at. Only retention needs this instant.
-std::optional<Instante> ler_carimbo(std::string_view nome);
+std::optional<Instante> ler_carimbo(std::string_view nome, const Contexto& ctx);
 
 // The first 19 bytes of `nome` as the calendar date and time they write, in
 // no time zone. None when the name is shorter, the 19th byte does not end a
@@ -72,7 +72,7 @@ std::vector<std::string> listar_indices(const std::filesystem::path& repo,
 // latest run; a stamp after the run start is one a clock ahead wrote. None
 // for an empty list.
 std::optional<std::string> indice_mais_recente(const std::vector<std::string>& datas,
-                                               Instante agora);
+                                               Instante agora, const Contexto& ctx);
 
 // Reads the index of stamp `data`. A file that cannot be opened (or a `data`
 // holding "/", "\" or ":") gives DataSumiu; any gzip or JSON fault gives

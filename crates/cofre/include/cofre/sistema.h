@@ -1,9 +1,9 @@
 // The system layer: every file-system call of the engine and the program,
-// the clock, the random source, the environment and the folders, behind one
-// interface. The engine never calls the system itself; it is handed a
-// Sistema in its Contexto. Tests hand in a SistemaEnvolvido that forwards to
-// the real one and changes what they need (a full disk, a failed rename, a
-// fixed clock, a folder of their own).
+// the clock and the time zone, the random source, the environment and the
+// folders, behind one interface. The engine never calls the system itself;
+// it is handed a Sistema in its Contexto. Tests hand in a SistemaEnvolvido
+// that forwards to the real one and changes what they need (a full disk, a
+// failed rename, a fixed clock, a zone or a folder of their own).
 //
 // The file calls mirror the system's: they return what it returns (a
 // descriptor, 0, a byte count, or -1) and set errno on failure. Every call may
@@ -34,9 +34,9 @@ struct EntradaPasta {
   unsigned char tipo = 0;
 };
 
-class Sistema : public Relogio {
+class Sistema {
  public:
-  ~Sistema() override = default;
+  virtual ~Sistema() = default;
 
   // ---- descriptors
   // open(2) / openat(2).
@@ -98,8 +98,13 @@ class Sistema : public Relogio {
   virtual std::optional<std::string> tabela_montagens() = 0;
   virtual std::optional<std::string> montagens_previstas() = 0;
 
-  // ---- clock, randomness, environment
-  Instante agora() const override = 0;
+  // ---- clock and time zone, randomness, environment
+  // The real-time clock.
+  virtual Instante agora() const = 0;
+  // The offset from UTC (east positive) of the computer's time zone in
+  // force at `instante`; every local date and time the engine shows or
+  // stores is worked out from it.
+  virtual std::chrono::seconds deslocamento_utc(Instante instante) = 0;
   // A clock that never goes back, for durations (a run's length).
   virtual std::chrono::steady_clock::time_point monotonico() = 0;
   // Fills the whole span from the system's random source, or returns false.
@@ -186,6 +191,7 @@ class SistemaEnvolvido : public Sistema {
   std::optional<std::string> tabela_montagens() override { return alvo_->tabela_montagens(); }
   std::optional<std::string> montagens_previstas() override { return alvo_->montagens_previstas(); }
   Instante agora() const override { return alvo_->agora(); }
+  std::chrono::seconds deslocamento_utc(Instante i) override { return alvo_->deslocamento_utc(i); }
   std::chrono::steady_clock::time_point monotonico() override { return alvo_->monotonico(); }
   bool aleatorio(std::span<std::uint8_t> d) override { return alvo_->aleatorio(d); }
   std::optional<std::string> variavel(const char* n) override { return alvo_->variavel(n); }

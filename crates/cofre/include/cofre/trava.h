@@ -14,11 +14,13 @@
 
 namespace cofre {
 
-// The local time `instante` as "%Y-%m-%dT%H-%M-%S" (19 characters).
-std::string formatar_carimbo(std::chrono::system_clock::time_point instante);
+// The local time `instante` in the context's time zone as
+// "%Y-%m-%dT%H-%M-%S" (19 characters).
+std::string formatar_carimbo(std::chrono::system_clock::time_point instante,
+                             const Contexto& ctx);
 
 // The stamp of a run that starts at `inicio` on the repository folder `repo`:
-// formatar_carimbo(inicio) with one more "b" appended while an entry of that
+// formatar_carimbo(inicio, ctx) with one more "b" appended while an entry of that
 // name exists under versoes or listar_indices lists it. It may sort before
 // stamps already there when the clock went back. Reads only.
 std::string carimbo_da_execucao(const std::filesystem::path& repo,

@@ -76,7 +76,7 @@ std::expected<void, ErroCofre> salvar(const Repo& repo, const TrabalhoCopia& t) 
 // named by no date once they move into a version folder.
 bool indice_nomeia_estado(const fs::path& repo, const MapaEstado& estado, Instante inicio,
                           const Contexto& ctx) {
-  const auto ultima = indice_mais_recente(listar_indices(repo, ctx), inicio);
+  const auto ultima = indice_mais_recente(listar_indices(repo, ctx), inicio, ctx);
   if (!ultima) return false;
   // Walked as it is read, never held whole.
   bool igual = true;
@@ -280,7 +280,7 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
     auto prazo = aplicar_prazo(repo.caminho, inicio, *parametros.prazo, ctx, &*estado);
     if (!prazo) return std::unexpected(ErroCofre(prazo.error()));
     if (prazo->versoes + prazo->listas > 0) {
-      registrar_diario(diario, NivelDiario::Info, "limpar",
+      registrar_diario(diario, sis, NivelDiario::Info, "limpar",
                        nucleo::frase("diario-prazo",
                                      {{"dias", static_cast<double>(*parametros.prazo)},
                                       {"versoes", static_cast<double>(prazo->versoes)},
@@ -298,14 +298,14 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
     return std::unexpected(ErroCofre(ErroCofre::DestinoAusente{destino_do_repo(repo.caminho)}));
 
   if (r.cancelado) {
-    registrar_diario(diario, NivelDiario::Aviso, "fim",
+    registrar_diario(diario, sis, NivelDiario::Aviso, "fim",
                      nucleo::frase("diario-interrompido", {{"n", static_cast<double>(r.copiados)}}));
   } else if (!r.problemas.empty()) {
     registrar_diario(
-        diario, NivelDiario::Aviso, "fim",
+        diario, sis, NivelDiario::Aviso, "fim",
         nucleo::frase("diario-concluido-problemas", {{"n", static_cast<double>(r.problemas.size())}}));
   } else {
-    registrar_diario(diario, NivelDiario::Ok, "fim",
+    registrar_diario(diario, sis, NivelDiario::Ok, "fim",
                      nucleo::frase("diario-concluido",
                                    {{"arquivos", static_cast<double>(r.arquivos)},
                                     {"copiados", static_cast<double>(r.copiados)},

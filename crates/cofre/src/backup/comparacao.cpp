@@ -121,7 +121,7 @@ Comparacao comparar_estado(const Varredura& varredura, const MapaEstado& estado,
   ProximoSumido sumidos(estado, varredura, origens, chaves_ausentes);
   while (auto k = sumidos.proximo_sumido()) c.sumidos.emplace_back(*k);
 
-  registrar_diario(diario, NivelDiario::Info, "comparar",
+  registrar_diario(diario, repo.ctx.sis(), NivelDiario::Info, "comparar",
                    nucleo::frase("diario-comparar",
                                  {{"vistos", static_cast<double>(varredura.size())},
                                   {"novos", static_cast<double>(c.novos.size())},

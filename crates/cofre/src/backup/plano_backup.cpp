@@ -13,7 +13,7 @@ std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& 
                                              Diario& diario, OuvinteProgresso& progresso,
                                              const std::atomic<bool>& cancelar,
                                              const Contexto& ctx) {
-  const Relogio& relogio = ctx.sis();
+  Sistema& sis = ctx.sis();
   const std::uint32_t dias = std::clamp(plano.retencao_dias, MINIMO_DIAS_RETENCAO, MAXIMO_DIAS_RETENCAO);
   const ParametrosBackup parametros{plano.origens, plano.excluir, dias};
 
@@ -21,10 +21,10 @@ std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& 
   const std::size_t n = std::min(plano.destinos.size(), MAXIMO_DESTINOS);
   for (std::size_t i = 0; i < n; ++i) {
     const Destino& destino = plano.destinos[i];
-    const Instante inicio = relogio.agora();
+    const Instante inicio = sis.agora();
     const std::string pasta = nucleo::utf8_substituir(destino.caminho);
     const std::string rotulo = destino.rotulo.empty() ? pasta : destino.rotulo;
-    registrar_diario(diario, NivelDiario::Info, "destino",
+    registrar_diario(diario, sis, NivelDiario::Info, "destino",
                      nucleo::frase("diario-destino", {{"destino", rotulo}}));
 
     auto resultado = [&]() -> std::expected<ResultadoBackup, ErroCofre> {
@@ -48,7 +48,7 @@ std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& 
       if (resultado.error().e<ErroCofre::EmAndamento>())
         historico = false;
       else
-        registrar_diario(diario, NivelDiario::Erro, "destino", rd.mensagem);
+        registrar_diario(diario, sis, NivelDiario::Erro, "destino", rd.mensagem);
     } else if (resultado->cancelado) {
       rd.mensagem = nucleo::frase("execucao-interrompido");
     } else if (!resultado->problemas.empty()) {
@@ -63,8 +63,8 @@ std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& 
       Execucao e;
       e.tipo = TipoExecucao::Backup;
       e.destino = pasta;
-      e.inicio = rfc3339_local(inicio);
-      e.fim = rfc3339_local(relogio.agora());
+      e.inicio = rfc3339_local(inicio, sis);
+      e.fim = rfc3339_local(sis.agora(), sis);
       e.ok = rd.ok;
       e.parcial = parcial;
       if (resultado) {

@@ -600,7 +600,7 @@ std::optional<ResultadoVarredura> varrer_origens_com(
     std::vector<std::string>& origens_ausentes, const GanchoVarredura* gancho, Sistema& sistema) {
   std::vector<std::string> padroes = padroes_exclusao(excluir);
   std::string raiz = raiz_ignorada(pasta_repo, sistema).string();
-  registrar_diario(diario, NivelDiario::Info, "ler",
+  registrar_diario(diario, sistema, NivelDiario::Info, "ler",
                    nucleo::frase("diario-lendo", {{"n", static_cast<double>(origens.size())}}));
 
   Varredor varredor(padroes, raiz, progresso, destino, cancelar, problemas, gancho, sistema);
@@ -611,7 +611,7 @@ std::optional<ResultadoVarredura> varrer_origens_com(
     struct stat st{};
     if (sistema.estado(origem.c_str(), &st) != 0) {
       // Texts: a path that is not UTF-8 is shown with U+FFFD in its place.
-      registrar_diario(diario, NivelDiario::Aviso, "ler",
+      registrar_diario(diario, sistema, NivelDiario::Aviso, "ler",
                        nucleo::frase("diario-origem-sumiu", {{"pasta", nucleo::utf8_substituir(origem)}}));
       origens_ausentes.push_back(nucleo::utf8_substituir(origem));
       resultado.chaves_ausentes.push_back(std::move(chave));

@@ -133,7 +133,8 @@ std::string texto_carimbo(std::chrono::local_seconds hora) {
   return std::string(buf, static_cast<std::size_t>(n));
 }
 
-std::optional<Instante> ler_carimbo(std::string_view nome) {
+std::optional<Instante> ler_carimbo(std::string_view nome, const Contexto& ctx) {
+  Sistema& sis = ctx.sis();
   const auto campos = ler_carimbo_local(nome);
   if (!campos) return std::nullopt;
   const ch::sys_seconds como_utc{campos->time_since_epoch()};
@@ -146,12 +147,12 @@ std::optional<Instante> ler_carimbo(std::string_view nome) {
   // before the skip, as the clocks then still showed it.
   std::optional<ch::sys_seconds> melhor;
   for (ch::hours passo : {ch::hours{-36}, ch::hours{0}, ch::hours{36}}) {
-    const ch::seconds deslocamento = hora_local(como_utc + passo).deslocamento;
+    const ch::seconds deslocamento = sis.deslocamento_utc(como_utc + passo);
     const ch::sys_seconds candidato = como_utc - deslocamento;
-    if (hora_local(candidato).deslocamento != deslocamento) continue;
+    if (sis.deslocamento_utc(candidato) != deslocamento) continue;
     if (!melhor || candidato < *melhor) melhor = candidato;
   }
-  if (!melhor) melhor = como_utc - hora_local(como_utc - ch::hours{36}).deslocamento;
+  if (!melhor) melhor = como_utc - sis.deslocamento_utc(como_utc - ch::hours{36});
   return Instante{*melhor};
 }
 
@@ -173,12 +174,12 @@ std::vector<std::string> listar_indices(const std::filesystem::path& repo, const
 }
 
 std::optional<std::string> indice_mais_recente(const std::vector<std::string>& datas,
-                                               Instante agora) {
+                                               Instante agora, const Contexto& ctx) {
   if (datas.empty()) return std::nullopt;
   const std::string* melhor = nullptr;
   Instante melhor_instante{};
   for (const auto& nome : datas) {
-    const auto instante = ler_carimbo(nome);
+    const auto instante = ler_carimbo(nome, ctx);
     if (!instante || *instante > agora) continue;
     // Ascending names: at an equal instant the later name wins.
     if (!melhor || *instante >= melhor_instante) {
@@ -245,7 +246,7 @@ std::expected<Indice, ErroCofre> carregar_indice(const Repo& repo,
                                                  std::optional<std::string_view> data) {
   if (data) return ler_indice(repo.caminho, *data, repo.ctx);
   const auto datas = listar_indices(repo.caminho, repo.ctx);
-  if (auto ultima = indice_mais_recente(datas, repo.ctx.sis().agora()))
+  if (auto ultima = indice_mais_recente(datas, repo.ctx.sis().agora(), repo.ctx))
     return ler_indice(repo.caminho, *ultima, repo.ctx);
   BaseEstado base;
   auto estado = ler_estado(repo.caminho, base, repo.ctx);

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <mutex>
 
 #include "cofre/nome_seguro.h"
@@ -132,11 +131,15 @@ std::string escapar_xml(std::string_view texto) {
   return saida;
 }
 
-DataHoraLocal data_hora_local(Instante instante) {
-  const std::time_t t = std::chrono::system_clock::to_time_t(instante);
-  std::tm tm{};
-  ::localtime_r(&t, &tm);
-  return DataHoraLocal{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+DataHoraLocal data_hora_local(Instante instante, const Contexto& ctx) {
+  namespace ch = std::chrono;
+  const ch::local_seconds local = segundos_locais(instante, ctx.sis());
+  const auto dia = ch::floor<ch::days>(local);
+  const ch::year_month_day ymd{dia};
+  const ch::hh_mm_ss hms{local - dia};
+  return DataHoraLocal{int(ymd.year()),           int(unsigned(ymd.month())),
+                       int(unsigned(ymd.day())),  int(hms.hours().count()),
+                       int(hms.minutes().count()), int(hms.seconds().count())};
 }
 
 std::string nome_tarefa(std::string_view id) { return "Tavori Backup\\" + nome_seguro(id); }
@@ -202,7 +205,7 @@ std::expected<void, ErroIo> agendar(const std::filesystem::path& executavel, con
   Sistema& s = ctx.sis();
   if (std::holds_alternative<Agenda::Manual>(plano.agenda.valor)) return desagendar(plano.id, ctx);
 
-  const std::string bytes = definicao_tarefa(executavel, plano, data_hora_local(s.agora()));
+  const std::string bytes = definicao_tarefa(executavel, plano, data_hora_local(s.agora(), ctx));
 
   std::lock_guard trava(trava_definicao);
   auto pasta = plataforma::pasta_privada(s);

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "plataforma/pastas.h"
 
@@ -144,6 +145,14 @@ class SistemaReal final : public Sistema {
     return ler_texto(*this, "/etc/fstab");
   }
   Instante agora() const override { return std::chrono::system_clock::now(); }
+  std::chrono::seconds deslocamento_utc(Instante instante) override {
+    // The second the instant lies in (to_time_t truncates toward zero).
+    const std::time_t t = std::chrono::system_clock::to_time_t(
+        std::chrono::floor<std::chrono::seconds>(instante));
+    std::tm tm{};
+    if (::localtime_r(&t, &tm) == nullptr) return std::chrono::seconds{0};
+    return std::chrono::seconds{tm.tm_gmtoff};
+  }
   std::chrono::steady_clock::time_point monotonico() override {
     return std::chrono::steady_clock::now();
   }

@@ -27,9 +27,8 @@ constexpr long long QUARENTA_E_OITO_HORAS = 172800;
 constexpr long long TRINTA_DIAS = 2592000;
 
 // The calendar date of an instant's local time.
-ch::year_month_day data_local(Instante instante) {
-  const HoraLocal h = hora_local(instante);
-  return ch::year_month_day{ch::floor<ch::days>(h.instante + h.deslocamento)};
+ch::year_month_day data_local(Instante instante, Sistema& sistema) {
+  return ch::year_month_day{ch::floor<ch::days>(segundos_locais(instante, sistema))};
 }
 
 // "%G-%V" of the stamp's calendar date.
@@ -136,7 +135,7 @@ std::expected<ResultadoPrazo, ErroIo> aplicar_prazo(const std::filesystem::path&
   std::set<ch::year_month_day> datas;
   std::set<std::string> semanas;
   for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
-    auto instante = ler_carimbo(*it);
+    auto instante = ler_carimbo(*it, ctx);
     // Listed names are stamps; should one not read (TZ changed meanwhile),
     // it is left alone.
     if (!instante) {
@@ -148,21 +147,21 @@ std::expected<ResultadoPrazo, ErroIo> aplicar_prazo(const std::filesystem::path&
     if (idade_ate(s, QUARENTA_E_OITO_HORAS)) {
       manter.insert(*it);
     } else if (idade_ate(s, TRINTA_DIAS)) {
-      if (datas.insert(data_local(*instante)).second) manter.insert(*it);
+      if (datas.insert(data_local(*instante, ctx.sis())).second) manter.insert(*it);
     } else {
-      if (semanas.insert(semana_iso(data_local(*instante))).second) manter.insert(*it);
+      if (semanas.insert(semana_iso(data_local(*instante, ctx.sis()))).second) manter.insert(*it);
     }
   }
   // The latest run's index, which need not be the last name once the clock
   // went back.
-  const auto mais_recente = indice_mais_recente(indices, inicio);
+  const auto mais_recente = indice_mais_recente(indices, inicio, ctx);
   if (mais_recente) manter.insert(*std::find(indices.begin(), indices.end(), *mais_recente));
 
   // Folders past the cutoff go unless a kept index still needs one.
   const std::vector<std::string> todas = listar_versoes(repo, ctx);
   std::vector<std::string> velhas;
   for (const std::string& nome : todas) {
-    auto instante = ler_carimbo(nome);
+    auto instante = ler_carimbo(nome, ctx);
     if (instante && antes_do_corte(ch::floor<ch::seconds>(*instante).time_since_epoch().count()))
       velhas.push_back(nome);
   }

@@ -236,7 +236,7 @@ std::expected<Repo, ErroCofre> preparar_repo(std::string_view computador, const 
   info.computador = std::string(computador);
   info.plano = plano.id;
   info.nome_plano = plano.nome;
-  info.criado = rfc3339_local(ctx.sis().agora());
+  info.criado = rfc3339_local(ctx.sis().agora(), ctx.sis());
   std::optional<Chave> chave;
   if (guardada) {
     info.cripto = guardada->info;

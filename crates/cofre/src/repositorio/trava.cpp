@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <ctime>
 #include <set>
 
 #include "cofre/indice.h"
@@ -13,18 +12,14 @@
 
 namespace cofre {
 
-std::string formatar_carimbo(std::chrono::system_clock::time_point instante) {
-  std::time_t t = std::chrono::system_clock::to_time_t(instante);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char buf[64];
-  std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H-%M-%S", &local);
-  return std::string(buf, n);
+std::string formatar_carimbo(std::chrono::system_clock::time_point instante,
+                             const Contexto& ctx) {
+  return texto_carimbo(segundos_locais(instante, ctx.sis()));
 }
 
 std::string carimbo_da_execucao(const std::filesystem::path& repo,
                                 std::chrono::system_clock::time_point inicio, const Contexto& ctx) {
-  std::string carimbo = formatar_carimbo(inicio);
+  std::string carimbo = formatar_carimbo(inicio, ctx);
   const auto indices = listar_indices(repo, ctx);
   // The local time as it is, even when it sorts before stamps already
   // there (a clock set back, a zone further west, the repeated autumn hour,

@@ -266,7 +266,7 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
     if (auto r = criar_pastas(para.string(), 0777, s); !r) return std::unexpected(r.error());
   }
 
-  registrar_diario(diario, NivelDiario::Info, "restaurar",
+  registrar_diario(diario, s, NivelDiario::Info, "restaurar",
                    nucleo::frase("diario-restaurando",
                                  {{"n", static_cast<double>(n)}, {"data", indice->carimbo}}));
 
@@ -554,12 +554,12 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
 
   relatar(progresso, n, n, "");
   if (!r.falhas.empty()) {
-    registrar_diario(diario, NivelDiario::Aviso, "restaurar",
+    registrar_diario(diario, s, NivelDiario::Aviso, "restaurar",
                      nucleo::frase("diario-restaurados-falhas",
                                    {{"n", static_cast<double>(r.restaurados)},
                                     {"falhas", static_cast<double>(r.falhas.size())}}));
   } else {
-    registrar_diario(diario, NivelDiario::Ok, "restaurar",
+    registrar_diario(diario, s, NivelDiario::Ok, "restaurar",
                      nucleo::frase("diario-restaurados", {{"n", static_cast<double>(r.restaurados)},
                                                           {"iguais", static_cast<double>(r.iguais)}}));
   }
@@ -567,8 +567,8 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
   Execucao e;
   e.tipo = TipoExecucao::Restauro;
   e.destino = nucleo::utf8_substituir(repo.caminho.string());
-  e.inicio = rfc3339_local(inicio);
-  e.fim = rfc3339_local(s.agora());
+  e.inicio = rfc3339_local(inicio, s);
+  e.fim = rfc3339_local(s.agora(), s);
   e.ok = r.falhas.empty();
   e.arquivos = r.restaurados;
   e.bytes = r.bytes;

@@ -63,7 +63,7 @@ std::expected<DesfechoTeste, ErroCofre> testar_destino(const Config& config, con
 
   DesfechoTeste d;
   if (indice->arquivos.empty()) {
-    registrar_diario(diario, NivelDiario::Aviso, "teste", nucleo::frase("diario-teste-vazio"));
+    registrar_diario(diario, s, NivelDiario::Aviso, "teste", nucleo::frase("diario-teste-vazio"));
     return d;
   }
 
@@ -110,12 +110,12 @@ std::expected<DesfechoTeste, ErroCofre> testar_destino(const Config& config, con
 
   d.ok = d.conferidos > 0 && d.problemas.empty();
   if (d.ok) {
-    registrar_diario(diario, NivelDiario::Ok, "teste",
+    registrar_diario(diario, s, NivelDiario::Ok, "teste",
                      nucleo::frase("diario-teste-ok",
                                    {{"n", static_cast<double>(d.conferidos)},
                                     {"tamanho", nucleo::formatar_tamanho(d.bytes)}}));
   } else {
-    registrar_diario(diario, NivelDiario::Erro, "teste",
+    registrar_diario(diario, s, NivelDiario::Erro, "teste",
                      nucleo::frase("diario-teste-falhou",
                                    {{"n", static_cast<double>(d.problemas.size())}}));
   }
@@ -180,8 +180,8 @@ std::vector<ResultadoTeste> executar_teste(const Config& config, const Plano& pl
     Execucao e;
     e.tipo = TipoExecucao::Teste;
     e.destino = rotulo;
-    e.inicio = rfc3339_local(inicio);
-    e.fim = rfc3339_local(s.agora());
+    e.inicio = rfc3339_local(inicio, s);
+    e.fim = rfc3339_local(s.agora(), s);
     ResultadoTeste resultado{rotulo, DesfechoTeste{}};
     if (desfecho) {
       e.ok = desfecho->ok;

@@ -1,6 +1,9 @@
 #include "cofre/diario.h"
 
-#include <ctime>
+#include <cstdio>
+
+#include "cofre/hora.h"
+#include "cofre/sistema.h"
 
 namespace cofre {
 
@@ -14,20 +17,23 @@ std::string_view nome_nivel(NivelDiario nivel) {
   return "info";
 }
 
-std::string hora_diario(std::chrono::system_clock::time_point instante) {
-  std::time_t t = std::chrono::system_clock::to_time_t(instante);
-  // to_time_t truncates toward zero; a line's second is the one it lies in.
-  if (std::chrono::system_clock::from_time_t(t) > instante) --t;
-  std::tm local{};
-  localtime_r(&t, &local);
+std::string hora_diario(std::chrono::system_clock::time_point instante, Sistema& sistema) {
+  namespace ch = std::chrono;
+  const ch::local_seconds local = segundos_locais(instante, sistema);
+  const auto dia = ch::floor<ch::days>(local);
+  const ch::year_month_day ymd{dia};
+  const ch::hh_mm_ss hms{local - dia};
   char hora[32];
-  std::size_t n = std::strftime(hora, sizeof hora, "%Y-%m-%d %H:%M:%S", &local);
-  return std::string(hora, n);
+  const int n = std::snprintf(hora, sizeof hora, "%04d-%02u-%02u %02d:%02d:%02d", int(ymd.year()),
+                              unsigned(ymd.month()), unsigned(ymd.day()),
+                              int(hms.hours().count()), int(hms.minutes().count()),
+                              int(hms.seconds().count()));
+  return std::string(hora, static_cast<std::size_t>(n));
 }
 
-void registrar_diario(Diario& diario, NivelDiario nivel, std::string_view etapa,
-                      std::string mensagem) {
-  LinhaDiario linha{hora_diario(std::chrono::system_clock::now()), nivel, std::string(etapa),
+void registrar_diario(Diario& diario, Sistema& sistema, NivelDiario nivel,
+                      std::string_view etapa, std::string mensagem) {
+  LinhaDiario linha{hora_diario(sistema.agora(), sistema), nivel, std::string(etapa),
                     std::move(mensagem)};
   if (diario.ouvinte) diario.ouvinte(linha);
   diario.linhas.push_back(std::move(linha));

@@ -2,17 +2,20 @@
 
 #include <charconv>
 #include <cstdio>
-#include <ctime>
+
+#include "cofre/sistema.h"
 
 namespace cofre {
 
 namespace ch = std::chrono;
 
-HoraLocal hora_local(Instante instante) {
-  std::time_t t = ch::system_clock::to_time_t(ch::floor<ch::seconds>(instante));
-  std::tm tm{};
-  if (localtime_r(&t, &tm) == nullptr) return {instante, ch::seconds{0}};
-  return {instante, ch::seconds{tm.tm_gmtoff}};
+HoraLocal hora_local(Instante instante, Sistema& sistema) {
+  return {instante, sistema.deslocamento_utc(instante)};
+}
+
+ch::local_seconds segundos_locais(Instante instante, Sistema& sistema) {
+  const auto segundo = ch::floor<ch::seconds>(instante);
+  return ch::local_seconds{(segundo + sistema.deslocamento_utc(instante)).time_since_epoch()};
 }
 
 std::string formatar_rfc3339(const HoraLocal& hora) {
@@ -47,7 +50,9 @@ std::string formatar_rfc3339(const HoraLocal& hora) {
   return texto;
 }
 
-std::string rfc3339_local(Instante instante) { return formatar_rfc3339(hora_local(instante)); }
+std::string rfc3339_local(Instante instante, Sistema& sistema) {
+  return formatar_rfc3339(hora_local(instante, sistema));
+}
 
 namespace {
 
@@ -117,20 +122,6 @@ std::optional<HoraLocal> ler_rfc3339(std::string_view t) {
   const auto instante = local - ch::seconds{deslocamento};
   return HoraLocal{ch::time_point_cast<Instante::duration>(instante),
                    ch::seconds{deslocamento}};
-}
-
-namespace {
-
-class RelogioSistema final : public Relogio {
- public:
-  Instante agora() const override { return ch::system_clock::now(); }
-};
-
-}  // namespace
-
-const Relogio& relogio_do_sistema() {
-  static const RelogioSistema relogio;
-  return relogio;
 }
 
 }  // namespace cofre
