@@ -198,10 +198,9 @@ std::expected<Achado, ErroCofre> examinar(const Repo& repo, Modo modo) {
   // Current copies written after the state was last saved.
   bool estado_mudou = registro->has_value();
   const fs::path atual = repo.caminho / "atual";
-  struct stat st_atual;
   // Never through a link in its place: the temporary files removed below
   // would be the user's.
-  if (s.estado_link(atual.c_str(), &st_atual) == 0 && S_ISDIR(st_atual.st_mode)) {
+  if (e_pasta_sem_link(atual, s)) {
     auto r = percorrer_arvore(atual, s, [&](const fs::path& p, const struct stat& st) {
       if (!S_ISREG(st.st_mode)) return;
       if (p.filename().string().ends_with(".tbk-tmp")) {
