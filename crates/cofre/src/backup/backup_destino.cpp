@@ -101,11 +101,6 @@ std::optional<std::pair<dev_t, ino_t>> identidade_pasta(const fs::path& pasta, S
   return std::pair{st.st_dev, st.st_ino};
 }
 
-// The destination a repository lies on (see caminho_repo).
-std::string destino_do_repo(const fs::path& repo) {
-  return repo.parent_path().parent_path().parent_path().string();
-}
-
 }  // namespace
 
 void remover_pastas_vazias(const fs::path& pasta, Sistema& sistema) {
