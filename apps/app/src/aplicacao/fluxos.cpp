@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "aplicacao/repo_do_plano.h"
 #include "cofre/agenda.h"
 #include "cofre/chaves.h"
 #include "cofre/cripto.h"
@@ -19,12 +18,6 @@
 namespace app {
 
 namespace {
-
-// Whether `id` would share its folders (repository, key, history, task)
-// with the plan id `outro`.
-bool mesmo_nome_seguro(std::string_view id, std::string_view outro) {
-  return cofre::nome_seguro(id) == cofre::nome_seguro(outro);
-}
 
 // The repository of the plan on the first destination that already holds
 // one, opened with the password; none when no destination holds one.
@@ -43,6 +36,17 @@ std::expected<std::optional<cofre::Repo>, std::string> abrir_com_senha(
 }
 
 }  // namespace
+
+std::expected<cofre::Plano, std::string> achar_plano(const cofre::Config& config,
+                                                     std::string_view id) {
+  for (const auto& p : config.planos)
+    if (p.id == id) return p;
+  return std::unexpected(nucleo::frase("app-plano-sumiu"));
+}
+
+bool mesmo_nome_seguro(std::string_view id, std::string_view outro) {
+  return cofre::nome_seguro(id) == cofre::nome_seguro(outro);
+}
 
 std::expected<PlanoCarregado, std::string> carregar_plano(std::string_view id,
                                                           const cofre::Contexto& ctx) {

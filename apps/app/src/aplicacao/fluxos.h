@@ -27,6 +27,15 @@ struct PlanoCarregado {
   cofre::Plano plano;
 };
 
+// The first plan of the configuration whose id is `id` byte for byte, or
+// the text of "app-plano-sumiu".
+std::expected<cofre::Plano, std::string> achar_plano(const cofre::Config& config,
+                                                     std::string_view id);
+
+// Whether the plan ids `id` and `outro` would share their folders
+// (repository, key, history, task): their safe names are the same.
+bool mesmo_nome_seguro(std::string_view id, std::string_view outro);
+
 // Reads config.json and finds the plan `id` (byte for byte). Fails with the
 // text of "app-config-ler" or of "app-plano-sumiu".
 std::expected<PlanoCarregado, std::string> carregar_plano(std::string_view id,
