@@ -62,8 +62,10 @@ std::expected<PlanoGravado, std::string> salvar_plano(cofre::Plano plano,
                                                       const std::filesystem::path& executavel,
                                                       const cofre::Contexto& ctx) {
   // The whole load, change and save holds the lock, so a plan saved by
-  // another command meanwhile is not lost.
+  // another command meanwhile is not lost; without it nothing is changed.
   auto trava = cofre::travar_config(ctx);
+  if (!trava)
+    return std::unexpected(nucleo::frase("app-config-salvar", {{"erro", trava.error().texto()}}));
   auto config = cofre::ler_config(ctx);
   if (!config) return std::unexpected(cofre::mostrar_erro(config.error()));
   const auto& planos = config->planos;
@@ -133,8 +135,10 @@ std::expected<PlanoGravado, std::string> salvar_plano(cofre::Plano plano,
 std::expected<void, std::string> remover_plano(std::string_view id, const cofre::Contexto& ctx) {
   bool partilhado = false;
   {
-    // Held from the load to the save; a failure to lock is left to the save.
+    // Held from the load to the save, as when saving a plan; the save's own
+    // lock is another file's, so a failure here would not show there.
     auto trava = cofre::travar_config(ctx);
+    if (!trava) return std::unexpected(trava.error().texto());
     auto config = cofre::ler_config(ctx);
     if (!config) return std::unexpected(cofre::mostrar_erro(config.error()));
     std::erase_if(config->planos, [&](const cofre::Plano& p) { return p.id == id; });

@@ -48,7 +48,8 @@ struct PlanoGravado {
   std::vector<std::string> avisos;
 };
 
-// Saves `plano` under the configuration's lock: a new plan (empty id) gets
+// Saves `plano` under the configuration's lock (a failure to take it is the
+// text of "app-config-salvar", and nothing is changed): a new plan (empty id) gets
 // the smallest free "plano-N" and the creation time; an id sharing its
 // folders with another plan's is refused; the plan is validated; an
 // encrypted plan without a remembered key gets one (from a backup already on
@@ -61,7 +62,8 @@ std::expected<PlanoGravado, std::string> salvar_plano(cofre::Plano plano,
 
 // Removes every plan with the id from config.json; then, unless another plan
 // still shares its folders, deletes its task, remembered key and history.
-// Fails with the text of "app-config-ler" or the save's I/O error text.
+// Fails with the text of "app-config-ler", or the I/O error text of the
+// configuration's lock or of the save.
 std::expected<void, std::string> remover_plano(std::string_view id, const cofre::Contexto& ctx);
 
 // Checks `senha` against the plan's backup on the first destination that
