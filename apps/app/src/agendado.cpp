@@ -8,7 +8,6 @@
 #include "cofre/config.h"
 #include "cofre/diario.h"
 #include "cofre/erro.h"
-#include "cofre/nome_seguro.h"
 #include "cofre/volume.h"
 #include "aplicacao/fluxos.h"
 #include "entrada.h"
@@ -52,18 +51,16 @@ int rodar_agendado(std::string_view id, const cofre::Contexto& ctx) {
   auto config = cofre::ler_config(ctx);
   if (!config) return AGENDADO_SEM_PLANO;
 
-  auto achado = std::ranges::find(config->planos, id, &cofre::Plano::id);
-  if (achado == config->planos.end()) {
+  auto achado = achar_plano(*config, id);
+  if (!achado) {
     // The plan was removed but its task stayed: the task removes itself,
     // unless its name is also a remaining plan's (ids made safe alike).
-    const std::string nome = cofre::nome_seguro(id);
-    if (std::ranges::none_of(config->planos, [&](const cofre::Plano& p) {
-          return cofre::nome_seguro(p.id) == nome;
-        }))
+    if (std::ranges::none_of(config->planos,
+                             [&](const cofre::Plano& p) { return mesmo_nome_seguro(p.id, id); }))
       (void)cofre::desagendar(id, ctx);
     return AGENDADO_SEM_PLANO;
   }
-  const cofre::Plano plano = *achado;
+  const cofre::Plano plano = std::move(*achado);
 
   if (!algum_destino_presente(plano)) {
     notificar(nucleo::frase("aviso-sem-destino", {{"plano", plano.nome}}));

@@ -2,6 +2,7 @@
 // call them: on the context they are handed.
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 
 #include "aplicacao/fluxos.h"
 #include "cofre/chaves.h"
@@ -160,6 +161,68 @@ TEST_F(Fluxos, CarregarPlanoSumidoOuConfigIlegivel) {
   r = carregar_plano("p1", ctx);
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().starts_with(frase("app-config-ler", {{"erro", ""}}))) << r.error();
+}
+
+// The lock of config.json's changes failing at its open or at its flock;
+// every other open and flock, the folder lock of the save among them, goes
+// through.
+class TravaConfigFalha final : public cofre::SistemaEnvolvido {
+ public:
+  TravaConfigFalha(cofre::Sistema& alvo, bool na_abertura)
+      : SistemaEnvolvido(alvo), na_abertura_(na_abertura) {}
+  int abrir(const char* c, int f, mode_t m = 0) override {
+    const bool trava = std::string_view(c).ends_with("/.config.trava");
+    if (trava && na_abertura_) {
+      errno = EIO;
+      return -1;
+    }
+    const int fd = SistemaEnvolvido::abrir(c, f, m);
+    if (trava) fd_trava_ = fd;
+    return fd;
+  }
+  int travar(int fd, int op) override {
+    if (fd != fd_trava_) return SistemaEnvolvido::travar(fd, op);
+    fd_trava_ = -1;  // the number may be reused once it is closed
+    errno = ENOLCK;
+    return -1;
+  }
+
+ private:
+  bool na_abertura_;
+  int fd_trava_ = -1;
+};
+
+// Without the lock a plan saved meanwhile by another command could be lost:
+// saving and removing refuse before changing anything.
+TEST_F(Fluxos, SemATravaDaConfigNadaMuda) {
+  for (const bool na_abertura : {true, false}) {
+    SCOPED_TRACE(na_abertura ? "open" : "flock");
+    salvar({plano("p1", "P", {pasta("o")}, {pasta("d")})});
+    cofre::Execucao e;
+    e.inicio = e.fim = "2026-01-01T00:00:00+00:00";
+    ASSERT_TRUE(cofre::anexar_historico("p1", e, ctx));
+    TravaConfigFalha falho(*sistema, na_abertura);
+    const cofre::Contexto sem_trava{falho};
+    const std::string erro = cofre::ErroIo::do_sistema(na_abertura ? EIO : ENOLCK).texto();
+
+    auto p = plano("", "Novo", {origem("o", 1)}, {pasta("d")});
+    p.criptografado = true;
+    auto r = app::salvar_plano(p, "segredo", raiz / "tavori-backup", sem_trava);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), frase("app-config-salvar", {{"erro", erro}}));
+    EXPECT_FALSE(cofre::carregar_chave_guardada("plano-1", ctx));  // no key made either
+
+    auto removido = remover_plano("p1", sem_trava);
+    ASSERT_FALSE(removido);
+    EXPECT_EQ(removido.error(), erro);
+    EXPECT_EQ(cofre::ler_historico("p1", ctx).size(), 1u);
+
+    const auto c = cofre::carregar_config(ctx);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->planos.size(), 1u);
+    EXPECT_EQ(c->planos[0].id, "p1");
+    cofre::remover_historico("p1", ctx);
+  }
 }
 
 // A system whose configuration folder is not the environment's and whose

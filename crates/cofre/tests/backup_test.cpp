@@ -115,14 +115,14 @@ void confere_todas_as_datas(const Repo& repo) {
   auto datas = listar_indices(repo.caminho, ctx_real());
   ASSERT_FALSE(datas.empty());
   std::vector<std::uint8_t> buffer(1048576);
-  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  Sha256Corrente sha;
   for (const auto& data : datas) {
     auto indice = ler_indice(repo.caminho, data, ctx_real());
     ASSERT_TRUE(indice.has_value()) << data;
     for (const auto& [k, e] : indice->arquivos) {
       auto p = localizar_guardado(loc, k, e.sha256.texto(), data);
       ASSERT_TRUE(p.has_value()) << data << " " << k;
-      auto h = ler_guardado(repo, *p, buffer, sha.get());
+      auto h = ler_guardado(repo, *p, buffer, sha);
       ASSERT_TRUE(h.has_value()) << *p;
       EXPECT_EQ(h->first, e.sha256) << data << " " << k;
       EXPECT_EQ(h->second, e.tamanho) << data << " " << k;

@@ -92,6 +92,7 @@ TEST_F(Repositorio, CaminhoUsaNomesSeguros) {
             "/media/ana/HD/Tavori Backup/PC da Ana_2/plano_1");
   EXPECT_EQ(caminho_repo("/media/ana/HD/", "..", "").string(),
             "/media/ana/HD/Tavori Backup/backup/backup");
+  EXPECT_EQ(destino_do_repo(caminho_repo("/media/ana/HD", "PC da Ana/2", "plano:1")), "/media/ana/HD");
 }
 
 TEST_F(Repositorio, PrimeiroPrepararCriaSoOEssencial) {

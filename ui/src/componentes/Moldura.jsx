@@ -2,9 +2,10 @@
 import { Languages, ChevronDown, Sun, Moon, ShieldCheck, RotateCcw, Plus } from 'lucide-preact';
 import { IDIOMAS, traduzir } from '../servicos/idioma.js';
 import { nivel_de } from '../servicos/niveis.js';
-import { useEffect, useState } from 'preact/hooks';
+import { useState } from 'preact/hooks';
 import { controlar_janela, usar_janela } from '../ponte.js';
 import * as protocolo from '../protocolo.js';
+import { useEvento } from '../ganchos/evento.js';
 import logo from '../imagens/logo.png';
 
 export function Marca() {
@@ -130,18 +131,7 @@ const BORDAS = ['n', 's', 'e', 'w', 'ne', 'nw', 'se', 'sw'];
  */
 export function Bordas() {
   const [maximizada, setMaximizada] = useState(false);
-  useEffect(() => {
-    let vivo = true;
-    let parar = null;
-    protocolo.ouvir_janela((p) => setMaximizada(p?.maximizada === true)).then((f) => {
-      if (vivo) parar = f;
-      else f();
-    });
-    return () => {
-      vivo = false;
-      parar?.();
-    };
-  }, []);
+  useEvento(protocolo.ouvir_janela, (p) => setMaximizada(p?.maximizada === true));
   if (maximizada) return null;
   const iniciar = (borda) => (e) => {
     if (e.button !== 0) return;

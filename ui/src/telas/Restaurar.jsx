@@ -7,6 +7,7 @@ import {
 } from 'lucide-preact';
 import { escolher_pastas, texto_do_erro } from '../ponte.js';
 import * as protocolo from '../protocolo.js';
+import { useEvento } from '../ganchos/evento.js';
 import { traduzir } from '../servicos/idioma.js';
 import { isolar, texto_isolado } from '../servicos/caminhos.js';
 import {
@@ -117,16 +118,11 @@ export function Restaurar({ painel, id: idDado = null }) {
 
   useEffect(() => {
     vivo.current = true;
-    let fim = null;
-    protocolo.ouvir_restauro((p) => relatar({ tipo: 'progresso', progresso: p })).then(
-      (f) => (vivo.current ? (fim = f) : f()),
-      () => {},
-    );
     return () => {
       vivo.current = false;
-      if (fim) fim();
     };
   }, []);
+  useEvento(protocolo.ouvir_restauro, (p) => relatar({ tipo: 'progresso', progresso: p }));
 
   // Dates of the chosen plan and destination; a late answer of an older request is dropped.
   useEffect(() => {

@@ -3,6 +3,7 @@ import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { ArrowRight, CircleCheck, OctagonAlert, ShieldCheck, Square, TriangleAlert } from 'lucide-preact';
 import { texto_do_erro } from '../ponte.js';
 import * as protocolo from '../protocolo.js';
+import { useEvento } from '../ganchos/evento.js';
 import { traduzir } from '../servicos/idioma.js';
 import { isolar } from '../servicos/caminhos.js';
 import {
@@ -93,36 +94,32 @@ export function Rodando({ tipo, id, plano, ir, terminou }) {
   const [erro, setErro] = useState(null);
   const [parado, setParado] = useState(false);
 
+  // Events can come faster than frames: the screen takes what came once per
+  // frame. Made by the job's effect below; the subscriptions come first, so
+  // they hear the job's first events.
+  const acumulador = useRef(/** @type {ReturnType<typeof criar_acumulador> | null} */ (null));
+  useEvento(protocolo.ouvir_progresso, (p) => {
+    if (p && p.plano === id) acumulador.current?.por(p.andamento);
+  });
+  useEvento(protocolo.ouvir_diario, (linha) => acumulador.current?.anexar(linha));
+
   // The job starts once per visit; answers and events after leaving are dropped.
   // It is asked for before the screen can take a click: a Stop pressed at once
   // then reaches the back-end after the job's start, which clears the stop flag.
   useLayoutEffect(() => {
     let vivo = true;
-    const fins = [];
-    const inscrever = (evento, tratar) => {
-      evento((p) => vivo && tratar(p)).then(
-        (fim) => (vivo ? fins.push(fim) : fim()),
-        () => {},
-      );
-    };
-    // Events can come faster than frames: the screen takes what came once per frame.
-    const acumulador = criar_acumulador((novo, linhas, n) => {
+    acumulador.current = criar_acumulador((novo, linhas, n) => {
       if (!vivo) return;
       if (novo) setAndamento(novo.valor);
       if (n > 0) setDiario((d) => ({ linhas: anexar_linhas(d.linhas, linhas), total: d.total + n }));
     });
-    inscrever(protocolo.ouvir_progresso, (p) => {
-      if (p && p.plano === id) acumulador.por(p.andamento);
-    });
-    inscrever(protocolo.ouvir_diario, (linha) => acumulador.anexar(linha));
     (tipo === 'teste' ? protocolo.testar(id) : protocolo.fazer_backup(id)).then(
       (r) => vivo && setResultado(r ?? []),
       (e) => vivo && setErro(texto_do_erro(e)),
     ).then(() => vivo && terminou?.());
     return () => {
       vivo = false;
-      acumulador.cancelar();
-      for (const fim of fins) fim();
+      acumulador.current.cancelar();
     };
     // Once per visit: the route gives this screen a fresh key for each job.
     // eslint-disable-next-line react-hooks/exhaustive-deps

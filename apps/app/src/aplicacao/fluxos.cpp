@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "aplicacao/repo_do_plano.h"
 #include "cofre/agenda.h"
 #include "cofre/chaves.h"
 #include "cofre/cripto.h"
@@ -19,12 +18,6 @@
 namespace app {
 
 namespace {
-
-// Whether `id` would share its folders (repository, key, history, task)
-// with the plan id `outro`.
-bool mesmo_nome_seguro(std::string_view id, std::string_view outro) {
-  return cofre::nome_seguro(id) == cofre::nome_seguro(outro);
-}
 
 // The repository of the plan on the first destination that already holds
 // one, opened with the password; none when no destination holds one.
@@ -44,6 +37,17 @@ std::expected<std::optional<cofre::Repo>, std::string> abrir_com_senha(
 
 }  // namespace
 
+std::expected<cofre::Plano, std::string> achar_plano(const cofre::Config& config,
+                                                     std::string_view id) {
+  for (const auto& p : config.planos)
+    if (p.id == id) return p;
+  return std::unexpected(nucleo::frase("app-plano-sumiu"));
+}
+
+bool mesmo_nome_seguro(std::string_view id, std::string_view outro) {
+  return cofre::nome_seguro(id) == cofre::nome_seguro(outro);
+}
+
 std::expected<PlanoCarregado, std::string> carregar_plano(std::string_view id,
                                                           const cofre::Contexto& ctx) {
   auto config = cofre::ler_config(ctx);
@@ -58,8 +62,10 @@ std::expected<PlanoGravado, std::string> salvar_plano(cofre::Plano plano,
                                                       const std::filesystem::path& executavel,
                                                       const cofre::Contexto& ctx) {
   // The whole load, change and save holds the lock, so a plan saved by
-  // another command meanwhile is not lost.
+  // another command meanwhile is not lost; without it nothing is changed.
   auto trava = cofre::travar_config(ctx);
+  if (!trava)
+    return std::unexpected(nucleo::frase("app-config-salvar", {{"erro", trava.error().texto()}}));
   auto config = cofre::ler_config(ctx);
   if (!config) return std::unexpected(cofre::mostrar_erro(config.error()));
   const auto& planos = config->planos;
@@ -129,8 +135,10 @@ std::expected<PlanoGravado, std::string> salvar_plano(cofre::Plano plano,
 std::expected<void, std::string> remover_plano(std::string_view id, const cofre::Contexto& ctx) {
   bool partilhado = false;
   {
-    // Held from the load to the save; a failure to lock is left to the save.
+    // Held from the load to the save, as when saving a plan; the save's own
+    // lock is another file's, so a failure here would not show there.
     auto trava = cofre::travar_config(ctx);
+    if (!trava) return std::unexpected(trava.error().texto());
     auto config = cofre::ler_config(ctx);
     if (!config) return std::unexpected(cofre::mostrar_erro(config.error()));
     std::erase_if(config->planos, [&](const cofre::Plano& p) { return p.id == id; });

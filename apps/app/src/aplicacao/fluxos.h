@@ -27,6 +27,15 @@ struct PlanoCarregado {
   cofre::Plano plano;
 };
 
+// The first plan of the configuration whose id is `id` byte for byte, or
+// the text of "app-plano-sumiu".
+std::expected<cofre::Plano, std::string> achar_plano(const cofre::Config& config,
+                                                     std::string_view id);
+
+// Whether the plan ids `id` and `outro` would share their folders
+// (repository, key, history, task): their safe names are the same.
+bool mesmo_nome_seguro(std::string_view id, std::string_view outro);
+
 // Reads config.json and finds the plan `id` (byte for byte). Fails with the
 // text of "app-config-ler" or of "app-plano-sumiu".
 std::expected<PlanoCarregado, std::string> carregar_plano(std::string_view id,
@@ -39,7 +48,8 @@ struct PlanoGravado {
   std::vector<std::string> avisos;
 };
 
-// Saves `plano` under the configuration's lock: a new plan (empty id) gets
+// Saves `plano` under the configuration's lock (a failure to take it is the
+// text of "app-config-salvar", and nothing is changed): a new plan (empty id) gets
 // the smallest free "plano-N" and the creation time; an id sharing its
 // folders with another plan's is refused; the plan is validated; an
 // encrypted plan without a remembered key gets one (from a backup already on
@@ -52,7 +62,8 @@ std::expected<PlanoGravado, std::string> salvar_plano(cofre::Plano plano,
 
 // Removes every plan with the id from config.json; then, unless another plan
 // still shares its folders, deletes its task, remembered key and history.
-// Fails with the text of "app-config-ler" or the save's I/O error text.
+// Fails with the text of "app-config-ler", or the I/O error text of the
+// configuration's lock or of the save.
 std::expected<void, std::string> remover_plano(std::string_view id, const cofre::Contexto& ctx);
 
 // Checks `senha` against the plan's backup on the first destination that

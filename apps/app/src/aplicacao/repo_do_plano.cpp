@@ -6,13 +6,6 @@
 
 namespace app {
 
-std::expected<cofre::Plano, std::string> achar_plano(const cofre::Config& config,
-                                                     std::string_view id) {
-  for (const auto& p : config.planos)
-    if (p.id == id) return p;
-  return std::unexpected(nucleo::frase("app-plano-sumiu"));
-}
-
 std::expected<cofre::Repo, std::string> abrir_repo_do_plano(std::string_view id,
                                                            std::uint64_t destino,
                                                            const cofre::Contexto& ctx) {

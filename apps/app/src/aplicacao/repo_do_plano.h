@@ -13,11 +13,6 @@
 
 namespace app {
 
-// The first plan of the configuration whose id is `id` byte for byte, or
-// the text of "app-plano-sumiu".
-std::expected<cofre::Plano, std::string> achar_plano(const cofre::Config& config,
-                                                     std::string_view id);
-
 // Reads config.json, finds the plan and opens its repository on destination
 // `destino` without writing anything: the repository must already exist.
 // Fails with one translated text ("app-config-ler", "app-plano-sumiu",

@@ -65,6 +65,8 @@ struct Acesso {
 // destination / "Tavori Backup" / nome_seguro(computer) / nome_seguro(plan id).
 std::filesystem::path caminho_repo(std::string_view destino, std::string_view computador,
                                    std::string_view plano_id);
+// The destination a repository folder made by caminho_repo lies on.
+std::string destino_do_repo(const std::filesystem::path& repo);
 
 // Reads a description file. Open failures come back unchanged (so a missing
 // file can be told apart); read and parse faults as invalid data with the

@@ -23,6 +23,7 @@
 #include "repositorio/registro.h"
 #include "nucleo/idioma.h"
 #include "plataforma/montagem.h"
+#include "plataforma/pasta.h"
 #include "nucleo/utf8.h"
 
 namespace cofre {
@@ -36,11 +37,7 @@ void remover_vazias_abaixo(const fs::path& pasta, Sistema& s) {
   (void)s.listar(pasta.c_str(), entradas);  // what was listed is enough
   for (const auto& e : entradas) {
     const fs::path filha = pasta / e.nome;
-    if (e.tipo != DT_DIR) {
-      struct stat st;
-      if (e.tipo != DT_UNKNOWN || s.estado_link(filha.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        continue;
-    }
+    if (e.tipo != DT_DIR && (e.tipo != DT_UNKNOWN || !e_pasta_sem_link(filha, s))) continue;
     remover_vazias_abaixo(filha, s);
     s.remover_pasta(filha.c_str());  // fails, as it should, when not empty
   }
@@ -104,17 +101,11 @@ std::optional<std::pair<dev_t, ino_t>> identidade_pasta(const fs::path& pasta, S
   return std::pair{st.st_dev, st.st_ino};
 }
 
-// The destination a repository lies on (see caminho_repo).
-std::string destino_do_repo(const fs::path& repo) {
-  return repo.parent_path().parent_path().parent_path().string();
-}
-
 }  // namespace
 
 void remover_pastas_vazias(const fs::path& pasta, Sistema& sistema) {
-  struct stat st;
   // A link in its place leads out of the repository.
-  if (sistema.estado_link(pasta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  if (!e_pasta_sem_link(pasta, sistema)) return;
   remover_vazias_abaixo(pasta, sistema);
 }
 

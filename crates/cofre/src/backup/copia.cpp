@@ -108,7 +108,7 @@ TrabalhoCopia::TrabalhoCopia(const Repo& repo_, std::string carimbo_, MapaEstado
       progresso(progresso_) {}
 
 Ferramentas::Ferramentas()
-    : buffer(TAMANHO_BUFFER_COPIA), sha(EVP_MD_CTX_new(), EVP_MD_CTX_free) {}
+    : buffer(TAMANHO_BUFFER_COPIA) {}
 
 void TrabalhoCopia::anotar_estado(const std::string& chave) {
   if (!registro) return;
@@ -128,11 +128,9 @@ fs::path caminho_tmp_copia(const fs::path& caminho) {
     return caminho.parent_path() / ("." + nome + ".tbk-tmp");
   // The long form would not fit in a name: a short one in the same folder,
   // still ending in ".tbk-tmp" so the cleanup of unfinished runs finds it.
-  std::uint8_t digest[32];
-  unsigned int tamanho = 0;
-  EVP_Digest(nome.data(), nome.size(), digest, &tamanho, EVP_sha256(), nullptr);
-  return caminho.parent_path() /
-         ("." + sha256_hex(std::span<const std::uint8_t, 32>(digest, 32)).substr(0, 16) + ".tbk-tmp");
+  Sha256Corrente sha;
+  sha.juntar(nome.data(), nome.size());
+  return caminho.parent_path() / ("." + sha.hex().substr(0, 16) + ".tbk-tmp");
 }
 
 std::string classificar_problema(const ErroIo& erro) {
@@ -161,32 +159,11 @@ std::string classificar_problema(const ErroIo& erro) {
   return erro.texto();
 }
 
-namespace {
-
-std::expected<std::pair<std::string, std::uint64_t>, ErroIo> resumir(
-    std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> leitor,
-    std::vector<std::uint8_t>& buffer, EVP_MD_CTX* sha) {
-  if (!leitor) return std::unexpected(leitor.error());
-  EVP_DigestInit_ex(sha, EVP_sha256(), nullptr);
-  std::uint64_t lidos = 0;
-  for (;;) {
-    auto k = (*leitor)->ler(std::span<std::uint8_t>(buffer));
-    if (!k) return std::unexpected(k.error());
-    if (*k == 0) break;
-    EVP_DigestUpdate(sha, buffer.data(), *k);
-    lidos += *k;
-  }
-  std::uint8_t digest[32];
-  unsigned int tamanho_digest = 0;
-  EVP_DigestFinal_ex(sha, digest, &tamanho_digest);
-  return std::pair{sha256_hex(std::span<const std::uint8_t, 32>(digest, 32)), lidos};
-}
-
-}  // namespace
-
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> ler_guardado(
-    const Repo& repo, const fs::path& caminho, std::vector<std::uint8_t>& buffer, EVP_MD_CTX* sha) {
-  return resumir(abrir_guardado(repo, caminho), buffer, sha);
+    const Repo& repo, const fs::path& caminho, std::vector<std::uint8_t>& buffer, Sha256Corrente& sha) {
+  auto leitor = abrir_guardado(repo, caminho);
+  if (!leitor) return std::unexpected(leitor.error());
+  return resumir_guardado(**leitor, buffer, sha);
 }
 
 namespace {
@@ -203,7 +180,7 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario
     cifra.emplace(std::move(*e));
   }
   auto& sistema = t.sis();
-  EVP_DigestInit_ex(f.sha.get(), EVP_sha256(), nullptr);
+  f.sha.iniciar();
   // A file another program appends to as fast as it is read would never
   // reach its end: reading stops one buffer past the size it had when
   // opened, and the size check after the copy sees it changed.
@@ -217,7 +194,7 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario
     }
     if (r == 0) break;
     const auto lidos = static_cast<std::size_t>(r);
-    EVP_DigestUpdate(f.sha.get(), f.buffer.data(), lidos);
+    f.sha.juntar(f.buffer.data(), lidos);
     if (cifra) {
       auto w = cifra->escrever(std::span<const std::uint8_t>(f.buffer.data(), lidos));
       if (!w) return std::unexpected(w.error());
@@ -233,10 +210,7 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario
   if (cifra) {
     if (auto f = cifra->terminar(); !f) return std::unexpected(f.error());
   }
-  std::uint8_t digest[32];
-  unsigned int tamanho_digest = 0;
-  EVP_DigestFinal_ex(f.sha.get(), digest, &tamanho_digest);
-  return std::pair{sha256_hex(std::span<const std::uint8_t, 32>(digest, 32)), n};
+  return std::pair{f.sha.hex(), n};
 }
 
 // After the flush: drops the cached pages (the read-back must come from the
@@ -248,8 +222,9 @@ std::expected<void, ErroIo> fechar_e_conferir(const TrabalhoCopia& t, Ferramenta
   Descritor arquivo(t.sis(), saida);
   t.sis().descartar_cache(saida);
   if (t.sis().posicionar(saida, 0, SEEK_SET) != 0) return std::unexpected(do_errno());
-  auto lido = resumir(ler_guardado_de(t.repo.chave, arquivo.soltar(), t.sis()), f.buffer,
-                      f.sha.get());
+  auto leitor = ler_guardado_de(t.repo.chave, arquivo.soltar(), t.sis());
+  if (!leitor) return std::unexpected(leitor.error());
+  auto lido = resumir_guardado(**leitor, f.buffer, f.sha);
   if (!lido) return std::unexpected(lido.error());
   if (lido->second != n || lido->first != hash)
     return std::unexpected(ErroIo::da_frase(TipoErroIo::DadosInvalidos, "erro-copia-nao-confere"));
@@ -339,7 +314,7 @@ std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std:
   } else if (it == t.estado.end() && arquivo_simples(t.sis(), cur)) {
     // A copy the state does not know (the state was lost): older indices
     // may name it, so it is kept as a version like any previous copy.
-    if (auto lido = ler_guardado(t.repo, cur, t.ferramentas.buffer, t.ferramentas.sha.get())) anterior = lido->first;
+    if (auto lido = ler_guardado(t.repo, cur, t.ferramentas.buffer, t.ferramentas.sha)) anterior = lido->first;
   }
   if (!anterior) return std::optional<bool>(false);
   if (auto m = t.antes_de_mudar(); !m) return std::unexpected(m.error());

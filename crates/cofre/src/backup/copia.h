@@ -5,8 +5,6 @@
 // bookkeeping (the unfinished-run marker cannot be written) is returned.
 #pragma once
 
-#include <openssl/evp.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -28,6 +26,7 @@
 #include "cofre/erro_io.h"
 #include "cofre/estado.h"
 #include "cofre/repo.h"
+#include "formatos/container.h"
 #include "repositorio/versoes.h"
 
 namespace cofre {
@@ -40,7 +39,7 @@ inline constexpr std::size_t TAMANHO_BUFFER_COPIA = 1048576;
 struct Ferramentas {
   Ferramentas();
   std::vector<std::uint8_t> buffer;
-  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha;
+  Sha256Corrente sha;
 };
 
 // Working data of one run's copy phase; owned by the run.
@@ -220,7 +219,7 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> guardar_copia(
 // the caller reuses.
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> ler_guardado(
     const Repo& repo, const std::filesystem::path& caminho, std::vector<std::uint8_t>& buffer,
-    EVP_MD_CTX* sha);
+    Sha256Corrente& sha);
 
 // The problem text of a failed copy.
 std::string classificar_problema(const ErroIo& erro);

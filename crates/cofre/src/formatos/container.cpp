@@ -425,26 +425,49 @@ std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> ler_guardado_de(
   return leitor;
 }
 
+void Sha256Corrente::Liberar::operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+
+Sha256Corrente::Sha256Corrente() : ctx_(EVP_MD_CTX_new()) { iniciar(); }
+
+bool Sha256Corrente::iniciar() {
+  pronto_ = ctx_ && EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr) == 1;
+  return pronto_;
+}
+
+void Sha256Corrente::juntar(const void* dados, std::size_t n) {
+  if (pronto_) EVP_DigestUpdate(ctx_.get(), dados, n);
+}
+
+std::string Sha256Corrente::hex() {
+  if (!pronto_) return {};
+  pronto_ = false;
+  std::array<std::uint8_t, 32> digest{};
+  unsigned int len = 0;
+  if (EVP_DigestFinal_ex(ctx_.get(), digest.data(), &len) != 1) return {};
+  return sha256_hex(digest);
+}
+
+std::expected<std::pair<std::string, std::uint64_t>, ErroIo> resumir_guardado(
+    LeitorGuardado& leitor, std::span<std::uint8_t> buffer, Sha256Corrente& sha) {
+  if (!sha.iniciar()) return std::unexpected(ErroIo::outro("SHA-256 unavailable"));
+  std::uint64_t tamanho = 0;
+  for (;;) {
+    auto n = leitor.ler(buffer);
+    if (!n) return std::unexpected(n.error());
+    if (*n == 0) break;
+    sha.juntar(buffer.data(), *n);
+    tamanho += *n;
+  }
+  return std::pair{sha.hex(), tamanho};
+}
+
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> sha256_guardado(
     const std::optional<Chave>& chave, const std::filesystem::path& caminho, Sistema& s) {
   auto leitor = abrir_guardado(chave, caminho, s);
   if (!leitor) return std::unexpected(leitor.error());
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
-    return std::unexpected(ErroIo::outro("SHA-256 unavailable"));
+  Sha256Corrente sha;
   std::vector<std::uint8_t> buffer(TAMANHO_BLOCO);
-  std::uint64_t tamanho = 0;
-  for (;;) {
-    auto n = (*leitor)->ler(buffer);
-    if (!n) return std::unexpected(n.error());
-    if (*n == 0) break;
-    EVP_DigestUpdate(ctx.get(), buffer.data(), *n);
-    tamanho += *n;
-  }
-  std::array<std::uint8_t, 32> digest{};
-  unsigned int len = 0;
-  EVP_DigestFinal_ex(ctx.get(), digest.data(), &len);
-  return std::pair{sha256_hex(digest), tamanho};
+  return resumir_guardado(**leitor, buffer, sha);
 }
 
 std::string sha256_hex(std::span<const std::uint8_t, 32> digest) { return para_hex(digest); }

@@ -10,6 +10,8 @@
 // may be used on different threads at once.
 #pragma once
 
+#include <openssl/types.h>
+
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -92,6 +94,35 @@ std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> abrir_guardado(
 // its start; the reader takes it over (closed on failure too).
 std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> ler_guardado_de(
     const std::optional<Chave>& chave, int fd, Sistema& sistema);
+
+// A running SHA-256 over content handed in piece by piece. One object serves
+// content after content (`iniciar` before each), so a thread that hashes
+// many files keeps one context.
+class Sha256Corrente {
+ public:
+  Sha256Corrente();  // already started
+  // Starts over. False when OpenSSL cannot set the hash up; until a later
+  // start succeeds, pieces are dropped and `hex` gives "".
+  bool iniciar();
+  void juntar(const void* dados, std::size_t n);
+  void juntar(std::span<const std::uint8_t> dados) { juntar(dados.data(), dados.size()); }
+  // 64 lowercase hex digits of everything since the start; `iniciar` again
+  // before the next content.
+  std::string hex();
+
+ private:
+  struct Liberar {
+    void operator()(EVP_MD_CTX* ctx) const;
+  };
+  std::unique_ptr<EVP_MD_CTX, Liberar> ctx_;
+  bool pronto_ = false;
+};
+
+// Starts `sha` and reads `leitor` to its end through `buffer`: the content's
+// SHA-256 (as `sha256_hex`) and size. "SHA-256 unavailable" when the hash
+// cannot be set up.
+std::expected<std::pair<std::string, std::uint64_t>, ErroIo> resumir_guardado(
+    LeitorGuardado& leitor, std::span<std::uint8_t> buffer, Sha256Corrente& sha);
 
 // SHA-256 (as `sha256_hex`) and size of a stored copy's content, read
 // through `abrir_guardado` in 1 MiB pieces.

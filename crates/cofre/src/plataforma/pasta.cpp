@@ -30,6 +30,11 @@ bool e_arquivo(const std::filesystem::path& caminho, Sistema& sistema) {
   return sistema.estado(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool e_pasta_sem_link(const std::filesystem::path& caminho, Sistema& sistema) {
+  struct stat st;
+  return sistema.estado_link(caminho.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::expected<void, ErroIo> percorrer_arvore(
     const std::filesystem::path& pasta, Sistema& sistema,
     const std::function<void(const std::filesystem::path&, const struct stat&)>& visita) {
@@ -105,10 +110,8 @@ std::expected<bool, ErroIo> pastas_sem_links(const std::filesystem::path& raiz,
       continue;
     }
     const int erro = errno;
-    struct stat st;
     // Made meanwhile by another thread of the run.
-    if (erro != EEXIST || sistema.estado_link(caminho.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-      return falha(erro);
+    if (erro != EEXIST || !e_pasta_sem_link(caminho, sistema)) return falha(erro);
     feita = false;
   }
   return feita;

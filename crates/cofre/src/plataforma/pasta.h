@@ -25,6 +25,8 @@ std::optional<std::vector<std::string>> listar_nomes(const std::filesystem::path
 // file (never a FIFO, socket or device). Any failure counts as false.
 bool e_pasta(const std::filesystem::path& caminho, Sistema& sistema);
 bool e_arquivo(const std::filesystem::path& caminho, Sistema& sistema);
+// lstat(): true when the path names a real folder, never a link to one.
+bool e_pasta_sem_link(const std::filesystem::path& caminho, Sistema& sistema);
 
 // Walks the tree below `pasta` without following links, calling `visita`
 // with the path and lstat status of every entry that is not a folder. The

@@ -1,6 +1,5 @@
 #include "cofre/estado.h"
 
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstring>
@@ -405,14 +404,13 @@ std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& rep
 
 std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& repo,
                                                BaseEstado& base, const Contexto& ctx) {
-  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  EVP_DigestInit_ex(sha.get(), EVP_sha256(), nullptr);
+  Sha256Corrente sha;
   std::uint64_t tamanho = 0;
   bool achado = false;
   auto mapa = ler_estado_visto(
       repo, ctx,
       [&](const char* dados, std::size_t n) {
-        EVP_DigestUpdate(sha.get(), dados, n);
+        sha.juntar(dados, n);
         tamanho += n;
       },
       achado);
@@ -420,12 +418,9 @@ std::expected<MapaEstado, ErroCofre> ler_estado(const std::filesystem::path& rep
   if (!achado) {
     // No state file yet: the base is no bytes at all.
     tamanho = 0;
-    EVP_DigestInit_ex(sha.get(), EVP_sha256(), nullptr);
+    sha.iniciar();
   }
-  std::uint8_t digest[32];
-  unsigned int n = 0;
-  EVP_DigestFinal_ex(sha.get(), digest, &n);
-  base = BaseEstado{tamanho, sha256_hex(std::span<const std::uint8_t, 32>(digest, 32))};
+  base = BaseEstado{tamanho, sha.hex()};
   return mapa;
 }
 

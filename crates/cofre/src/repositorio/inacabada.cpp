@@ -189,7 +189,7 @@ std::expected<Achado, ErroCofre> examinar(const Repo& repo, Modo modo) {
     return achado;
   }
   std::vector<std::uint8_t> buffer(TAMANHO_BUFFER_COPIA);
-  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  Sha256Corrente sha;
   const __int128 referencia =
       std::max({mtime(s, marcador), mtime(s, repo.caminho / "estado.json"),
                 *registro ? (*registro)->desde : __int128(0)}) -
@@ -198,10 +198,9 @@ std::expected<Achado, ErroCofre> examinar(const Repo& repo, Modo modo) {
   // Current copies written after the state was last saved.
   bool estado_mudou = registro->has_value();
   const fs::path atual = repo.caminho / "atual";
-  struct stat st_atual;
   // Never through a link in its place: the temporary files removed below
   // would be the user's.
-  if (s.estado_link(atual.c_str(), &st_atual) == 0 && S_ISDIR(st_atual.st_mode)) {
+  if (e_pasta_sem_link(atual, s)) {
     auto r = percorrer_arvore(atual, s, [&](const fs::path& p, const struct stat& st) {
       if (!S_ISREG(st.st_mode)) return;
       if (p.filename().string().ends_with(".tbk-tmp")) {
@@ -211,7 +210,7 @@ std::expected<Achado, ErroCofre> examinar(const Repo& repo, Modo modo) {
       if (nanossegundos(st.st_mtim) < referencia) return;
       auto chave = chave_de(repo, atual, p);
       if (!chave) return;
-      auto lido = ler_guardado(repo, p, buffer, sha.get());
+      auto lido = ler_guardado(repo, p, buffer, sha);
       if (!lido) {
         // Unreadable: forget it, so the next copy pass stores it again.
         if (estado->erase(*chave) > 0) estado_mudou = true;
@@ -248,7 +247,7 @@ std::expected<Achado, ErroCofre> examinar(const Repo& repo, Modo modo) {
       if (!S_ISREG(st.st_mode)) return;
       auto chave = chave_de(repo, pasta, p);
       if (!chave || conteudo.contains(*chave)) return;
-      auto lido = ler_guardado(repo, p, buffer, sha.get());
+      auto lido = ler_guardado(repo, p, buffer, sha);
       if (!lido) return;  // unreadable: nothing to list it under
       conteudo[*chave] = lido->first;
       mudou = true;

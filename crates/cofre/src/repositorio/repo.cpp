@@ -139,6 +139,10 @@ std::filesystem::path caminho_repo(std::string_view destino, std::string_view co
          nome_seguro(plano_id);
 }
 
+std::string destino_do_repo(const std::filesystem::path& repo) {
+  return repo.parent_path().parent_path().parent_path().string();
+}
+
 std::string texto_info_repo(const InfoRepo& info) {
   json::SaidaTexto saida;
   json::Escritor e(saida, json::Forma::Bonita);

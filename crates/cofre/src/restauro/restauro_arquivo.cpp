@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -137,23 +136,18 @@ class Temporario {
 // byte count of everything it hands out.
 struct LeitorComHash {
   std::unique_ptr<LeitorGuardado> leitor;
-  EVP_MD_CTX* sha;
+  Sha256Corrente& sha;
   std::uint64_t contador = 0;
 
   std::expected<std::size_t, ErroIo> ler_com_hash(std::span<std::uint8_t> destino) {
     auto n = leitor->ler(destino);
     if (!n) return n;
-    EVP_DigestUpdate(sha, destino.data(), *n);
+    sha.juntar(destino.data(), *n);
     contador += *n;
     return n;
   }
 
-  std::string hex() {
-    std::array<std::uint8_t, 32> digest{};
-    unsigned int len = 0;
-    EVP_DigestFinal_ex(sha, digest.data(), &len);
-    return sha256_hex(digest);
-  }
+  std::string hex() { return sha.hex(); }
 };
 
 }  // namespace
@@ -267,9 +261,8 @@ std::expected<void, ErroIo> RestauroPendente::escrever(bool criar_pasta, Ferrame
                                      aberto.error().codigo_os == EISDIR ||
                                      aberto.error().codigo_os == ENXIO);
   if (!aberto) return std::unexpected(aberto.error());
-  LeitorComHash leitor{std::move(*aberto), f.sha.get()};
-  if (!leitor.sha || EVP_DigestInit_ex(leitor.sha, EVP_sha256(), nullptr) != 1)
-    return std::unexpected(ErroIo::outro("SHA-256 unavailable"));
+  LeitorComHash leitor{std::move(*aberto), f.sha};
+  if (!f.sha.iniciar()) return std::unexpected(ErroIo::outro("SHA-256 unavailable"));
 
   std::vector<std::uint8_t>& buffer = f.buffer;
   const std::size_t capacidade = buffer.size();

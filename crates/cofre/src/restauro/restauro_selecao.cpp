@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -61,9 +60,8 @@ std::expected<std::string, ErroIo> sha256_alvo(Sistema& s, const fs::path& alvo,
   if (!S_ISREG(aberto.st_mode))
     return std::unexpected(ErroIo::do_sistema(S_ISDIR(aberto.st_mode) ? EISDIR : ENXIO));
 
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
-    return std::unexpected(ErroIo::outro("SHA-256 unavailable"));
+  Sha256Corrente sha;
+  if (!sha.iniciar()) return std::unexpected(ErroIo::outro("SHA-256 unavailable"));
   std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[TAMANHO_LEITURA]);
   for (;;) {
     ssize_t n = s.ler(fd.get(), buffer.get(), TAMANHO_LEITURA);
@@ -72,12 +70,9 @@ std::expected<std::string, ErroIo> sha256_alvo(Sistema& s, const fs::path& alvo,
       return std::unexpected(ErroIo::do_sistema(errno));
     }
     if (n == 0) break;
-    EVP_DigestUpdate(ctx.get(), buffer.get(), static_cast<std::size_t>(n));
+    sha.juntar(buffer.get(), static_cast<std::size_t>(n));
   }
-  std::array<std::uint8_t, 32> digest{};
-  unsigned int len = 0;
-  EVP_DigestFinal_ex(ctx.get(), digest.data(), &len);
-  return sha256_hex(digest);
+  return sha.hex();
 }
 
 // The first free "stem (restored).ext", "stem (restored 2).ext", ... beside
