@@ -89,11 +89,16 @@ class Portao {
 };
 
 // The real system with a data folder (where the key secret lives) of the
-// test's own.
+// test's own, and a monotonic clock a test may set before the first command.
 class SistemaTeste final : public cofre::SistemaEnvolvido {
  public:
   explicit SistemaTeste(fs::path dados) : SistemaEnvolvido(cofre::sistema_real()), dados_(std::move(dados)) {}
   std::optional<std::string> pasta_dados() override { return dados_.string(); }
+  std::chrono::steady_clock::time_point monotonico() override {
+    return relogio ? relogio() : SistemaEnvolvido::monotonico();
+  }
+
+  std::function<std::chrono::steady_clock::time_point()> relogio;
 
  private:
   fs::path dados_;

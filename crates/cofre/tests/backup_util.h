@@ -121,6 +121,7 @@ class SistemaComFalhas : public SistemaEnvolvido {
   std::optional<uid_t> uid;                   // the user id, when set
   std::map<std::string, std::optional<std::string>> variaveis;  // environment overrides
   std::optional<std::string> montagens, previstas;  // mount tables, when set
+  bool sem_threads = false;  // no worker thread can be had: executar fails with EAGAIN
 
   // ---- the backup engine's usual faults, by source path
   std::map<std::string, int> erro_ao_abrir;  // path -> errno
@@ -237,6 +238,11 @@ class SistemaComFalhas : public SistemaEnvolvido {
   }
   std::optional<std::string> pasta_dados() override {
     return dados ? dados : SistemaEnvolvido::pasta_dados();
+  }
+  bool executar(std::move_only_function<void()> t) override {
+    if (!sem_threads) return SistemaEnvolvido::executar(std::move(t));
+    errno = EAGAIN;
+    return false;
   }
   std::optional<std::string> id_maquina() override {
     return maquina ? maquina : SistemaEnvolvido::id_maquina();

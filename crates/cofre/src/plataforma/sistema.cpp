@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plataforma/fios.h"
 #include "plataforma/pastas.h"
 
 namespace cofre {
@@ -213,6 +214,9 @@ class SistemaReal final : public Sistema {
   }
   std::string pasta_temporaria() override {
     return pastas::pasta_temporaria([this](const char* n) { return variavel(n); });
+  }
+  bool executar(std::move_only_function<void()> tarefa) override {
+    return plataforma::executar_no_conjunto(std::move(tarefa));
   }
 };
 
