@@ -25,8 +25,9 @@ constexpr std::chrono::seconds OCIOSO_MAXIMO{60};
 // process ends, and a forked child must not touch its parent's (its mutex
 // may have been held by a thread the child does not have).
 struct Conjunto {
-  explicit Conjunto(pid_t p) : pid(p) {}
+  Conjunto(pid_t p, Conjunto* a) : pid(p), anterior(a) {}
   const pid_t pid;
+  Conjunto* const anterior;  // the parent's, left alone (kept reachable)
   std::mutex m;
   std::condition_variable tem_tarefa;
   std::deque<Tarefa> fila;    // handed to idle workers, never more than them
@@ -40,7 +41,7 @@ Conjunto& conjunto() {
   const pid_t eu = ::getpid();
   Conjunto* c = g_conjunto.load(std::memory_order_acquire);
   while (!c || c->pid != eu) {
-    auto* novo = new Conjunto(eu);
+    auto* novo = new Conjunto(eu, c);
     if (g_conjunto.compare_exchange_strong(c, novo, std::memory_order_acq_rel)) return *novo;
     delete novo;  // another thread of this process made it first: `c` is that one
   }
