@@ -159,7 +159,7 @@ BENCHMARK(BM_motor_montar_painel)->Unit(benchmark::kMillisecond)->Iterations(20)
 // one file (bench_restauro) it shows the engine may report every file.
 void BM_progresso_restauro_descartado(benchmark::State& state) {
   Nenhum eventos;
-  const auto ouvinte = app::emitir_restauro(eventos, app::relogio_monotonico());
+  const auto ouvinte = app::emitir_restauro(eventos, cofre::sistema_real());
   const std::string chave = "home/ana/Fotos/2020/album050/IMG_20200101_120000.jpg";
   std::uint64_t feitos = 0;
   for (auto _ : state) {

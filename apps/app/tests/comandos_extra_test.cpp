@@ -26,13 +26,24 @@ class Gravacao final : public SaidaEventos {
   std::vector<std::string> nomes, payloads;
 };
 
+// The real system with a monotonic clock that reads `agora`.
+class RelogioParado final : public cofre::SistemaEnvolvido {
+ public:
+  explicit RelogioParado(std::chrono::milliseconds inicio)
+      : SistemaEnvolvido(cofre::sistema_real()), agora(inicio) {}
+  std::chrono::steady_clock::time_point monotonico() override {
+    return std::chrono::steady_clock::time_point(agora);
+  }
+  std::chrono::milliseconds agora;
+};
+
 cofre::Andamento copiando(std::uint64_t feitos) {
   return {cofre::Andamento::Copiando{feitos, 10, 0, 0, "a"}};
 }
 
 TEST(Eventos, ProgressoDescartaCopiasDentroDe100ms) {
-  std::chrono::milliseconds agora{1000};
-  auto relogio = [&] { return std::chrono::steady_clock::time_point(agora); };
+  RelogioParado relogio(1000ms);
+  auto& agora = relogio.agora;
   Gravacao g;
   auto progresso = emitir_progresso(g, "p", relogio);  // reference: 1000
   agora = 1060ms;
@@ -65,8 +76,8 @@ TEST(Eventos, ProgressoDescartaCopiasDentroDe100ms) {
 
 // The report that closes the copy phase goes even right after another one.
 TEST(Eventos, ProgressoDeCopiaCompletaNuncaEDescartado) {
-  std::chrono::milliseconds agora{0};
-  auto relogio = [&] { return std::chrono::steady_clock::time_point(agora); };
+  RelogioParado relogio(0ms);
+  auto& agora = relogio.agora;
   Gravacao g;
   auto progresso = emitir_progresso(g, "p", relogio);
   agora = 5ms;
@@ -78,8 +89,8 @@ TEST(Eventos, ProgressoDeCopiaCompletaNuncaEDescartado) {
 }
 
 TEST(Eventos, RestauroSoAFinalQuandoTudoCabeEm100ms) {
-  std::chrono::milliseconds agora{0};
-  auto relogio = [&] { return std::chrono::steady_clock::time_point(agora); };
+  RelogioParado relogio(0ms);
+  auto& agora = relogio.agora;
   Gravacao g;
   auto restauro = emitir_restauro(g, relogio);
   for (std::uint64_t i = 0; i < 3; ++i) {

@@ -284,13 +284,12 @@ TEST_F(Comandos, ProgressoDeCopiaNoMaximoUmPor100msEFeitosCresce) {
   // A clock that moves 1 ms at every reading: the throttle's decisions
   // depend on how often it is read, never on how fast the machine is.
   auto relogio = std::make_shared<std::atomic<std::int64_t>>(0);
-  OpcoesDespacho opcoes{ctx};
-  opcoes.monotonico = [this, relogio] {
+  sistema->relogio = [this, relogio] {
     const auto ms = relogio->fetch_add(1) + 1;
     marca_.store(ms);
     return std::chrono::steady_clock::time_point(std::chrono::milliseconds(ms));
   };
-  criar(std::move(opcoes));
+  criar(OpcoesDespacho{ctx});
   const fs::path o = origem("o", 5000), d = pasta("d");
   salvar({plano("p1", "P", {o}, {d})});
   const auto r = ok("fazer_backup", {{"id", "p1"}});

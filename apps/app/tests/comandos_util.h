@@ -89,6 +89,17 @@ class Portao {
   bool chegou_ = false, aberto_ = false;
 };
 
+// The test's folders and variables (SistemaComPastas), and a monotonic clock
+// a test may set before the first command.
+class SistemaTeste final : public cofre::teste::SistemaComPastas {
+ public:
+  std::chrono::steady_clock::time_point monotonico() override {
+    return relogio ? relogio() : SistemaComPastas::monotonico();
+  }
+
+  std::function<std::chrono::steady_clock::time_point()> relogio;
+};
+
 class Comandos : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,7 +109,7 @@ class Comandos : public ::testing::Test {
     home = raiz / "home";
     fs::create_directories(home);
     // Remembered keys are protected under a secret of this test's own.
-    sistema = std::make_unique<cofre::teste::SistemaComPastas>();
+    sistema = std::make_unique<SistemaTeste>();
     sistema->dados = (raiz / "dados").string();
     ctx.sistema = sistema.get();
     usar_config(raiz / "config");
@@ -252,7 +263,7 @@ class Comandos : public ::testing::Test {
 
   fs::path raiz, home, config, ferramenta;
   // The commands' system: the folders and variables above, the test's own.
-  std::unique_ptr<cofre::teste::SistemaComPastas> sistema;
+  std::unique_ptr<SistemaTeste> sistema;
   cofre::Contexto ctx{cofre::sistema_real()};  // over `sistema` once SetUp made it
   Gravador gravador;
   std::unique_ptr<Despachante> despachante;

@@ -368,6 +368,18 @@ TEST(ExecutarBackupDestino, DuracaoPeloRelogioMonotonicoDoContexto) {
   EXPECT_EQ(r[0].resultado->segundos, 45u);
 }
 
+// With no worker thread to be had, the copies run on the run's own thread.
+TEST(ExecutarBackupDestino, SemThreadsCopiaNoProprioFio) {
+  Cenario c;
+  for (int i = 0; i < 40; ++i) c.escrever("p" + std::to_string(i) + ".txt", std::string(i, 'x'));
+  c.escrever("grande.bin", std::string(LIMITE_LOTE + 1, 'g'));
+  c.sistema.sem_threads = true;
+  auto r = c.rodar(em(14, 10));
+  ASSERT_TRUE(r[0].ok) << r[0].mensagem;
+  EXPECT_EQ(r[0].resultado->copiados, 41u);
+  EXPECT_TRUE(r[0].resultado->problemas.empty());
+}
+
 TEST(ExecutarBackupDestino, NomeLongoDemaisParaCifrarTemMensagemPropria) {
   Cenario c;
   for (std::size_t n : {251u, 252u, 255u}) c.escrever(std::string(n, 'n'), "comprido");

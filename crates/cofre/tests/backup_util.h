@@ -117,6 +117,7 @@ class SistemaComFalhas : public SistemaComPastas {
   std::optional<std::string> maquina;         // the machine id, when set
   std::optional<uid_t> uid;                   // the user id, when set
   std::optional<std::string> montagens, previstas;  // mount tables, when set
+  bool sem_threads = false;  // no worker thread can be had: executar fails with EAGAIN
 
   // ---- the backup engine's usual faults, by source path
   std::map<std::string, int> erro_ao_abrir;  // path -> errno
@@ -230,6 +231,11 @@ class SistemaComFalhas : public SistemaComPastas {
     if (!fonte_aleatoria) return SistemaEnvolvido::aleatorio(d);
     std::lock_guard t(m_aleatorio_);  // the engine copies on several threads
     return fonte_aleatoria(d);
+  }
+  bool executar(std::move_only_function<void()> t) override {
+    if (!sem_threads) return SistemaEnvolvido::executar(std::move(t));
+    errno = EAGAIN;
+    return false;
   }
   std::optional<std::string> id_maquina() override {
     return maquina ? maquina : SistemaEnvolvido::id_maquina();

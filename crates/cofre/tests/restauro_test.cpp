@@ -213,6 +213,22 @@ TEST_F(DuasDatas, PrimeiraDataNoutraPastaDevolveBytesEHoras) {
   EXPECT_EQ(h.back().problemas, 0u);
 }
 
+// With no worker thread to be had, the writes and renames run on the
+// restore's own thread.
+TEST_F(DuasDatas, SemThreadsRestauraNoProprioFio) {
+  Pedido p = pedido(primeira);
+  p.para = (*base / "volta").string();
+  sis.sem_threads = true;
+  auto r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(r->restaurados, 4u);
+  EXPECT_TRUE(r->falhas.empty());
+  const fs::path volta = juntar_relativo(*base / "volta", chave(origem));
+  EXPECT_EQ(ler_arquivo(volta / "a.txt"), "primeiro a");
+  EXPECT_EQ(ler_arquivo(volta / "sub" / "b.txt"), "b da primeira data");
+  EXPECT_EQ(conteudo_de(volta), (std::set<std::string>{"a.txt", "c.txt", "sub", "sub/b.txt", "vazio"}));
+}
+
 TEST_F(DuasDatas, LugarOriginalIguaisFicamDiferentesVaoAoLado) {
   auto r = restaurar(pedido(primeira));
   ASSERT_TRUE(r.has_value()) << r.error();

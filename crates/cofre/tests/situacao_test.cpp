@@ -344,7 +344,7 @@ TEST(Volume, ConsultaQueNaoRespondeContaComoAusente) {
   };
   const auto inicio = ch::steady_clock::now();
   auto r = consultar_com_limite({"/a", "/trava", "/b"}, ch::milliseconds(1000), consulta,
-                                std::make_shared<ConsultasEmCurso>());
+                                std::make_shared<ConsultasEmCurso>(), sistema_real());
   const auto gasto = ch::steady_clock::now() - inicio;
   ASSERT_EQ(r.size(), 3u);
   EXPECT_TRUE(r[0].presente);
@@ -373,13 +373,13 @@ TEST(Volume, ConsultaPenduradaNaoSeRepete) {
   };
   auto em_curso = std::make_shared<ConsultasEmCurso>();
   for (int i = 0; i < 3; ++i) {
-    auto r = consultar_com_limite({"/pendurada"}, ch::milliseconds(50), consulta, em_curso);
+    auto r = consultar_com_limite({"/pendurada"}, ch::milliseconds(50), consulta, em_curso, sistema_real());
     ASSERT_EQ(r.size(), 1u);
     EXPECT_FALSE(r[0].presente);
   }
   // A healthy destination beside it still answers; the limit is generous so
   // a loaded machine cannot make it look absent.
-  auto r2 = consultar_com_limite({"/pendurada", "/a"}, ch::milliseconds(2000), consulta, em_curso);
+  auto r2 = consultar_com_limite({"/pendurada", "/a"}, ch::milliseconds(2000), consulta, em_curso, sistema_real());
   ASSERT_EQ(r2.size(), 2u);
   EXPECT_FALSE(r2[0].presente);
   EXPECT_TRUE(r2[1].presente);
@@ -392,9 +392,40 @@ TEST(Volume, ConsultaPenduradaNaoSeRepete) {
     em_curso->cv.wait(t, [&] { return em_curso->pendentes.empty(); });
   }
   EXPECT_EQ(terminadas->load(), 1);
-  auto r = consultar_com_limite({"/pendurada"}, ch::milliseconds(1000), consulta, em_curso);
+  auto r = consultar_com_limite({"/pendurada"}, ch::milliseconds(1000), consulta, em_curso, sistema_real());
   EXPECT_TRUE(r[0].presente);
   EXPECT_EQ(chamadas->load(), 2);
+}
+
+TEST(Volume, ConsultaSemThreadContaComoAusenteSemEsperar) {
+  // No helper can be started: the query is absent at once, not after the
+  // limit (an hour here).
+  teste::SistemaComFalhas s;
+  s.sem_threads = true;
+  ConsultaFs consulta = [](const fs::path&) { return ConsultaDestino{true, EspacoVolume{1, 2}}; };
+  auto r = consultar_com_limite({"/a"}, ch::hours(1), consulta,
+                                std::make_shared<ConsultasEmCurso>(), s);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_FALSE(r[0].presente);
+}
+
+TEST(Volume, PrazoPeloRelogioMonotonicoDoSistema) {
+  // A clock that moves an hour at each reading: a query that hangs is given
+  // up as soon as the system's clock says the minute has passed.
+  teste::SistemaComFalhas s;
+  s.passo_monotonico = ch::hours(1);
+  auto liberar = std::make_shared<std::atomic<bool>>(false);
+  auto em_curso = std::make_shared<ConsultasEmCurso>();
+  ConsultaFs consulta = [liberar](const fs::path&) {
+    while (!liberar->load()) std::this_thread::yield();
+    return ConsultaDestino{true, EspacoVolume{1, 2}};
+  };
+  auto r = consultar_com_limite({"/pendurada"}, ch::minutes(1), consulta, em_curso, s);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_FALSE(r[0].presente);
+  liberar->store(true);
+  std::unique_lock t(em_curso->m);
+  em_curso->cv.wait(t, [&] { return em_curso->pendentes.empty(); });
 }
 
 // ---------------------------------------------------------------- whole dashboard

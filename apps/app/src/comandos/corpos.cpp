@@ -49,7 +49,6 @@ fs::path executavel_atual(cofre::Sistema& s) {
 
 CorposComandos::CorposComandos(SaidaEventos& eventos, OpcoesDespacho opcoes)
     : eventos_(eventos), opcoes_(std::move(opcoes)) {
-  if (!opcoes_.monotonico) opcoes_.monotonico = relogio_monotonico();
   if (opcoes_.executavel.empty()) opcoes_.executavel = executavel_atual(opcoes_.contexto.sis());
 }
 
@@ -179,7 +178,7 @@ CorposComandos::Trabalho CorposComandos::fazer_backup(const Argumentos& args) {
     auto achado = carregar_plano(id, opcoes_.contexto);
     if (!achado) return falha(std::move(achado.error()));
     auto diario = criar_relator(eventos_);
-    auto progresso = emitir_progresso(eventos_, id, opcoes_.monotonico);
+    auto progresso = emitir_progresso(eventos_, id, opcoes_.contexto.sis());
     // The test's results are not part of the answer: the page learns of it
     // through the journal and the history.
     const auto rodada =
@@ -261,7 +260,7 @@ CorposComandos::Trabalho CorposComandos::restaurar(const Argumentos& args) {
     auto repo = abrir_repo_do_plano(pedido.id, pedido.destino, opcoes_.contexto);
     if (!repo) return falha(repo.error());
     auto diario = criar_relator(eventos_);
-    auto progresso = emitir_restauro(eventos_, opcoes_.monotonico);
+    auto progresso = emitir_restauro(eventos_, opcoes_.contexto.sis());
     auto r = cofre::restaurar_selecao(*repo, pedido, diario, progresso, *cancelar);
     if (!r) return falha(r.error());
     return sucesso(json_resultado_restauro(*r));

@@ -16,7 +16,8 @@ namespace {
 class DespachanteReal final : public Despachante {
  public:
   DespachanteReal(SaidaEventos& eventos, OpcoesDespacho opcoes)
-      : corpos_(eventos, std::move(opcoes)) {}
+      : sistema_(opcoes.contexto.sis()), corpos_(eventos, std::move(opcoes)),
+        trabalhadores_(sistema_) {}
 
   ~DespachanteReal() override {
     // A backup or restore still running stops at its next file; every job
@@ -96,6 +97,7 @@ class DespachanteReal final : public Despachante {
   }
 
  private:
+  cofre::Sistema& sistema_;
   CorposComandos corpos_;
   // Last member: its destruction joins every job while the bodies still live.
   Trabalhadores trabalhadores_;

@@ -51,16 +51,13 @@ class Despachante {
 // and waits until every long command has answered.
 std::unique_ptr<Despachante> criar_despachante(SaidaEventos& eventos);
 
-// What the commands take from outside besides the files. Tests fix the
-// clocks.
+// What the commands take from outside besides the files.
 struct OpcoesDespacho {
   explicit OpcoesDespacho(cofre::Contexto ctx) : contexto(ctx) {}
 
-  // The system the engine works on (files, wall clock), handed to it by
-  // every command.
+  // The system the engine and the commands work on (files, clocks, threads),
+  // handed to the engine by every command.
   cofre::Contexto contexto;
-  // Monotonic clock of the event throttles; empty: steady_clock.
-  std::function<std::chrono::steady_clock::time_point()> monotonico;
   // The program that scheduled tasks start; empty: the running executable.
   std::filesystem::path executavel;
   // How long a folder query may take before it counts as absent.

@@ -20,17 +20,16 @@ void enviar(SaidaEventos& saida, std::string_view nome, std::string payload) noe
 
 }  // namespace
 
-Limitador::Limitador(RelogioMonotonico relogio)
-    : relogio_(std::move(relogio)), ultimo_(relogio_()) {}
+Limitador::Limitador(cofre::Sistema& sistema) : sistema_(sistema), ultimo_(sistema.monotonico()) {}
 
 bool Limitador::dispensavel() const {
-  const auto agora = relogio_();
+  const auto agora = sistema_.monotonico();
   if (agora <= ultimo_) return true;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(agora - ultimo_);
   return ms.count() <= 99;
 }
 
-void Limitador::marcar() { ultimo_ = relogio_(); }
+void Limitador::marcar() { ultimo_ = sistema_.monotonico(); }
 
 cofre::Diario criar_relator(SaidaEventos& saida) {
   cofre::Diario diario;
@@ -41,9 +40,9 @@ cofre::Diario criar_relator(SaidaEventos& saida) {
 }
 
 cofre::OuvinteProgresso emitir_progresso(SaidaEventos& saida, std::string plano,
-                                         RelogioMonotonico relogio) {
+                                         cofre::Sistema& sistema) {
   // Shared so that copies of the callback keep one reference instant.
-  auto limite = std::make_shared<Limitador>(std::move(relogio));
+  auto limite = std::make_shared<Limitador>(sistema);
   return [&saida, plano = std::move(plano), limite](std::uint64_t destino,
                                                     const cofre::Andamento& andamento) {
     // The report that closes the copy phase (all handled) always goes, or
@@ -55,17 +54,13 @@ cofre::OuvinteProgresso emitir_progresso(SaidaEventos& saida, std::string plano,
   };
 }
 
-cofre::OuvinteRestauro emitir_restauro(SaidaEventos& saida, RelogioMonotonico relogio) {
-  auto limite = std::make_shared<Limitador>(std::move(relogio));
+cofre::OuvinteRestauro emitir_restauro(SaidaEventos& saida, cofre::Sistema& sistema) {
+  auto limite = std::make_shared<Limitador>(sistema);
   return [&saida, limite](const cofre::ProgressoRestauro& p) {
     if (p.feitos != p.total && limite->dispensavel()) return;
     limite->marcar();
     enviar(saida, "restauro", json_progresso_restauro(p));
   };
-}
-
-RelogioMonotonico relogio_monotonico() {
-  return [] { return std::chrono::steady_clock::now(); };
 }
 
 }  // namespace app

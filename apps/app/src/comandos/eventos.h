@@ -11,19 +11,19 @@
 
 #include "cofre/diario.h"
 #include "cofre/restauro.h"
+#include "cofre/sistema.h"
 #include "comandos/despacho.h"
 
 namespace app {
 
 using InstanteMonotonico = std::chrono::steady_clock::time_point;
-// Where the senders read the monotonic clock; tests pass their own.
-using RelogioMonotonico = std::function<InstanteMonotonico()>;
 
-// The reference instant of one throttled sender: the last event it sent.
-// Belongs to one job's thread.
+// The reference instant of one throttled sender: the last event it sent,
+// on the monotonic clock of `sistema` (which must outlive it). Belongs to
+// one job's thread.
 class Limitador {
  public:
-  Limitador(RelogioMonotonico relogio);
+  explicit Limitador(cofre::Sistema& sistema);
   // Whether an update may be dropped now: less than 100 whole milliseconds
   // since the reference (a clock reading earlier than it counts as 0).
   bool dispensavel() const;
@@ -31,7 +31,7 @@ class Limitador {
   void marcar();
 
  private:
-  RelogioMonotonico relogio_;
+  cofre::Sistema& sistema_;
   InstanteMonotonico ultimo_;
 };
 
@@ -43,14 +43,11 @@ cofre::Diario criar_relator(SaidaEventos& saida);
 // sent (the reference starts now), unless it has feitos == total; Lendo and
 // Limpando always go.
 cofre::OuvinteProgresso emitir_progresso(SaidaEventos& saida, std::string plano,
-                                         RelogioMonotonico relogio);
+                                         cofre::Sistema& sistema);
 
 // The progress callback of a restore: sends `restauro`, dropping an update
 // within 100 ms of the last one sent (the reference starts now) unless
 // `feitos` equals `total`, so the final count always arrives.
-cofre::OuvinteRestauro emitir_restauro(SaidaEventos& saida, RelogioMonotonico relogio);
-
-// The system's monotonic clock.
-RelogioMonotonico relogio_monotonico();
+cofre::OuvinteRestauro emitir_restauro(SaidaEventos& saida, cofre::Sistema& sistema);
 
 }  // namespace app

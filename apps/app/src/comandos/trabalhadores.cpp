@@ -1,5 +1,6 @@
 #include "comandos/trabalhadores.h"
 
+#include <cerrno>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -7,59 +8,48 @@
 
 namespace app {
 
+Trabalhadores::Trabalhadores(cofre::Sistema& sistema)
+    : sistema_(sistema), estado_(std::make_shared<Estado>()) {}
+
 Trabalhadores::~Trabalhadores() {
-  // An answer may start another job while the earlier ones are joined:
-  // join until none is left.
-  for (;;) {
-    std::list<Fio> todos;
-    {
-      std::lock_guard t(m_);
-      if (fios_.empty()) return;
-      todos.swap(fios_);
-    }
-    for (auto& f : todos) f.fio.join();
-  }
+  // An answer may start another job while the earlier ones run: the count
+  // covers it, since it goes up before the answering job's goes down.
+  std::unique_lock t(estado_->m);
+  estado_->terminou.wait(t, [&] { return estado_->em_curso == 0; });
 }
 
 void Trabalhadores::iniciar(Corpo corpo, Responder responder) {
-  colher();
-  auto feito = std::make_shared<std::atomic<bool>>(false);
   auto tarefa = std::make_shared<std::pair<Corpo, Responder>>(std::move(corpo), std::move(responder));
-  try {
-    std::lock_guard t(m_);
-    fios_.push_back({std::thread([tarefa, feito] {
-                       Resposta r;
-                       try {
-                         r = tarefa->first();
-                       } catch (const std::exception& e) {
-                         r = {false, std::string("the command's job failed: ") + e.what()};
-                       } catch (...) {
-                         r = {false, "the command's job failed"};
-                       }
-                       tarefa->first = nullptr;  // the guard goes before the answer
-                       try {
-                         tarefa->second(std::move(r));
-                       } catch (...) {
-                       }
-                       feito->store(true);
-                     }),
-                     feito});
-  } catch (const std::system_error& e) {
-    tarefa->first = nullptr;
-    tarefa->second({false, std::string("the command's job could not start: ") + e.what()});
-  }
-}
-
-void Trabalhadores::colher() {
-  std::list<Fio> prontos;
   {
-    std::lock_guard t(m_);
-    for (auto it = fios_.begin(); it != fios_.end();) {
-      if (it->feito->load()) prontos.splice(prontos.end(), fios_, it++);
-      else ++it;
-    }
+    std::lock_guard t(estado_->m);
+    ++estado_->em_curso;
   }
-  for (auto& f : prontos) f.fio.join();
+  const bool iniciado = sistema_.executar([tarefa, estado = estado_] {
+    Resposta r;
+    try {
+      r = tarefa->first();
+    } catch (const std::exception& e) {
+      r = {false, std::string("the command's job failed: ") + e.what()};
+    } catch (...) {
+      r = {false, "the command's job failed"};
+    }
+    tarefa->first = nullptr;  // the guard goes before the answer
+    try {
+      tarefa->second(std::move(r));
+    } catch (...) {
+    }
+    std::lock_guard t(estado->m);
+    if (--estado->em_curso == 0) estado->terminou.notify_all();
+  });
+  if (iniciado) return;
+  const int erro = errno;
+  {
+    std::lock_guard t(estado_->m);
+    if (--estado_->em_curso == 0) estado_->terminou.notify_all();
+  }
+  tarefa->first = nullptr;
+  tarefa->second({false, std::string("the command's job could not start: ") +
+                             std::generic_category().message(erro)});
 }
 
 }  // namespace app

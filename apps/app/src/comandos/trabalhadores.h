@@ -1,14 +1,14 @@
-// The job runner of the long commands: each job on a worker thread of its
-// own, answering exactly once.
+// The job runner of the long commands: each job a task on the process's
+// worker threads (Sistema::executar), answering exactly once.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
-#include <thread>
 
+#include "cofre/sistema.h"
 #include "comandos/despacho.h"
 
 namespace app {
@@ -17,32 +17,32 @@ namespace app {
 // holds (the single-job guard above all) is released before the answer.
 using Corpo = std::move_only_function<Resposta()>;
 
-// The worker threads of long commands: one per job, joined when it has
-// answered (at the next start) or when the runner goes.
+// The long commands' jobs, each holding a worker thread until it has
+// answered.
 class Trabalhadores {
  public:
-  Trabalhadores() = default;
+  explicit Trabalhadores(cofre::Sistema& sistema);
   Trabalhadores(const Trabalhadores&) = delete;
   Trabalhadores& operator=(const Trabalhadores&) = delete;
-  // Joins every job, also those an answer started meanwhile.
+  // Waits for every job, also those an answer started meanwhile.
   ~Trabalhadores();
 
   // Starts `corpo` and answers its result through `responder`; an exception
-  // from the body becomes a failure's text; a thread that cannot be started
+  // from the body becomes a failure's text; a job that cannot be started
   // answers at once.
   void iniciar(Corpo corpo, Responder responder);
 
  private:
-  struct Fio {
-    std::thread fio;
-    std::shared_ptr<std::atomic<bool>> feito;
+  // Shared with the jobs: the last one may still unlock it after the
+  // destructor has stopped waiting.
+  struct Estado {
+    std::mutex m;
+    std::condition_variable terminou;
+    std::size_t em_curso = 0;
   };
 
-  // Joins the threads that have answered.
-  void colher();
-
-  std::mutex m_;
-  std::list<Fio> fios_;
+  cofre::Sistema& sistema_;
+  std::shared_ptr<Estado> estado_;
 };
 
 }  // namespace app

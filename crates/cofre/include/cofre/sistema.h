@@ -18,9 +18,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cofre/hora.h"
@@ -127,6 +129,12 @@ class Sistema {
   virtual std::optional<std::string> pasta_dados() = 0;
   // The folder for temporary files ($TMPDIR when absolute, else /tmp).
   virtual std::string pasta_temporaria() = 0;
+
+  // ---- threads
+  // Runs the task on one of the process's worker threads; a thread is never
+  // kept waiting for another task to finish. False with errno set when no
+  // thread could be had: the task is then dropped unrun.
+  virtual bool executar(std::move_only_function<void()> tarefa) = 0;
 };
 
 // The real system. One object for the whole process; never destroyed.
@@ -201,6 +209,9 @@ class SistemaEnvolvido : public Sistema {
   std::string pasta_config() override { return alvo_->pasta_config(); }
   std::optional<std::string> pasta_dados() override { return alvo_->pasta_dados(); }
   std::string pasta_temporaria() override { return alvo_->pasta_temporaria(); }
+  bool executar(std::move_only_function<void()> t) override {
+    return alvo_->executar(std::move(t));
+  }
 
  private:
   Sistema* alvo_;

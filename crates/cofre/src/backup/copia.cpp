@@ -485,51 +485,6 @@ std::expected<void, ErroIo> copiar_novo(TrabalhoCopia& t, std::string_view chave
   return {};
 }
 
-Equipe::Equipe(unsigned threads) {
-  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this, i] { trabalhar(i); });
-}
-
-Equipe::~Equipe() {
-  {
-    std::lock_guard trava(m_);
-    sair_ = true;
-  }
-  tem_tarefa_.notify_all();
-  for (auto& th : threads_) th.join();
-}
-
-void Equipe::enviar(std::function<void(unsigned)> tarefa, bool primeiro) {
-  {
-    std::lock_guard trava(m_);
-    if (primeiro)
-      fila_.push_front(std::move(tarefa));
-    else
-      fila_.push_back(std::move(tarefa));
-  }
-  tem_tarefa_.notify_one();
-}
-
-void Equipe::esperar() {
-  std::unique_lock trava(m_);
-  terminou_.wait(trava, [&] { return fila_.empty() && em_curso_ == 0; });
-}
-
-void Equipe::trabalhar(unsigned vaga) {
-  std::unique_lock trava(m_);
-  for (;;) {
-    tem_tarefa_.wait(trava, [&] { return sair_ || !fila_.empty(); });
-    if (fila_.empty()) return;  // leaving, nothing queued
-    std::function<void(unsigned)> tarefa = std::move(fila_.front());
-    fila_.pop_front();
-    ++em_curso_;
-    trava.unlock();
-    tarefa(vaga);
-    trava.lock();
-    --em_curso_;
-    if (fila_.empty() && em_curso_ == 0) terminou_.notify_all();
-  }
-}
-
 Lote::~Lote() {
   if (equipe_) equipe_->esperar();
   // Groups left unfinished by an error that ended the run.
@@ -544,7 +499,7 @@ Lote::~Lote() {
 
 void Lote::enviar(Grupo& g, std::function<void(Ferramentas&)> tarefa, bool primeiro) {
   if (!equipe_) {
-    equipe_ = std::make_unique<Equipe>(THREADS_LOTE);
+    equipe_ = std::make_unique<Equipe>(t_.sis(), THREADS_LOTE);
     ferramentas_.resize(equipe_->tamanho());
   }
   {

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -17,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,6 +26,7 @@
 #include "cofre/repo.h"
 #include "formatos/container.h"
 #include "repositorio/versoes.h"
+#include "util/equipe.h"
 
 namespace cofre {
 
@@ -95,33 +94,6 @@ struct TrabalhoCopia {
 // Copies one new or changed key from the source file `origem`.
 std::expected<void, ErroIo> copiar_novo(TrabalhoCopia& t, std::string_view chave,
                                         const std::string& origem);
-
-// A few threads that run the slow part of several copies at once (reading
-// the source, writing, reading back): while one waits on the disk, another
-// has work. Everything else of a run stays on its own thread.
-class Equipe {
- public:
-  explicit Equipe(unsigned threads);
-  Equipe(const Equipe&) = delete;
-  Equipe& operator=(const Equipe&) = delete;
-  ~Equipe();
-  unsigned tamanho() const { return static_cast<unsigned>(threads_.size()); }
-  // Queues a task; it runs on one of the threads, `vaga` (below tamanho())
-  // telling which. `primeiro` puts it ahead of the tasks waiting.
-  void enviar(std::function<void(unsigned vaga)> tarefa, bool primeiro = false);
-  // Returns once every task sent has run.
-  void esperar();
-
- private:
-  void trabalhar(unsigned vaga);
-
-  std::mutex m_;
-  std::condition_variable tem_tarefa_, terminou_;
-  std::deque<std::function<void(unsigned)>> fila_;  // taken from the front
-  std::size_t em_curso_ = 0;
-  bool sair_ = false;
-  std::vector<std::thread> threads_;
-};
 
 // Copies go in groups. Small files share one flush of the destination
 // (syncfs) instead of one flush each: what a flush per file costs on a disk

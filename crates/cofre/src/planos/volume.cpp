@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "plataforma/montagem.h"
 #include "plataforma/pasta.h"
@@ -43,9 +42,10 @@ ConsultaDestino consultar_agora(const std::filesystem::path& caminho, Sistema& s
 std::vector<ConsultaDestino> consultar_com_limite(const std::vector<std::filesystem::path>& caminhos,
                                                   std::chrono::milliseconds limite,
                                                   const ConsultaFs& consulta,
-                                                  const std::shared_ptr<ConsultasEmCurso>& em_curso) {
+                                                  const std::shared_ptr<ConsultasEmCurso>& em_curso,
+                                                  Sistema& sistema) {
   using Pendente = ConsultasEmCurso::Pendente;
-  const auto prazo = std::chrono::steady_clock::now() + limite;
+  const auto prazo = sistema.monotonico() + limite;
   std::vector<std::shared_ptr<Pendente>> minhas(caminhos.size());
   std::unique_lock trava(em_curso->m);
   for (std::size_t i = 0; i < caminhos.size(); ++i) {
@@ -55,25 +55,30 @@ std::vector<ConsultaDestino> consultar_com_limite(const std::vector<std::filesys
     }
     auto p = std::make_shared<Pendente>();
     minhas[i] = p;
-    try {
-      std::thread([em_curso, p, caminho = caminhos[i], consulta] {
-        ConsultaDestino r = consulta(caminho);
-        std::lock_guard t(em_curso->m);
-        p->resposta = r;
-        p->pronta = true;
-        if (auto it = em_curso->pendentes.find(caminho);
-            it != em_curso->pendentes.end() && it->second == p)
-          em_curso->pendentes.erase(it);
-        em_curso->cv.notify_all();
-      }).detach();
+    // The helper runs under this lock's wait: it cannot answer before it is
+    // listed.
+    const bool iniciado = sistema.executar([em_curso, p, caminho = caminhos[i], consulta] {
+      ConsultaDestino r = consulta(caminho);
+      std::lock_guard t(em_curso->m);
+      p->resposta = r;
+      p->pronta = true;
+      if (auto it = em_curso->pendentes.find(caminho);
+          it != em_curso->pendentes.end() && it->second == p)
+        em_curso->pendentes.erase(it);
+      em_curso->cv.notify_all();
+    });
+    if (iniciado)
       em_curso->pendentes.emplace(caminhos[i], p);
-    } catch (const std::system_error&) {
+    else
       p->pronta = true;  // no helper: this one stays unanswered, hence absent
-    }
   }
-  em_curso->cv.wait_until(trava, prazo, [&] {
-    return std::ranges::all_of(minhas, [](const auto& p) { return p->pronta; });
-  });
+  // The deadline on the system's clock; the waits in between are durations.
+  auto todas = [&] { return std::ranges::all_of(minhas, [](const auto& p) { return p->pronta; }); };
+  while (!todas()) {
+    const auto resta = prazo - sistema.monotonico();
+    if (resta <= std::chrono::steady_clock::duration::zero()) break;
+    em_curso->cv.wait_for(trava, resta);
+  }
   std::vector<ConsultaDestino> r(caminhos.size());
   for (std::size_t i = 0; i < caminhos.size(); ++i)
     if (minhas[i]->resposta) r[i] = *minhas[i]->resposta;
@@ -83,7 +88,7 @@ std::vector<ConsultaDestino> consultar_com_limite(const std::vector<std::filesys
 namespace {
 
 // The helpers may outlive every caller, so they ask the real system, which
-// lives as long as the process.
+// lives as long as the process, and run on its threads.
 ConsultaDestino consultar_real(const std::filesystem::path& caminho) {
   return consultar_agora(caminho, sistema_real());
 }
@@ -98,12 +103,12 @@ const std::shared_ptr<ConsultasEmCurso>& em_curso_do_sistema() {
 
 ConsultaDestino consultar_destino(const std::filesystem::path& caminho,
                                   std::chrono::milliseconds limite) {
-  return consultar_com_limite({caminho}, limite, consultar_real, em_curso_do_sistema()).front();
+  return consultar_com_limite({caminho}, limite, consultar_real, em_curso_do_sistema(), sistema_real()).front();
 }
 
 std::vector<ConsultaDestino> consultar_destinos(const std::vector<std::filesystem::path>& caminhos,
                                                 std::chrono::milliseconds limite) {
-  return consultar_com_limite(caminhos, limite, consultar_real, em_curso_do_sistema());
+  return consultar_com_limite(caminhos, limite, consultar_real, em_curso_do_sistema(), sistema_real());
 }
 
 }  // namespace cofre

@@ -34,14 +34,16 @@ struct ConsultasEmCurso {
   std::map<std::filesystem::path, std::shared_ptr<Pendente>> pendentes;
 };
 
-// Runs `consulta` for each path on a detached thread of its own (or joins
-// the one still running for that path in `em_curso`) and waits at most
-// `limite` in all; a late answer (or a thread that cannot be started) gives
-// "absent, space unknown".
+// Runs `consulta` for each path as a task on the threads of `sistema` (or
+// joins the one still running for that path in `em_curso`) and waits at
+// most `limite` in all, measured on the system's monotonic clock; a late
+// answer (or a task that cannot be started) gives "absent, space unknown".
+// The tasks may outlive the call: `sistema` must outlive them.
 std::vector<ConsultaDestino> consultar_com_limite(const std::vector<std::filesystem::path>& caminhos,
                                                   std::chrono::milliseconds limite,
                                                   const ConsultaFs& consulta,
-                                                  const std::shared_ptr<ConsultasEmCurso>& em_curso);
+                                                  const std::shared_ptr<ConsultasEmCurso>& em_curso,
+                                                  Sistema& sistema);
 
 // The query itself, unbounded.
 ConsultaDestino consultar_agora(const std::filesystem::path& caminho,

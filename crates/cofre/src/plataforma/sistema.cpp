@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "plataforma/fios.h"
 #include "plataforma/pastas.h"
 
 namespace cofre {
@@ -222,6 +223,9 @@ class SistemaReal final : public Sistema {
   }
   std::string pasta_temporaria() override {
     return pastas::pasta_temporaria([this](const char* n) { return variavel(n); });
+  }
+  bool executar(std::move_only_function<void()> tarefa) override {
+    return plataforma::executar_no_conjunto(std::move(tarefa));
   }
 };
 

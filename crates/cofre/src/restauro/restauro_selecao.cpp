@@ -300,7 +300,7 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
   std::optional<Ferramentas> proprias;   // this thread's, for files tried again alone
   std::unique_ptr<Equipe> equipe;        // writes
   std::unique_ptr<Equipe> colocacao;     // renames
-  std::unique_ptr<Equipe> voo;           // one thread: the flush, then the renames
+  std::unique_ptr<Equipe> voo;           // one at a time: the flush, then the renames
 
   // On `voo`: the group's file systems flushed, then each file renamed into
   // place on the threads of `colocacao`.
@@ -409,8 +409,8 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
     bytes_lote = 0;
     if (std::ranges::none_of(em_voo, [](const auto& it) { return it->escrito(); })) return;
     if (!voo) {
-      voo = std::make_unique<Equipe>(1);
-      colocacao = std::make_unique<Equipe>(THREADS_COPIA);
+      voo = std::make_unique<Equipe>(s, 1);
+      colocacao = std::make_unique<Equipe>(s, THREADS_COPIA);
     }
     voo->enviar([&colocar_grupo](unsigned) { colocar_grupo(); });
   };
@@ -525,7 +525,7 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
         std::make_unique<RestauroPendente>(repo, *guardado, entrada, escrito, alvo, substituir);
     item->arquivo->usar_modo(modo);
     if (!equipe) {
-      equipe = std::make_unique<Equipe>(THREADS_COPIA);
+      equipe = std::make_unique<Equipe>(s, THREADS_COPIA);
       ferramentas.resize(equipe->tamanho());
     }
     Item* alvo_item = item.get();

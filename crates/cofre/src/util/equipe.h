@@ -1,0 +1,59 @@
+// A caller's share of the process's worker threads (Sistema::executar):
+// its own queue, at most `largura` of its tasks at once, and a wait for its
+// own tasks only. Several shares (a backup's copies, a restore's writes) run
+// side by side in one process without waiting for each other.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "cofre/sistema.h"
+
+namespace cofre {
+
+class Equipe {
+ public:
+  using Tarefa = std::move_only_function<void(unsigned vaga)>;
+
+  // `largura` of at least 1; 1 runs the tasks one after another, in order.
+  Equipe(Sistema& sistema, unsigned largura);
+  Equipe(const Equipe&) = delete;
+  Equipe& operator=(const Equipe&) = delete;
+  // Waits for every task sent.
+  ~Equipe();
+
+  unsigned tamanho() const { return largura_; }
+  // Queues a task; it runs with `vaga` (below tamanho()) telling which of the
+  // share's places it holds, no two running tasks holding the same one.
+  // `primeiro` puts it ahead of the tasks waiting. When the system has no
+  // thread to give and none of the share's tasks is running, it runs here.
+  void enviar(Tarefa tarefa, bool primeiro = false);
+  // Returns once every task sent has run.
+  void esperar();
+
+ private:
+  // Shared with the threads working for the share, so the last one may
+  // still unlock it after the owner has stopped waiting.
+  struct Estado {
+    std::mutex m;
+    std::condition_variable terminou;
+    std::deque<Tarefa> fila;         // taken from the front
+    std::vector<unsigned> livres;    // places no thread works in
+    unsigned ocupadas = 0;           // places a thread works in
+  };
+
+  // On a thread of the system, in place `vaga`: the queue's tasks until it
+  // is empty, then the place is given back.
+  static void trabalhar(Estado& e, unsigned vaga);
+
+  Sistema& sistema_;
+  unsigned largura_;
+  std::shared_ptr<Estado> estado_;
+};
+
+}  // namespace cofre
