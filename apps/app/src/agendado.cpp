@@ -22,10 +22,10 @@ namespace {
 // Whether any destination is there by the backup run's own rule: an
 // existing folder (links followed) that is not the empty mount point of a
 // disk that is not connected. Bounded in time, for a dead network mount.
-bool algum_destino_presente(const cofre::Plano& plano) {
+bool algum_destino_presente(const cofre::Plano& plano, cofre::Sistema& sistema) {
   std::vector<std::filesystem::path> caminhos;
   for (const auto& d : plano.destinos) caminhos.emplace_back(d.caminho);
-  return std::ranges::any_of(cofre::consultar_destinos(caminhos),
+  return std::ranges::any_of(cofre::consultar_destinos(caminhos, sistema),
                              &cofre::ConsultaDestino::presente);
 }
 
@@ -62,7 +62,7 @@ int rodar_agendado(std::string_view id, const cofre::Contexto& ctx) {
   }
   const cofre::Plano plano = std::move(*achado);
 
-  if (!algum_destino_presente(plano)) {
+  if (!algum_destino_presente(plano, ctx.sis())) {
     notificar(nucleo::frase("aviso-sem-destino", {{"plano", plano.nome}}));
     return AGENDADO_ATENCAO;
   }

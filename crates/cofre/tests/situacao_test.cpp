@@ -318,7 +318,8 @@ TEST(Volume, ConsultaPresencaEEspaco) {
   { std::ofstream(*pasta / "arquivo") << "x"; }
   fs::create_directory_symlink(*pasta / "d", *pasta / "link");
   auto r = consultar_destinos({*pasta / "d", *pasta / "link", *pasta / "arquivo",
-                               *pasta / "sumiu", ""});
+                               *pasta / "sumiu", ""},
+                              cofre::sistema_real());
   ASSERT_EQ(r.size(), 5u);
   EXPECT_TRUE(r[0].presente);
   EXPECT_TRUE(r[0].espaco.has_value());
@@ -526,6 +527,42 @@ TEST_F(PainelTest, PlanosDestinosSenhaEUltimas) {
 
   EXPECT_FALSE(p->planos[2].pede_senha);
   EXPECT_EQ(p->nivel, Nivel::Desprotegido);
+}
+
+TEST_F(PainelTest, DestinosVistosPeloSistemaDoContexto) {
+  // The folder is on disk, but the context's system says it is gone: the
+  // dashboard believes the system it was handed, not the real one.
+  class SemOUsb : public teste::HoraFixa {
+   public:
+    using HoraFixa::HoraFixa;
+    std::string escondida;
+    int estado(const char* c, struct stat* st) override {
+      if (c == escondida) {
+        errno = ENOENT;
+        return -1;
+      }
+      return HoraFixa::estado(c, st);
+    }
+  };
+  SemOUsb sis(AGORA);
+  sis.config = sis_.config;
+  sis.dados = sis_.dados;
+  const fs::path usb = *pasta_ / "usb";
+  fs::create_directory(usb);
+  sis.escondida = usb.string();
+  Config cfg = config_padrao(ctx());
+  Plano a = plano_com(DIARIA, {Destino{TipoDestino::Disco, usb.string(), "USB"}});
+  a.id = "a";
+  cfg.planos = {a};
+  ASSERT_TRUE(salvar_config(cfg, ctx()).has_value());
+
+  auto visto = montar_painel(Contexto{sis});
+  ASSERT_TRUE(visto.has_value()) << visto.error();
+  ASSERT_EQ(visto->planos.size(), 1u);
+  EXPECT_FALSE(visto->planos[0].destinos[0].ligado);
+  auto real = montar_painel(ctx());
+  ASSERT_TRUE(real.has_value()) << real.error();
+  EXPECT_TRUE(real->planos[0].destinos[0].ligado);
 }
 
 }  // namespace

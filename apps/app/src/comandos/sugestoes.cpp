@@ -246,7 +246,7 @@ std::vector<DestinoSugerido> destinos_sugeridos(std::chrono::milliseconds limite
   // network mount that stopped answering must not hold the page.
   std::vector<fs::path> caminhos;
   for (const auto& c : candidatos) caminhos.emplace_back(c.caminho);
-  const auto consultas = cofre::consultar_destinos(caminhos, limite);
+  const auto consultas = cofre::consultar_destinos(caminhos, s, limite);
 
   std::vector<DestinoSugerido> r;
   for (std::size_t i = 0; i < candidatos.size(); ++i) {
@@ -267,7 +267,7 @@ std::vector<DestinoSugerido> destinos_sugeridos(std::chrono::milliseconds limite
 std::expected<InfoPasta, std::string> info_pasta(const std::string& caminho,
                                                  std::chrono::milliseconds limite,
                                                  const cofre::Contexto& ctx) {
-  const auto consulta = cofre::consultar_destino(caminho, limite);
+  const auto consulta = cofre::consultar_destino(caminho, ctx.sis(), limite);
   if (caminho.empty() || !consulta.presente)
     return std::unexpected(nucleo::frase("app-pasta-inexistente"));
   InfoPasta info;

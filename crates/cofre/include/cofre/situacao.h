@@ -85,10 +85,6 @@ std::int64_t intervalo_esperado(const Agenda& agenda);
 Situacao avaliar_situacao(const Plano& plano, const std::vector<SituacaoDestino>& destinos,
                           const std::vector<Execucao>& historico, Instante agora);
 
-// The state of one destination now: presence and free space, each bounded
-// in time (a mount that does not answer counts as absent, unknown space).
-SituacaoDestino situacao_destino(const Destino& destino);
-
 // Reads the configuration (ler_config) and judges every plan against one
 // instant taken from the context's clock. Fails only when the configuration cannot be
 // read, with ler_config's error. `ocupado` is left empty.

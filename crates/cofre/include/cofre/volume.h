@@ -45,12 +45,16 @@ struct ConsultaDestino {
 // and then frees what it holds). While a helper for a path is still
 // blocked, later queries of that path wait for it instead of starting
 // another, so a dead mount costs one thread, not one per query.
-ConsultaDestino consultar_destino(const std::filesystem::path& caminho,
+// The helpers ask `sistema` and run on its threads, so it must outlive them,
+// also a helper still blocked after the call has returned (the program's own
+// system lives as long as the process).
+ConsultaDestino consultar_destino(const std::filesystem::path& caminho, Sistema& sistema,
                                   std::chrono::milliseconds limite = LIMITE_CONSULTA);
 
 // The same for several folders at once, one helper each, all within one
 // `limite`; answers in the order of `caminhos`.
 std::vector<ConsultaDestino> consultar_destinos(const std::vector<std::filesystem::path>& caminhos,
+                                                Sistema& sistema,
                                                 std::chrono::milliseconds limite = LIMITE_CONSULTA);
 
 }  // namespace cofre

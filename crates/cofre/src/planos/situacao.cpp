@@ -157,10 +157,6 @@ SituacaoDestino situacao_de(const Destino& destino, const ConsultaDestino& c) {
 
 }  // namespace
 
-SituacaoDestino situacao_destino(const Destino& destino) {
-  return situacao_de(destino, consultar_destino(destino.caminho));
-}
-
 std::expected<Painel, ErroCofre> montar_painel(const Contexto& ctx) {
   auto config = ler_config(ctx);
   if (!config) return std::unexpected(config.error());
@@ -171,7 +167,7 @@ std::expected<Painel, ErroCofre> montar_painel(const Contexto& ctx) {
   std::vector<std::filesystem::path> caminhos;
   for (const auto& plano : config->planos)
     for (const auto& d : plano.destinos) caminhos.emplace_back(d.caminho);
-  const auto consultas = consultar_destinos(caminhos);
+  const auto consultas = consultar_destinos(caminhos, ctx.sis());
 
   Painel painel;
   std::size_t k = 0;

@@ -87,13 +87,8 @@ std::vector<ConsultaDestino> consultar_com_limite(const std::vector<std::filesys
 
 namespace {
 
-// The helpers may outlive every caller, so they ask the real system, which
-// lives as long as the process, and run on its threads.
-ConsultaDestino consultar_real(const std::filesystem::path& caminho) {
-  return consultar_agora(caminho, sistema_real());
-}
-
-// The queries of the real file system, for the life of the process.
+// The queries still running, for the life of the process: a later call for a
+// path joins the helper already asking about it.
 const std::shared_ptr<ConsultasEmCurso>& em_curso_do_sistema() {
   static const auto em_curso = std::make_shared<ConsultasEmCurso>();
   return em_curso;
@@ -101,14 +96,18 @@ const std::shared_ptr<ConsultasEmCurso>& em_curso_do_sistema() {
 
 }  // namespace
 
-ConsultaDestino consultar_destino(const std::filesystem::path& caminho,
+ConsultaDestino consultar_destino(const std::filesystem::path& caminho, Sistema& sistema,
                                   std::chrono::milliseconds limite) {
-  return consultar_com_limite({caminho}, limite, consultar_real, em_curso_do_sistema(), sistema_real()).front();
+  return consultar_destinos({caminho}, sistema, limite).front();
 }
 
 std::vector<ConsultaDestino> consultar_destinos(const std::vector<std::filesystem::path>& caminhos,
+                                                Sistema& sistema,
                                                 std::chrono::milliseconds limite) {
-  return consultar_com_limite(caminhos, limite, consultar_real, em_curso_do_sistema(), sistema_real());
+  const ConsultaFs consulta = [&sistema](const std::filesystem::path& c) {
+    return consultar_agora(c, sistema);
+  };
+  return consultar_com_limite(caminhos, limite, consulta, em_curso_do_sistema(), sistema);
 }
 
 }  // namespace cofre
