@@ -63,7 +63,7 @@ int rodar_agendado(std::string_view id, const cofre::Contexto& ctx) {
   const cofre::Plano plano = std::move(*achado);
 
   if (!algum_destino_presente(plano, ctx.sis())) {
-    notificar(nucleo::frase("aviso-sem-destino", {{"plano", plano.nome}}));
+    notificar(nucleo::frase("aviso-sem-destino", {{"plano", plano.nome}}), ctx.sis());
     return AGENDADO_ATENCAO;
   }
 
@@ -77,12 +77,12 @@ int rodar_agendado(std::string_view id, const cofre::Contexto& ctx) {
         return !t.desfecho || !t.desfecho->ok;
       })) {
     // The test tells the user, but never changes the status.
-    notificar(nucleo::frase("aviso-teste", {{"plano", plano.nome}}));
+    notificar(nucleo::frase("aviso-teste", {{"plano", plano.nome}}), ctx.sis());
   }
 
   std::size_t posicao = 0;
   if (const auto* falha = achar_falha_relevante(rodada.resultados, posicao)) {
-    notificar(nucleo::frase("aviso-atencao", {{"plano", plano.nome}, {"mensagem", falha->mensagem}}));
+    notificar(nucleo::frase("aviso-atencao", {{"plano", plano.nome}, {"mensagem", falha->mensagem}}), ctx.sis());
     return AGENDADO_ATENCAO;
   }
   return AGENDADO_OK;

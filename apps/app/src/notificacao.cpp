@@ -12,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "cofre/arquivo.h"
 #include "cofre/sistema.h"
@@ -33,8 +32,7 @@ std::atomic<bool> servico_travado{false};
 
 // Is there a session bus to talk to? Without an address GLib would try to
 // autolaunch one, which under a bare scheduler can hang or start a daemon.
-bool ha_barramento() {
-  cofre::Sistema& s = cofre::sistema_real();
+bool ha_barramento(cofre::Sistema& s) {
   if (auto endereco = s.variavel("DBUS_SESSION_BUS_ADDRESS"); endereco && !endereco->empty())
     return true;
   auto runtime = s.variavel("XDG_RUNTIME_DIR");
@@ -46,8 +44,8 @@ bool ha_barramento() {
 
 // The running executable's file name without extension; the product name
 // when it cannot be found or is not UTF-8.
-std::string nome_aplicativo() {
-  const auto exe = cofre::sistema_real().caminho_real("/proc/self/exe");
+std::string nome_aplicativo(cofre::Sistema& s) {
+  const auto exe = s.caminho_real("/proc/self/exe");
   std::string nome = exe ? std::filesystem::path(*exe).stem().string() : std::string();
   if (nome.empty() || g_utf8_validate(nome.data(), static_cast<gssize>(nome.size()), nullptr) == 0)
     return "Tavori Backup";
@@ -96,9 +94,9 @@ bool mostrar(const std::string& aplicativo, const std::string& texto) {
   return ok;
 }
 
-void para_saida_de_erro(const std::string& texto) {
+void para_saida_de_erro(const std::string& texto, cofre::Sistema& s) {
   const std::string linha = "Tavori Backup: " + texto + "\n";
-  (void)cofre::escrever_tudo(cofre::sistema_real(), STDERR_FILENO, linha.data(), linha.size());
+  (void)cofre::escrever_tudo(s, STDERR_FILENO, linha.data(), linha.size());
 }
 
 struct Espera {
@@ -110,34 +108,38 @@ struct Espera {
 
 }  // namespace
 
-void notificar(std::string_view texto_recebido) {
+void notificar(std::string_view texto_recebido, cofre::Sistema& sistema) {
   // D-Bus strings must be UTF-8.
   gchar* valido =
       g_utf8_make_valid(texto_recebido.data(), static_cast<gssize>(texto_recebido.size()));
   const std::string texto = valido;
   g_free(valido);
 
-  if (servico_travado.load() || !ha_barramento()) {
-    para_saida_de_erro(texto);
+  if (servico_travado.load() || !ha_barramento(sistema)) {
+    para_saida_de_erro(texto, sistema);
     return;
   }
 
-  // libnotify waits for the bus without a limit of ours: it runs on a thread
-  // of its own, which is left behind when it takes too long (the process
-  // ends soon after a scheduled run notifies).
+  // libnotify waits for the bus without a limit of ours: it runs on a worker
+  // thread, which is left behind when it takes too long (the process ends
+  // soon after a scheduled run notifies).
   auto espera = std::make_shared<Espera>();
-  std::thread([espera, aplicativo = nome_aplicativo(), texto] {
+  const bool iniciado = sistema.executar([espera, aplicativo = nome_aplicativo(sistema), texto] {
     const bool ok = mostrar(aplicativo, texto);
     std::lock_guard l(espera->trava);
     espera->terminou = true;
     espera->mostrada = ok;
     espera->pronto.notify_all();
-  }).detach();
+  });
+  if (!iniciado) {
+    para_saida_de_erro(texto, sistema);
+    return;
+  }
 
   std::unique_lock l(espera->trava);
   if (!espera->pronto.wait_for(l, ESPERA_MAXIMA, [&] { return espera->terminou; }))
     servico_travado.store(true);
-  if (!espera->mostrada) para_saida_de_erro(texto);
+  if (!espera->mostrada) para_saida_de_erro(texto, sistema);
 }
 
 }  // namespace app

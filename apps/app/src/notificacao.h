@@ -4,11 +4,13 @@
 
 #include <string_view>
 
+#include "cofre/sistema.h"
+
 namespace app {
 
 // Shows one notification. Never fails and never waits long: without a
 // session bus, or when no notification service answers within a few
 // seconds, the text goes to standard error instead. Main thread.
-void notificar(std::string_view texto);
+void notificar(std::string_view texto, cofre::Sistema& sistema);
 
 }  // namespace app
