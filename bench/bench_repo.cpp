@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cofre/estado.h"
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 #include "cofre/repo.h"
 
 namespace bench {

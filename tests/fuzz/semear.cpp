@@ -11,7 +11,7 @@
 
 #include "formatos/container.h"
 #include "cofre/historico.h"
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 #include "cofre/sistema.h"
 #include "fuzz_util.h"
 

@@ -7,7 +7,7 @@
 #include "cofre/historico.h"
 #include "cofre/hora.h"
 #include "cofre/repo.h"
-#include "cofre/trava.h"
+#include "repositorio/trava.h"
 #include "programa_teste.h"
 #include "teste_util.h"
 

@@ -6,7 +6,7 @@
 
 #include "cofre/chaves.h"
 #include "cofre/historico.h"
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 #include "cofre/nome_seguro.h"
 #include "cofre/repo.h"
 #include "comandos_util.h"

@@ -5,8 +5,8 @@
 #include <array>
 
 #include "cofre/diario.h"
-#include "cofre/indice.h"
-#include "cofre/trava.h"
+#include "formatos/indice.h"
+#include "repositorio/trava.h"
 #include "fuso_teste.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "cofre/backup.h"
 #include "util/chave.h"
 #include "cofre/estado.h"
-#include "cofre/trava.h"
+#include "repositorio/trava.h"
 #include "repositorio/versoes.h"
 #include "teste_util.h"
 

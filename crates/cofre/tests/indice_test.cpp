@@ -1,4 +1,4 @@
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 
 #include <gtest/gtest.h>
 

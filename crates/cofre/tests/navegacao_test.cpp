@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cofre/erro.h"
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 #include "formatos/percurso_indice.h"
 #include "gzip_util.h"
 #include "nucleo/idioma.h"

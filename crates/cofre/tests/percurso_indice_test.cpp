@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cofre/erro.h"
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 #include "gzip_util.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"

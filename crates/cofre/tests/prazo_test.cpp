@@ -10,7 +10,7 @@
 
 #include "backup_util.h"
 #include "cofre/estado.h"
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 #include "repositorio/versoes.h"
 #include "fuso_teste.h"
 

@@ -26,7 +26,7 @@
 #include "cofre/config.h"
 #include "formatos/container.h"
 #include "cofre/historico.h"
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 #include "cofre/situacao.h"
 #include "cofre/plano_json.h"
 #include "cofre/navegacao.h"

@@ -1,4 +1,4 @@
-#include "cofre/trava.h"
+#include "repositorio/trava.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -16,7 +16,7 @@
 #include "formatos/container.h"
 #include "cofre/cripto.h"
 #include "cofre/erro.h"
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 #include "cofre/restauro.h"
 
 namespace confiabilidade {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 #include "cofre/restauro.h"
 
 namespace confiabilidade {

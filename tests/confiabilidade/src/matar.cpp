@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 
 namespace confiabilidade {
 

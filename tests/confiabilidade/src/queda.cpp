@@ -6,7 +6,7 @@
 #include "cofre/arquivo.h"
 #include "formatos/container.h"
 #include "cofre/estado.h"
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 #include "cofre/json.h"
 #include "repositorio/versoes.h"
 

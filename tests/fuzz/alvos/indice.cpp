@@ -1,5 +1,5 @@
 // A run index (gzip of JSON) as the restore and browsing read it.
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 #include "fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t n) {

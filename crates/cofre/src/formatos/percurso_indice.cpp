@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cofre/arquivo.h"
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 #include "cofre/json.h"
 #include "formatos/entrada_json.h"
 #include "formatos/gzip.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cofre/estado.h"
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 #include "formatos/percurso_indice.h"
 #include "repositorio/versoes.h"
 #include "plataforma/pasta.h"

@@ -1,4 +1,4 @@
-#include "cofre/trava.h"
+#include "repositorio/trava.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <set>
 
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 #include "cofre/descritor.h"
 
 namespace cofre {

@@ -5,7 +5,7 @@
 #include "cofre/arquivo.h"
 #include "util/chave.h"
 #include "cofre/json.h"
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 #include "plataforma/pasta.h"
 #include "nucleo/utf8.h"
 

@@ -5,7 +5,7 @@
 #include <ranges>
 
 #include "cofre/erro.h"
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 #include "formatos/percurso_indice.h"
 #include "backup/varredura.h"
 #include "nucleo/utf8.h"

@@ -15,7 +15,7 @@
 #include "formatos/container.h"
 #include "cofre/descritor.h"
 #include "cofre/historico.h"
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 #include "cofre/restauro.h"
 #include "backup/varredura.h"
 #include "repositorio/versoes.h"

@@ -9,7 +9,7 @@
 #include "cofre/config.h"
 #include "cofre/cripto.h"
 #include "cofre/historico.h"
-#include "cofre/indice.h"
+#include "formatos/indice.h"
 #include "cofre/restauro.h"
 #include "repositorio/versoes.h"
 #include "nucleo/idioma.h"
