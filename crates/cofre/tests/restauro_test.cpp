@@ -19,6 +19,8 @@
 #include <optional>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "backup_util.h"
 #include "erro_util.h"
 #include "cofre/backup.h"

@@ -10,16 +10,17 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "cofre/json.h"
 
 namespace cofre::json {
 
 // The keys that occurred more than once in objects of a tree read from text,
-// by the address of each such object's members (stable while the tree lives,
-// also when the tree is moved), in the order of their second occurrence.
-struct Repeticoes : std::map<const nlohmann::json::object_t*, std::vector<std::string>> {};
+// by the address of each such object's members (its object_t: stable while
+// the tree lives, also when the tree is moved), in the order of their second
+// occurrence.
+struct Repeticoes : std::map<const void*, std::vector<std::string>> {};
 
 // ---------------------------------------------------------------- value reader
 
@@ -56,7 +57,7 @@ class LeitorValor {
   Resultado<void> ler_mapa(
       const std::function<Resultado<void>(std::string chave, LeitorValor&)>& membro,
       std::string_view esperado = "a map");
-  bool e_nulo() const { return v_.is_null(); }
+  bool e_nulo() const;
 
   // The invalid-type text for this value.
   ErroJson tipo_invalido_aqui(std::string_view esperado) const;

@@ -14,8 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "cofre/erro.h"
 #include "cofre/erro_io.h"
 #include "cofre/json.h"

@@ -2,6 +2,8 @@
 #include "cofre/json.h"
 #include "cofre/json_valor.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -2,6 +2,8 @@
 #include "cofre/json.h"
 #include "cofre/json_valor.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 #include "formatos/json_interno.h"
@@ -30,6 +32,8 @@ std::string LeitorValor::descricao() const {
   }
   return "map";
 }
+
+bool LeitorValor::e_nulo() const { return v_.is_null(); }
 
 LeitorValor LeitorValor::sub(const nlohmann::json& valor) const {
   return repeticoes_ ? LeitorValor(valor, *repeticoes_) : LeitorValor(valor);

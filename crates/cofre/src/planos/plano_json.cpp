@@ -3,6 +3,8 @@
 #include <utility>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 namespace cofre {
 
 using json::Ausente;
