@@ -296,12 +296,13 @@ class Agendar : public ::testing::Test {
   std::optional<std::string> temporaria_;
   // The engine's system: at AGORA in a zone west of UTC (a trigger dated in
   // any other zone would show another hour), with the test's variables.
-  fuso_teste::HoraLocalFixa sis() {
+  cofre::Contexto sis() {
     pastas_.variaveis = variaveis_;
     pastas_.temporaria = temporaria_;
-    return {"America/Sao_Paulo", AGORA, pastas_};
+    return hora_.ctx();
   }
   cofre::teste::SistemaComPastas pastas_;
+  fuso_teste::HoraLocalFixa hora_{"America/Sao_Paulo", AGORA, pastas_};
   void usar_falsa() {
     variaveis_["TAVORI_SCHTASKS"] = falsa_.string();
     variaveis_["XDG_RUNTIME_DIR"] = runtime_.string();
@@ -396,7 +397,7 @@ TEST_F(Agendar, PastaPrivadaSobTmpdir) {
   temporaria_ = tmpdir.string();
 
   auto s = sis();
-  const auto pasta = cofre::plataforma::pasta_privada(s);
+  const auto pasta = cofre::plataforma::pasta_privada(s.sis());
   ASSERT_TRUE(pasta);
   EXPECT_EQ(*pasta, tmpdir / ("tavori-backup-" + std::to_string(::geteuid())));
   struct stat st {};
@@ -408,7 +409,7 @@ TEST_F(Agendar, PastaPrivadaSobTmpdir) {
 
   // An existing folder of ours left open to others is closed again.
   fs::permissions(*pasta, fs::perms::owner_all | fs::perms::group_all, fs::perm_options::replace);
-  ASSERT_TRUE(cofre::plataforma::pasta_privada(s));
+  ASSERT_TRUE(cofre::plataforma::pasta_privada(s.sis()));
   ASSERT_EQ(::lstat(pasta->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 
@@ -416,7 +417,7 @@ TEST_F(Agendar, PastaPrivadaSobTmpdir) {
   const auto outra = tmp_ / "outra";
   fs::create_directory(outra);
   fs::create_directory_symlink(outra, *pasta);
-  EXPECT_FALSE(cofre::plataforma::pasta_privada(s));
+  EXPECT_FALSE(cofre::plataforma::pasta_privada(s.sis()));
   EXPECT_FALSE(cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), sis()));
 }
 

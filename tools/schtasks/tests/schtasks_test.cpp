@@ -237,7 +237,10 @@ TEST(TextoTimer, Gatilhos) {
 
 // The system at AGORA in a zone west of UTC: a trigger dated in any other
 // zone would show another hour.
-fuso_teste::HoraLocalFixa relogio() { return {"America/Sao_Paulo", AGORA}; }
+fuso_teste::HoraLocalFixa& relogio() {
+  static fuso_teste::HoraLocalFixa sistema{"America/Sao_Paulo", AGORA};
+  return sistema;
+}
 
 class Substituto : public ::testing::Test {
  protected:
