@@ -145,7 +145,15 @@ std::expected<void, ErroIo> RegistroEstado::gravar_notas(const std::string& nota
     e.fim_objeto();
   });
   texto += notas;
-  if (auto w = escrever_tudo(s_, fd_, texto.data(), texto.size()); !w) return w;
+  if (auto w = escrever_tudo(s_, fd_, texto.data(), texto.size()); !w) {
+    // The first line, naming the base, may be missing or torn: the next
+    // attempt makes the log anew, else it would read as another base's.
+    if (novo) {
+      s_.fechar(fd_);
+      fd_ = -1;
+    }
+    return w;
+  }
   if (!forcar) return {};
   if (s_.sincronizar(fd_) != 0) return std::unexpected(do_errno());
   if (novo) {
