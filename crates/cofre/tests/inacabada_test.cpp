@@ -208,6 +208,67 @@ TEST(Registro, LinhaCortadaOuEstragadaTerminaALeitura) {
   }
 }
 
+// The first append failing (a full disk) leaves the run going with its notes
+// kept; the checkpoint that later succeeds must still make a log that names
+// its base, else the repair would never apply it.
+TEST(Registro, PrimeiraEscritaQueFalhaNaoTiraABaseDoRegistro) {
+  const Entrada a{1, 10, sha_hex("a")}, c{3, 30, sha_hex("c")}, d{4, 40, sha_hex("d")};
+  for (bool meia : {false, true}) {
+    SCOPED_TRACE(meia ? "meia linha escrita" : "nada escrito");
+    teste::PastaTemporaria pasta;
+    ASSERT_TRUE(salvar_estado(*pasta, {{"a", a}}, ctx_real()));
+    const BaseEstado base = base_de(*pasta);
+    teste::SistemaComFalhas sis;
+    if (meia) sis.armar({.chamada = teste::Chamada::Escrever, .padrao = "*estado.log", .vezes = 1, .curta = true});
+    sis.armar({.chamada = teste::Chamada::Escrever, .padrao = "*estado.log", .erro = ENOSPC, .vezes = 1});
+    {
+      RegistroEstado r(sis, *pasta, "2026-03-15T10-00-00", base);
+      r.entrada("c", &c);
+      std::string notas = r.tirar();
+      ASSERT_FALSE(r.gravar_notas(notas, false));
+      r.devolver(std::move(notas));
+      r.entrada("d", &d);
+      ASSERT_TRUE(r.gravar());
+    }
+    MapaEstado estado{{"a", a}};
+    auto lido = aplicar_registro(*pasta, estado, base, sistema_real());
+    ASSERT_TRUE(lido.has_value());
+    ASSERT_TRUE(lido->has_value());
+    EXPECT_FALSE((*lido)->alheio);
+    EXPECT_EQ(estado, (MapaEstado{{"a", a}, {"c", c}, {"d", d}}));
+  }
+}
+
+// A later append cut short by a full disk must not leave half a line that
+// the next append would join: the reader trusts nothing after it.
+TEST(Registro, EscritaCortadaNaoEstragaOsCheckpointsSeguintes) {
+  const Entrada a{1, 10, sha_hex("a")}, c{3, 30, sha_hex("c")}, d{4, 40, sha_hex("d")},
+      e{5, 50, sha_hex("e")};
+  teste::PastaTemporaria pasta;
+  ASSERT_TRUE(salvar_estado(*pasta, {{"a", a}}, ctx_real()));
+  const BaseEstado base = base_de(*pasta);
+  teste::SistemaComFalhas sis;
+  {
+    RegistroEstado r(sis, *pasta, "2026-03-15T10-00-00", base);
+    r.entrada("c", &c);
+    ASSERT_TRUE(r.gravar());
+    sis.armar({.chamada = teste::Chamada::Escrever, .padrao = "*estado.log", .vezes = 1, .curta = true});
+    sis.armar({.chamada = teste::Chamada::Escrever, .padrao = "*estado.log", .erro = ENOSPC, .vezes = 1});
+    r.entrada("d", &d);
+    std::string notas = r.tirar();
+    ASSERT_FALSE(r.gravar_notas(notas, false));
+    r.devolver(std::move(notas));
+    r.entrada("e", &e);
+    ASSERT_TRUE(r.gravar());
+  }
+  MapaEstado estado{{"a", a}};
+  auto lido = aplicar_registro(*pasta, estado, base, sistema_real());
+  ASSERT_TRUE(lido.has_value());
+  ASSERT_TRUE(lido->has_value());
+  EXPECT_FALSE((*lido)->alheio);
+  EXPECT_EQ(estado, (MapaEstado{{"a", a}, {"c", c}, {"d", d}, {"e", e}}));
+}
+
 // A first run killed after a checkpoint leaves a log and no estado.json; a
 // log can also be found without its marker. The repair folds it into the
 // state and the run's content list, then removes it.

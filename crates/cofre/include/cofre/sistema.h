@@ -51,6 +51,8 @@ class Sistema {
   virtual ssize_t escrever(int fd, const void* buffer, std::size_t n) = 0;
   virtual ssize_t escrever_pecas(int fd, const struct iovec* pecas, int quantas) = 0;
   virtual off_t posicionar(int fd, off_t deslocamento, int de_onde) = 0;
+  // ftruncate(2).
+  virtual int truncar(int fd, off_t tamanho) = 0;
   // fsync(2) of one file; syncfs(2) of the file system that holds `fd`.
   virtual int sincronizar(int fd) = 0;
   virtual int sincronizar_sistema(int fd) = 0;
@@ -163,6 +165,7 @@ class SistemaEnvolvido : public Sistema {
     return alvo_->escrever_pecas(fd, p, q);
   }
   off_t posicionar(int fd, off_t d, int o) override { return alvo_->posicionar(fd, d, o); }
+  int truncar(int fd, off_t t) override { return alvo_->truncar(fd, t); }
   int sincronizar(int fd) override { return alvo_->sincronizar(fd); }
   int sincronizar_sistema(int fd) override { return alvo_->sincronizar_sistema(fd); }
   void descartar_cache(int fd) override { alvo_->descartar_cache(fd); }

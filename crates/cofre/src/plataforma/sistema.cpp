@@ -66,6 +66,7 @@ class SistemaReal final : public Sistema {
     return ::writev(fd, p, q);
   }
   off_t posicionar(int fd, off_t d, int o) override { return ::lseek(fd, d, o); }
+  int truncar(int fd, off_t t) override { return ::ftruncate(fd, t); }
   int sincronizar(int fd) override { return ::fsync(fd); }
   int sincronizar_sistema(int fd) override { return ::syncfs(fd); }
   void descartar_cache(int fd) override { (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED); }

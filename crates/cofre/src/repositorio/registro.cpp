@@ -114,6 +114,7 @@ std::expected<void, ErroIo> RegistroEstado::gravar_notas(const std::string& nota
   if (notas.empty()) return {};
   std::string texto;
   __int128 antes = 0;
+  off_t tamanho = 0;  // the log's size before this append
   const bool novo = fd_ < 0;
   if (novo) {
     fd_ = s_.abrir((repo_ / NOME_REGISTRO).c_str(),
@@ -138,6 +139,7 @@ std::expected<void, ErroIo> RegistroEstado::gravar_notas(const std::string& nota
     if (s_.estado_fd(fd_, &st) != 0) return std::unexpected(do_errno());
     antes = visto_antes_;
     visto_antes_ = nanossegundos(st.st_mtim);
+    tamanho = st.st_size;
   }
   linha(texto, [&](json::Escritor& e) {
     e.inicio_objeto();
@@ -145,7 +147,19 @@ std::expected<void, ErroIo> RegistroEstado::gravar_notas(const std::string& nota
     e.fim_objeto();
   });
   texto += notas;
-  if (auto w = escrever_tudo(s_, fd_, texto.data(), texto.size()); !w) return w;
+  if (auto w = escrever_tudo(s_, fd_, texto.data(), texto.size()); !w) {
+    // The first line, naming the base, may be missing or torn: the next
+    // attempt makes the log anew, else it would read as another base's.
+    if (novo) {
+      s_.fechar(fd_);
+      fd_ = -1;
+    } else {
+      // Half a line would join the next append into a damaged one, and
+      // nothing after a damaged line is read.
+      (void)s_.truncar(fd_, tamanho);
+    }
+    return w;
+  }
   if (!forcar) return {};
   if (s_.sincronizar(fd_) != 0) return std::unexpected(do_errno());
   if (novo) {
