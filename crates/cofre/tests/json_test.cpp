@@ -382,4 +382,33 @@ TEST(TextoValor, ChaveRepetidaNotadaERecusadaComoCampo) {
   EXPECT_EQ(ler_texto_valor("", rep).error().texto(), "EOF while parsing a value at line 1 column 0");
 }
 
+// A repeated key drops its earlier value; the repetitions noted inside
+// that value must go with it, or an object read later in the freed room
+// would be taken to repeat a field it holds once.
+TEST(TextoValor, ValorDescartadoNaoDeixaRepeticoes) {
+  for (int volta = 0; volta < 8; ++volta) {
+    Repeticoes rep;
+    auto lido = ler_texto_valor(
+        R"({"x":{"a":1,"a":2},"x":0,"y":{"a":3},"z":[{"a":4}],"w":{"v":{"a":5}}})", rep);
+    ASSERT_TRUE(lido) << lido.error().texto();
+    for (const char* chave : {"y", "w"}) {
+      std::uint32_t a = 0;
+      const nlohmann::json& v = chave == std::string("w") ? (*lido)["w"]["v"] : (*lido)[chave];
+      auto r = LeitorValor(v, rep).ler_registro(
+          "struct A", {{"a", OBRIGATORIO, [&](LeitorValor& x) { return x.ler_u32(a); }}});
+      ASSERT_TRUE(r) << chave << ": " << r.error().texto();
+    }
+    auto r = LeitorValor((*lido)["z"], rep).ler_lista([](LeitorValor& e) -> Resultado<void> {
+      std::uint32_t a = 0;
+      return e.ler_registro("struct A",
+                            {{"a", OBRIGATORIO, [&](LeitorValor& x) { return x.ler_u32(a); }}});
+    });
+    ASSERT_TRUE(r) << r.error().texto();
+    // Only the root's own repetition is left.
+    ASSERT_EQ(rep.size(), 1u);
+    EXPECT_EQ(rep.begin()->first, &lido->get_ref<const nlohmann::json::object_t&>());
+    EXPECT_EQ(rep.begin()->second, std::vector<std::string>{"x"});
+  }
+}
+
 }  // namespace

@@ -79,8 +79,8 @@ std::expected<Inicio, std::string> inicio(const std::string& s) {
   char t = 0;
   if (std::sscanf(s.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d", &i.ano, &i.mes, &i.dia, &t, &i.hora, &i.minuto,
                   &i.segundo) != 7 ||
-      t != 'T' || i.mes < 1 || i.mes > 12 || i.dia < 1 || i.dia > 31 || i.hora > 23 || i.minuto > 59 ||
-      i.segundo > 59) {
+      t != 'T' || i.mes < 1 || i.mes > 12 || i.dia < 1 || i.dia > 31 || i.hora < 0 || i.hora > 23 ||
+      i.minuto < 0 || i.minuto > 59 || i.segundo < 0 || i.segundo > 59) {
     return std::unexpected("invalid StartBoundary \"" + s + "\"");
   }
   return i;

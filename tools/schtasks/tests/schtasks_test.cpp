@@ -202,6 +202,10 @@ TEST(LerDefinicao, Recusas) {
   EXPECT_FALSE(sem("--agendado ", "--other "));                  // not our arguments
   EXPECT_FALSE(sem("<Interval>PT6H", "<Interval>PTxH"));
   EXPECT_FALSE(sem("2026-03-05T07:08:09", "2026-03-05"));
+  // Out-of-range clock fields would reach the timer as they stand.
+  EXPECT_FALSE(sem("2026-03-05T07:08:09", "2026-03-05T-1:08:09"));
+  EXPECT_FALSE(sem("2026-03-05T07:08:09", "2026-03-05T07:-8:09"));
+  EXPECT_FALSE(sem("2026-03-05T07:08:09", "2026-03-05T07:08:-9"));
 }
 
 TEST(TextoTimer, Gatilhos) {

@@ -23,6 +23,15 @@ namespace {
 constexpr std::size_t TAMANHO_BUFFER = 8192;
 constexpr int PROFUNDIDADE_MAXIMA = 128;
 
+// Removes the notes of every object inside `v`.
+void esquecer_repeticoes(Repeticoes& repeticoes, const nlohmann::json& v) {
+  if (repeticoes.empty()) return;
+  if (v.is_object()) repeticoes.erase(&v.get_ref<const nlohmann::json::object_t&>());
+  if (v.is_structured()) {
+    for (const auto& filho : v) esquecer_repeticoes(repeticoes, filho);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- sources
@@ -881,8 +890,14 @@ Resultado<nlohmann::json> Leitor::ler_valor(Repeticoes* repeticoes) {
             if (!chave) return {};
             TRY(dois_pontos());
             TRY_ASSIGN(v, ler_valor(repeticoes));
-            if (repeticoes && objeto.contains(*chave))
-              (*repeticoes)[&objeto.get_ref<const nlohmann::json::object_t&>()].push_back(*chave);
+            if (repeticoes) {
+              if (auto antigo = objeto.find(*chave); antigo != objeto.end()) {
+                (*repeticoes)[&objeto.get_ref<const nlohmann::json::object_t&>()].push_back(*chave);
+                // The earlier value is dropped: its objects' notes would name
+                // freed room that a later object may take.
+                esquecer_repeticoes(*repeticoes, *antigo);
+              }
+            }
             objeto[*chave] = std::move(v);
           }
         }();
