@@ -208,6 +208,31 @@ TEST(Registro, LinhaCortadaOuEstragadaTerminaALeitura) {
   }
 }
 
+// One append of `falha` fails on a full disk (after half a line when
+// `meia`), the run keeps its notes, then notes `depois` and saves.
+void append_falho_e_seguinte(RegistroEstado& r, teste::SistemaComFalhas& sis, const Entrada& falha,
+                             const Entrada& depois, bool meia) {
+  if (meia) sis.armar({.chamada = teste::Chamada::Escrever, .padrao = "*estado.log", .vezes = 1, .curta = true});
+  sis.armar({.chamada = teste::Chamada::Escrever, .padrao = "*estado.log", .erro = ENOSPC, .vezes = 1});
+  r.entrada("falha", &falha);
+  std::string notas = r.tirar();
+  ASSERT_FALSE(r.gravar_notas(notas, false));
+  r.devolver(std::move(notas));
+  r.entrada("depois", &depois);
+  ASSERT_TRUE(r.gravar());
+}
+
+// The log is of `base` and, applied over {"a"}, gives `esperado`.
+void confere_registro(const fs::path& pasta, const BaseEstado& base, const Entrada& a,
+                      const MapaEstado& esperado) {
+  MapaEstado estado{{"a", a}};
+  auto lido = aplicar_registro(pasta, estado, base, sistema_real());
+  ASSERT_TRUE(lido.has_value());
+  ASSERT_TRUE(lido->has_value());
+  EXPECT_FALSE((*lido)->alheio);
+  EXPECT_EQ(estado, esperado);
+}
+
 // The first append failing (a full disk) leaves the run going with its notes
 // kept; the checkpoint that later succeeds must still make a log that names
 // its base, else the repair would never apply it.
@@ -219,23 +244,11 @@ TEST(Registro, PrimeiraEscritaQueFalhaNaoTiraABaseDoRegistro) {
     ASSERT_TRUE(salvar_estado(*pasta, {{"a", a}}, ctx_real()));
     const BaseEstado base = base_de(*pasta);
     teste::SistemaComFalhas sis;
-    if (meia) sis.armar({.chamada = teste::Chamada::Escrever, .padrao = "*estado.log", .vezes = 1, .curta = true});
-    sis.armar({.chamada = teste::Chamada::Escrever, .padrao = "*estado.log", .erro = ENOSPC, .vezes = 1});
     {
       RegistroEstado r(sis, *pasta, "2026-03-15T10-00-00", base);
-      r.entrada("c", &c);
-      std::string notas = r.tirar();
-      ASSERT_FALSE(r.gravar_notas(notas, false));
-      r.devolver(std::move(notas));
-      r.entrada("d", &d);
-      ASSERT_TRUE(r.gravar());
+      append_falho_e_seguinte(r, sis, c, d, meia);
     }
-    MapaEstado estado{{"a", a}};
-    auto lido = aplicar_registro(*pasta, estado, base, sistema_real());
-    ASSERT_TRUE(lido.has_value());
-    ASSERT_TRUE(lido->has_value());
-    EXPECT_FALSE((*lido)->alheio);
-    EXPECT_EQ(estado, (MapaEstado{{"a", a}, {"c", c}, {"d", d}}));
+    confere_registro(*pasta, base, a, {{"a", a}, {"falha", c}, {"depois", d}});
   }
 }
 
@@ -252,21 +265,9 @@ TEST(Registro, EscritaCortadaNaoEstragaOsCheckpointsSeguintes) {
     RegistroEstado r(sis, *pasta, "2026-03-15T10-00-00", base);
     r.entrada("c", &c);
     ASSERT_TRUE(r.gravar());
-    sis.armar({.chamada = teste::Chamada::Escrever, .padrao = "*estado.log", .vezes = 1, .curta = true});
-    sis.armar({.chamada = teste::Chamada::Escrever, .padrao = "*estado.log", .erro = ENOSPC, .vezes = 1});
-    r.entrada("d", &d);
-    std::string notas = r.tirar();
-    ASSERT_FALSE(r.gravar_notas(notas, false));
-    r.devolver(std::move(notas));
-    r.entrada("e", &e);
-    ASSERT_TRUE(r.gravar());
+    append_falho_e_seguinte(r, sis, d, e, true);
   }
-  MapaEstado estado{{"a", a}};
-  auto lido = aplicar_registro(*pasta, estado, base, sistema_real());
-  ASSERT_TRUE(lido.has_value());
-  ASSERT_TRUE(lido->has_value());
-  EXPECT_FALSE((*lido)->alheio);
-  EXPECT_EQ(estado, (MapaEstado{{"a", a}, {"c", c}, {"d", d}, {"e", e}}));
+  confere_registro(*pasta, base, a, {{"a", a}, {"c", c}, {"falha", d}, {"depois", e}});
 }
 
 // A first run killed after a checkpoint leaves a log and no estado.json; a
