@@ -130,21 +130,19 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> sha256_guardado(
     const std::optional<Chave>& chave, const std::filesystem::path& caminho,
     Sistema& sistema);
 
-// For an opened repository (anything with a `chave` member of type
-// std::optional<Chave> and the Contexto it was opened with, i.e. Repo).
+// An opened repository: anything with a `chave` member of type
+// std::optional<Chave> and the Contexto it was opened with, i.e. Repo.
 template <class R>
-  requires requires(const R& r) {
-    { r.chave } -> std::convertible_to<const std::optional<Chave>&>;
-    { r.ctx.sis() } -> std::convertible_to<Sistema&>;
-  }
+concept RepoAberto = requires(const R& r) {
+  { r.chave } -> std::convertible_to<const std::optional<Chave>&>;
+  { r.ctx.sis() } -> std::convertible_to<Sistema&>;
+};
+
+template <RepoAberto R>
 auto abrir_guardado(const R& repo, const std::filesystem::path& caminho) {
   return abrir_guardado(repo.chave, caminho, repo.ctx.sis());
 }
-template <class R>
-  requires requires(const R& r) {
-    { r.chave } -> std::convertible_to<const std::optional<Chave>&>;
-    { r.ctx.sis() } -> std::convertible_to<Sistema&>;
-  }
+template <RepoAberto R>
 auto sha256_guardado(const R& repo, const std::filesystem::path& caminho) {
   return sha256_guardado(repo.chave, caminho, repo.ctx.sis());
 }
