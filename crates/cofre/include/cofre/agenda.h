@@ -24,10 +24,6 @@ namespace cofre {
 // carriage return as "&#13;"; the apostrophe stays.
 std::string escapar_xml(std::string_view texto);
 
-// One reading of the local date and time.
-struct DataHoraLocal {
-  int ano = 1970, mes = 1, dia = 1, hora = 0, minuto = 0, segundo = 0;
-};
 // The local date and time of an instant, in the context's time zone.
 DataHoraLocal data_hora_local(Instante instante, const Contexto& ctx);
 

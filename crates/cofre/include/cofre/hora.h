@@ -32,6 +32,14 @@ HoraLocal hora_local(Instante instante, Sistema& sistema);
 // to the second (a fraction is dropped, toward the past).
 std::chrono::local_seconds segundos_locais(Instante instante, Sistema& sistema);
 
+// One reading of the local date and time.
+struct DataHoraLocal {
+  int ano = 1970, mes = 1, dia = 1, hora = 0, minuto = 0, segundo = 0;
+};
+
+// The fields of a local calendar time.
+DataHoraLocal campos_locais(std::chrono::local_seconds local);
+
 // "YYYY-MM-DDTHH:MM:SS[.fff|.ffffff|.fffffffff]+HH:MM" of the local time that
 // `hora` shows: the fraction only when it is not zero, with the fewest of
 // 3, 6 or 9 digits that hold it exactly; a zero offset is "+00:00", never "Z".

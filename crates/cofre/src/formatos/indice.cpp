@@ -123,13 +123,10 @@ std::optional<std::chrono::local_seconds> ler_carimbo_local(std::string_view nom
 }
 
 std::string texto_carimbo(std::chrono::local_seconds hora) {
-  const auto dia = ch::floor<ch::days>(hora);
-  const ch::year_month_day ymd{dia};
-  const ch::hh_mm_ss hms{hora - dia};
+  const DataHoraLocal c = campos_locais(hora);
   char buf[64];
-  int n = std::snprintf(buf, sizeof buf, "%04d-%02u-%02uT%02d-%02d-%02d", int(ymd.year()),
-                        unsigned(ymd.month()), unsigned(ymd.day()), int(hms.hours().count()),
-                        int(hms.minutes().count()), int(hms.seconds().count()));
+  int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d-%02d-%02d", c.ano, c.mes, c.dia,
+                        c.hora, c.minuto, c.segundo);
   return std::string(buf, static_cast<std::size_t>(n));
 }
 

@@ -132,14 +132,7 @@ std::string escapar_xml(std::string_view texto) {
 }
 
 DataHoraLocal data_hora_local(Instante instante, const Contexto& ctx) {
-  namespace ch = std::chrono;
-  const ch::local_seconds local = segundos_locais(instante, ctx.sis());
-  const auto dia = ch::floor<ch::days>(local);
-  const ch::year_month_day ymd{dia};
-  const ch::hh_mm_ss hms{local - dia};
-  return DataHoraLocal{int(ymd.year()),           int(unsigned(ymd.month())),
-                       int(unsigned(ymd.day())),  int(hms.hours().count()),
-                       int(hms.minutes().count()), int(hms.seconds().count())};
+  return campos_locais(segundos_locais(instante, ctx.sis()));
 }
 
 std::string nome_tarefa(std::string_view id) { return "Tavori Backup\\" + nome_seguro(id); }

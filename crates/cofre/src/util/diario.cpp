@@ -18,16 +18,10 @@ std::string_view nome_nivel(NivelDiario nivel) {
 }
 
 std::string hora_diario(std::chrono::system_clock::time_point instante, Sistema& sistema) {
-  namespace ch = std::chrono;
-  const ch::local_seconds local = segundos_locais(instante, sistema);
-  const auto dia = ch::floor<ch::days>(local);
-  const ch::year_month_day ymd{dia};
-  const ch::hh_mm_ss hms{local - dia};
+  const DataHoraLocal c = campos_locais(segundos_locais(instante, sistema));
   char hora[32];
-  const int n = std::snprintf(hora, sizeof hora, "%04d-%02u-%02u %02d:%02d:%02d", int(ymd.year()),
-                              unsigned(ymd.month()), unsigned(ymd.day()),
-                              int(hms.hours().count()), int(hms.minutes().count()),
-                              int(hms.seconds().count()));
+  const int n = std::snprintf(hora, sizeof hora, "%04d-%02d-%02d %02d:%02d:%02d", c.ano, c.mes,
+                              c.dia, c.hora, c.minuto, c.segundo);
   return std::string(hora, static_cast<std::size_t>(n));
 }
 

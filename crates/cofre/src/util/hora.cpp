@@ -18,6 +18,15 @@ ch::local_seconds segundos_locais(Instante instante, Sistema& sistema) {
   return ch::local_seconds{(segundo + sistema.deslocamento_utc(instante)).time_since_epoch()};
 }
 
+DataHoraLocal campos_locais(ch::local_seconds local) {
+  const auto dia = ch::floor<ch::days>(local);
+  const ch::year_month_day ymd{dia};
+  const ch::hh_mm_ss hms{local - dia};
+  return DataHoraLocal{int(ymd.year()),           int(unsigned(ymd.month())),
+                       int(unsigned(ymd.day())),  int(hms.hours().count()),
+                       int(hms.minutes().count()), int(hms.seconds().count())};
+}
+
 std::string formatar_rfc3339(const HoraLocal& hora) {
   // Written to the minute; the local fields follow the written offset so
   // that the text names exactly the same instant.
