@@ -180,7 +180,7 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> escrever_temporario
     cifra.emplace(std::move(*e));
   }
   auto& sistema = t.sis();
-  f.sha.iniciar();
+  if (!f.sha.iniciar()) return std::unexpected(ErroIo::outro("SHA-256 unavailable"));
   // A file another program appends to as fast as it is read would never
   // reach its end: reading stops one buffer past the size it had when
   // opened, and the size check after the copy sees it changed.
