@@ -289,23 +289,19 @@ class Agendar : public ::testing::Test {
 
   cofre::teste::PastaTemporaria tmp_;
   fs::path runtime_, falsa_;
-  // What the engine's system answers besides the fixed clock: the tool, the
-  // runtime folder (neither set until a test asks) and the temporary folder.
-  std::map<std::string, std::optional<std::string>, std::less<>> variaveis_{
-      {"TAVORI_SCHTASKS", std::nullopt}, {"XDG_RUNTIME_DIR", std::nullopt}};
-  std::optional<std::string> temporaria_;
   // The engine's system: at AGORA in a zone west of UTC (a trigger dated in
-  // any other zone would show another hour), with the test's variables.
-  cofre::Contexto sis() {
-    pastas_.variaveis = variaveis_;
-    pastas_.temporaria = temporaria_;
-    return hora_.ctx();
-  }
-  cofre::teste::SistemaComPastas pastas_;
+  // any other zone would show another hour), over the test's variables (the
+  // tool and the runtime folder, neither set until a test asks) and folders.
+  cofre::Contexto sis() { return hora_.ctx(); }
+  cofre::teste::SistemaComPastas pastas_ = [] {
+    cofre::teste::SistemaComPastas p;
+    p.variaveis = {{"TAVORI_SCHTASKS", std::nullopt}, {"XDG_RUNTIME_DIR", std::nullopt}};
+    return p;
+  }();
   fuso_teste::HoraLocalFixa hora_{"America/Sao_Paulo", AGORA, pastas_};
   void usar_falsa() {
-    variaveis_["TAVORI_SCHTASKS"] = falsa_.string();
-    variaveis_["XDG_RUNTIME_DIR"] = runtime_.string();
+    pastas_.variaveis["TAVORI_SCHTASKS"] = falsa_.string();
+    pastas_.variaveis["XDG_RUNTIME_DIR"] = runtime_.string();
   }
 };
 
@@ -355,7 +351,7 @@ TEST_F(Agendar, SubstituiArquivoAntigoDeMesmoNome) {
 
 TEST_F(Agendar, FerramentaQueNaoIniciaDeixaODefinicao) {
   usar_falsa();
-  variaveis_["TAVORI_SCHTASKS"] = (tmp_ / "nao-existe").string();
+  pastas_.variaveis["TAVORI_SCHTASKS"] = (tmp_ / "nao-existe").string();
   const auto r = cofre::agendar("/x", plano(Agenda{Agenda::Horas{3}}), sis());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().tipo, cofre::TipoErroIo::NaoEncontrado);
@@ -394,7 +390,7 @@ TEST_F(Agendar, PastaPrivadaSobTmpdir) {
                   fs::perm_options::replace);  // open to others: not usable
   const auto tmpdir = tmp_ / "tmp";
   fs::create_directory(tmpdir);
-  temporaria_ = tmpdir.string();
+  pastas_.temporaria = tmpdir.string();
 
   auto s = sis();
   const auto pasta = cofre::plataforma::pasta_privada(s.sis());
