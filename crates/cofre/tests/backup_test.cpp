@@ -482,7 +482,8 @@ using teste::nomes_em;
 // One run under a clock 400 days ahead: the runs after it get their true
 // local dates again, every date restores, and retention removes what no
 // kept date needs, while the far date keeps the older stamp's folder that
-// holds its copy.
+// holds its copy. Runs come 13 hours apart, so that each one's newest
+// earlier date is within the period of one day.
 TEST(ExecutarPlano, RelogioAdiantadoUmaVezNaoPrendeAsDatasSeguintes) {
   Jornada j;
   j.c.fuso.emplace("America/Sao_Paulo", j.c.sistema);
@@ -495,28 +496,64 @@ TEST(ExecutarPlano, RelogioAdiantadoUmaVezNaoPrendeAsDatasSeguintes) {
   EXPECT_EQ(d3, "2026-03-11T10-00-00");
   j.confere_restauros();
 
-  // A day later: d1 and d3 are past the period; d3's folder holds the copy
-  // of a.txt that d2 lists ("dois"), so it stays.
-  const std::string d4 = j.rodar(t + days(2) + hours(1), "quatro", 1);
-  EXPECT_EQ(d4, "2026-03-12T11-00-00");
-  EXPECT_EQ(nomes_em(j.c.repo() / "indices", ".json.gz"), (std::set<std::string>{d2, d4}));
-  EXPECT_EQ(nomes_em(j.c.repo() / "versoes"), (std::set<std::string>{d2, d3, d4}));
+  const std::string d4 = j.rodar(t + days(1) + hours(13), "quatro", 1);
+  EXPECT_EQ(d4, "2026-03-11T23-00-00");
+  EXPECT_EQ(nomes_em(j.c.repo() / "indices", ".json.gz"), (std::set<std::string>{d2, d3, d4}));
+
+  // d3 is past the period; its folder holds the copy of a.txt that d2 lists
+  // ("dois"), so it stays.
+  const std::string d5 = j.rodar(t + days(2) + hours(2), "cinco", 1);
+  EXPECT_EQ(d5, "2026-03-12T12-00-00");
+  EXPECT_EQ(nomes_em(j.c.repo() / "indices", ".json.gz"), (std::set<std::string>{d2, d4, d5}));
+  EXPECT_EQ(nomes_em(j.c.repo() / "versoes"), (std::set<std::string>{d2, d3, d4, d5}));
   j.confere_restauros();
 
   // d4's folder (what d3 had) is needed by no kept date and goes.
-  const std::string d5 = j.rodar(t + days(3) + hours(2), "cinco", 1);
-  EXPECT_EQ(d5, "2026-03-13T12-00-00");
-  EXPECT_EQ(nomes_em(j.c.repo() / "indices", ".json.gz"), (std::set<std::string>{d2, d5}));
-  EXPECT_EQ(nomes_em(j.c.repo() / "versoes"), (std::set<std::string>{d2, d3, d5}));
+  const std::string d6 = j.rodar(t + days(2) + hours(15), "seis", 1);
+  EXPECT_EQ(d6, "2026-03-13T01-00-00");
+  EXPECT_EQ(nomes_em(j.c.repo() / "indices", ".json.gz"), (std::set<std::string>{d2, d5, d6}));
+  EXPECT_EQ(nomes_em(j.c.repo() / "versoes"), (std::set<std::string>{d2, d3, d5, d6}));
   j.confere_restauros();
 
   // The restore test takes the latest run's date, not the far one (the
-  // system's clock still stands at d5's start).
+  // system's clock still stands at d6's start).
   auto aberto = abrir_repo(j.c.repo(), Acesso{Acesso::Nenhum{}}, j.c.ctx());
   ASSERT_TRUE(aberto.has_value());
   auto ultimo = carregar_indice(*aberto, std::nullopt);
   ASSERT_TRUE(ultimo.has_value());
-  EXPECT_EQ(ultimo->carimbo, d5);
+  EXPECT_EQ(ultimo->carimbo, d6);
+}
+
+// Runs 10 days ago, 5 days ago and now, then one under a clock 400 days
+// ahead, with a period of 30 days: that run removes none of the real dates;
+// the runs with the true clock again keep them and thin as usual, with the
+// far date never their reference.
+TEST(ExecutarPlano, RelogioMuitoAdiantadoNaoApagaAsDatasReais) {
+  Jornada j;
+  j.c.fuso.emplace("America/Sao_Paulo", j.c.sistema);
+  const Instante t = j.c.fuso->local("2026-04-20T10-00-00");
+  auto indices = [&] { return nomes_em(j.c.repo() / "indices", ".json.gz"); };
+  auto versoes = [&] { return nomes_em(j.c.repo() / "versoes"); };
+  const std::string d1 = j.rodar(t - days(10), "um", 30);
+  const std::string d2 = j.rodar(t - days(5), "dois", 30);
+  const std::string d3 = j.rodar(t, "tres", 30);
+  const std::string longe = j.rodar(t + days(400) + seconds(1), "quatro", 30);
+  EXPECT_EQ(longe, "2027-05-25T10-00-01");
+  EXPECT_EQ(indices(), (std::set<std::string>{d1, d2, d3, longe}));
+  EXPECT_EQ(versoes(), (std::set<std::string>{d2, d3, longe}));
+  j.confere_restauros();
+
+  const std::string d5 = j.rodar(t + days(1), "cinco", 30);
+  EXPECT_EQ(indices(), (std::set<std::string>{d1, d2, d3, longe, d5}));
+  EXPECT_EQ(versoes(), (std::set<std::string>{d2, d3, longe, d5}));
+  j.confere_restauros();
+
+  // 31 days after d1: the period, counted from this run's start, takes d1
+  // (which has no folder) and nothing else.
+  const std::string d6 = j.rodar(t + days(21), "seis", 30);
+  EXPECT_EQ(indices(), (std::set<std::string>{d2, d3, longe, d5, d6}));
+  EXPECT_EQ(versoes(), (std::set<std::string>{d2, d3, longe, d5, d6}));
+  j.confere_restauros();
 }
 
 // The clock goes back (set back, the repeated hour when daylight-saving
@@ -1042,9 +1079,13 @@ TEST(ExecutarPlano, PrazoZeroValeUmDia) {
   ASSERT_TRUE(c.rodar(em(12, 10))[0].ok);  // moves the old copy into versoes
   ASSERT_EQ(listar_versoes(c.repo(), ctx_real()).size(), 1u);
   c.escrever("a", "ccc");
-  auto r = c.rodar(em(13, 12));  // 26 hours later: that folder is past a day
+  auto r2 = c.rodar(em(12, 20));  // a date within the day before the next run
+  ASSERT_TRUE(r2[0].ok);
+  c.escrever("a", "dddd");
+  auto r = c.rodar(em(13, 12));  // 26 hours later: the first folder is past a day
   ASSERT_TRUE(r[0].ok);
-  EXPECT_EQ(listar_versoes(c.repo(), ctx_real()), std::vector<std::string>{r[0].resultado->carimbo});
+  EXPECT_EQ(listar_versoes(c.repo(), ctx_real()),
+            (std::vector<std::string>{r2[0].resultado->carimbo, r[0].resultado->carimbo}));
   bool linha = false;
   for (const auto& l : c.diario.linhas)
     if (l.etapa == "limpar" && l.mensagem.find('1') != std::string::npos) linha = true;

@@ -54,13 +54,80 @@ TEST_F(Prazo, RepositorioVazioNaoRemoveNemCriaNada) {
   EXPECT_TRUE(fs::is_empty(repo_));
 }
 
-TEST_F(Prazo, IndiceMaisNovoFicaPorMaisAntigoQueSeja) {
-  indice("2023-01-01T10-00-00");
-  indice("2023-01-02T10-00-00");
-  auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, fuso_);
-  ASSERT_TRUE(r.has_value());
-  EXPECT_EQ(*r, (cofre::ResultadoPrazo{0, 1}));
-  EXPECT_EQ(indices(), Nomes{"2023-01-02T10-00-00"});
+// When even the newest date before the run is past the cutoff, the period
+// and the ages count from that date: one run under a clock far ahead (or the
+// first after a real long pause) removes no date; the next one near it
+// applies the period. Dates of the run's own second and dates after its
+// start are never that newest date. A row's run wrote the index named by
+// its start, when there is one.
+TEST_F(Prazo, DataAnteriorForaDoPeriodoViraAReferencia) {
+  struct Caso {
+    const char* nome;
+    const char* inicio;
+    int fracao_ms;
+    std::uint32_t dias;
+    Nomes indices, versoes;              // before the run
+    Nomes indices_ficam, versoes_ficam;  // after it
+  };
+  // Real runs 10 and 5 days before 2024-05-10 12:00 and then; a run under a
+  // clock 400 days ahead at 2025-06-14.
+  const std::string d1 = "2024-04-30T12-00-00", d2 = "2024-05-05T12-00-00",
+                    d3 = "2024-05-10T12-00-00", longe = "2025-06-14T12-00-00";
+  const Caso casos[] = {
+      {"relogio 400 dias adiantado", "2025-06-14T12-00-00", 300, 30,
+       {d1, d2, d3, longe}, {d2, d3, longe},
+       {d1, d2, d3, longe}, {d2, d3, longe}},
+      {"sem indice proprio, muito depois", "2024-05-10T12-00-00", 0, 30,
+       {"2023-01-01T10-00-00", "2023-01-02T10-00-00"}, {"2023-01-02T10-00-00"},
+       {"2023-01-01T10-00-00", "2023-01-02T10-00-00"}, {"2023-01-02T10-00-00"}},
+      // A real long pause: the run after the first one applies the period.
+      {"rodada seguinte perto da distante", "2025-06-15T12-00-00", 300, 30,
+       {d1, d2, d3, longe, "2025-06-15T12-00-00"}, {d2, d3, longe, "2025-06-15T12-00-00"},
+       {longe, "2025-06-15T12-00-00"}, {longe, "2025-06-15T12-00-00"}},
+      // The true clock again: the far date is no reference, the period
+      // counts from the run's start and takes what it always took.
+      {"data distante nao e referencia", "2024-05-11T12-00-00", 300, 30,
+       {"2024-03-31T12-00-00", d1, d2, d3, longe, "2024-05-11T12-00-00"},
+       {"2024-03-31T12-00-00", d2, d3, longe, "2024-05-11T12-00-00"},
+       {d1, d2, d3, longe, "2024-05-11T12-00-00"}, {d2, d3, longe, "2024-05-11T12-00-00"}},
+      // A long pause with a far date on the disk: the newest real date
+      // before the run is the reference, not the far one after it.
+      {"pausa com data distante no disco", "2024-08-18T12-00-00", 300, 30,
+       {d1, d2, d3, longe, "2024-08-18T12-00-00"}, {d2, d3, longe, "2024-08-18T12-00-00"},
+       {d1, d2, d3, longe, "2024-08-18T12-00-00"}, {d2, d3, longe, "2024-08-18T12-00-00"}},
+      // Runs 25 hours apart with a period of one day: each counts from the
+      // date before it, so that date stays and the older ones go.
+      {"um dia, rodadas a cada 25 horas", "2024-05-10T12-00-00", 300, 1,
+       {"2024-05-08T10-00-00", "2024-05-09T11-00-00", d3},
+       {"2024-05-08T10-00-00", "2024-05-09T11-00-00", d3},
+       {"2024-05-09T11-00-00", d3}, {"2024-05-09T11-00-00", d3}},
+      // The index of the run's own second is the run itself, whatever the
+      // fraction of its start.
+      {"indice proprio nao e referencia", "2024-05-10T12-00-00", 500, 30,
+       {"2024-01-01T10-00-00", d3}, {"2024-01-01T10-00-00", d3},
+       {"2024-01-01T10-00-00", d3}, {"2024-01-01T10-00-00", d3}},
+      // Exactly the period before a whole-second start is not past it...
+      {"data anterior no corte", "2024-05-10T12-00-00", 0, 7,
+       {"2024-05-02T12-00-00", "2024-05-03T12-00-00", d3}, {"2024-05-02T12-00-00"},
+       {"2024-05-03T12-00-00", d3}, {}},
+      // ...and 0.4 s more is.
+      {"data anterior passou do corte", "2024-05-10T12-00-00", 400, 7,
+       {"2024-05-02T12-00-00", "2024-05-03T12-00-00", d3}, {"2024-05-02T12-00-00"},
+       {"2024-05-02T12-00-00", "2024-05-03T12-00-00", d3}, {"2024-05-02T12-00-00"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fs::remove_all(repo_ / "indices");
+    fs::remove_all(repo_ / "versoes");
+    for (const auto& n : c.indices) indice(n);
+    for (const auto& n : c.versoes) versao(n);
+    auto r = cofre::aplicar_prazo(repo_, local(c.inicio, c.fracao_ms), c.dias, fuso_);
+    ASSERT_TRUE(r.has_value()) << r.error().texto();
+    EXPECT_EQ(indices(), c.indices_ficam);
+    EXPECT_EQ(versoes(), c.versoes_ficam);
+    EXPECT_EQ(*r, (cofre::ResultadoPrazo{c.versoes.size() - c.versoes_ficam.size(),
+                                         c.indices.size() - c.indices_ficam.size()}));
+  }
 }
 
 TEST_F(Prazo, PeriodoDeUmDiaGuardaSoAsUltimas24HorasEOMaisNovo) {
@@ -104,13 +171,14 @@ TEST_F(Prazo, MesmaSemanaIsoFicaOMaisNovoDentroDoPeriodo) {
   EXPECT_EQ(r->listas, 2u);
   EXPECT_EQ(indices(), Nomes{"2024-05-15T11-00-00"});
 
-  // ...unless one of them is the newest index of all.
+  // ...unless they are the newest dates before the run: then the period
+  // counts from the newer one and both stay.
   fs::remove(repo_ / "indices" / "2024-05-15T11-00-00.json.gz");
   indice("2024-04-04T12-00-00");
   indice("2024-04-05T12-00-00");
   r = cofre::aplicar_prazo(repo_, local("2024-05-15T12-00-00"), 35, fuso_);
   ASSERT_TRUE(r.has_value());
-  EXPECT_EQ(indices(), Nomes{"2024-04-05T12-00-00"});
+  EXPECT_EQ(indices(), (Nomes{"2024-04-04T12-00-00", "2024-04-05T12-00-00"}));
 }
 
 TEST_F(Prazo, SemanasIsoNasViradasDeAno) {
@@ -269,6 +337,7 @@ TEST_F(Prazo, FalhaAoRemoverPastaParaTudoENaoTocaIndices) {
   versao("2024-01-02T10-00-00");
   versao("2024-01-03T10-00-00");
   indice("2024-01-01T10-00-00");
+  indice("2024-05-09T12-00-00");
   indice("2024-05-10T12-00-00");
   // The second folder holds a subfolder that cannot be emptied.
   cofre::teste::SistemaComFalhas s;
@@ -278,13 +347,15 @@ TEST_F(Prazo, FalhaAoRemoverPastaParaTudoENaoTocaIndices) {
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().tipo, cofre::TipoErroIo::SemPermissao);
   EXPECT_EQ(versoes(), (Nomes{"2024-01-02T10-00-00", "2024-01-03T10-00-00"}));
-  EXPECT_EQ(indices(), (Nomes{"2024-01-01T10-00-00", "2024-05-10T12-00-00"}));
+  EXPECT_EQ(indices(),
+            (Nomes{"2024-01-01T10-00-00", "2024-05-09T12-00-00", "2024-05-10T12-00-00"}));
 }
 
 TEST_F(Prazo, FalhaAoRemoverIndiceParaNaHora) {
   versao("2024-01-01T10-00-00");
   indice("2024-01-01T10-00-00");
   indice("2024-01-02T10-00-00");
+  indice("2024-05-09T12-00-00");
   indice("2024-05-10T12-00-00");
   cofre::teste::SistemaComFalhas s;
   s.armar({cofre::teste::Chamada::Apagar, "*/indices/*", EACCES});
@@ -293,7 +364,7 @@ TEST_F(Prazo, FalhaAoRemoverIndiceParaNaHora) {
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().tipo, cofre::TipoErroIo::SemPermissao);
   EXPECT_TRUE(versoes().empty());
-  EXPECT_EQ(indices().size(), 3u);
+  EXPECT_EQ(indices().size(), 4u);
 }
 
 TEST_F(Prazo, IndiceQueNaoSaiDeixaOsSeguintes) {
@@ -301,11 +372,12 @@ TEST_F(Prazo, IndiceQueNaoSaiDeixaOsSeguintes) {
   indice("2024-01-01T10-00-00");
   fs::create_directories(repo_ / "indices" / "2024-01-02T10-00-00.json.gz" / "x");
   indice("2024-01-03T10-00-00");
+  indice("2024-05-09T12-00-00");
   indice("2024-05-10T12-00-00");
   auto r = cofre::aplicar_prazo(repo_, local("2024-05-10T12-00-00"), 30, fuso_);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(indices(), (Nomes{"2024-01-02T10-00-00", "2024-01-03T10-00-00",
-                              "2024-05-10T12-00-00"}));
+                              "2024-05-09T12-00-00", "2024-05-10T12-00-00"}));
 }
 
 // The latest run's index is kept whatever its age, even when a run under a

@@ -26,6 +26,11 @@ namespace {
 constexpr long long QUARENTA_E_OITO_HORAS = 172800;
 constexpr long long TRINTA_DIAS = 2592000;
 
+// Whole seconds since the epoch.
+long long segundos(Instante instante) {
+  return ch::floor<ch::seconds>(instante).time_since_epoch().count();
+}
+
 // The calendar date of an instant's local time.
 ch::year_month_day data_local(Instante instante, Sistema& sistema) {
   return ch::year_month_day{ch::floor<ch::days>(segundos_locais(instante, sistema))};
@@ -112,44 +117,69 @@ std::expected<ResultadoPrazo, ErroIo> aplicar_prazo(const std::filesystem::path&
                                                     const Contexto& ctx,
                                                     const MapaEstado* estado) {
   Sistema& sis = ctx.sis();
-  // Whole seconds of the run start and its fraction; a stamp (whole
-  // seconds) is older than "limit" when s < limit, with the fraction
-  // breaking the tie at equality.
-  const auto inicio_s = ch::floor<ch::seconds>(inicio);
-  const long long inicio_seg = inicio_s.time_since_epoch().count();
-  const bool com_fracao = inicio - inicio_s > Instante::duration::zero();
-  const long long corte = inicio_seg - static_cast<long long>(dias) * 86400;
+  // Whole seconds of the instant retention counts back from and its
+  // fraction; a stamp (whole seconds) is older than a limit when s < limit,
+  // with the fraction breaking the tie at equality.
+  long long agora = segundos(inicio);
+  bool com_fracao = inicio - ch::floor<ch::seconds>(inicio) > Instante::duration::zero();
+  const long long periodo = static_cast<long long>(dias) * 86400;
+  auto antes_de = [&](long long s, long long limite) {
+    return s < limite || (s == limite && com_fracao);
+  };
 
-  // Older than the cutoff: strictly before run start - dias days.
-  auto antes_do_corte = [&](long long s) { return s < corte || (s == corte && com_fracao); };
-  // Age (run start - s, with the fraction) at most `limite` seconds.
+  const std::vector<std::string> indices = listar_indices(repo, ctx);
+  std::vector<std::optional<Instante>> instantes;
+  instantes.reserve(indices.size());
+  for (const auto& nome : indices) instantes.push_back(ler_carimbo(nome, ctx));
+
+  // One run under a clock far ahead must not age away the dates real runs
+  // made. When even the newest date before this run is past the cutoff,
+  // count from that date instead: nothing goes that the run of that date
+  // would have kept, and a real long pause only delays the clean-up to the
+  // next run. Stamps of this run's second are the run itself; later ones
+  // were written under a clock ahead and are never the reference.
+  std::optional<long long> anterior;
+  for (const auto& instante : instantes) {
+    if (!instante) continue;
+    const long long s = segundos(*instante);
+    if (s < agora && (!anterior || s > *anterior)) anterior = s;
+  }
+  if (anterior && antes_de(*anterior, agora - periodo)) {
+    agora = *anterior;
+    com_fracao = false;
+  }
+  const long long corte = agora - periodo;
+
+  // Older than the cutoff: strictly before the reference - dias days.
+  auto antes_do_corte = [&](long long s) { return antes_de(s, corte); };
+  // Age (reference - s, with the fraction) at most `limite` seconds.
   auto idade_ate = [&](long long s, long long limite) {
-    const long long idade = inicio_seg - s;
+    const long long idade = agora - s;
     return idade < limite || (idade == limite && !com_fracao);
   };
 
   ResultadoPrazo resultado;
 
-  const std::vector<std::string> indices = listar_indices(repo, ctx);
   std::set<std::string_view> manter;
   std::set<ch::year_month_day> datas;
   std::set<std::string> semanas;
-  for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
-    auto instante = ler_carimbo(*it, ctx);
+  for (std::size_t i = indices.size(); i-- > 0;) {
+    const std::string& nome = indices[i];
+    const auto& instante = instantes[i];
     // Listed names are stamps; should one not read (TZ changed meanwhile),
     // it is left alone.
     if (!instante) {
-      manter.insert(*it);
+      manter.insert(nome);
       continue;
     }
-    const long long s = ch::floor<ch::seconds>(*instante).time_since_epoch().count();
+    const long long s = segundos(*instante);
     if (antes_do_corte(s)) continue;
     if (idade_ate(s, QUARENTA_E_OITO_HORAS)) {
-      manter.insert(*it);
+      manter.insert(nome);
     } else if (idade_ate(s, TRINTA_DIAS)) {
-      if (datas.insert(data_local(*instante, ctx.sis())).second) manter.insert(*it);
+      if (datas.insert(data_local(*instante, sis)).second) manter.insert(nome);
     } else {
-      if (semanas.insert(semana_iso(data_local(*instante, ctx.sis()))).second) manter.insert(*it);
+      if (semanas.insert(semana_iso(data_local(*instante, sis))).second) manter.insert(nome);
     }
   }
   // The latest run's index, which need not be the last name once the clock
@@ -162,8 +192,7 @@ std::expected<ResultadoPrazo, ErroIo> aplicar_prazo(const std::filesystem::path&
   std::vector<std::string> velhas;
   for (const std::string& nome : todas) {
     auto instante = ler_carimbo(nome, ctx);
-    if (instante && antes_do_corte(ch::floor<ch::seconds>(*instante).time_since_epoch().count()))
-      velhas.push_back(nome);
+    if (instante && antes_do_corte(segundos(*instante))) velhas.push_back(nome);
   }
   const std::set<std::string> necessarias =
       velhas.empty() ? std::set<std::string>{}

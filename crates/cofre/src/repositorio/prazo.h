@@ -1,7 +1,10 @@
 // Retention: after a backup run, drops the version folders older than the
 // plan's period and thins out the run indices (all within 48 hours, the
 // newest of each date up to 30 days, the newest of each ISO week beyond;
-// nothing older than the period except the newest index of all).
+// nothing older than the period except the newest index of all). A run that
+// starts more than the period after the newest date before it counts from
+// that date instead, so one run under a clock far ahead removes no date that
+// real runs made.
 //
 // Runs on the thread of the backup run, inside its hold of the repository
 // lock; takes no lock of its own.
@@ -28,6 +31,9 @@ struct ResultadoPrazo {
 // retention range of plano.h) counted back from `inicio`, the instant the run
 // started, to the repository folder `repo`. Ages are exact elapsed time
 // including the fraction of a second of `inicio`; stamps are read as local times of the computer's time zone.
+// When the newest index stamped before `inicio`'s second is itself older
+// than the period, the period and the ages count from that stamp instead
+// (a stamp after `inicio` is never that reference).
 // The index always kept is that of the latest run (indice_mais_recente at
 // `inicio`). A version folder past the cutoff stays while a kept index lists
 // a copy (key and hash) that only such folders hold: after a clock set back
