@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -114,6 +115,8 @@ class LoteRestauro {
   void fechar_grupo();
   void registrar(Item& item);
   bool do_lote(const std::filesystem::path& nome) const;
+  // Whether the request itself wrote the file a name lands on.
+  bool do_pedido(const std::filesystem::path& nome) const;
   void adicionar(std::unique_ptr<Item> item) { lote_.push_back(std::move(item)); }
 
   const Repo& repo_;
@@ -131,6 +134,12 @@ class LoteRestauro {
   // case (FAT, exFAT) takes Foto.JPG and foto.jpg for one file, so the
   // second must wait until the first is there, and then goes beside it.
   std::set<std::string> nomes_do_lote_, nomes_em_voo_;
+  // Every file the request has written, as a hash of its lower-cased name:
+  // a later name that lands on one of them (on a disk that ignores letter
+  // case) goes beside it, even with replace, which is only about the
+  // user's files that were there before. A hash keeps this small; two
+  // names sharing one only send a file beside instead of over the other.
+  std::unordered_set<std::size_t> escritos_;
   std::uint64_t bytes_lote_ = 0;
   std::uint64_t feitos_ = 0;
   // Folders whose new entries are not known to be on the disk yet.

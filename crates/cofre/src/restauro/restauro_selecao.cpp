@@ -238,6 +238,10 @@ bool LoteRestauro::do_lote(const fs::path& nome) const {
   return nomes_do_lote_.contains(chave) || nomes_em_voo_.contains(chave);
 }
 
+bool LoteRestauro::do_pedido(const fs::path& nome) const {
+  return escritos_.contains(std::hash<std::string>{}(minusculas(nome.native())));
+}
+
 std::optional<fs::path> LoteRestauro::localizar(const std::string& chave, const Entrada& entrada) {
   // The current copy is opened by the threads that write: a lookup here
   // would wait on the disk for each file in turn.
@@ -251,6 +255,7 @@ std::optional<LoteRestauro::Decisao> LoteRestauro::decidir(Item& item, const fs:
   for (int vez = 0; vez < 2; ++vez) {
     d = Decisao{alvo, false, std::nullopt};
     const bool existe = s_.estado_link(alvo.c_str(), &st) == 0;
+    const bool substituir = pedido_.substituir && !(existe && do_pedido(alvo));
     if (existe && S_ISLNK(st.st_mode)) {
       // A link differs from any file: the restored file goes beside it, or
       // with replace the rename puts it in the link's place. What the link
@@ -259,7 +264,7 @@ std::optional<LoteRestauro::Decisao> LoteRestauro::decidir(Item& item, const fs:
         item.falha = mostrar_erro(ErroCofre::RestaurarDentro{});
         return std::nullopt;
       }
-      if (pedido_.substituir) d.substituir = true;
+      if (substituir) d.substituir = true;
       else d.escrito = nome_livre(s_, alvo);
     } else if (existe) {
       auto atual = sha256_alvo(s_, alvo, st);
@@ -272,7 +277,7 @@ std::optional<LoteRestauro::Decisao> LoteRestauro::decidir(Item& item, const fs:
         return std::nullopt;
       }
       d.modo = st.st_mode;
-      if (pedido_.substituir) d.substituir = true;
+      if (substituir) d.substituir = true;
       else d.escrito = nome_livre(s_, alvo);
     }
     // A free name another file of the group takes: once that one is
@@ -417,6 +422,7 @@ void LoteRestauro::registrar(Item& it) {
   }
   const fs::path& escrito = it.arquivo->destino();
   pastas_pendentes_.emplace(it.arquivo->dispositivo(), escrito.parent_path());
+  escritos_.insert(std::hash<std::string>{}(minusculas(escrito.native())));
   ++r_.restaurados;
   r_.bytes += it.tamanho;
   if (escrito != alvo_de(it.chave))
