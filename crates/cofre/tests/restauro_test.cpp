@@ -573,6 +573,84 @@ TEST_F(DuasDatas, LinkNoAlvoEUmArquivoDiferente) {
   EXPECT_FALSE(fs::exists(repo_dir() / "atual" / "nao-existe"));
 }
 
+// Files of everything below `pasta` with their content, to prove nothing
+// there changed.
+std::map<std::string, std::string> arquivos_de(const fs::path& pasta) {
+  std::map<std::string, std::string> r;
+  for (const auto& nome : conteudo_de(pasta))
+    if (fs::is_regular_file(fs::symlink_status(pasta / nome))) r[nome] = ler_arquivo(pasta / nome);
+  return r;
+}
+
+// The chosen folder holds a link (say home -> /home) where the keys' first
+// folder goes: it is replaced by a real folder and the files land in it;
+// the files it pointed to stay as they were, with and without replace.
+TEST_F(DuasDatas, LinkNaPastaEscolhidaNaoESeguido) {
+  const std::string chave_a = chave(origem / "a.txt");
+  const std::string primeira_pasta = chave_a.substr(0, chave_a.find('/'));
+  // The folder the link points to, holding what the user has now at the
+  // same places: a.txt changed since, c.txt the same.
+  const fs::path fora = *base / "casa";
+  auto em = [](const fs::path& raiz, const std::string& chave) {
+    return juntar_relativo(raiz, std::string_view(chave).substr(chave.find('/') + 1));
+  };
+  escrever_arquivo(em(fora, chave_a), "a de agora, do usuario");
+  escrever_arquivo(em(fora, chave(origem / "c.txt")), "c nunca muda");
+  const auto antes = arquivos_de(fora);
+  for (bool substituir : {false, true}) {
+    SCOPED_TRACE(substituir ? "replace" : "beside");
+    // A trailing "/" on the chosen folder changes nothing.
+    const fs::path para = *base / (substituir ? "volta-s" : "volta/");
+    fs::create_directories(para);
+    const fs::path ligacao = juntar_relativo(para, primeira_pasta);
+    ASSERT_EQ(::symlink(fora.c_str(), ligacao.c_str()), 0);
+    Pedido p = pedido(primeira);
+    p.para = para.string();
+    p.substituir = substituir;
+    auto r = restaurar(p);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_TRUE(r->falhas.empty()) << r->falhas[0].first << ": " << r->falhas[0].second;
+    EXPECT_EQ(r->restaurados, 4u);
+    EXPECT_EQ(r->iguais, 0u);
+    EXPECT_TRUE(r->renomeados.empty());
+    EXPECT_EQ(arquivos_de(fora), antes);
+    struct stat st;
+    ASSERT_EQ(::lstat(ligacao.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(ler_arquivo(juntar_relativo(para, chave_a)), "primeiro a");
+    EXPECT_EQ(ler_arquivo(juntar_relativo(para, chave(origem / "sub" / "b.txt"))), "b da primeira data");
+  }
+}
+
+// A link deeper down, on the way to one folder, is replaced too; one on
+// the way to a file's original place is still followed.
+TEST_F(DuasDatas, LinkMaisAbaixoSubstituidoSoNaPastaEscolhida) {
+  const fs::path para = *base / "volta";
+  const fs::path sub = juntar_relativo(para, chave(origem / "sub"));
+  const fs::path fora = *base / "outra-sub";
+  fs::create_directories(sub.parent_path());
+  fs::create_directories(fora);
+  ASSERT_EQ(::symlink(fora.c_str(), sub.c_str()), 0);
+  Pedido p = pedido(primeira);
+  p.para = para.string();
+  auto r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(r->restaurados, 4u);
+  EXPECT_TRUE(conteudo_de(fora).empty());
+  EXPECT_EQ(ler_arquivo(sub / "b.txt"), "b da primeira data");
+
+  // Original places: the source's sub folder is now a link; b.txt goes
+  // through it, as it always has.
+  fs::remove_all(origem / "sub");
+  ASSERT_EQ(::symlink(fora.c_str(), (origem / "sub").c_str()), 0);
+  Pedido q = pedido(primeira);
+  q.itens = {chave(origem / "sub")};
+  auto r2 = restaurar(q);
+  ASSERT_TRUE(r2.has_value()) << r2.error();
+  EXPECT_EQ(r2->restaurados, 1u);
+  EXPECT_EQ(ler_arquivo(fora / "b.txt"), "b da primeira data");
+}
+
 TEST_F(DuasDatas, PastaQueELinkQuebradoParaORepositorioRecusada) {
   ASSERT_EQ(::symlink((repo_dir() / "atual" / "ainda-nao").c_str(), (*base / "quebrado").c_str()), 0);
   Pedido p = pedido(primeira);

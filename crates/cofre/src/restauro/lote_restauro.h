@@ -97,7 +97,8 @@ class LoteRestauro {
   };
   std::optional<Decisao> decidir(Item& item, const std::filesystem::path& alvo,
                                  const Entrada& entrada);
-  // The folder of a file written, made once per folder in key order.
+  // The folder of a file, made (or checked) once per folder in key order;
+  // the failure's text.
   std::optional<std::string> preparar_pasta(const std::filesystem::path& pasta);
   // On a thread: the stored copy opened, its content written to the
   // temporary file and checked against the date's hash and size.
@@ -127,6 +128,7 @@ class LoteRestauro {
   GuardaRepo& guarda_;
   const std::atomic<bool>& cancelar_;
   ResultadoRestauro& r_;
+  std::optional<std::filesystem::path> raiz_;  // the chosen folder, if any
 
   Grupo lote_;    // the open group, being written
   Grupo em_voo_;  // the group before, being flushed and renamed

@@ -224,7 +224,14 @@ LoteRestauro::LoteRestauro(const Repo& repo, const Pedido& pedido, const Indice&
       loc_(loc),
       guarda_(guarda),
       cancelar_(cancelar),
-      r_(r) {}
+      r_(r) {
+  if (pedido.para) {
+    // Its own components only, without the empty one a trailing "/" leaves,
+    // so that the targets' components below it line up.
+    raiz_.emplace();
+    for (const auto& c : componentes(fs::path(*pedido.para))) *raiz_ /= c;
+  }
+}
 
 LoteRestauro::~LoteRestauro() = default;
 
@@ -294,7 +301,16 @@ std::optional<LoteRestauro::Decisao> LoteRestauro::decidir(Item& item, const fs:
 
 std::optional<std::string> LoteRestauro::preparar_pasta(const fs::path& pasta) {
   if (pasta == ultima_pasta_) return std::nullopt;
-  if (auto c = criar_pastas(pasta.string(), 0777, s_); !c) return c.error().texto();
+  if (raiz_) {
+    // Below the chosen folder each folder is made or checked without
+    // following links, and a link in the way is replaced by a real folder
+    // (the link alone: what it points to is never touched). Its original
+    // place is another matter: there a link is the user's own way to it.
+    if (auto c = pastas_sem_links(*raiz_, pasta, true, s_, ultima_pasta_); !c)
+      return c.error().texto();
+  } else if (auto c = criar_pastas(pasta.string(), 0777, s_); !c) {
+    return c.error().texto();
+  }
   ultima_pasta_ = pasta;
   return std::nullopt;
 }
@@ -327,19 +343,22 @@ void LoteRestauro::iniciar(const std::string& chave, const Entrada& entrada) {
     item->falha = mostrar_erro(ErroCofre::RestaurarDentro{});
     return adicionar(std::move(item));
   }
-  if (pastas_limpas_.insert(alvo.parent_path()).second)
-    remover_temporarios_mortos(s_, alvo.parent_path());
   auto guardado = localizar(chave, entrada);
   if (!guardado) {
     item->falha = nucleo::frase("prob-versao-fora");
     return adicionar(std::move(item));
   }
-  auto decisao = decidir(*item, alvo, entrada);
-  if (!decisao) return adicionar(std::move(item));
-  if (auto falha = preparar_pasta(decisao->escrito.parent_path())) {
+  // The folder is sound before anything in it is looked at: below a chosen
+  // folder no link on the way may lead the look, the cleaning or the write
+  // elsewhere. A new name beside the target stays in this folder.
+  if (auto falha = preparar_pasta(alvo.parent_path())) {
     item->falha = std::move(*falha);
     return adicionar(std::move(item));
   }
+  if (pastas_limpas_.insert(alvo.parent_path()).second)
+    remover_temporarios_mortos(s_, alvo.parent_path());
+  auto decisao = decidir(*item, alvo, entrada);
+  if (!decisao) return adicionar(std::move(item));
 
   nomes_do_lote_.insert(minusculas(decisao->escrito.native()));
   item->arquivo = std::make_unique<RestauroPendente>(repo_, *guardado, entrada, decisao->escrito,
