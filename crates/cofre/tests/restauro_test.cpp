@@ -573,6 +573,84 @@ TEST_F(DuasDatas, LinkNoAlvoEUmArquivoDiferente) {
   EXPECT_FALSE(fs::exists(repo_dir() / "atual" / "nao-existe"));
 }
 
+// Files of everything below `pasta` with their content, to prove nothing
+// there changed.
+std::map<std::string, std::string> arquivos_de(const fs::path& pasta) {
+  std::map<std::string, std::string> r;
+  for (const auto& nome : conteudo_de(pasta))
+    if (fs::is_regular_file(fs::symlink_status(pasta / nome))) r[nome] = ler_arquivo(pasta / nome);
+  return r;
+}
+
+// The chosen folder holds a link (say home -> /home) where the keys' first
+// folder goes: it is replaced by a real folder and the files land in it;
+// the files it pointed to stay as they were, with and without replace.
+TEST_F(DuasDatas, LinkNaPastaEscolhidaNaoESeguido) {
+  const std::string chave_a = chave(origem / "a.txt");
+  const std::string primeira_pasta = chave_a.substr(0, chave_a.find('/'));
+  // The folder the link points to, holding what the user has now at the
+  // same places: a.txt changed since, c.txt the same.
+  const fs::path fora = *base / "casa";
+  auto em = [](const fs::path& raiz, const std::string& chave) {
+    return juntar_relativo(raiz, std::string_view(chave).substr(chave.find('/') + 1));
+  };
+  escrever_arquivo(em(fora, chave_a), "a de agora, do usuario");
+  escrever_arquivo(em(fora, chave(origem / "c.txt")), "c nunca muda");
+  const auto antes = arquivos_de(fora);
+  for (bool substituir : {false, true}) {
+    SCOPED_TRACE(substituir ? "replace" : "beside");
+    // A trailing "/" on the chosen folder changes nothing.
+    const fs::path para = *base / (substituir ? "volta-s" : "volta/");
+    fs::create_directories(para);
+    const fs::path ligacao = juntar_relativo(para, primeira_pasta);
+    ASSERT_EQ(::symlink(fora.c_str(), ligacao.c_str()), 0);
+    Pedido p = pedido(primeira);
+    p.para = para.string();
+    p.substituir = substituir;
+    auto r = restaurar(p);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_TRUE(r->falhas.empty()) << r->falhas[0].first << ": " << r->falhas[0].second;
+    EXPECT_EQ(r->restaurados, 4u);
+    EXPECT_EQ(r->iguais, 0u);
+    EXPECT_TRUE(r->renomeados.empty());
+    EXPECT_EQ(arquivos_de(fora), antes);
+    struct stat st;
+    ASSERT_EQ(::lstat(ligacao.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(ler_arquivo(juntar_relativo(para, chave_a)), "primeiro a");
+    EXPECT_EQ(ler_arquivo(juntar_relativo(para, chave(origem / "sub" / "b.txt"))), "b da primeira data");
+  }
+}
+
+// A link deeper down, on the way to one folder, is replaced too; one on
+// the way to a file's original place is still followed.
+TEST_F(DuasDatas, LinkMaisAbaixoSubstituidoSoNaPastaEscolhida) {
+  const fs::path para = *base / "volta";
+  const fs::path sub = juntar_relativo(para, chave(origem / "sub"));
+  const fs::path fora = *base / "outra-sub";
+  fs::create_directories(sub.parent_path());
+  fs::create_directories(fora);
+  ASSERT_EQ(::symlink(fora.c_str(), sub.c_str()), 0);
+  Pedido p = pedido(primeira);
+  p.para = para.string();
+  auto r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(r->restaurados, 4u);
+  EXPECT_TRUE(conteudo_de(fora).empty());
+  EXPECT_EQ(ler_arquivo(sub / "b.txt"), "b da primeira data");
+
+  // Original places: the source's sub folder is now a link; b.txt goes
+  // through it, as it always has.
+  fs::remove_all(origem / "sub");
+  ASSERT_EQ(::symlink(fora.c_str(), (origem / "sub").c_str()), 0);
+  Pedido q = pedido(primeira);
+  q.itens = {chave(origem / "sub")};
+  auto r2 = restaurar(q);
+  ASSERT_TRUE(r2.has_value()) << r2.error();
+  EXPECT_EQ(r2->restaurados, 1u);
+  EXPECT_EQ(ler_arquivo(fora / "b.txt"), "b da primeira data");
+}
+
 TEST_F(DuasDatas, PastaQueELinkQuebradoParaORepositorioRecusada) {
   ASSERT_EQ(::symlink((repo_dir() / "atual" / "ainda-nao").c_str(), (*base / "quebrado").c_str()), 0);
   Pedido p = pedido(primeira);
@@ -916,17 +994,21 @@ class SemCaixa : public teste::SistemaComFalhas {
   std::string pasta_;
 };
 
-// Three files whose names differ only in letter case, restored together
-// onto a disk that ignores case: in key order the first takes the name, the
-// second goes beside it as "(restaurado)", the third as "(restaurado 2)";
-// with replace each one replaces the one before. Never one file's bytes
-// under another's name, never a failure, no temporary file left.
+// Three files whose names differ only in letter case, and two files in
+// folders whose names differ only in case, restored together onto a disk
+// that ignores case: in key order the first takes the name, the next go
+// beside it as "(restaurado)", "(restaurado 2)". With replace too: replace
+// is about the user's files that were there before, never about one this
+// request wrote. Never one file's bytes under another's name, never a
+// failure, no temporary file left.
 class TresCaixas : public Restauro {
  protected:
   std::vector<std::pair<std::string, std::string>> fotos = {
       {"FOTO.jpg", "primeira: tudo maiusculo"},
       {"Foto.JPG", "segunda: so a inicial"},
-      {"foto.jpg", "terceira: tudo minusculo"}};
+      {"foto.jpg", "terceira: tudo minusculo"},
+      {"Dir/a.txt", "a da pasta maiuscula"},
+      {"dir/a.txt", "a da pasta minuscula"}};
   void SetUp() override {
     Restauro::SetUp();
     for (const auto& [nome, conteudo] : fotos) escrever_arquivo(origem / "fotos" / nome, conteudo);
@@ -935,6 +1017,11 @@ class TresCaixas : public Restauro {
   }
   fs::path pasta_de(const fs::path& para) const {
     return juntar_relativo(para, chave(origem / "fotos"));
+  }
+  // The new names in restore (key) order.
+  std::vector<std::string> renomeados(const fs::path& pasta) const {
+    return {(pasta / "Foto (restaurado).JPG").string(), (pasta / "dir" / "a (restaurado).txt").string(),
+            (pasta / "foto (restaurado 2).jpg").string()};
   }
 };
 
@@ -956,22 +1043,32 @@ TEST_F(TresCaixas, PeloSistemaSemCaixaOSegundoVaiAoLado) {
     auto r = restaurar_selecao(*aberto, p, diario, {}, cancelar);
     ASSERT_TRUE(r.has_value()) << r.error();
     EXPECT_TRUE(r->falhas.empty()) << r->falhas[0].first << ": " << r->falhas[0].second;
-    EXPECT_EQ(r->restaurados, 4u);
+    EXPECT_EQ(r->restaurados, 6u);
+    EXPECT_EQ(r->iguais, 0u);
+    EXPECT_EQ(r->renomeados, renomeados(pasta));
     EXPECT_EQ(ler_arquivo(real / "outra.jpg"), "nada a ver");
-    if (!substituir) {
-      EXPECT_EQ(r->renomeados, (std::vector<std::string>{(pasta / "Foto (restaurado).JPG").string(),
-                                                         (pasta / "foto (restaurado 2).jpg").string()}));
-      EXPECT_EQ(ler_arquivo(real / "foto.jpg"), fotos[0].second);
-      EXPECT_EQ(ler_arquivo(real / "foto (restaurado).jpg"), fotos[1].second);
-      EXPECT_EQ(ler_arquivo(real / "foto (restaurado 2).jpg"), fotos[2].second);
-      EXPECT_EQ(conteudo_de(real), (std::set<std::string>{"foto.jpg", "foto (restaurado).jpg",
-                                                          "foto (restaurado 2).jpg", "outra.jpg"}));
-    } else {
-      EXPECT_TRUE(r->renomeados.empty());
-      EXPECT_EQ(ler_arquivo(real / "foto.jpg"), fotos[2].second);
-      EXPECT_EQ(conteudo_de(real), (std::set<std::string>{"foto.jpg", "outra.jpg"}));
-    }
+    EXPECT_EQ(ler_arquivo(real / "foto.jpg"), fotos[0].second);
+    EXPECT_EQ(ler_arquivo(real / "foto (restaurado).jpg"), fotos[1].second);
+    EXPECT_EQ(ler_arquivo(real / "foto (restaurado 2).jpg"), fotos[2].second);
+    EXPECT_EQ(ler_arquivo(real / "dir" / "a.txt"), fotos[3].second);
+    EXPECT_EQ(ler_arquivo(real / "dir" / "a (restaurado).txt"), fotos[4].second);
+    EXPECT_EQ(conteudo_de(real),
+              (std::set<std::string>{"foto.jpg", "foto (restaurado).jpg", "foto (restaurado 2).jpg",
+                                     "outra.jpg", "dir", "dir/a.txt", "dir/a (restaurado).txt"}));
   }
+  // A file of the user's that was there before is still replaced.
+  fs::remove(real / "foto (restaurado).jpg");
+  fs::remove(real / "foto (restaurado 2).jpg");
+  escrever_arquivo(real / "foto.jpg", "do usuario");
+  Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+  p.itens = {chave(origem / "fotos" / "FOTO.jpg")};
+  p.para = para.string();
+  p.substituir = true;
+  auto r = restaurar_selecao(*aberto, p, diario, {}, cancelar);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(r->restaurados, 1u);
+  EXPECT_TRUE(r->renomeados.empty());
+  EXPECT_EQ(ler_arquivo(real / "foto.jpg"), fotos[0].second);
 }
 
 // Exit status of a child that found no way to mount a disk that ignores
@@ -1039,29 +1136,34 @@ TEST_F(TresCaixas, NumDiscoFatDeVerdade) {
     escrever_arquivo(ponto / "Sonda", "x");
     if (!fs::exists(ponto / "sONDA")) falhou |= 1;
     fs::remove(ponto / "Sonda");
-    const fs::path para = ponto / "volta";
-    Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
-    p.para = para.string();
-    auto r = restaurar(p);
-    const fs::path pasta = pasta_de(para);
-    if (!r || !r->falhas.empty() || r->restaurados != 4) falhou |= 2;
-    if (r && r->renomeados != std::vector<std::string>{(pasta / "Foto (restaurado).JPG").string(),
-                                                       (pasta / "foto (restaurado 2).jpg").string()})
-      falhou |= 4;
-    if (ler_arquivo(pasta / "FOTO.jpg") != fotos[0].second ||
-        ler_arquivo(pasta / "Foto (restaurado).JPG") != fotos[1].second ||
-        ler_arquivo(pasta / "foto (restaurado 2).jpg") != fotos[2].second)
-      falhou |= 8;
-    // Names keep the case they were written with; no temporary file stays.
-    if (conteudo_de(pasta) != std::set<std::string>{"FOTO.jpg", "Foto (restaurado).JPG",
-                                                    "foto (restaurado 2).jpg", "outra.jpg"})
-      falhou |= 16;
+    // Into an empty folder, beside and with replace alike.
+    for (bool substituir : {false, true}) {
+      const fs::path para = ponto / (substituir ? "substituir" : "ao-lado");
+      Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+      p.para = para.string();
+      p.substituir = substituir;
+      auto r = restaurar(p);
+      const fs::path pasta = pasta_de(para);
+      if (!r || !r->falhas.empty() || r->restaurados != 6 || r->iguais != 0) falhou |= 2;
+      if (r && r->renomeados != renomeados(pasta)) falhou |= 4;
+      if (ler_arquivo(pasta / "FOTO.jpg") != fotos[0].second ||
+          ler_arquivo(pasta / "Foto (restaurado).JPG") != fotos[1].second ||
+          ler_arquivo(pasta / "foto (restaurado 2).jpg") != fotos[2].second ||
+          ler_arquivo(pasta / "Dir" / "a.txt") != fotos[3].second ||
+          ler_arquivo(pasta / "Dir" / "a (restaurado).txt") != fotos[4].second)
+        falhou |= 8;
+      // Names keep the case they were written with; no temporary file stays.
+      if (conteudo_de(pasta) != std::set<std::string>{"FOTO.jpg", "Foto (restaurado).JPG",
+                                                      "foto (restaurado 2).jpg", "outra.jpg", "Dir",
+                                                      "Dir/a.txt", "Dir/a (restaurado).txt"})
+        falhou |= 16;
+    }
     if (::umount2(ponto.c_str(), 0) != 0) ::umount2(ponto.c_str(), MNT_DETACH);
     return falhou;
   });
   if (rc == teste::SEM_NAMESPACE) GTEST_SKIP() << "no private mount namespace here";
   if (rc == SEM_FAT) GTEST_SKIP() << "a " << *tipo << " image could not be made or mounted here";
-  EXPECT_EQ(rc, 0) << "1: the disk does not ignore case; 2: failures or wrong count; "
+  EXPECT_EQ(rc, 0) << "1: the disk does not ignore case; 2: failures or wrong counts; "
                       "4: wrong new names; 8: wrong content; 16: wrong names left";
 }
 

@@ -22,6 +22,7 @@
 #include "nucleo/idioma.h"
 #include "plataforma/montagem.h"
 #include "repositorio/inacabada.h"
+#include "restauro/lote_restauro.h"
 #include "restauro/restauro_interno.h"
 #include "backup/copia.h"
 #include "nucleo/utf8.h"
@@ -94,67 +95,54 @@ fs::path nome_livre(Sistema& s, const fs::path& alvo) {
   }
 }
 
-// Whether folders lie in the repository. A folder is resolved first (links
-// and ".." followed), then compared by path and also by identity: the
-// repository folder's device and inode among the resolved folder's existing
-// ancestors catch a second path to it that no link explains (a bind mount,
-// a disk that ignores letter case). Answers are remembered per folder.
-class GuardaRepo {
- public:
-  GuardaRepo(Sistema& s, const fs::path& repo)
-      : s_(s),
-        repo_real_(resolver_existente(repo, s)),
-        montagens_(plataforma::ler_montagens(s)),
-        repo_lugar_(plataforma::lugar_no_disco(repo_real_, montagens_)) {
-    struct stat st;
-    if (s_.estado(repo_real_.c_str(), &st) == 0) id_ = std::pair(st.st_dev, st.st_ino);
-  }
+}  // namespace
 
-  bool proibida(const fs::path& pasta) {
-    auto it = pastas_.find(pasta);
-    if (it == pastas_.end()) {
-      const fs::path real = resolver_existente(pasta, s_);
-      it = pastas_.emplace(pasta, dentro_de(real, repo_real_) || abaixo_do_repo(real) ||
-                                      montagem_do_repo(real))
-               .first;
-    }
-    return it->second;
-  }
+GuardaRepo::GuardaRepo(Sistema& s, const fs::path& repo)
+    : s_(s),
+      repo_real_(resolver_existente(repo, s)),
+      montagens_(plataforma::ler_montagens(s)),
+      repo_lugar_(plataforma::lugar_no_disco(repo_real_, montagens_)) {
+  struct stat st;
+  if (s_.estado(repo_real_.c_str(), &st) == 0) id_ = std::pair(st.st_dev, st.st_ino);
+}
 
- private:
-  // A bind mount of a folder inside the repository (atual, say) shows none
-  // of the repository's own folders on the way; the mount table tells where
-  // on its disk the path really lies.
-  bool montagem_do_repo(const fs::path& real) const {
-    if (!repo_lugar_) return false;
-    const auto lugar = plataforma::lugar_no_disco(real, montagens_);
-    return lugar && lugar->dispositivo == repo_lugar_->dispositivo &&
-           dentro_de(lugar->caminho, repo_lugar_->caminho);
+bool GuardaRepo::proibida(const fs::path& pasta) {
+  auto it = pastas_.find(pasta);
+  if (it == pastas_.end()) {
+    const fs::path real = resolver_existente(pasta, s_);
+    it = pastas_.emplace(pasta, dentro_de(real, repo_real_) || abaixo_do_repo(real) ||
+                                    montagem_do_repo(real))
+             .first;
   }
+  return it->second;
+}
 
-  // `real` or one of its ancestors is the repository folder itself.
-  bool abaixo_do_repo(const fs::path& real) {
-    if (!id_) return false;
-    auto it = ancestrais_.find(real);
-    if (it != ancestrais_.end()) return it->second;
-    bool r = false;
-    struct stat st;
-    if (s_.estado(real.c_str(), &st) == 0 && st.st_dev == id_->first && st.st_ino == id_->second)
-      r = true;
-    else if (real.has_relative_path())
-      r = abaixo_do_repo(real.parent_path());
-    ancestrais_.emplace(real, r);
-    return r;
-  }
+// A bind mount of a folder inside the repository (atual, say) shows none
+// of the repository's own folders on the way; the mount table tells where
+// on its disk the path really lies.
+bool GuardaRepo::montagem_do_repo(const fs::path& real) const {
+  if (!repo_lugar_) return false;
+  const auto lugar = plataforma::lugar_no_disco(real, montagens_);
+  return lugar && lugar->dispositivo == repo_lugar_->dispositivo &&
+         dentro_de(lugar->caminho, repo_lugar_->caminho);
+}
 
-  Sistema& s_;
-  fs::path repo_real_;
-  std::vector<plataforma::Montagem> montagens_;
-  std::optional<plataforma::LugarNoDisco> repo_lugar_;
-  std::optional<std::pair<dev_t, ino_t>> id_;
-  std::map<fs::path, bool> pastas_;
-  std::map<fs::path, bool> ancestrais_;
-};
+// `real` or one of its ancestors is the repository folder itself.
+bool GuardaRepo::abaixo_do_repo(const fs::path& real) {
+  if (!id_) return false;
+  auto it = ancestrais_.find(real);
+  if (it != ancestrais_.end()) return it->second;
+  bool r = false;
+  struct stat st;
+  if (s_.estado(real.c_str(), &st) == 0 && st.st_dev == id_->first && st.st_ino == id_->second)
+    r = true;
+  else if (real.has_relative_path())
+    r = abaixo_do_repo(real.parent_path());
+  ancestrais_.emplace(real, r);
+  return r;
+}
+
+namespace {
 
 // Components without the empty ones a trailing "/" leaves.
 std::vector<fs::path> componentes(const fs::path& p) {
@@ -226,6 +214,281 @@ bool filtro_selecao(const std::vector<std::string>& itens, std::string_view chav
   return false;
 }
 
+LoteRestauro::LoteRestauro(const Repo& repo, const Pedido& pedido, const Indice& indice,
+                           Localizador& loc, GuardaRepo& guarda, const std::atomic<bool>& cancelar,
+                           ResultadoRestauro& r)
+    : repo_(repo),
+      s_(repo.ctx.sis()),
+      pedido_(pedido),
+      indice_(indice),
+      loc_(loc),
+      guarda_(guarda),
+      cancelar_(cancelar),
+      r_(r) {
+  if (pedido.para) {
+    // Its own components only, without the empty one a trailing "/" leaves,
+    // so that the targets' components below it line up.
+    raiz_.emplace();
+    for (const auto& c : componentes(fs::path(*pedido.para))) *raiz_ /= c;
+  }
+}
+
+LoteRestauro::~LoteRestauro() = default;
+
+fs::path LoteRestauro::alvo_de(std::string_view chave) const {
+  return pedido_.para ? juntar_relativo(fs::path(*pedido_.para), chave)
+                      : juntar_relativo(fs::path("/"), chave);
+}
+
+bool LoteRestauro::do_lote(const fs::path& nome) const {
+  const std::string chave = minusculas(nome.native());
+  return nomes_do_lote_.contains(chave) || nomes_em_voo_.contains(chave);
+}
+
+bool LoteRestauro::do_pedido(const fs::path& nome) const {
+  return escritos_.contains(std::hash<std::string>{}(minusculas(nome.native())));
+}
+
+std::optional<fs::path> LoteRestauro::localizar(const std::string& chave, const Entrada& entrada) {
+  // The current copy is opened by the threads that write: a lookup here
+  // would wait on the disk for each file in turn.
+  return localizar_guardado(loc_, chave, entrada.sha256.texto(), indice_.carimbo, false);
+}
+
+std::optional<LoteRestauro::Decisao> LoteRestauro::decidir(Item& item, const fs::path& alvo,
+                                                           const Entrada& entrada) {
+  Decisao d;
+  struct stat st;
+  for (int vez = 0; vez < 2; ++vez) {
+    d = Decisao{alvo, false, std::nullopt};
+    const bool existe = s_.estado_link(alvo.c_str(), &st) == 0;
+    const bool substituir = pedido_.substituir && !(existe && do_pedido(alvo));
+    if (existe && S_ISLNK(st.st_mode)) {
+      // A link differs from any file: the restored file goes beside it, or
+      // with replace the rename puts it in the link's place. What the link
+      // points to is never written, and one into the repository is refused.
+      if (guarda_.proibida(alvo)) {
+        item.falha = mostrar_erro(ErroCofre::RestaurarDentro{});
+        return std::nullopt;
+      }
+      if (substituir) d.substituir = true;
+      else d.escrito = nome_livre(s_, alvo);
+    } else if (existe) {
+      auto atual = sha256_alvo(s_, alvo, st);
+      if (!atual) {
+        item.falha = atual.error().texto();
+        return std::nullopt;
+      }
+      if (*atual == entrada.sha256) {
+        item.igual = true;
+        return std::nullopt;
+      }
+      d.modo = st.st_mode;
+      if (substituir) d.substituir = true;
+      else d.escrito = nome_livre(s_, alvo);
+    }
+    // A free name another file of the group takes: once that one is
+    // there, the name is chosen again.
+    if (vez == 0 && do_lote(d.escrito)) {
+      fechar_grupo();
+      pousar();
+      continue;
+    }
+    break;
+  }
+  return d;
+}
+
+std::optional<std::string> LoteRestauro::preparar_pasta(const fs::path& pasta) {
+  if (pasta == ultima_pasta_) return std::nullopt;
+  if (raiz_) {
+    // Below the chosen folder each folder is made or checked without
+    // following links, and a link in the way is replaced by a real folder
+    // (the link alone: what it points to is never touched). Its original
+    // place is another matter: there a link is the user's own way to it.
+    if (auto c = pastas_sem_links(*raiz_, pasta, true, s_, ultima_pasta_); !c)
+      return c.error().texto();
+  } else if (auto c = criar_pastas(pasta.string(), 0777, s_); !c) {
+    return c.error().texto();
+  }
+  ultima_pasta_ = pasta;
+  return std::nullopt;
+}
+
+void LoteRestauro::escrever(Item& item, Ferramentas& f) {
+  // The stop is also seen here: a file not yet started is left alone.
+  if (cancelar_.load(std::memory_order_relaxed)) {
+    item.parado = true;
+    return;
+  }
+  if (auto w = item.arquivo->escrever(false, f); !w) {
+    item.erro = w.error();
+    item.arquivo->descartar();  // its room may let the others fit
+  }
+}
+
+void LoteRestauro::iniciar(const std::string& chave, const Entrada& entrada) {
+  const fs::path alvo = alvo_de(chave);
+  // A name the groups write is looked at once that file is there.
+  if (do_lote(alvo)) {
+    fechar_grupo();
+    pousar();
+  }
+  auto item = std::make_unique<Item>();
+  item->chave = chave;
+  item->sha256 = entrada.sha256;
+  item->tamanho = entrada.tamanho;
+
+  if (guarda_.proibida(alvo.parent_path())) {
+    item->falha = mostrar_erro(ErroCofre::RestaurarDentro{});
+    return adicionar(std::move(item));
+  }
+  auto guardado = localizar(chave, entrada);
+  if (!guardado) {
+    item->falha = nucleo::frase("prob-versao-fora");
+    return adicionar(std::move(item));
+  }
+  // The folder is sound before anything in it is looked at: below a chosen
+  // folder no link on the way may lead the look, the cleaning or the write
+  // elsewhere. A new name beside the target stays in this folder.
+  if (auto falha = preparar_pasta(alvo.parent_path())) {
+    item->falha = std::move(*falha);
+    return adicionar(std::move(item));
+  }
+  if (pastas_limpas_.insert(alvo.parent_path()).second)
+    remover_temporarios_mortos(s_, alvo.parent_path());
+  auto decisao = decidir(*item, alvo, entrada);
+  if (!decisao) return adicionar(std::move(item));
+
+  nomes_do_lote_.insert(minusculas(decisao->escrito.native()));
+  item->arquivo = std::make_unique<RestauroPendente>(repo_, *guardado, entrada, decisao->escrito,
+                                                     alvo, decisao->substituir);
+  item->arquivo->usar_modo(decisao->modo);
+  if (!equipe_) {
+    equipe_ = std::make_unique<Equipe>(s_, THREADS_COPIA);
+    ferramentas_.resize(equipe_->tamanho());
+  }
+  Item* p = item.get();
+  equipe_->enviar([this, p](unsigned vaga) { escrever(*p, ferramentas_[vaga]); });
+  bytes_lote_ += entrada.tamanho;
+  adicionar(std::move(item));
+  if (lote_.size() >= ARQUIVOS_RESTAURO || bytes_lote_ >= BYTES_LOTE) fechar_grupo();
+}
+
+void LoteRestauro::colocar_grupo() {
+  std::map<dev_t, int> sistemas;  // one open file of each file system
+  for (const auto& it : em_voo_)
+    if (it->escrito()) sistemas.try_emplace(it->arquivo->dispositivo(), it->arquivo->fd());
+  std::set<dev_t> sem_flush;  // the shared flush failed: each file alone
+  for (const auto& [dev, fd] : sistemas) {
+    if (s_.sincronizar_sistema(fd) != 0) {
+      sem_flush.insert(dev);
+      continue;
+    }
+    // The flush took the renames of the groups before along.
+    std::erase_if(pastas_pendentes_, [dev](const auto& p) { return p.first == dev; });
+  }
+  for (auto& it : em_voo_) {
+    if (!it->escrito()) continue;
+    Item* p = it.get();
+    const bool no_disco = !sem_flush.contains(p->arquivo->dispositivo());
+    colocacao_->enviar([p, no_disco](unsigned) {
+      if (auto w = p->arquivo->colocar(no_disco, false); !w) {
+        p->erro = w.error();
+        p->arquivo->descartar();
+      }
+    });
+  }
+  colocacao_->esperar();
+}
+
+void LoteRestauro::sozinho(Item& it) {
+  if (!proprias_) proprias_.emplace();
+  auto w = it.arquivo->escrever(false, *proprias_);
+  if (w) w = it.arquivo->colocar(false, false);
+  if (w) {
+    it.erro.reset();
+  } else {
+    it.erro = w.error();
+    it.arquivo->descartar();
+  }
+}
+
+void LoteRestauro::buscar_outra_copia(Item& it) {
+  auto outro = localizar_guardado(loc_, it.chave, it.sha256.texto(), indice_.carimbo);
+  if (!outro) {
+    it.erro.reset();
+    it.falha = nucleo::frase("prob-versao-fora");
+    return;
+  }
+  it.arquivo->usar_guardado(std::move(*outro));
+  sozinho(it);
+}
+
+void LoteRestauro::registrar(Item& it) {
+  if (it.parado) {
+    r_.cancelado = true;
+    return;
+  }
+  if (it.igual) {
+    ++r_.iguais;
+    return;
+  }
+  if (!it.falha && it.erro) it.falha = it.erro->texto();
+  if (it.falha) {
+    r_.falhas.emplace_back(it.chave, std::move(*it.falha));
+    return;
+  }
+  const fs::path& escrito = it.arquivo->destino();
+  pastas_pendentes_.emplace(it.arquivo->dispositivo(), escrito.parent_path());
+  escritos_.insert(std::hash<std::string>{}(minusculas(escrito.native())));
+  ++r_.restaurados;
+  r_.bytes += it.tamanho;
+  if (escrito != alvo_de(it.chave))
+    r_.renomeados.push_back(nucleo::utf8_substituir(escrito.string()));
+}
+
+void LoteRestauro::pousar() {
+  if (voo_) voo_->esperar();
+  for (auto& it : em_voo_)
+    if (it->erro && it->arquivo && it->arquivo->guardado_ausente()) buscar_outra_copia(*it);
+  // Files of the group that met a full disk together may each have failed
+  // for the room the others took: each is tried once more, alone (nothing
+  // else is being written), so those that fit are still restored.
+  std::size_t sem_espaco = 0;
+  for (const auto& it : em_voo_) sem_espaco += it->erro && it->arquivo && disco_cheio(*it->erro);
+  if (sem_espaco > 1) {
+    for (auto& it : em_voo_)
+      if (it->erro && it->arquivo && disco_cheio(*it->erro)) sozinho(*it);
+  }
+  for (auto& it : em_voo_) registrar(*it);
+  feitos_ += em_voo_.size();
+  em_voo_.clear();
+  nomes_em_voo_.clear();
+}
+
+void LoteRestauro::fechar_grupo() {
+  if (equipe_) equipe_->esperar();
+  pousar();
+  em_voo_ = std::move(lote_);
+  lote_.clear();
+  nomes_em_voo_ = std::move(nomes_do_lote_);
+  nomes_do_lote_.clear();
+  bytes_lote_ = 0;
+  if (std::ranges::none_of(em_voo_, [](const auto& it) { return it->escrito(); })) return;
+  if (!voo_) {
+    voo_ = std::make_unique<Equipe>(s_, 1);
+    colocacao_ = std::make_unique<Equipe>(s_, THREADS_COPIA);
+  }
+  voo_->enviar([this](unsigned) { colocar_grupo(); });
+}
+
+void LoteRestauro::concluir() {
+  fechar_grupo();
+  pousar();
+  for (const auto& [dev, pasta] : pastas_pendentes_) (void)sincronizar_pasta(pasta, s_);
+}
+
 std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
     const Repo& repo, const Pedido& pedido, Diario& diario, const OuvinteRestauro& progresso,
     const std::atomic<bool>& cancelar) {
@@ -248,7 +511,6 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
   // copies would be missed or taken for damaged ones.
   auto localizador = localizador_reparado(repo);
   if (!localizador) return std::unexpected(std::move(localizador.error()));
-  Localizador& loc = *localizador;
 
   // Targets that resolve into the repository would overwrite stored copies
   // the state still vouches for; text prefixes miss "..", links, relative
@@ -266,286 +528,19 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
                                  {{"n", static_cast<double>(n)}, {"data", indice->carimbo}}));
 
   ResultadoRestauro r;
-  // Files go in groups. The content of a group's files is written and
-  // checked by several threads at once; then, while the next group is
-  // written, one flush of each file system holding them forces the group to
-  // disk and only then are they renamed into place. Those renames reach the
-  // disk with the next group's flush, or with a flush of their folders at
-  // the end. Everything recorded or reported stays on this thread, in key
-  // order.
-  struct Item {
-    std::string chave;
-    Sha256 sha256;  // the date's hash, to look for its copy again
-    std::uint64_t tamanho = 0;
-    std::optional<std::string> falha;  // found before anything was written
-    bool igual = false;
-    std::unique_ptr<RestauroPendente> arquivo;
-    std::optional<ErroIo> erro;  // of the write or the rename, set on its thread
-    bool parado = false;         // the stop came before its write started
-    bool escrito() const { return arquivo && !erro && !parado; }
-  };
-  using Grupo = std::vector<std::unique_ptr<Item>>;
-  Grupo lote;    // the open group, being written
-  Grupo em_voo;  // the group before, being flushed and renamed
-  // Names the two groups write, lower-cased: a disk that ignores letter
-  // case (FAT, exFAT) takes Foto.JPG and foto.jpg for one file, so the
-  // second must wait until the first is there, and then goes beside it.
-  std::set<std::string> nomes_do_lote, nomes_em_voo;
-  std::uint64_t bytes_lote = 0;
-  std::uint64_t feitos = 0;
-  // Folders whose new entries are not known to be on the disk yet.
-  std::set<std::pair<dev_t, fs::path>> pastas_pendentes;
-  fs::path ultima_pasta;  // the folder made or found last (keys arrive sorted)
-  std::vector<Ferramentas> ferramentas;  // one per writing thread
-  std::optional<Ferramentas> proprias;   // this thread's, for files tried again alone
-  std::unique_ptr<Equipe> equipe;        // writes
-  std::unique_ptr<Equipe> colocacao;     // renames
-  std::unique_ptr<Equipe> voo;           // one at a time: the flush, then the renames
-
-  // On `voo`: the group's file systems flushed, then each file renamed into
-  // place on the threads of `colocacao`.
-  auto colocar_grupo = [&] {
-    std::map<dev_t, int> sistemas;  // one open file of each file system
-    for (const auto& it : em_voo)
-      if (it->escrito()) sistemas.try_emplace(it->arquivo->dispositivo(), it->arquivo->fd());
-    std::set<dev_t> sem_flush;  // the shared flush failed: each file alone
-    for (const auto& [dev, fd] : sistemas) {
-      if (s.sincronizar_sistema(fd) != 0) {
-        sem_flush.insert(dev);
-        continue;
-      }
-      // The flush took the renames of the groups before along.
-      std::erase_if(pastas_pendentes, [dev](const auto& p) { return p.first == dev; });
-    }
-    for (auto& it : em_voo) {
-      if (!it->escrito()) continue;
-      Item* p = it.get();
-      const bool no_disco = !sem_flush.contains(p->arquivo->dispositivo());
-      colocacao->enviar([p, no_disco](unsigned) {
-        if (auto w = p->arquivo->colocar(no_disco, false); !w) {
-          p->erro = w.error();
-          p->arquivo->descartar();
-        }
-      });
-    }
-    colocacao->esperar();
-  };
-
-  // A file written, flushed and renamed on its own, on this thread.
-  auto sozinho = [&](Item& it) {
-    if (!proprias) proprias.emplace();
-    auto w = it.arquivo->escrever(false, *proprias);
-    if (w) w = it.arquivo->colocar(false, false);
-    if (w) {
-      it.erro.reset();
-    } else {
-      it.erro = w.error();
-      it.arquivo->descartar();
-    }
-  };
-  // The group in flight lands: its renames done, files that failed for a
-  // missing copy or a full disk tried again, everything recorded in key
-  // order.
-  auto pousar = [&] {
-    if (voo) voo->esperar();
-    // A current copy named without looking that was not there: the date's
-    // copy is looked for again, in the version folders too.
-    for (auto& it : em_voo) {
-      if (!it->erro || !it->arquivo || !it->arquivo->guardado_ausente()) continue;
-      auto outro = localizar_guardado(loc, it->chave, it->sha256.texto(), indice->carimbo);
-      if (!outro) {
-        it->erro.reset();
-        it->falha = nucleo::frase("prob-versao-fora");
-        continue;
-      }
-      it->arquivo->usar_guardado(std::move(*outro));
-      sozinho(*it);
-    }
-    // Files of the group that met a full disk together may each have failed
-    // for the room the others took: each is tried once more, alone (nothing
-    // else is being written), so those that fit are still restored.
-    std::size_t sem_espaco = 0;
-    for (const auto& it : em_voo) sem_espaco += it->erro && it->arquivo && disco_cheio(*it->erro);
-    if (sem_espaco > 1) {
-      for (auto& it : em_voo)
-        if (it->erro && it->arquivo && disco_cheio(*it->erro)) sozinho(*it);
-    }
-    for (auto& it : em_voo) {
-      if (it->parado) {
-        r.cancelado = true;
-        continue;
-      }
-      if (it->igual) {
-        ++r.iguais;
-        continue;
-      }
-      if (!it->falha && it->erro) it->falha = it->erro->texto();
-      if (it->falha) {
-        r.falhas.emplace_back(it->chave, std::move(*it->falha));
-        continue;
-      }
-      const fs::path& escrito = it->arquivo->destino();
-      pastas_pendentes.emplace(it->arquivo->dispositivo(), escrito.parent_path());
-      ++r.restaurados;
-      r.bytes += it->tamanho;
-      const fs::path alvo = pedido.para ? juntar_relativo(fs::path(*pedido.para), it->chave)
-                                        : juntar_relativo(fs::path("/"), it->chave);
-      if (escrito != alvo) r.renomeados.push_back(nucleo::utf8_substituir(escrito.string()));
-    }
-    feitos += em_voo.size();
-    em_voo.clear();
-    nomes_em_voo.clear();
-  };
-
-  // The open group is complete: once its files are written and the group
-  // before has landed, it takes off.
-  auto fechar_grupo = [&] {
-    if (equipe) equipe->esperar();
-    pousar();
-    em_voo = std::move(lote);
-    lote.clear();
-    nomes_em_voo = std::move(nomes_do_lote);
-    nomes_do_lote.clear();
-    bytes_lote = 0;
-    if (std::ranges::none_of(em_voo, [](const auto& it) { return it->escrito(); })) return;
-    if (!voo) {
-      voo = std::make_unique<Equipe>(s, 1);
-      colocacao = std::make_unique<Equipe>(s, THREADS_COPIA);
-    }
-    voo->enviar([&colocar_grupo](unsigned) { colocar_grupo(); });
-  };
-  // Every file handed out is placed and recorded.
-  auto concluir = [&] {
-    fechar_grupo();
-    pousar();
-  };
-  auto nome_sem_caixa = [](const fs::path& nome) { return minusculas(nome.native()); };
-  auto do_lote = [&](const fs::path& nome) {
-    const std::string chave = nome_sem_caixa(nome);
-    return nomes_do_lote.contains(chave) || nomes_em_voo.contains(chave);
-  };
-  // Folders already cleared of the temporary files a killed restore left.
-  std::set<fs::path> pastas_limpas;
-
-  for (const auto& [chave, entrada] : indice->arquivos) {
-    if (!filtro_selecao(pedido.itens, chave)) continue;
-    if (cancelar.load(std::memory_order_relaxed)) {
-      r.cancelado = true;
-      break;
-    }
-    relatar(progresso, feitos, n, chave);
-
-    const fs::path alvo = pedido.para ? juntar_relativo(fs::path(*pedido.para), chave)
-                                      : juntar_relativo(fs::path("/"), chave);
-    // A name the groups write is looked at once that file is there.
-    if (do_lote(alvo)) concluir();
-    auto item = std::make_unique<Item>();
-    item->chave = chave;
-    item->sha256 = entrada.sha256;
-    item->tamanho = entrada.tamanho;
-    auto falhar = [&](std::string texto) {
-      item->falha = std::move(texto);
-      lote.push_back(std::move(item));
-    };
-
-    if (guarda.proibida(alvo.parent_path())) {
-      falhar(mostrar_erro(ErroCofre::RestaurarDentro{}));
-      continue;
-    }
-    if (pastas_limpas.insert(alvo.parent_path()).second)
-      remover_temporarios_mortos(s, alvo.parent_path());
-    // The current copy is opened by the threads that write: a lookup here
-    // would wait on the disk for each file in turn.
-    auto guardado =
-        localizar_guardado(loc, chave, entrada.sha256.texto(), indice->carimbo, false);
-    if (!guardado) {
-      falhar(nucleo::frase("prob-versao-fora"));
-      continue;
-    }
-
-    fs::path escrito = alvo;
-    bool substituir = false;  // only a differing file the user asked to replace
-    std::optional<mode_t> modo;  // of the user's plain file at the target
-    struct stat st;
-    bool recusado = false;
-    for (int vez = 0; vez < 2; ++vez) {
-      escrito = alvo;
-      substituir = false;
-      modo.reset();
-      const bool existe = s.estado_link(alvo.c_str(), &st) == 0;
-      if (existe && S_ISLNK(st.st_mode)) {
-        // A link differs from any file: the restored file goes beside it, or
-        // with replace the rename puts it in the link's place. What the link
-        // points to is never written, and one into the repository is refused.
-        if (guarda.proibida(alvo)) {
-          falhar(mostrar_erro(ErroCofre::RestaurarDentro{}));
-          recusado = true;
-          break;
-        }
-        if (pedido.substituir) substituir = true;
-        else escrito = nome_livre(s, alvo);
-      } else if (existe) {
-        auto atual = sha256_alvo(s, alvo, st);
-        if (!atual) {
-          falhar(atual.error().texto());
-          recusado = true;
-          break;
-        }
-        if (*atual == entrada.sha256) {
-          item->igual = true;
-          lote.push_back(std::move(item));
-          recusado = true;
-          break;
-        }
-        modo = st.st_mode;
-        if (pedido.substituir) substituir = true;
-        else escrito = nome_livre(s, alvo);
-      }
-      // A free name another file of the group takes: once that one is
-      // there, the name is chosen again.
-      if (vez == 0 && do_lote(escrito)) {
-        concluir();
-        continue;
-      }
-      break;
-    }
-    if (recusado) continue;
-
-    // Each folder is made once, here, in key order: neighbours share it.
-    if (escrito.parent_path() != ultima_pasta) {
-      if (auto c = criar_pastas(escrito.parent_path().string(), 0777, s); !c) {
-        falhar(c.error().texto());
-        continue;
-      }
-      ultima_pasta = escrito.parent_path();
-    }
-
-    nomes_do_lote.insert(nome_sem_caixa(escrito));
-    item->arquivo =
-        std::make_unique<RestauroPendente>(repo, *guardado, entrada, escrito, alvo, substituir);
-    item->arquivo->usar_modo(modo);
-    if (!equipe) {
-      equipe = std::make_unique<Equipe>(s, THREADS_COPIA);
-      ferramentas.resize(equipe->tamanho());
-    }
-    Item* alvo_item = item.get();
-    equipe->enviar([alvo_item, &cancelar, &ferramentas](unsigned vaga) {
-      // The stop is also seen here: a file not yet started is left alone.
+  {
+    LoteRestauro lote(repo, pedido, *indice, *localizador, guarda, cancelar, r);
+    for (const auto& [chave, entrada] : indice->arquivos) {
+      if (!filtro_selecao(pedido.itens, chave)) continue;
       if (cancelar.load(std::memory_order_relaxed)) {
-        alvo_item->parado = true;
-        return;
+        r.cancelado = true;
+        break;
       }
-      if (auto w = alvo_item->arquivo->escrever(false, ferramentas[vaga]); !w) {
-        alvo_item->erro = w.error();
-        alvo_item->arquivo->descartar();  // its room may let the others fit
-      }
-    });
-    bytes_lote += entrada.tamanho;
-    lote.push_back(std::move(item));
-    if (lote.size() >= ARQUIVOS_RESTAURO || bytes_lote >= BYTES_LOTE) fechar_grupo();
+      relatar(progresso, lote.feitos(), n, chave);
+      lote.iniciar(chave, entrada);
+    }
+    lote.concluir();
   }
-  concluir();
-  for (const auto& [dev, pasta] : pastas_pendentes) (void)sincronizar_pasta(pasta, s);
 
   relatar(progresso, n, n, "");
   if (!r.falhas.empty()) {

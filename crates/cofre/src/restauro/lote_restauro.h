@@ -1,0 +1,159 @@
+// The groups of one restore request, as Lote is for a backup's copies.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "backup/copia.h"
+#include "cofre/restauro.h"
+#include "formatos/indice.h"
+#include "plataforma/montagem.h"
+#include "repositorio/versoes.h"
+#include "restauro/restauro_interno.h"
+
+namespace cofre {
+
+// Whether folders lie in the repository. A folder is resolved first (links
+// and ".." followed), then compared by path and also by identity: the
+// repository folder's device and inode among the resolved folder's existing
+// ancestors catch a second path to it that no link explains (a bind mount,
+// a disk that ignores letter case). Answers are remembered per folder.
+class GuardaRepo {
+ public:
+  GuardaRepo(Sistema& s, const std::filesystem::path& repo);
+  bool proibida(const std::filesystem::path& pasta);
+
+ private:
+  bool montagem_do_repo(const std::filesystem::path& real) const;
+  bool abaixo_do_repo(const std::filesystem::path& real);
+
+  Sistema& s_;
+  std::filesystem::path repo_real_;
+  std::vector<plataforma::Montagem> montagens_;
+  std::optional<plataforma::LugarNoDisco> repo_lugar_;
+  std::optional<std::pair<dev_t, ino_t>> id_;
+  std::map<std::filesystem::path, bool> pastas_;
+  std::map<std::filesystem::path, bool> ancestrais_;
+};
+
+// Files of a restore go in groups. `iniciar` takes one selected key on the
+// request's thread: its target, its stored copy, what is at the target now
+// and the decision, its folder; then hands its content to the threads.
+// When a group is full it closes: once its files are written and the group
+// before has landed, it takes off (one flush of each file system holding
+// it, then its renames), while the next group is written. `pousar` waits
+// for a group in flight, tries again what failed for a missing copy or a
+// full disk, and records every file in key order. `concluir` lands
+// everything and forces the folders written into to disk. Everything
+// recorded or reported stays on the request's thread.
+class LoteRestauro {
+ public:
+  LoteRestauro(const Repo& repo, const Pedido& pedido, const Indice& indice, Localizador& loc,
+               GuardaRepo& guarda, const std::atomic<bool>& cancelar, ResultadoRestauro& r);
+  ~LoteRestauro();
+  LoteRestauro(const LoteRestauro&) = delete;
+  LoteRestauro& operator=(const LoteRestauro&) = delete;
+
+  void iniciar(const std::string& chave, const Entrada& entrada);
+  void concluir();
+  // Files recorded so far.
+  std::uint64_t feitos() const { return feitos_; }
+
+ private:
+  struct Item {
+    std::string chave;
+    Sha256 sha256;  // the date's hash, to look for its copy again
+    std::uint64_t tamanho = 0;
+    std::optional<std::string> falha;  // found before anything was written
+    bool igual = false;
+    std::unique_ptr<RestauroPendente> arquivo;
+    std::optional<ErroIo> erro;  // of the write or the rename, set on its thread
+    bool parado = false;         // the stop came before its write started
+    bool escrito() const { return arquivo && !erro && !parado; }
+  };
+  using Grupo = std::vector<std::unique_ptr<Item>>;
+
+  // Where a key goes: below the chosen folder or at its original place.
+  std::filesystem::path alvo_de(std::string_view chave) const;
+  // The stored copy named for the key (the current one is not opened here).
+  std::optional<std::filesystem::path> localizar(const std::string& chave, const Entrada& entrada);
+  // What is at the target decides where the file is written and whether it
+  // replaces; false when the item is already settled (identical, failed).
+  struct Decisao {
+    std::filesystem::path escrito;
+    bool substituir = false;     // only a differing file the user asked to replace
+    std::optional<mode_t> modo;  // of the user's plain file at the target
+  };
+  std::optional<Decisao> decidir(Item& item, const std::filesystem::path& alvo,
+                                 const Entrada& entrada);
+  // The folder of a file, made (or checked) once per folder in key order;
+  // the failure's text.
+  std::optional<std::string> preparar_pasta(const std::filesystem::path& pasta);
+  // On a thread: the stored copy opened, its content written to the
+  // temporary file and checked against the date's hash and size.
+  void escrever(Item& item, Ferramentas& f);
+  // The stored copy named without looking was not there: the date's copy
+  // looked for again, in the version folders too, and the file written
+  // alone from it.
+  void buscar_outra_copia(Item& item);
+  // A file written, flushed and renamed on its own, on this thread.
+  void sozinho(Item& item);
+  // On the flight thread: the group's file systems flushed, then each file
+  // renamed into place.
+  void colocar_grupo();
+  void pousar();
+  void fechar_grupo();
+  void registrar(Item& item);
+  bool do_lote(const std::filesystem::path& nome) const;
+  // Whether the request itself wrote the file a name lands on.
+  bool do_pedido(const std::filesystem::path& nome) const;
+  void adicionar(std::unique_ptr<Item> item) { lote_.push_back(std::move(item)); }
+
+  const Repo& repo_;
+  Sistema& s_;
+  const Pedido& pedido_;
+  const Indice& indice_;
+  Localizador& loc_;
+  GuardaRepo& guarda_;
+  const std::atomic<bool>& cancelar_;
+  ResultadoRestauro& r_;
+  std::optional<std::filesystem::path> raiz_;  // the chosen folder, if any
+
+  Grupo lote_;    // the open group, being written
+  Grupo em_voo_;  // the group before, being flushed and renamed
+  // Names the two groups write, lower-cased: a disk that ignores letter
+  // case (FAT, exFAT) takes Foto.JPG and foto.jpg for one file, so the
+  // second must wait until the first is there, and then goes beside it.
+  std::set<std::string> nomes_do_lote_, nomes_em_voo_;
+  // Every file the request has written, as a hash of its lower-cased name:
+  // a later name that lands on one of them (on a disk that ignores letter
+  // case) goes beside it, even with replace, which is only about the
+  // user's files that were there before. A hash keeps this small; two
+  // names sharing one only send a file beside instead of over the other.
+  std::unordered_set<std::size_t> escritos_;
+  std::uint64_t bytes_lote_ = 0;
+  std::uint64_t feitos_ = 0;
+  // Folders whose new entries are not known to be on the disk yet.
+  std::set<std::pair<dev_t, std::filesystem::path>> pastas_pendentes_;
+  std::filesystem::path ultima_pasta_;  // the folder made or found last (keys arrive sorted)
+  // Folders already cleared of the temporary files a killed restore left.
+  std::set<std::filesystem::path> pastas_limpas_;
+  std::vector<Ferramentas> ferramentas_;  // one per writing thread
+  std::optional<Ferramentas> proprias_;   // this thread's, for files tried again alone
+  std::unique_ptr<Equipe> equipe_;        // writes
+  std::unique_ptr<Equipe> colocacao_;     // renames
+  std::unique_ptr<Equipe> voo_;           // one at a time: the flush, then the renames
+};
+
+}  // namespace cofre
