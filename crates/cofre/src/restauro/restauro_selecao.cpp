@@ -348,18 +348,17 @@ std::expected<ResultadoRestauro, ErroCofre> restaurar_selecao(
   // order.
   auto pousar = [&] {
     if (voo) voo->esperar();
-    // A current copy named without looking that was not there: the date's
-    // copy is looked for again, in the version folders too.
+    // A copy that was not there (a current copy named without looking) or
+    // not the date's content (a backup beside this one replaced it): the
+    // date's copy is looked for again, in the version folders.
     for (auto& it : em_voo) {
-      if (!it->erro || !it->arquivo || !it->arquivo->guardado_ausente()) continue;
-      auto outro = localizar_guardado(loc, it->chave, it->sha256.texto(), indice->carimbo);
-      if (!outro) {
+      if (!it->erro || !it->arquivo) continue;
+      if (it->arquivo->tentar_outra_copia(loc, it->chave, indice->carimbo)) {
+        sozinho(*it);
+      } else if (it->arquivo->guardado_ausente()) {
         it->erro.reset();
         it->falha = nucleo::frase("prob-versao-fora");
-        continue;
       }
-      it->arquivo->usar_guardado(std::move(*outro));
-      sozinho(*it);
     }
     // Files of the group that met a full disk together may each have failed
     // for the room the others took: each is tried once more, alone (nothing
