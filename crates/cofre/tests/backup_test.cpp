@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <span>
 
 #include <nlohmann/json.hpp>
 
@@ -1312,75 +1313,106 @@ TEST(ExecutarBackupDestino, RegistroDeOutroEstadoFicaDeLadoEViraProblema) {
 }
 
 // A restore and a restore test started while another process backs up the
-// same plan go on: that run's lock is held, its marker and change log are
-// there, and the copies it moved out of atual are named only by its log.
-// They read the state with the log applied, find every file of the earlier
-// date, and write nothing to the repository.
+// same plan go on: that run's lock is held and its marker is there. The
+// copies it moved out of atual are named by its change log a group late, or
+// not at all before its first group is flushed, and the copies it placed in
+// atual are not yet the state's. Every file of the earlier date is found in
+// its version folder all the same, never called damaged or gone, and
+// nothing is written to the repository. The other run, whose copies make
+// one group, is stopped at one point of its copy phase, on its own thread
+// and with none of its copies under way, until they are done.
 TEST(ExecutarPlano, RestauroETesteAoLadoDeUmBackupDeOutroProcesso) {
-  Cenario c;
-  constexpr int N = 300;
-  auto nome = [](int i) { return "d" + std::to_string(i / 100) + "/f" + std::to_string(i); };
-  for (int i = 0; i < N; ++i) c.escrever(nome(i), "primeira " + std::to_string(i));
-  auto r1 = c.rodar(em(14, 10));
-  ASSERT_TRUE(r1[0].ok) << r1[0].mensagem;
-  for (int i = 0; i < N; ++i) c.escrever(nome(i), "segunda, mais longa " + std::to_string(i));
+  struct Caso {
+    const char* nome;
+    teste::Regra pausa;  // its `antes` is set below
+    bool registro;       // the run's change log is there by then
+  };
+  const Caso casos[] = {
+      // Every copy in place and logged, as it is about to save its lists whole.
+      {"copias no lugar e registradas", {teste::Chamada::Abrir, "*/.conteudo.json.tmp", 0, 0, 1},
+       true},
+      // The group's flush: its previous copies are in the version folder, and
+      // no log names them yet.
+      {"antes de o registro nomear as copias",
+       {teste::Chamada::SincronizarFs, "*.tbk-tmp", 0, 0, 1}, false},
+      // Placing the group: the copies before d0/f50 are the new ones in
+      // atual, which the log does not say yet.
+      {"no meio da colocacao", {teste::Chamada::Renomear, "*/.f50.tbk-tmp", 0, 0, 1}, true},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    Cenario c;
+    constexpr int N = 120;
+    static_assert(N <= ARQUIVOS_LOTE);
+    auto nome = [](int i) { return "d" + std::to_string(i / 100) + "/f" + std::to_string(i); };
+    for (int i = 0; i < N; ++i) c.escrever(nome(i), "primeira " + std::to_string(i));
+    auto r1 = c.rodar(em(14, 10));
+    ASSERT_TRUE(r1[0].ok) << r1[0].mensagem;
+    for (int i = 0; i < N; ++i) c.escrever(nome(i), "segunda, mais longa " + std::to_string(i));
 
-  int parou[2], segue[2];
-  ASSERT_EQ(::pipe(parou), 0);
-  ASSERT_EQ(::pipe(segue), 0);
-  pid_t filho = ::fork();
-  ASSERT_GE(filho, 0);
-  if (filho == 0) {
-    ::close(parou[0]);
-    ::close(segue[1]);
-    // The backup waits once every copy is in place and logged, as it is
-    // about to save its lists whole.
-    bool esperou = false;
-    c.sistema.armar({teste::Chamada::Abrir, "*/.conteudo.json.tmp", 0, 0, 1, false, false,
-                     [&](const std::string&) {
-                       esperou = true;
-                       char b = 1;
-                       (void)!::write(parou[1], &b, 1);
-                       (void)!::read(segue[0], &b, 1);
-                     }});
-    auto r = c.rodar(em(15, 10));
-    ::_exit(esperou && r[0].ok && r[0].resultado->copiados == N ? 0 : 3);
+    int parou[2], segue[2];
+    ASSERT_EQ(::pipe(parou), 0);
+    ASSERT_EQ(::pipe(segue), 0);
+    pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+      ::close(parou[0]);
+      ::close(segue[1]);
+      bool esperou = false;
+      teste::Regra pausa = caso.pausa;
+      pausa.antes = [&](const std::string&) {
+        esperou = true;
+        char b = 1;
+        (void)!::write(parou[1], &b, 1);
+        (void)!::read(segue[0], &b, 1);
+      };
+      c.sistema.armar(std::move(pausa));
+      auto r = c.rodar(em(15, 10));
+      ::_exit(esperou && r[0].ok && r[0].resultado->copiados == N ? 0 : 3);
+    }
+    ::close(parou[1]);
+    ::close(segue[0]);
+    struct Fechar {
+      int fd;
+      ~Fechar() { ::close(fd); }  // lets the other process go on, whatever happens here
+    } liberar{segue[1]}, ler_parou{parou[0]};
+    char b = 0;
+    ASSERT_EQ(::read(parou[0], &b, 1), 1) << "the backup ended before its stop";
+    ASSERT_TRUE(marcador_existe(c.repo(), ctx_real()));
+    ASSERT_EQ(fs::exists(c.repo() / NOME_REGISTRO), caso.registro);
+    ASSERT_FALSE(travar_repo(c.repo(), ctx_real()).has_value());
+    const auto antes = arvore(c.repo());
+
+    Pedido p{"p1", 0, r1[0].resultado->carimbo, {}, (*c.pasta / "volta").string(), false};
+    auto restauro = restaurar_selecao(c.aberto(), p, c.diario, {}, c.cancelar);
+    ASSERT_TRUE(restauro.has_value()) << mostrar_erro(restauro.error());
+    EXPECT_EQ(restauro->falhas, std::vector<Problema>{});
+    EXPECT_EQ(restauro->restaurados, static_cast<std::uint64_t>(N));
+    for (int i : {0, 10, 50, N - 1})
+      EXPECT_EQ(ler_arquivo(juntar_relativo(*c.pasta / "volta", c.chave(nome(i)))),
+                "primeira " + std::to_string(i));
+    // The sample: the largest file, then the first 29 in key order (d0/f0,
+    // d0/f1, d0/f10, ..., d0/f34), all placed before d0/f50.
+    c.sistema.fonte_aleatoria = [n = std::uint64_t{0}](std::span<std::uint8_t> d) mutable {
+      const std::uint64_t v = n++;
+      std::memcpy(d.data(), &v, std::min(d.size(), sizeof v));
+      return true;
+    };
+    auto teste = executar_teste(c.config, c.plano, c.diario, c.sistema.ctx());
+    ASSERT_EQ(teste.size(), 1u);
+    ASSERT_TRUE(teste[0].desfecho.has_value()) << mostrar_erro(teste[0].desfecho.error());
+    EXPECT_EQ(teste[0].desfecho->problemas, std::vector<Problema>{});
+    EXPECT_EQ(teste[0].desfecho->conferidos, 30u);
+    EXPECT_EQ(arvore(c.repo()), antes);
+
+    b = 1;
+    ASSERT_EQ(::write(segue[1], &b, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(filho, &status, 0), filho);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(marcador_existe(c.repo(), ctx_real()));
+    confere_todas_as_datas(c.aberto());
   }
-  ::close(parou[1]);
-  ::close(segue[0]);
-  struct Fechar {
-    int fd;
-    ~Fechar() { ::close(fd); }  // lets the other process go on, whatever happens here
-  } liberar{segue[1]}, ler_parou{parou[0]};
-  char b = 0;
-  ASSERT_EQ(::read(parou[0], &b, 1), 1) << "the backup ended before its copies were in place";
-  ASSERT_TRUE(marcador_existe(c.repo(), ctx_real()));
-  ASSERT_TRUE(fs::exists(c.repo() / NOME_REGISTRO));
-  ASSERT_FALSE(travar_repo(c.repo(), ctx_real()).has_value());
-  const auto antes = arvore(c.repo());
-
-  Pedido p{"p1", 0, r1[0].resultado->carimbo, {}, (*c.pasta / "volta").string(), false};
-  auto restauro = restaurar_selecao(c.aberto(), p, c.diario, {}, c.cancelar);
-  ASSERT_TRUE(restauro.has_value()) << mostrar_erro(restauro.error());
-  EXPECT_EQ(restauro->falhas, std::vector<Problema>{});
-  EXPECT_EQ(restauro->restaurados, static_cast<std::uint64_t>(N));
-  for (int i : {0, N / 2, N - 1})
-    EXPECT_EQ(ler_arquivo(juntar_relativo(*c.pasta / "volta", c.chave(nome(i)))),
-              "primeira " + std::to_string(i));
-  auto teste = executar_teste(c.config, c.plano, c.diario, c.sistema.ctx());
-  ASSERT_EQ(teste.size(), 1u);
-  ASSERT_TRUE(teste[0].desfecho.has_value()) << mostrar_erro(teste[0].desfecho.error());
-  EXPECT_EQ(teste[0].desfecho->problemas, std::vector<Problema>{});
-  EXPECT_TRUE(teste[0].desfecho->ok);
-  EXPECT_EQ(arvore(c.repo()), antes);
-
-  b = 1;
-  ASSERT_EQ(::write(segue[1], &b, 1), 1);
-  int status = 0;
-  ASSERT_EQ(::waitpid(filho, &status, 0), filho);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_FALSE(marcador_existe(c.repo(), ctx_real()));
-  confere_todas_as_datas(c.aberto());
 }
 
 // Runs a backup that changes 1,200 files in a child process killed at one
@@ -1468,17 +1500,11 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
       if (!cifrado) repo = c.aberto();
       EXPECT_TRUE(marcador_existe(repo.caminho, ctx_real()));
 
-      // Before any new run, the restore test passes, the first date
-      // restores whole, and while another run holds the lock a restore
-      // still goes on, reading what the killed run left and writing nothing
-      // to the repository.
-      if (!cifrado) {
-        auto teste = executar_teste(c.config, c.plano, c.diario, c.sistema.ctx());
-        ASSERT_EQ(teste.size(), 1u);
-        ASSERT_TRUE(teste[0].desfecho.has_value()) << mostrar_erro(teste[0].desfecho.error());
-        EXPECT_EQ(teste[0].desfecho->problemas, std::vector<Problema>{});
-        EXPECT_TRUE(teste[0].desfecho->ok);
-      }
+      // Before any new run: while another run holds the lock, a restore
+      // and the restore test go on, reading what the killed run left (its
+      // copies in its version folder, some named by no list) and writing
+      // nothing to the repository; then the restore test, which repairs,
+      // passes, and the first date restores whole.
       Pedido p{"p1", 0, r1->carimbo, {}, (*c.pasta / "volta").string(), false};
       {
         auto outra = travar_repo(repo.caminho, ctx_real());
@@ -1488,8 +1514,22 @@ void rodada_morta(std::size_t ponto, bool cifrado) {
         ao_lado.para = (*c.pasta / "volta-ao-lado").string();
         auto ocupado = restaurar_selecao(repo, ao_lado, c.diario, {}, c.cancelar);
         ASSERT_TRUE(ocupado.has_value()) << mostrar_erro(ocupado.error());
-        EXPECT_GT(ocupado->restaurados, 0u);
+        EXPECT_EQ(ocupado->falhas, std::vector<Problema>{});
+        EXPECT_EQ(ocupado->restaurados, 1200u);
+        if (!cifrado) {
+          auto teste = executar_teste(c.config, c.plano, c.diario, c.sistema.ctx());
+          ASSERT_EQ(teste.size(), 1u);
+          ASSERT_TRUE(teste[0].desfecho.has_value()) << mostrar_erro(teste[0].desfecho.error());
+          EXPECT_EQ(teste[0].desfecho->problemas, std::vector<Problema>{});
+        }
         EXPECT_EQ(arvore(repo.caminho), antes);
+      }
+      if (!cifrado) {
+        auto teste = executar_teste(c.config, c.plano, c.diario, c.sistema.ctx());
+        ASSERT_EQ(teste.size(), 1u);
+        ASSERT_TRUE(teste[0].desfecho.has_value()) << mostrar_erro(teste[0].desfecho.error());
+        EXPECT_EQ(teste[0].desfecho->problemas, std::vector<Problema>{});
+        EXPECT_TRUE(teste[0].desfecho->ok);
       }
       auto restauro = restaurar_selecao(repo, p, c.diario, {}, c.cancelar);
       ASSERT_TRUE(restauro.has_value()) << mostrar_erro(restauro.error());

@@ -850,6 +850,67 @@ TEST_F(DuasDatas, CopiaGuardadaDanificadaNaoChegaAoAlvo) {
   EXPECT_TRUE(conteudo_de(tmp).empty());
 }
 
+// A current copy that is not the date's content (a backup beside the
+// restore replaced it) is looked for again in the version folders, also in
+// one whose content list does not name it yet (that backup's): only a copy
+// read whole to the date's hash is taken, so with no such copy anywhere the
+// file is still called damaged, by a restore and by the restore test.
+TEST_F(DuasDatas, CopiaAtualDiferenteProcuradaNasVersoesSemLista) {
+  const std::string c = chave(origem / "c.txt");
+  const fs::path copia = caminho_atual(abrir(), c);
+  escrever_arquivo(copia, "c de uma rodada ao lado");
+  // The restore test takes the newest date: c.txt alone, of a later date.
+  auto indice = carregar_indice(abrir(), std::nullopt);
+  ASSERT_TRUE(indice.has_value());
+  Indice so_c{"2026-03-12T00-00-00", "pc", "p1", {}, {}};
+  so_c.arquivos[c] = indice->arquivos.at(c);
+  ASSERT_TRUE(salvar_indice(repo_dir(), so_c, ctx_real()).has_value());
+
+  struct Caso {
+    const char* nome;
+    std::string na_versao;  // content of the unlisted copy in a version folder
+    bool achado;
+  };
+  const Caso casos[] = {
+      {"copia certa", "c nunca muda", true},
+      {"copia de outro conteudo", "c nunca mudo", false},
+  };
+  int vez = 0;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    const std::string carimbo = "2026-03-12T01-00-0" + std::to_string(vez);
+    escrever_arquivo(caminho_versao(abrir(), carimbo, c), caso.na_versao);
+    ASSERT_FALSE(fs::exists(repo_dir() / "versoes" / carimbo / ".conteudo.json"));
+
+    Pedido p = pedido(primeira);
+    p.itens = {c};
+    p.para = (*base / ("volta" + std::to_string(vez))).string();
+    auto r = restaurar(p);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    const fs::path alvo = juntar_relativo(fs::path(*p.para), c);
+    auto t = executar_teste(config, plano, diario, sis.ctx());
+    ASSERT_EQ(t.size(), 1u);
+    ASSERT_TRUE(t[0].desfecho.has_value()) << t[0].desfecho.error();
+    if (caso.achado) {
+      EXPECT_EQ(r->falhas, std::vector<Problema>{});
+      EXPECT_EQ(r->restaurados, 1u);
+      EXPECT_EQ(ler_arquivo(alvo), "c nunca muda");
+      EXPECT_EQ(t[0].desfecho->problemas, std::vector<Problema>{});
+      EXPECT_EQ(t[0].desfecho->conferidos, 1u);
+    } else {
+      const Problema danificado{c, nucleo::frase("erro-guardado-nao-confere")};
+      EXPECT_EQ(r->falhas, std::vector<Problema>{danificado});
+      EXPECT_EQ(r->restaurados, 0u);
+      EXPECT_FALSE(fs::exists(alvo));
+      EXPECT_EQ(t[0].desfecho->problemas, std::vector<Problema>{danificado});
+      EXPECT_FALSE(t[0].desfecho->ok);
+    }
+    EXPECT_TRUE(conteudo_de(tmp).empty());
+    fs::remove_all(repo_dir() / "versoes" / carimbo);
+    ++vez;
+  }
+}
+
 // A disk that is full while a group of files is written (another program
 // took the room), then has room for `espaco` bytes in the files below
 // `pasta` once `cheias` writes of temporary files have failed: a write there

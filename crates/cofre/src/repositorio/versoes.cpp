@@ -5,6 +5,7 @@
 #include "cofre/arquivo.h"
 #include "util/chave.h"
 #include "cofre/json.h"
+#include "formatos/container.h"
 #include "formatos/indice.h"
 #include "plataforma/pasta.h"
 #include "nucleo/utf8.h"
@@ -92,30 +93,23 @@ std::expected<void, ErroIo> salvar_conteudo_versao(const std::filesystem::path& 
                                  ctx.sis());
 }
 
-std::optional<std::filesystem::path> localizar_guardado(Localizador& loc, std::string_view chave,
-                                                        std::string_view sha256,
-                                                        std::string_view data,
-                                                        bool conferir_atual) {
-  // The current copy wins over every version folder.
-  if (auto it = loc.estado.find(chave);
-      it != loc.estado.end() && it->second.sha256 == sha256) {
-    auto caminho = caminho_atual(loc.repo, chave);
-    if (!conferir_atual || e_arquivo(caminho, loc.repo.ctx.sis())) return caminho;
-  }
-  auto na_pasta = [&](const std::string& carimbo) -> std::optional<std::filesystem::path> {
-    auto [it, novo] = loc.cache.try_emplace(carimbo);
-    if (novo) it->second = ler_conteudo_versao(loc.repo.caminho, carimbo, loc.repo.ctx.sis());
-    auto achado = it->second.find(std::string(chave));
-    if (achado == it->second.end() || achado->second != sha256) return std::nullopt;
-    auto caminho = caminho_versao(loc.repo, carimbo, chave);
-    if (!e_arquivo(caminho, loc.repo.ctx.sis())) return std::nullopt;
-    return caminho;
-  };
-  // Folder S holds what run S replaced. While the clock only went forward,
-  // that is in the first folder after `data`; a clock set back leaves later
-  // runs with earlier stamps, so every other folder is searched too,
-  // nearest first. A copy found by its hash is the content asked for
-  // whichever run moved it there, and a restore verifies it anyway.
+namespace {
+
+// The content list of a version folder, read on its first use.
+const MapaConteudo& conteudo_de(Localizador& loc, const std::string& carimbo) {
+  auto [it, novo] = loc.cache.try_emplace(carimbo);
+  if (novo) it->second = ler_conteudo_versao(loc.repo.caminho, carimbo, loc.repo.ctx.sis());
+  return it->second;
+}
+
+// The first answer of `na_pasta` over the version folders in lookup order.
+// Folder S holds what run S replaced. While the clock only went forward,
+// that is in the first folder after `data`; a clock set back leaves later
+// runs with earlier stamps, so every other folder is searched too, nearest
+// first.
+template <class F>
+std::optional<std::filesystem::path> em_ordem(const Localizador& loc, std::string_view data,
+                                              F&& na_pasta) {
   const auto& versoes = loc.versoes;
   const auto depois = std::upper_bound(versoes.begin(), versoes.end(), data,
                                        [](std::string_view d, const std::string& c) {
@@ -126,6 +120,58 @@ std::optional<std::filesystem::path> localizar_guardado(Localizador& loc, std::s
   for (auto it = std::make_reverse_iterator(depois); it != versoes.rend(); ++it)
     if (auto c = na_pasta(*it)) return c;
   return std::nullopt;
+}
+
+// The copy of `chave` in the folder when its content list maps the key to
+// `sha256` and it exists as a file.
+std::optional<std::filesystem::path> listada(Localizador& loc, const std::string& carimbo,
+                                             std::string_view chave, std::string_view sha256) {
+  const MapaConteudo& conteudo = conteudo_de(loc, carimbo);
+  auto achado = conteudo.find(std::string(chave));
+  if (achado == conteudo.end() || achado->second != sha256) return std::nullopt;
+  auto caminho = caminho_versao(loc.repo, carimbo, chave);
+  if (!e_arquivo(caminho, loc.repo.ctx.sis())) return std::nullopt;
+  return caminho;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> localizar_guardado(Localizador& loc, std::string_view chave,
+                                                        std::string_view sha256,
+                                                        std::string_view data,
+                                                        bool conferir_atual) {
+  // The current copy wins over every version folder.
+  if (auto it = loc.estado.find(chave);
+      it != loc.estado.end() && it->second.sha256 == sha256) {
+    auto caminho = caminho_atual(loc.repo, chave);
+    if (!conferir_atual || e_arquivo(caminho, loc.repo.ctx.sis())) return caminho;
+  }
+  // A copy found by its hash is the content asked for whichever run moved
+  // it there, and a restore verifies it anyway.
+  return em_ordem(loc, data,
+                  [&](const std::string& carimbo) { return listada(loc, carimbo, chave, sha256); });
+}
+
+std::optional<std::filesystem::path> procurar_copia(Localizador& loc, std::string_view chave,
+                                                    std::string_view sha256,
+                                                    std::string_view data,
+                                                    const std::filesystem::path& recusada) {
+  if (auto c = em_ordem(loc, data, [&](const std::string& carimbo) {
+        auto c = listada(loc, carimbo, chave, sha256);
+        return c && *c != recusada ? c : std::nullopt;
+      }))
+    return c;
+  // A run at work moves copies into its version folder a group before its
+  // change log names them, and one that died lists nothing there: a copy of
+  // the key that no list names is read to learn its hash.
+  return em_ordem(loc, data, [&](const std::string& carimbo) -> std::optional<std::filesystem::path> {
+    if (conteudo_de(loc, carimbo).contains(std::string(chave))) return std::nullopt;
+    auto caminho = caminho_versao(loc.repo, carimbo, chave);
+    if (caminho == recusada || !e_arquivo(caminho, loc.repo.ctx.sis())) return std::nullopt;
+    auto lido = sha256_guardado(loc.repo, caminho);
+    if (!lido || lido->first != sha256) return std::nullopt;
+    return caminho;
+  });
 }
 
 }  // namespace cofre

@@ -74,6 +74,19 @@ std::optional<std::filesystem::path> localizar_guardado(Localizador& loc, std::s
                                                         std::string_view data,
                                                         bool conferir_atual = true);
 
+// The copy of `chave` whose content has the hash `sha256`, in the version
+// folders only, other than `recusada` (a copy found missing or not holding
+// that content): first one whose folder's content list names that hash, in
+// localizar_guardado's order; then, in the same order, one that no content
+// list names and whose content, read, has that hash. A backup running
+// beside the caller moves copies into its version folder before its change
+// log names them, and one that died never lists them. None when no such
+// copy exists.
+std::optional<std::filesystem::path> procurar_copia(Localizador& loc, std::string_view chave,
+                                                    std::string_view sha256,
+                                                    std::string_view data,
+                                                    const std::filesystem::path& recusada);
+
 // sha256_guardado(repo, path) is declared in formatos/container.h.
 
 }  // namespace cofre

@@ -103,8 +103,8 @@ class LoteRestauro {
   // On a thread: the stored copy opened, its content written to the
   // temporary file and checked against the date's hash and size.
   void escrever(Item& item, Ferramentas& f);
-  // The stored copy named without looking was not there: the date's copy
-  // looked for again, in the version folders too, and the file written
+  // The stored copy was not there or not the date's content: the date's
+  // copy looked for again in the version folders, and the file written
   // alone from it.
   void buscar_outra_copia(Item& item);
   // A file written, flushed and renamed on its own, on this thread.

@@ -212,6 +212,7 @@ struct RestauroPendente::Dados {
   // file); unset: looked up when the file is written.
   std::optional<std::optional<mode_t>> modo_modelo;
   bool guardado_ausente = false;
+  bool guardado_diferente = false;  // read whole, it was not the content expected
 };
 
 RestauroPendente::RestauroPendente(const Repo& repo, fs::path guardado, Entrada esperado,
@@ -227,7 +228,16 @@ const fs::path& RestauroPendente::destino() const { return d_->destino; }
 void RestauroPendente::usar_modo(std::optional<mode_t> modo) { d_->modo_modelo = modo; }
 void RestauroPendente::descartar() { d_->temp.descartar(); }
 bool RestauroPendente::guardado_ausente() const { return d_->guardado_ausente; }
-void RestauroPendente::usar_guardado(fs::path guardado) { d_->guardado = std::move(guardado); }
+
+bool RestauroPendente::tentar_outra_copia(Localizador& loc, std::string_view chave,
+                                          std::string_view data) {
+  if (!d_->guardado_ausente && !d_->guardado_diferente) return false;
+  auto outra = procurar_copia(loc, chave, d_->esperado.sha256.texto(), data, d_->guardado);
+  if (!outra) return false;
+  d_->temp.descartar();
+  d_->guardado = std::move(*outra);
+  return true;
+}
 
 std::expected<void, ErroIo> RestauroPendente::escrever(bool criar_pasta) {
   Ferramentas f;
@@ -237,6 +247,7 @@ std::expected<void, ErroIo> RestauroPendente::escrever(bool criar_pasta) {
 std::expected<void, ErroIo> RestauroPendente::escrever(bool criar_pasta, Ferramentas& f) {
   Sistema& s = d_->repo.ctx.sis();
   d_->guardado_ausente = false;
+  d_->guardado_diferente = false;
   const fs::path pasta = d_->destino.parent_path();
   if (criar_pasta && !pasta.empty()) {
     if (auto r = criar_pastas(pasta.string(), 0777, s); !r) return r;
@@ -283,8 +294,10 @@ std::expected<void, ErroIo> RestauroPendente::escrever(bool criar_pasta, Ferrame
   if (auto w = escrever_tudo(s, temp.fd(), buffer.data(), usado); !w) return w;
 
   // The content is all written and hashed: it must be the stored date's.
-  if (leitor.hex() != d_->esperado.sha256 || leitor.contador != d_->esperado.tamanho)
+  if (leitor.hex() != d_->esperado.sha256 || leitor.contador != d_->esperado.tamanho) {
+    d_->guardado_diferente = true;
     return std::unexpected(ErroIo::da_frase(TipoErroIo::DadosInvalidos, "erro-guardado-nao-confere"));
+  }
 
   // Set before the flush, so the time reaches the disk with the content; a
   // rename keeps it.

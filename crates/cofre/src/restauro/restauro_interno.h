@@ -10,12 +10,14 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cofre/erro_io.h"
 #include "cofre/estado.h"
 #include "cofre/repo.h"
 #include "backup/copia.h"
+#include "repositorio/versoes.h"
 
 namespace cofre {
 
@@ -56,9 +58,15 @@ class RestauroPendente {
   // Closes and deletes the temporary file now.
   void descartar();
   // Whether the last write failed because the stored copy was not there
-  // (or not a plain file); the copy to read instead.
+  // (or not a plain file).
   bool guardado_ausente() const;
-  void usar_guardado(std::filesystem::path guardado);
+  // After a failed write: when the stored copy was not there or did not
+  // hold the content expected, the file is pointed at the copy of `chave`
+  // with that content that procurar_copia finds for the date `data`, its
+  // temporary file is dropped, and true is returned: the caller writes it
+  // again. False, the failure standing, for any other failure or when no
+  // copy has that content: a copy is called damaged only then.
+  bool tentar_outra_copia(Localizador& loc, std::string_view chave, std::string_view data);
   // The rights of the model as the caller has just seen them (none: it is
   // not a regular file), so that the write does not look again.
   void usar_modo(std::optional<mode_t> modo);

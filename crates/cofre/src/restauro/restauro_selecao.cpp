@@ -414,15 +414,16 @@ void LoteRestauro::sozinho(Item& it) {
   }
 }
 
+// A copy that was not there (a current copy named without looking) or not
+// the date's content (a backup beside this one replaced it): the date's copy
+// is looked for again, in the version folders, and written alone.
 void LoteRestauro::buscar_outra_copia(Item& it) {
-  auto outro = localizar_guardado(loc_, it.chave, it.sha256.texto(), indice_.carimbo);
-  if (!outro) {
+  if (it.arquivo->tentar_outra_copia(loc_, it.chave, indice_.carimbo)) {
+    sozinho(it);
+  } else if (it.arquivo->guardado_ausente()) {
     it.erro.reset();
     it.falha = nucleo::frase("prob-versao-fora");
-    return;
   }
-  it.arquivo->usar_guardado(std::move(*outro));
-  sozinho(it);
 }
 
 void LoteRestauro::registrar(Item& it) {
@@ -451,7 +452,7 @@ void LoteRestauro::registrar(Item& it) {
 void LoteRestauro::pousar() {
   if (voo_) voo_->esperar();
   for (auto& it : em_voo_)
-    if (it->erro && it->arquivo && it->arquivo->guardado_ausente()) buscar_outra_copia(*it);
+    if (it->erro && it->arquivo) buscar_outra_copia(*it);
   // Files of the group that met a full disk together may each have failed
   // for the room the others took: each is tried once more, alone (nothing
   // else is being written), so those that fit are still restored.

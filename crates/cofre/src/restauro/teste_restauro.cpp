@@ -91,16 +91,25 @@ std::expected<DesfechoTeste, ErroCofre> testar_destino(const Config& config, con
   if (!localizador) return std::unexpected(localizador.error());
   Localizador& loc = *localizador;
 
+  Ferramentas ferramentas;
   for (std::size_t k = 0; k < amostra.size(); ++k) {
     const auto& [chave, entrada] = entradas[k];
-    auto guardado = localizar_guardado(loc, chave, entrada.sha256.texto(), indice->carimbo);
+    // The current copy is named without looking: when it is not there, or a
+    // backup beside this test replaced it, the write looks again.
+    auto guardado = localizar_guardado(loc, chave, entrada.sha256.texto(), indice->carimbo, false);
     if (!guardado) {
       d.problemas.emplace_back(chave, nucleo::frase("prob-nao-achou"));
       continue;
     }
     const fs::path alvo = pasta.caminho() / (std::to_string(k) + ".bin");
-    if (auto r = restaurar_arquivo(*repo, *guardado, entrada, alvo); !r) {
-      d.problemas.emplace_back(chave, r.error().texto());
+    RestauroPendente arquivo(*repo, *guardado, entrada, alvo, alvo, true);
+    auto r = arquivo.escrever(true, ferramentas);
+    if (!r && arquivo.tentar_outra_copia(loc, chave, indice->carimbo))
+      r = arquivo.escrever(true, ferramentas);
+    if (r) r = arquivo.colocar(false, true);
+    if (!r) {
+      d.problemas.emplace_back(chave, arquivo.guardado_ausente() ? nucleo::frase("prob-nao-achou")
+                                                                 : r.error().texto());
     } else {
       ++d.conferidos;
       d.bytes += entrada.tamanho;
