@@ -107,9 +107,6 @@ TrabalhoCopia::TrabalhoCopia(const Repo& repo_, std::string carimbo_, MapaEstado
       resultado(resultado_),
       progresso(progresso_) {}
 
-Ferramentas::Ferramentas()
-    : buffer(TAMANHO_BUFFER_COPIA) {}
-
 void TrabalhoCopia::anotar_estado(const std::string& chave) {
   if (!registro) return;
   auto it = estado.find(chave);
@@ -157,13 +154,6 @@ std::string classificar_problema(const ErroIo& erro) {
     default: break;
   }
   return erro.texto();
-}
-
-std::expected<std::pair<std::string, std::uint64_t>, ErroIo> ler_guardado(
-    const Repo& repo, const fs::path& caminho, std::vector<std::uint8_t>& buffer, Sha256Corrente& sha) {
-  auto leitor = abrir_guardado(repo, caminho);
-  if (!leitor) return std::unexpected(leitor.error());
-  return resumir_guardado(**leitor, buffer, sha);
 }
 
 namespace {
@@ -314,7 +304,7 @@ std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std:
   } else if (it == t.estado.end() && arquivo_simples(t.sis(), cur)) {
     // A copy the state does not know (the state was lost): older indices
     // may name it, so it is kept as a version like any previous copy.
-    if (auto lido = ler_guardado(t.repo, cur, t.ferramentas.buffer, t.ferramentas.sha)) anterior = lido->first;
+    if (auto lido = sha256_guardado(t.repo, cur, &t.ferramentas)) anterior = lido->first;
   }
   if (!anterior) return std::optional<bool>(false);
   if (auto m = t.antes_de_mudar(); !m) return std::unexpected(m.error());

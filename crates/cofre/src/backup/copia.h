@@ -32,15 +32,6 @@ namespace cofre {
 
 class RegistroEstado;
 
-inline constexpr std::size_t TAMANHO_BUFFER_COPIA = 1048576;
-
-// A copy's buffer and hash context; one per thread that copies.
-struct Ferramentas {
-  Ferramentas();
-  std::vector<std::uint8_t> buffer;
-  Sha256Corrente sha;
-};
-
 // Working data of one run's copy phase; owned by the run.
 struct TrabalhoCopia {
   TrabalhoCopia(const Repo& repo, std::string carimbo, MapaEstado& estado,
@@ -185,13 +176,6 @@ class Lote {
 // back. (SHA-256 hex, bytes).
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> guardar_copia(
     TrabalhoCopia& t, int origem, std::uint64_t tamanho, const std::filesystem::path& temp);
-
-// SHA-256 (hex) and size of a stored copy's content, read through the
-// stored-copy reader (decrypting in an encrypted repository) into a buffer
-// the caller reuses.
-std::expected<std::pair<std::string, std::uint64_t>, ErroIo> ler_guardado(
-    const Repo& repo, const std::filesystem::path& caminho, std::vector<std::uint8_t>& buffer,
-    Sha256Corrente& sha);
 
 // The problem text of a failed copy.
 std::string classificar_problema(const ErroIo& erro);
