@@ -94,11 +94,6 @@ bool disco_cheio(const ErroIo& e) {
   return e.codigo_os == ENOSPC || e.codigo_os == EDQUOT || e.tipo == TipoErroIo::SemEspaco;
 }
 
-__int128 nanossegundos(const struct timespec& t) {
-  __int128 ns = static_cast<__int128>(t.tv_sec) * 1000000000 + t.tv_nsec;
-  return ns < 0 ? 0 : ns;
-}
-
 TrabalhoCopia::TrabalhoCopia(const Repo& repo_, std::string carimbo_, MapaEstado& estado_,
                              ResultadoBackup& resultado_, ProgressoDestino progresso_)
     : repo(repo_),

@@ -27,6 +27,7 @@
 #include "formatos/container.h"
 #include "repositorio/versoes.h"
 #include "util/equipe.h"
+#include "util/hora_arquivo.h"
 
 namespace cofre {
 
@@ -187,9 +188,5 @@ bool disco_cheio(const ErroIo& e);
 // Retires the current copy of one vanished key into the version folder and
 // drops the key from the state.
 std::expected<void, ErroIo> tratar_sumido(TrabalhoCopia& t, std::string_view chave);
-
-
-// Nanoseconds since 1970 of a stat time; 0 for earlier times.
-__int128 nanossegundos(const struct timespec& t);
 
 }  // namespace cofre

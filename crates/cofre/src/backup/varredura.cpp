@@ -23,6 +23,7 @@
 #include "nucleo/utf8.h"
 #include "backup/varredura_interno.h"
 #include "cofre/descritor.h"
+#include "util/hora_arquivo.h"
 
 namespace cofre {
 
@@ -309,11 +310,6 @@ std::string juntar_chave(std::string_view chave, std::string_view nome) {
   return s;
 }
 
-__int128 nanos_de(const struct stat& st) {
-  __int128 ns = static_cast<__int128>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return ns < 0 ? 0 : ns;
-}
-
 // The last component of a source path as written, or the whole path when it
 // has none (the root, or a path ending in "..").
 std::string_view nome_da_origem(std::string_view caminho) {
@@ -379,7 +375,7 @@ class Varredor {
     if (parar()) return false;
     if (S_ISREG(st_origem.st_mode)) {
       registrar(chave_origem, static_cast<std::uint64_t>(st_origem.st_size),
-                nanos_de(st_origem));
+                nanossegundos(st_origem.st_mtim));
     } else if (S_ISDIR(st_origem.st_mode)) {
       Pasta pasta{origem, chave_origem, canonico,
                   tem_canonico && raiz_dentro(canonico), st_origem.st_dev};
@@ -478,7 +474,7 @@ class Varredor {
             l.dispositivo = st.st_dev;
             l.inode = st.st_ino;
             l.tamanho = static_cast<std::uint64_t>(st.st_size);
-            l.modificado = nanos_de(st);
+            l.modificado = nanossegundos(st.st_mtim);
           }
       }
       saida.push_back(std::move(l));

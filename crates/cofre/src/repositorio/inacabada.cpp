@@ -20,8 +20,8 @@
 #include "formatos/indice.h"
 #include "repositorio/trava.h"
 #include "repositorio/versoes.h"
-#include "backup/copia.h"
 #include "plataforma/pasta.h"
+#include "util/hora_arquivo.h"
 #include "repositorio/registro.h"
 
 namespace cofre {
