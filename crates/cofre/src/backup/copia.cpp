@@ -90,10 +90,6 @@ std::expected<void, ErroIo> renomear(Sistema& s, const fs::path& de, const fs::p
 
 }  // namespace
 
-bool disco_cheio(const ErroIo& e) {
-  return e.codigo_os == ENOSPC || e.codigo_os == EDQUOT || e.tipo == TipoErroIo::SemEspaco;
-}
-
 TrabalhoCopia::TrabalhoCopia(const Repo& repo_, std::string carimbo_, MapaEstado& estado_,
                              ResultadoBackup& resultado_, ProgressoDestino progresso_)
     : repo(repo_),

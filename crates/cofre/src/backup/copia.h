@@ -28,6 +28,7 @@
 #include "repositorio/versoes.h"
 #include "util/equipe.h"
 #include "util/hora_arquivo.h"
+#include "util/lotes.h"
 
 namespace cofre {
 
@@ -97,15 +98,10 @@ std::expected<void, ErroIo> copiar_novo(TrabalhoCopia& t, std::string_view chave
 // in key order. A file's progress report counts the group's copies written
 // by then; once a group is in place a report counts it, so the last one of
 // the phase holds every copy handled, and its changes reach the run's log
-// after the next group's flush (or the closing checkpoint).
+// after the next group's flush (or the closing checkpoint). The bytes of a
+// group and the threads that copy are in util/lotes.h.
 inline constexpr std::uint64_t LIMITE_LOTE = 1048576;       // largest file of a shared flush
 inline constexpr std::size_t ARQUIVOS_LOTE = 128;           // files per group
-inline constexpr std::uint64_t BYTES_LOTE = 32 * 1048576;   // bytes per group
-inline constexpr unsigned THREADS_COPIA = 4;
-// A backup's copies of small files spend most of their time in the system
-// (making files, reading copies back from the disk) rather than computing:
-// more of them at once keep the disk and the cores busy.
-inline constexpr unsigned THREADS_LOTE = 8;
 
 // One key of a group.
 struct Pendente {
@@ -180,10 +176,6 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> guardar_copia(
 
 // The problem text of a failed copy.
 std::string classificar_problema(const ErroIo& erro);
-
-// Whether the failure is a full disk or quota: files of a group that met it
-// together are tried again one at a time.
-bool disco_cheio(const ErroIo& e);
 
 // Retires the current copy of one vanished key into the version folder and
 // drops the key from the state.

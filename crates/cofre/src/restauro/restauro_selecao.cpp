@@ -23,7 +23,8 @@
 #include "plataforma/montagem.h"
 #include "repositorio/inacabada.h"
 #include "restauro/restauro_interno.h"
-#include "backup/copia.h"
+#include "util/equipe.h"
+#include "util/lotes.h"
 #include "nucleo/utf8.h"
 #include "plataforma/pasta.h"
 
