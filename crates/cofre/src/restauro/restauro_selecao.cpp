@@ -17,7 +17,7 @@
 #include "cofre/historico.h"
 #include "formatos/indice.h"
 #include "cofre/restauro.h"
-#include "backup/varredura.h"
+#include "util/minusculas.h"
 #include "repositorio/versoes.h"
 #include "nucleo/idioma.h"
 #include "plataforma/montagem.h"
