@@ -110,17 +110,6 @@ void TrabalhoCopia::anotar_versao(const std::string& chave) {
   registro->versao(chave, it == conteudo.end() ? nullptr : &it->second);
 }
 
-fs::path caminho_tmp_copia(const fs::path& caminho) {
-  const std::string nome = caminho.filename().string();
-  if (1 + nome.size() + 8 <= NAME_MAX)
-    return caminho.parent_path() / ("." + nome + ".tbk-tmp");
-  // The long form would not fit in a name: a short one in the same folder,
-  // still ending in ".tbk-tmp" so the cleanup of unfinished runs finds it.
-  Sha256Corrente sha;
-  sha.juntar(nome.data(), nome.size());
-  return caminho.parent_path() / ("." + sha.hex().substr(0, 16) + ".tbk-tmp");
-}
-
 std::string classificar_problema(const ErroIo& erro) {
   switch (erro.codigo_os) {
     case EBUSY:

@@ -25,6 +25,7 @@
 #include "cofre/estado.h"
 #include "cofre/repo.h"
 #include "formatos/container.h"
+#include "repositorio/temporario.h"
 #include "repositorio/versoes.h"
 #include "util/equipe.h"
 #include "util/hora_arquivo.h"
