@@ -43,7 +43,7 @@ int desinstalar(const cofre::Contexto& ctx) {
 int iniciar_janela(const AbrirJanela& abrir, const cofre::Contexto& ctx) {
   preparar_idioma(ctx);
   escrever_config_inicial(ctx);
-  if (auto aberta = abrir(); !aberta) {
+  if (auto aberta = abrir(ctx); !aberta) {
     std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(MENSAGEM_SEM_JANELA.size()),
                  MENSAGEM_SEM_JANELA.data(), aberta.error().c_str());
     return STATUS_SEM_JANELA;

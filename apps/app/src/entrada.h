@@ -47,16 +47,16 @@ using Desagendador = std::function<std::expected<void, cofre::ErroIo>(std::strin
 int desinstalar(const Desagendador& desagendar, const cofre::Contexto& ctx);
 int desinstalar(const cofre::Contexto& ctx);
 
-// Builds the window and runs it until it closes; the error's text when the
-// window cannot be built.
-using AbrirJanela = std::function<std::expected<void, std::string>()>;
+// Builds the window, working on the context it is given, and runs it until
+// it closes; the error's text when the window cannot be built.
+using AbrirJanela = std::function<std::expected<void, std::string>(const cofre::Contexto&)>;
 
 // The fatal message of a window that cannot be built, and its status.
 inline constexpr std::string_view MENSAGEM_SEM_JANELA = "não foi possível abrir a janela do Tavori Backup";
 inline constexpr int STATUS_SEM_JANELA = 101;
 
 // Window mode: sets the language, writes the first config.json when there is
-// none, then opens the window. 0 once it closed; when it cannot be built, the
+// none, then opens the window on `ctx`. 0 once it closed; when it cannot be built, the
 // fatal message and the reason on standard error, and 101.
 int iniciar_janela(const AbrirJanela& abrir, const cofre::Contexto& ctx);
 

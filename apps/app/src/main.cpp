@@ -20,15 +20,14 @@ namespace {
 
 // Only the window calls the dispatcher: this reference keeps it in the
 // executable, where the window's shared object finds it.
-[[gnu::used]] const auto criar_despachante_da_janela =
-    static_cast<std::unique_ptr<app::Despachante> (*)(app::SaidaEventos&)>(&app::criar_despachante);
+[[gnu::used]] const auto criar_despachante_da_janela = &app::criar_despachante;
 
-std::expected<void, std::string> abrir_janela_embutida() {
+std::expected<void, std::string> abrir_janela_embutida(const cofre::Contexto& ctx) {
   const std::span<const std::byte> bytes(tavori_janela_so, tavori_janela_so_fim);
   auto entrada = app::carregar_da_memoria(bytes, "tavori_abrir_janela");
   if (!entrada) return std::unexpected("the window's library did not load: " + entrada.error());
-  const auto abrir = reinterpret_cast<const char* (*)()>(*entrada);
-  if (const char* motivo = abrir()) return std::unexpected(std::string(motivo));
+  const auto abrir = reinterpret_cast<const char* (*)(const cofre::Contexto*)>(*entrada);
+  if (const char* motivo = abrir(&ctx)) return std::unexpected(std::string(motivo));
   return {};
 }
 

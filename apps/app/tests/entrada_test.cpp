@@ -180,6 +180,7 @@ struct Abertura {
   int vezes = 0;
   std::string idioma;
   bool config_existia = false;
+  bool mesmo_sistema = false;
 };
 
 TEST_F(Janela, IdiomaEConfiguracaoProntosAntesDaJanela) {
@@ -187,24 +188,29 @@ TEST_F(Janela, IdiomaEConfiguracaoProntosAntesDaJanela) {
   const std::string idioma_antes = antes ? antes : "";
   ::setenv("TAVORI_BACKUP_IDIOMA", "de", 1);
   Abertura a;
-  auto abrir = [&]() -> std::expected<void, std::string> {
+  const cofre::Contexto dado = ctx();
+  auto abrir = [&](const cofre::Contexto& recebido) -> std::expected<void, std::string> {
     ++a.vezes;
+    a.mesmo_sistema = &recebido.sis() == &dado.sis();
     a.idioma = std::string(nucleo::idioma_atual());
     a.config_existia = fs::exists(config / "config.json");
     return {};
   };
 
   escrever_arquivo(config / "idioma.txt", "es\n");
-  EXPECT_EQ(iniciar_janela(abrir, ctx()), 0);
+  EXPECT_EQ(iniciar_janela(abrir, dado), 0);
   EXPECT_EQ(a.idioma, "es");  // the saved choice wins over the environment
   EXPECT_TRUE(a.config_existia);
+  EXPECT_TRUE(a.mesmo_sistema);  // the window works on the context it was handed
   fs::remove(config / "idioma.txt");
-  EXPECT_EQ(iniciar_janela(abrir, ctx()), 0);
+  EXPECT_EQ(iniciar_janela(abrir, dado), 0);
   EXPECT_EQ(a.idioma, "de");
   EXPECT_EQ(a.vezes, 2);
 
   ::testing::internal::CaptureStderr();
-  const int status = iniciar_janela([] { return std::expected<void, std::string>(std::unexpect, "sem tela"); }, ctx());
+  const int status = iniciar_janela(
+      [](const cofre::Contexto&) { return std::expected<void, std::string>(std::unexpect, "sem tela"); },
+      ctx());
   const std::string erro = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 101);
   EXPECT_EQ(erro, "não foi possível abrir a janela do Tavori Backup: sem tela\n");

@@ -115,15 +115,14 @@ void confere_todas_as_datas(const Repo& repo) {
   Localizador loc{listar_versoes(repo.caminho, ctx_real()), repo, *estado, {}};
   auto datas = listar_indices(repo.caminho, ctx_real());
   ASSERT_FALSE(datas.empty());
-  std::vector<std::uint8_t> buffer(1048576);
-  Sha256Corrente sha;
+  Ferramentas ferramentas;
   for (const auto& data : datas) {
     auto indice = ler_indice(repo.caminho, data, ctx_real());
     ASSERT_TRUE(indice.has_value()) << data;
     for (const auto& [k, e] : indice->arquivos) {
       auto p = localizar_guardado(loc, k, e.sha256.texto(), data);
       ASSERT_TRUE(p.has_value()) << data << " " << k;
-      auto h = ler_guardado(repo, *p, buffer, sha);
+      auto h = sha256_guardado(repo, *p, &ferramentas);
       ASSERT_TRUE(h.has_value()) << *p;
       EXPECT_EQ(h->first, e.sha256) << data << " " << k;
       EXPECT_EQ(h->second, e.tamanho) << data << " " << k;

@@ -1,5 +1,6 @@
 #include "repositorio/inacabada.h"
 #include "repositorio/registro.h"
+#include "repositorio/temporario.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,11 +50,12 @@ class Percurso : public ::testing::Test {
     teste::escrever_arquivo(*pasta_ / "indices" / (DATA + ".json.gz"), gzip(texto));
   }
 
-  std::expected<std::vector<Visto>, std::string> percorrer() {
+  std::expected<std::vector<Visto>, std::string> percorrer() { return percorrer(ctx_real()); }
+  std::expected<std::vector<Visto>, std::string> percorrer(const Contexto& ctx) {
     std::vector<Visto> vistos;
     auto r = percorrer_indice(
         *pasta_, DATA, [&](std::string_view k, const Entrada& e) { vistos.emplace_back(k, e); },
-        [&] { vistos.clear(); }, ctx_real());
+        [&] { vistos.clear(); }, ctx);
     if (!r) return std::unexpected(mostrar_erro(r.error()));
     return vistos;
   }
@@ -119,6 +122,38 @@ TEST_F(Percurso, ChaveForaDeOrdemNoCaminhoCurto) {
   ASSERT_TRUE(esperado.has_value()) << esperado.error();
   EXPECT_EQ(esperado->size(), 299u);
   EXPECT_EQ(percorrer(), esperado);
+}
+
+// The system's threads, each request counted; or none to be had.
+class FiosContados : public SistemaEnvolvido {
+ public:
+  explicit FiosContados(bool ha_fios) : SistemaEnvolvido(sistema_real()), ha_fios_(ha_fios) {}
+  bool executar(std::move_only_function<void()> t) override {
+    ++pedidos;
+    if (ha_fios_) return SistemaEnvolvido::executar(std::move(t));
+    errno = EAGAIN;
+    return false;
+  }
+  std::atomic<int> pedidos{0};
+
+ private:
+  bool ha_fios_;
+};
+
+// The inflating takes its thread from the system, and an index of many
+// inflated pieces (more than wait at once) is walked whole either way,
+// also when the system has no thread to give.
+TEST_F(Percurso, InflaNumFioDoSistemaOuAquiSemFios) {
+  gravar(texto_com(12000, -1, ""));
+  const auto esperado = ler_inteiro();
+  ASSERT_TRUE(esperado.has_value()) << esperado.error();
+  ASSERT_EQ(esperado->size(), 12000u);
+  for (bool ha_fios : {true, false}) {
+    SCOPED_TRACE(ha_fios ? "with threads" : "without threads");
+    FiosContados sis(ha_fios);
+    EXPECT_EQ(percorrer(Contexto{sis}), esperado);
+    EXPECT_EQ(sis.pedidos.load(), 1);
+  }
 }
 
 }  // namespace

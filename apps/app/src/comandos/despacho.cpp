@@ -105,12 +105,6 @@ class DespachanteReal final : public Despachante {
 
 }  // namespace
 
-std::unique_ptr<Despachante> criar_despachante(SaidaEventos& eventos) {
-  // The window's dispatcher: the one context of the window's process.
-  return std::make_unique<DespachanteReal>(eventos,
-                                           OpcoesDespacho{cofre::Contexto{cofre::sistema_real()}});
-}
-
 std::unique_ptr<Despachante> criar_despachante(SaidaEventos& eventos, OpcoesDespacho opcoes) {
   return std::make_unique<DespachanteReal>(eventos, std::move(opcoes));
 }

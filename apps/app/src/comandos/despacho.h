@@ -46,11 +46,6 @@ class Despachante {
                                  Responder responder) = 0;
 };
 
-// The dispatcher over the real system, sending its events to `eventos`, which
-// must outlive it. Destroying it asks a running backup or restore to stop
-// and waits until every long command has answered.
-std::unique_ptr<Despachante> criar_despachante(SaidaEventos& eventos);
-
 // What the commands take from outside besides the files.
 struct OpcoesDespacho {
   explicit OpcoesDespacho(cofre::Contexto ctx) : contexto(ctx) {}
@@ -64,6 +59,9 @@ struct OpcoesDespacho {
   std::chrono::milliseconds limite_consulta{2000};
 };
 
+// The dispatcher, sending its events to `eventos`, which must outlive it.
+// Destroying it asks a running backup or restore to stop and waits until
+// every long command has answered.
 std::unique_ptr<Despachante> criar_despachante(SaidaEventos& eventos, OpcoesDespacho opcoes);
 
 }  // namespace app

@@ -44,7 +44,7 @@ GtkWidget* criar_janela(Shell& shell) {
 
 }  // namespace
 
-std::expected<void, std::string> abrir_janela() {
+std::expected<void, std::string> abrir_janela(const cofre::Contexto& ctx) {
   g_set_prgname(NOME_PROGRAMA);
   g_set_application_name("Tavori Backup");
   GError* erro = nullptr;
@@ -63,7 +63,7 @@ std::expected<void, std::string> abrir_janela() {
 
   auto* shell = new Shell();  // lives until the process ends
   shell->recursos = tavori_ui_get_resource();
-  shell->despachante = criar_despachante(shell->eventos);
+  shell->despachante = criar_despachante(shell->eventos, OpcoesDespacho{ctx});
   shell->contexto = criar_contexto(*shell);
   if (automacao_pedida()) preparar_automacao(*shell);
   shell->vista = criar_vista(*shell);

@@ -85,12 +85,6 @@ std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& 
                                              const std::atomic<bool>& cancelar,
                                              const Contexto& ctx);
 
-// The temporary sibling through which a stored copy or a restored file is
-// written: the same folder, "." + file name + ".tbk-tmp"; when that would
-// pass NAME_MAX, "." + the first 16 hex digits of the name's SHA-256 +
-// ".tbk-tmp".
-std::filesystem::path caminho_tmp_copia(const std::filesystem::path& caminho);
-
 // Removes every empty folder below `pasta` (never `pasta` itself), deepest
 // first, without following links; every failure is ignored.
 void remover_pastas_vazias(const std::filesystem::path& pasta, Sistema& sistema);

@@ -90,15 +90,6 @@ std::expected<void, ErroIo> renomear(Sistema& s, const fs::path& de, const fs::p
 
 }  // namespace
 
-bool disco_cheio(const ErroIo& e) {
-  return e.codigo_os == ENOSPC || e.codigo_os == EDQUOT || e.tipo == TipoErroIo::SemEspaco;
-}
-
-__int128 nanossegundos(const struct timespec& t) {
-  __int128 ns = static_cast<__int128>(t.tv_sec) * 1000000000 + t.tv_nsec;
-  return ns < 0 ? 0 : ns;
-}
-
 TrabalhoCopia::TrabalhoCopia(const Repo& repo_, std::string carimbo_, MapaEstado& estado_,
                              ResultadoBackup& resultado_, ProgressoDestino progresso_)
     : repo(repo_),
@@ -106,9 +97,6 @@ TrabalhoCopia::TrabalhoCopia(const Repo& repo_, std::string carimbo_, MapaEstado
       estado(estado_),
       resultado(resultado_),
       progresso(progresso_) {}
-
-Ferramentas::Ferramentas()
-    : buffer(TAMANHO_BUFFER_COPIA) {}
 
 void TrabalhoCopia::anotar_estado(const std::string& chave) {
   if (!registro) return;
@@ -120,17 +108,6 @@ void TrabalhoCopia::anotar_versao(const std::string& chave) {
   if (!registro) return;
   auto it = conteudo.find(chave);
   registro->versao(chave, it == conteudo.end() ? nullptr : &it->second);
-}
-
-fs::path caminho_tmp_copia(const fs::path& caminho) {
-  const std::string nome = caminho.filename().string();
-  if (1 + nome.size() + 8 <= NAME_MAX)
-    return caminho.parent_path() / ("." + nome + ".tbk-tmp");
-  // The long form would not fit in a name: a short one in the same folder,
-  // still ending in ".tbk-tmp" so the cleanup of unfinished runs finds it.
-  Sha256Corrente sha;
-  sha.juntar(nome.data(), nome.size());
-  return caminho.parent_path() / ("." + sha.hex().substr(0, 16) + ".tbk-tmp");
 }
 
 std::string classificar_problema(const ErroIo& erro) {
@@ -157,13 +134,6 @@ std::string classificar_problema(const ErroIo& erro) {
     default: break;
   }
   return erro.texto();
-}
-
-std::expected<std::pair<std::string, std::uint64_t>, ErroIo> ler_guardado(
-    const Repo& repo, const fs::path& caminho, std::vector<std::uint8_t>& buffer, Sha256Corrente& sha) {
-  auto leitor = abrir_guardado(repo, caminho);
-  if (!leitor) return std::unexpected(leitor.error());
-  return resumir_guardado(**leitor, buffer, sha);
 }
 
 namespace {
@@ -314,7 +284,7 @@ std::expected<std::optional<bool>, ErroIo> preparar(TrabalhoCopia& t, const std:
   } else if (it == t.estado.end() && arquivo_simples(t.sis(), cur)) {
     // A copy the state does not know (the state was lost): older indices
     // may name it, so it is kept as a version like any previous copy.
-    if (auto lido = ler_guardado(t.repo, cur, t.ferramentas.buffer, t.ferramentas.sha)) anterior = lido->first;
+    if (auto lido = sha256_guardado(t.repo, cur, &t.ferramentas)) anterior = lido->first;
   }
   if (!anterior) return std::optional<bool>(false);
   if (auto m = t.antes_de_mudar(); !m) return std::unexpected(m.error());

@@ -25,21 +25,15 @@
 #include "cofre/estado.h"
 #include "cofre/repo.h"
 #include "formatos/container.h"
+#include "repositorio/temporario.h"
 #include "repositorio/versoes.h"
 #include "util/equipe.h"
+#include "util/hora_arquivo.h"
+#include "util/lotes.h"
 
 namespace cofre {
 
 class RegistroEstado;
-
-inline constexpr std::size_t TAMANHO_BUFFER_COPIA = 1048576;
-
-// A copy's buffer and hash context; one per thread that copies.
-struct Ferramentas {
-  Ferramentas();
-  std::vector<std::uint8_t> buffer;
-  Sha256Corrente sha;
-};
 
 // Working data of one run's copy phase; owned by the run.
 struct TrabalhoCopia {
@@ -105,15 +99,10 @@ std::expected<void, ErroIo> copiar_novo(TrabalhoCopia& t, std::string_view chave
 // in key order. A file's progress report counts the group's copies written
 // by then; once a group is in place a report counts it, so the last one of
 // the phase holds every copy handled, and its changes reach the run's log
-// after the next group's flush (or the closing checkpoint).
+// after the next group's flush (or the closing checkpoint). The bytes of a
+// group and the threads that copy are in util/lotes.h.
 inline constexpr std::uint64_t LIMITE_LOTE = 1048576;       // largest file of a shared flush
 inline constexpr std::size_t ARQUIVOS_LOTE = 128;           // files per group
-inline constexpr std::uint64_t BYTES_LOTE = 32 * 1048576;   // bytes per group
-inline constexpr unsigned THREADS_COPIA = 4;
-// A backup's copies of small files spend most of their time in the system
-// (making files, reading copies back from the disk) rather than computing:
-// more of them at once keep the disk and the cores busy.
-inline constexpr unsigned THREADS_LOTE = 8;
 
 // One key of a group.
 struct Pendente {
@@ -186,26 +175,11 @@ class Lote {
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> guardar_copia(
     TrabalhoCopia& t, int origem, std::uint64_t tamanho, const std::filesystem::path& temp);
 
-// SHA-256 (hex) and size of a stored copy's content, read through the
-// stored-copy reader (decrypting in an encrypted repository) into a buffer
-// the caller reuses.
-std::expected<std::pair<std::string, std::uint64_t>, ErroIo> ler_guardado(
-    const Repo& repo, const std::filesystem::path& caminho, std::vector<std::uint8_t>& buffer,
-    Sha256Corrente& sha);
-
 // The problem text of a failed copy.
 std::string classificar_problema(const ErroIo& erro);
-
-// Whether the failure is a full disk or quota: files of a group that met it
-// together are tried again one at a time.
-bool disco_cheio(const ErroIo& e);
 
 // Retires the current copy of one vanished key into the version folder and
 // drops the key from the state.
 std::expected<void, ErroIo> tratar_sumido(TrabalhoCopia& t, std::string_view chave);
-
-
-// Nanoseconds since 1970 of a stat time; 0 for earlier times.
-__int128 nanossegundos(const struct timespec& t);
 
 }  // namespace cofre

@@ -5,7 +5,6 @@
 #include <limits.h>
 #include <sys/stat.h>
 #include <unicode/uchar.h>
-#include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -23,59 +22,9 @@
 #include "nucleo/utf8.h"
 #include "backup/varredura_interno.h"
 #include "cofre/descritor.h"
+#include "util/hora_arquivo.h"
 
 namespace cofre {
-
-
-namespace {
-
-bool so_ascii(std::string_view s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return false;
-  return true;
-}
-
-void ascii_minusculo(std::string& s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-}
-
-}  // namespace
-
-std::string minusculas(std::string_view texto) {
-  if (so_ascii(texto)) {
-    std::string s(texto);
-    ascii_minusculo(s);
-    return s;
-  }
-  std::string valido = nucleo::utf8_substituir(texto);
-  UErrorCode erro = U_ZERO_ERROR;
-  int32_t n16 = 0;
-  u_strFromUTF8(nullptr, 0, &n16, valido.data(), static_cast<int32_t>(valido.size()), &erro);
-  erro = U_ZERO_ERROR;
-  std::u16string u16(static_cast<std::size_t>(n16), u'\0');
-  u_strFromUTF8(u16.data(), n16, nullptr, valido.data(), static_cast<int32_t>(valido.size()),
-                &erro);
-  if (U_FAILURE(erro)) return valido;
-  // Full lower-casing can grow the text (one İ gives two code units).
-  std::u16string baixo(u16.size() + 8, u'\0');
-  erro = U_ZERO_ERROR;
-  int32_t nb = u_strToLower(baixo.data(), static_cast<int32_t>(baixo.size()), u16.data(), n16,
-                            "", &erro);
-  if (erro == U_BUFFER_OVERFLOW_ERROR) {
-    baixo.assign(static_cast<std::size_t>(nb), u'\0');
-    erro = U_ZERO_ERROR;
-    nb = u_strToLower(baixo.data(), nb, u16.data(), n16, "", &erro);
-  }
-  if (U_FAILURE(erro)) return valido;
-  std::string saida(static_cast<std::size_t>(nb) * 3 + 1, '\0');
-  int32_t n8 = 0;
-  erro = U_ZERO_ERROR;
-  u_strToUTF8(saida.data(), static_cast<int32_t>(saida.size()), &n8, baixo.data(), nb, &erro);
-  if (U_FAILURE(erro)) return valido;
-  saida.resize(static_cast<std::size_t>(n8));
-  return saida;
-}
 
 bool casa_padrao(std::string_view padrao, std::string_view nome) {
   std::size_t i = 0, j = 0;
@@ -309,11 +258,6 @@ std::string juntar_chave(std::string_view chave, std::string_view nome) {
   return s;
 }
 
-__int128 nanos_de(const struct stat& st) {
-  __int128 ns = static_cast<__int128>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return ns < 0 ? 0 : ns;
-}
-
 // The last component of a source path as written, or the whole path when it
 // has none (the root, or a path ending in "..").
 std::string_view nome_da_origem(std::string_view caminho) {
@@ -379,7 +323,7 @@ class Varredor {
     if (parar()) return false;
     if (S_ISREG(st_origem.st_mode)) {
       registrar(chave_origem, static_cast<std::uint64_t>(st_origem.st_size),
-                nanos_de(st_origem));
+                nanossegundos(st_origem.st_mtim));
     } else if (S_ISDIR(st_origem.st_mode)) {
       Pasta pasta{origem, chave_origem, canonico,
                   tem_canonico && raiz_dentro(canonico), st_origem.st_dev};
@@ -478,7 +422,7 @@ class Varredor {
             l.dispositivo = st.st_dev;
             l.inode = st.st_ino;
             l.tamanho = static_cast<std::uint64_t>(st.st_size);
-            l.modificado = nanos_de(st);
+            l.modificado = nanossegundos(st.st_mtim);
           }
       }
       saida.push_back(std::move(l));

@@ -19,6 +19,7 @@
 
 #include "cofre/diario.h"
 #include "cofre/sistema.h"
+#include "util/minusculas.h"
 
 namespace cofre {
 
@@ -103,10 +104,6 @@ inline constexpr std::array<std::string_view, 15> PADROES_EXCLUSAO = {
 // The defaults followed by the plan's patterns (each trimmed of white space,
 // blanks dropped), all lower-cased.
 std::vector<std::string> padroes_exclusao(const std::vector<std::string>& excluir);
-
-// Unicode default full lower-case mapping of UTF-8 text (invalid sequences
-// become U+FFFD first). Pure; any thread.
-std::string minusculas(std::string_view texto);
 
 // Anchored wildcard match over bytes: "*" any run of bytes, "?" exactly one
 // byte, anything else itself. Case is not folded here.

@@ -461,13 +461,16 @@ std::expected<std::pair<std::string, std::uint64_t>, ErroIo> resumir_guardado(
   return std::pair{sha.hex(), tamanho};
 }
 
+Ferramentas::Ferramentas() : buffer(TAMANHO_BUFFER_COPIA) {}
+
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> sha256_guardado(
-    const std::optional<Chave>& chave, const std::filesystem::path& caminho, Sistema& s) {
+    const std::optional<Chave>& chave, const std::filesystem::path& caminho, Sistema& s,
+    Ferramentas* ferramentas) {
   auto leitor = abrir_guardado(chave, caminho, s);
   if (!leitor) return std::unexpected(leitor.error());
-  Sha256Corrente sha;
-  std::vector<std::uint8_t> buffer(TAMANHO_BLOCO);
-  return resumir_guardado(**leitor, buffer, sha);
+  std::optional<Ferramentas> proprias;
+  Ferramentas& f = ferramentas ? *ferramentas : proprias.emplace();
+  return resumir_guardado(**leitor, f.buffer, f.sha);
 }
 
 std::string sha256_hex(std::span<const std::uint8_t, 32> digest) { return para_hex(digest); }

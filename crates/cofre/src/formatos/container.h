@@ -124,11 +124,23 @@ class Sha256Corrente {
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> resumir_guardado(
     LeitorGuardado& leitor, std::span<std::uint8_t> buffer, Sha256Corrente& sha);
 
+inline constexpr std::size_t TAMANHO_BUFFER_COPIA = 1048576;
+
+// A copy's buffer and hash context; one per thread that copies, restores or
+// hashes stored copies one after another.
+struct Ferramentas {
+  Ferramentas();
+  std::vector<std::uint8_t> buffer;
+  Sha256Corrente sha;
+};
+
 // SHA-256 (as `sha256_hex`) and size of a stored copy's content, read
-// through `abrir_guardado` in 1 MiB pieces.
+// through `abrir_guardado` (decrypting in an encrypted repository) in 1 MiB
+// pieces: into the buffer of `ferramentas` when given, so a caller that
+// hashes many copies reuses one, else into its own.
 std::expected<std::pair<std::string, std::uint64_t>, ErroIo> sha256_guardado(
     const std::optional<Chave>& chave, const std::filesystem::path& caminho,
-    Sistema& sistema);
+    Sistema& sistema, Ferramentas* ferramentas = nullptr);
 
 // An opened repository: anything with a `chave` member of type
 // std::optional<Chave> and the Contexto it was opened with, i.e. Repo.
@@ -143,8 +155,9 @@ auto abrir_guardado(const R& repo, const std::filesystem::path& caminho) {
   return abrir_guardado(repo.chave, caminho, repo.ctx.sis());
 }
 template <RepoAberto R>
-auto sha256_guardado(const R& repo, const std::filesystem::path& caminho) {
-  return sha256_guardado(repo.chave, caminho, repo.ctx.sis());
+auto sha256_guardado(const R& repo, const std::filesystem::path& caminho,
+                     Ferramentas* ferramentas = nullptr) {
+  return sha256_guardado(repo.chave, caminho, repo.ctx.sis(), ferramentas);
 }
 
 // 64 lowercase hex digits.

@@ -6,7 +6,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -16,27 +15,29 @@
 #include "formatos/entrada_json.h"
 #include "formatos/gzip.h"
 #include "plataforma/pasta.h"
+#include "util/equipe.h"
 #include "nucleo/utf8.h"
 
 namespace cofre {
 
 namespace {
 
-// Inflates on a helper thread while the caller parses: the two halves of
-// the work take about as long as each other, so the walk costs about the
-// larger one instead of their sum. At most FILA pieces wait; the helper is
-// stopped and joined when the source is dropped, whatever the parser did.
+// Inflates on one of the system's threads while the caller parses: the two
+// halves of the work take about as long as each other, so the walk costs
+// about the larger one instead of their sum. At most FILA pieces wait; the
+// helper is stopped and waited for when the source is dropped, whatever the
+// parser did.
 class FonteInflada final : public json::Fonte {
  public:
   FonteInflada(const std::filesystem::path& caminho, Sistema& sistema)
-      : arquivo_(caminho.string(), sistema) {}
+      : sistema_(sistema), arquivo_(caminho.string(), sistema) {}
   ~FonteInflada() override {
     {
       std::lock_guard t(m_);
       parar_ = true;
     }
     cv_.notify_all();
-    if (ajudante_.joinable()) ajudante_.join();
+    if (ajudante_) ajudante_->esperar();
   }
   FonteInflada(const FonteInflada&) = delete;
   FonteInflada& operator=(const FonteInflada&) = delete;
@@ -72,15 +73,17 @@ class FonteInflada final : public json::Fonte {
 
   void iniciar() {
     iniciado_ = true;
-    try {
-      ajudante_ = std::thread([this] { inflar(); });
-    } catch (const std::system_error&) {
-      inflar_aqui_ = true;  // no thread to be had: inflate on demand below
+    const auto aqui = std::this_thread::get_id();
+    ajudante_.emplace(sistema_, 1);
+    ajudante_->enviar([this, aqui](unsigned) {
+      // No thread to be had: the share runs the task here, before the parser
+      // reads on, so it inflates the whole file without waiting for room.
+      if (std::this_thread::get_id() == aqui) inflar_aqui_ = true;
       inflar();
-    }
+    });
   }
 
-  // The helper's loop; also run inline (whole) when no thread can be made.
+  // The helper's loop; also run here (whole) when no thread can be had.
   void inflar() {
     DescompressorGzip d([&](char* p, std::size_t n) { return arquivo_.ler(p, n); });
     for (;;) {
@@ -122,8 +125,9 @@ class FonteInflada final : public json::Fonte {
     }
   }
 
+  Sistema& sistema_;
   FonteArquivo arquivo_;
-  std::thread ajudante_;
+  std::optional<Equipe> ajudante_;
   bool iniciado_ = false;
   bool inflar_aqui_ = false;
   std::vector<char> atual_;  // the piece being parsed (caller's side)

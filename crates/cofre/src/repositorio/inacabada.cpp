@@ -20,8 +20,8 @@
 #include "formatos/indice.h"
 #include "repositorio/trava.h"
 #include "repositorio/versoes.h"
-#include "backup/copia.h"
 #include "plataforma/pasta.h"
+#include "util/hora_arquivo.h"
 #include "repositorio/registro.h"
 
 namespace cofre {
@@ -188,8 +188,7 @@ std::expected<Achado, ErroCofre> examinar(const Repo& repo, Modo modo) {
     achado.estado = std::move(*estado);
     return achado;
   }
-  std::vector<std::uint8_t> buffer(TAMANHO_BUFFER_COPIA);
-  Sha256Corrente sha;
+  Ferramentas ferramentas;
   const __int128 referencia =
       std::max({mtime(s, marcador), mtime(s, repo.caminho / "estado.json"),
                 *registro ? (*registro)->desde : __int128(0)}) -
@@ -210,7 +209,7 @@ std::expected<Achado, ErroCofre> examinar(const Repo& repo, Modo modo) {
       if (nanossegundos(st.st_mtim) < referencia) return;
       auto chave = chave_de(repo, atual, p);
       if (!chave) return;
-      auto lido = ler_guardado(repo, p, buffer, sha);
+      auto lido = sha256_guardado(repo, p, &ferramentas);
       if (!lido) {
         // Unreadable: forget it, so the next copy pass stores it again.
         if (estado->erase(*chave) > 0) estado_mudou = true;
@@ -247,7 +246,7 @@ std::expected<Achado, ErroCofre> examinar(const Repo& repo, Modo modo) {
       if (!S_ISREG(st.st_mode)) return;
       auto chave = chave_de(repo, pasta, p);
       if (!chave || conteudo.contains(*chave)) return;
-      auto lido = ler_guardado(repo, p, buffer, sha);
+      auto lido = sha256_guardado(repo, p, &ferramentas);
       if (!lido) return;  // unreadable: nothing to list it under
       conteudo[*chave] = lido->first;
       mudou = true;

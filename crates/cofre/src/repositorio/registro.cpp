@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <map>
 
-#include "backup/copia.h"
 #include "cofre/arquivo.h"
 #include "cofre/json.h"
 #include "formatos/entrada_json.h"
 #include "plataforma/pasta.h"
+#include "util/hora_arquivo.h"
 
 namespace cofre {
 

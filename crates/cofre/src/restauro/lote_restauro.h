@@ -15,12 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "backup/copia.h"
 #include "cofre/restauro.h"
+#include "formatos/container.h"
 #include "formatos/indice.h"
 #include "plataforma/montagem.h"
 #include "repositorio/versoes.h"
 #include "restauro/restauro_interno.h"
+#include "util/equipe.h"
 
 namespace cofre {
 

@@ -7,7 +7,7 @@
 #include "cofre/erro.h"
 #include "formatos/indice.h"
 #include "formatos/percurso_indice.h"
-#include "backup/varredura.h"
+#include "util/minusculas.h"
 #include "nucleo/utf8.h"
 
 namespace cofre {

@@ -13,7 +13,7 @@
 #include "cofre/arquivo.h"
 #include "formatos/container.h"
 #include "cofre/restauro.h"
-#include "backup/copia.h"
+#include "repositorio/temporario.h"
 #include "plataforma/pasta.h"
 #include "cofre/descritor.h"
 #include "restauro/restauro_interno.h"

@@ -16,7 +16,7 @@
 #include "cofre/erro_io.h"
 #include "cofre/estado.h"
 #include "cofre/repo.h"
-#include "backup/copia.h"
+#include "formatos/container.h"
 #include "repositorio/versoes.h"
 
 namespace cofre {

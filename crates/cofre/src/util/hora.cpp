@@ -1,4 +1,5 @@
 #include "cofre/hora.h"
+#include "util/hora_arquivo.h"
 
 #include <charconv>
 #include <cstdio>
@@ -8,6 +9,11 @@
 namespace cofre {
 
 namespace ch = std::chrono;
+
+__int128 nanossegundos(const struct timespec& t) {
+  __int128 ns = static_cast<__int128>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  return ns < 0 ? 0 : ns;
+}
 
 HoraLocal hora_local(Instante instante, Sistema& sistema) {
   return {instante, sistema.deslocamento_utc(instante)};
