@@ -396,9 +396,9 @@ std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> abrir_guardado(
   if (s.estado_fd(fd, &st) != 0) return std::unexpected(ErroIo::do_sistema(errno));
   if (!S_ISREG(st.st_mode))
     return std::unexpected(ErroIo::do_sistema(S_ISDIR(st.st_mode) ? EISDIR : ENXIO));
-  const int estado = s.controlar(fd, F_GETFL);
-  if (estado < 0 || s.controlar(fd, F_SETFL, estado & ~O_NONBLOCK) != 0)
-    return std::unexpected(ErroIo::do_sistema(errno));
+  // O_NONBLOCK was the only status flag set at the open: clearing them all
+  // clears it, with no F_GETFL first (one call less per stored copy read).
+  if (s.controlar(fd, F_SETFL, 0) != 0) return std::unexpected(ErroIo::do_sistema(errno));
   return ler_guardado_de(chave, guarda.soltar(), s);
 }
 
