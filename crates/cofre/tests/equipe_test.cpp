@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <numeric>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -136,6 +137,27 @@ TEST(Equipe, EsperarNaoAguardaOutraEquipeNemFicaSemThread) {
   }
   portao.abrir();
   a.esperar();
+}
+
+TEST(Equipe, TarefasDepoisDeUmaEsperaUsamAsMesmasThreads) {
+  // A restore sends its writes in bursts with waits between them: each
+  // burst finds the share's threads waiting, the same ones as before,
+  // instead of asking the system again.
+  SistemaContado s;
+  std::mutex m;
+  std::set<std::thread::id> threads;
+  {
+    Equipe e(s, 2);
+    for (int vez = 0; vez < 10; ++vez) {
+      e.enviar([&](unsigned) {
+        std::lock_guard t(m);
+        threads.insert(std::this_thread::get_id());
+      });
+      e.esperar();
+    }
+  }
+  EXPECT_EQ(s.pedidos.load(), 1);
+  EXPECT_EQ(threads.size(), 1u);
 }
 
 TEST(Equipe, SemThreadsRodaNoChamador) {

@@ -306,9 +306,19 @@ class LeitorCifrado final : public LeitorGuardado {
       : sistema_(s), arquivo_(s, fd), gcm_(chave), prefixo_(prefixo), texto_(obter_buffer()) {}
   ~LeitorCifrado() override { OPENSSL_cleanse(texto_.get(), alto_); }
 
-  int fd() const { return arquivo_.get(); }
-  Sistema& sistema() const { return sistema_; }
   Bloco& adiante() { return adiante_; }
+
+  // The next sealed block into `bloco`. A block that came back short ended
+  // the file, so the one after it is known empty without another read.
+  std::expected<void, ErroIo> ler_seguinte(Bloco& bloco) {
+    if (fim_visto_) {
+      bloco.tamanho = 0;
+      return {};
+    }
+    auto r = ler_bloco(sistema_, arquivo_.get(), bloco);
+    if (r && bloco.tamanho < TAMANHO_BLOCO_SELADO) fim_visto_ = true;
+    return r;
+  }
 
   std::expected<std::size_t, ErroIo> ler(std::span<std::uint8_t> destino) override {
     for (;;) {
@@ -325,7 +335,7 @@ class LeitorCifrado final : public LeitorGuardado {
       // stays the taken block's storage until it has been opened.
       Bloco& atual = adiante_;
       auto soltar = [&] { atual.tamanho = 0; };
-      if (auto r = ler_bloco(sistema_, arquivo_.get(), proximo_); !r) {
+      if (auto r = ler_seguinte(proximo_); !r) {
         soltar();
         return std::unexpected(r.error());
       }
@@ -378,6 +388,7 @@ class LeitorCifrado final : public LeitorGuardado {
   std::size_t posicao_ = 0;
   std::size_t tamanho_texto_ = 0;
   bool terminado_ = false;
+  bool fim_visto_ = false;
 };
 
 }  // namespace
@@ -396,9 +407,9 @@ std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> abrir_guardado(
   if (s.estado_fd(fd, &st) != 0) return std::unexpected(ErroIo::do_sistema(errno));
   if (!S_ISREG(st.st_mode))
     return std::unexpected(ErroIo::do_sistema(S_ISDIR(st.st_mode) ? EISDIR : ENXIO));
-  const int estado = s.controlar(fd, F_GETFL);
-  if (estado < 0 || s.controlar(fd, F_SETFL, estado & ~O_NONBLOCK) != 0)
-    return std::unexpected(ErroIo::do_sistema(errno));
+  // O_NONBLOCK was the only status flag set at the open: clearing them all
+  // clears it, with no F_GETFL first (one call less per stored copy read).
+  if (s.controlar(fd, F_SETFL, 0) != 0) return std::unexpected(ErroIo::do_sistema(errno));
   return ler_guardado_de(chave, guarda.soltar(), s);
 }
 
@@ -421,7 +432,7 @@ std::expected<std::unique_ptr<LeitorGuardado>, ErroIo> ler_guardado_de(
 
   (void)guarda.soltar();  // now owned by the reader
   auto leitor = std::make_unique<LeitorCifrado>(s, fd, *chave, prefixo);
-  if (auto r = ler_bloco(s, leitor->fd(), leitor->adiante()); !r) return std::unexpected(r.error());
+  if (auto r = leitor->ler_seguinte(leitor->adiante()); !r) return std::unexpected(r.error());
   return leitor;
 }
 

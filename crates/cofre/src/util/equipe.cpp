@@ -11,7 +11,13 @@ Equipe::Equipe(Sistema& sistema, unsigned largura)
   for (unsigned v = largura_; v-- > 0;) estado_->livres.push_back(v);
 }
 
-Equipe::~Equipe() { esperar(); }
+Equipe::~Equipe() {
+  esperar();
+  Estado& e = *estado_;
+  std::lock_guard trava(e.m);
+  e.encerrada = true;
+  e.tem_tarefa.notify_all();
+}
 
 void Equipe::enviar(Tarefa tarefa, bool primeiro) {
   Estado& e = *estado_;
@@ -22,13 +28,19 @@ void Equipe::enviar(Tarefa tarefa, bool primeiro) {
       e.fila.push_front(std::move(tarefa));
     else
       e.fila.push_back(std::move(tarefa));
+    // A thread of the share waiting for work takes it: no new thread asked
+    // of the system for each burst of tasks.
+    if (e.ociosas >= e.fila.size()) {
+      e.tem_tarefa.notify_one();
+      return;
+    }
     // A thread already working for the share takes it in turn.
     if (e.livres.empty()) return;
     vaga = e.livres.back();
     e.livres.pop_back();
     ++e.ocupadas;
   }
-  if (sistema_.executar([estado = estado_, vaga] { trabalhar(*estado, vaga); })) return;
+  if (sistema_.executar([estado = estado_, vaga] { trabalhar(*estado, vaga, true); })) return;
   bool sozinha;
   {
     std::lock_guard trava(e.m);
@@ -41,27 +53,38 @@ void Equipe::enviar(Tarefa tarefa, bool primeiro) {
     }
   }
   // No thread to be had and none working: the queue runs here.
-  trabalhar(e, vaga);
+  trabalhar(e, vaga, false);
 }
 
-void Equipe::trabalhar(Estado& e, unsigned vaga) {
+void Equipe::trabalhar(Estado& e, unsigned vaga, bool ficar) {
   std::unique_lock trava(e.m);
-  while (!e.fila.empty()) {
-    Tarefa t = std::move(e.fila.front());
-    e.fila.pop_front();
-    trava.unlock();
-    t(vaga);
-    t = nullptr;
-    trava.lock();
+  for (;;) {
+    while (!e.fila.empty()) {
+      Tarefa t = std::move(e.fila.front());
+      e.fila.pop_front();
+      ++e.em_curso;
+      trava.unlock();
+      t(vaga);
+      t = nullptr;
+      trava.lock();
+      if (--e.em_curso == 0 && e.fila.empty()) e.terminou.notify_all();
+    }
+    if (!ficar || e.encerrada) break;
+    // The place stays with this thread until the share ends: the share's
+    // next tasks find it waiting, with whatever it keeps per thread (the
+    // stored-copy readers' buffers) still at hand.
+    ++e.ociosas;
+    e.tem_tarefa.wait(trava, [&] { return !e.fila.empty() || e.encerrada; });
+    --e.ociosas;
   }
   e.livres.push_back(vaga);
-  if (--e.ocupadas == 0) e.terminou.notify_all();
+  --e.ocupadas;
 }
 
 void Equipe::esperar() {
   Estado& e = *estado_;
   std::unique_lock trava(e.m);
-  e.terminou.wait(trava, [&] { return e.ocupadas == 0 && e.fila.empty(); });
+  e.terminou.wait(trava, [&] { return e.em_curso == 0 && e.fila.empty(); });
 }
 
 }  // namespace cofre

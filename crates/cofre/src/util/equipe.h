@@ -1,7 +1,9 @@
 // A caller's share of the process's worker threads (Sistema::executar):
 // its own queue, at most `largura` of its tasks at once, and a wait for its
 // own tasks only. Several shares (a backup's copies, a restore's writes) run
-// side by side in one process without waiting for each other.
+// side by side in one process without waiting for each other. A thread that
+// joins a share stays with it, waiting for its next task, until the share is
+// destroyed; then it goes back to the system's threads.
 #pragma once
 
 #include <condition_variable>
@@ -24,7 +26,7 @@ class Equipe {
   Equipe(Sistema& sistema, unsigned largura);
   Equipe(const Equipe&) = delete;
   Equipe& operator=(const Equipe&) = delete;
-  // Waits for every task sent.
+  // Waits for every task sent; the share's threads then leave it.
   ~Equipe();
 
   unsigned tamanho() const { return largura_; }
@@ -42,14 +44,19 @@ class Equipe {
   struct Estado {
     std::mutex m;
     std::condition_variable terminou;
+    std::condition_variable tem_tarefa;  // for the share's idle threads
     std::deque<Tarefa> fila;         // taken from the front
     std::vector<unsigned> livres;    // places no thread works in
     unsigned ocupadas = 0;           // places a thread works in
+    unsigned ociosas = 0;            // of those, waiting for a task
+    unsigned em_curso = 0;           // tasks running
+    bool encerrada = false;          // the share is gone: its threads leave
   };
 
-  // On a thread of the system, in place `vaga`: the queue's tasks until it
-  // is empty, then the place is given back.
-  static void trabalhar(Estado& e, unsigned vaga);
+  // In place `vaga`: the queue's tasks until it is empty; then, when
+  // `ficar` (a thread of the system), waits for more until the share ends.
+  // The place is given back when it leaves.
+  static void trabalhar(Estado& e, unsigned vaga, bool ficar);
 
   Sistema& sistema_;
   unsigned largura_;
