@@ -92,7 +92,7 @@ function LinhaItem({ item, marcado, alternar, abrir, buscando }) {
       <button type="button" class="nome-item" onClick={item.pasta ? abrir : alternar}>
         <Icone size={17} aria-hidden="true" class={item.pasta ? 'icone-pasta' : 'icone-arquivo'} />
         <bdi dir="ltr" class="nome">{item.nome}</bdi>
-        {buscando && <Caminho texto={item.rel} cortar="inicio" classe="rel mono" />}
+        {buscando && <Caminho texto={item.rel} cortar classe="rel mono" />}
       </button>
       <span class="qtd suave">{item.pasta ? contar_arquivos(item.arquivos) : ''}</span>
       <span class="tamanho suave"><bdi>{formatar_bytes(item.tamanho)}</bdi></span>
@@ -112,8 +112,8 @@ export function Restaurar({ painel, id: idDado = null }) {
   } = estado;
   const vivo = useRef(true);
   const tela = useRef(null);
-  // A folder opened from its row: once listed, its first row takes the focus.
-  const abriuPasta = useRef(false);
+  // The key of a folder opened from its row: once it is listed, its first row takes the focus.
+  const abriuPasta = useRef(/** @type {string | null} */ (null));
   // Dispatches only while the screen exists: answers may come after it left.
   const relatar = (/** @type {import('./restaurar/estado.js').AcaoRestaurar} */ a) => vivo.current && enviar(a);
 
@@ -140,8 +140,9 @@ export function Restaurar({ painel, id: idDado = null }) {
   }, [fase]);
 
   useEffect(() => {
-    if (!abriuPasta.current || itens == null) return;
-    abriuPasta.current = false;
+    const aberta = abriuPasta.current;
+    if (aberta == null || itens == null || !itens.every((i) => i.rel.startsWith(`${aberta}/`))) return;
+    abriuPasta.current = null;
     if (!foco_perdido()) return;
     focar(tela.current?.querySelector('.itens .nome-item') ?? tela.current?.querySelector('h1'));
   }, [itens]);
@@ -295,7 +296,7 @@ export function Restaurar({ painel, id: idDado = null }) {
                   marcado={selecao.includes(item.rel)}
                   alternar={() => enviar({ tipo: 'alternar', rel: item.rel })}
                   abrir={() => {
-                    abriuPasta.current = true;
+                    abriuPasta.current = item.rel;
                     enviar({ tipo: 'pasta', pasta: item.rel });
                   }}
                 />
@@ -404,7 +405,7 @@ function FaseRodando({ progresso }) {
         </div>
         <BarraProgresso pct={pct} />
         {progresso?.atual && (
-          <p class="atual mono"><Caminho texto={caminho_da_chave(progresso.atual)} cortar="inicio" /></p>
+          <p class="atual mono"><Caminho texto={caminho_da_chave(progresso.atual)} cortar /></p>
         )}
       </div>
       <footer class="pe-fluxo">
