@@ -6,10 +6,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { By, Key } from 'selenium-webdriver';
+import { Key } from 'selenium-webdriver';
 import { iniciarApp, criarMundo, apagarMundo } from './lib/app.mjs';
 import { focado, percorrer, teclar } from './lib/foco.mjs';
-import { achar } from './lib/pagina.mjs';
+import { achar, clicar } from './lib/pagina.mjs';
 
 const ESPERA = 30000;
 
@@ -186,10 +186,10 @@ test('each screen change puts the focus where the user goes on; arrows move the 
     // Welcome → wizard: the first step's heading.
     await pressionar(outro, '[data-testid="boas-criar"]');
     await focoEm(outro, '.stage h1', 'O que você quer proteger?');
-    await (await outro.driver.findElement(By.css('.bloco-pasta[role=checkbox]'))).click();
+    await clicar(outro, '.bloco-pasta[role=checkbox]', 'Documentos');
     await pressionar(outro, '.pe-acoes .btn.primary');
     await focoEm(outro, '.stage h1', 'Onde guardar a cópia?');
-    await (await outro.driver.findElement(By.css('.linha-destino[role=checkbox]'))).click();
+    await clicar(outro, '.linha-destino[role=checkbox]', 'Dropbox');
     await pressionar(outro, '.pe-acoes .btn.primary');
     await focoEm(outro, '.stage h1', 'Quando fazer o backup?');
 
@@ -216,7 +216,6 @@ test('each screen change puts the focus where the user goes on; arrows move the 
     await outro.driver.wait(() => outro.driver.executeScript(
       "return document.querySelector('section.rodando')?.getAttribute('aria-busy') === 'false'"), ESPERA);
     await focoEm(outro, 'section.rodando[aria-busy="false"] h1');
-    await outro.captura('foco-primeiro-backup');
 
     // Back to the dashboard → its heading.
     await pressionar(outro, 'section.rodando .pe-acoes .btn.primary');
@@ -224,8 +223,6 @@ test('each screen change puts the focus where the user goes on; arrows move the 
 
     // The rail keeps the focus on its own button.
     await pressionar(outro, '[data-nav="restaurar"]');
-    await achar(outro, '.restaurar .data');
-    await outro.captura('foco-restaurar');
     await achar(outro, '.item .nome-item');
     await focoEm(outro, '[data-nav="restaurar"]');
 
