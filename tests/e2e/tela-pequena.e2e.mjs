@@ -152,6 +152,16 @@ test(`every screen reflows to ${NOME_TELA} in light, dark and Arabic`, async () 
   await conferir(app, 'restaurar');
   for (const parte of [...partesOrigem, 'Relatórios mensais', '2026', 'janeiro']) await abrirPasta(app, parte);
   await conferir(app, 'restaurar-pasta');
+
+  await (await achar(app, '.item [role=checkbox]')).click();
+  await clicar(app, '.pe-acoes .btn.primary', 'Restaurar (1)');
+  await titulo(app, 'Onde colocar');
+  await conferir(app, 'restaurar-onde');
+  await clicar(app, '.pe-acoes .btn.primary', 'Restaurar');
+  await titulo(app, 'Arquivos restaurados');
+  await conferir(app, 'restaurar-fim');
+  await clicar(app, '.pe-acoes .btn.primary', 'Restaurar mais arquivos');
+  await achar(app, '.item .nome-item');
 });
 
 test(`search hits at ${NOME_TELA} show the folder that tells them apart, with no gap before "/"`, async () => {
