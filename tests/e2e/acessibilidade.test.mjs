@@ -59,10 +59,11 @@ async function usar(app, idioma, tema) {
     tema === 'escuro'), `not ${tema}`);
 }
 
-// The rules of WCAG 2.0 to 2.2, levels A and AA (axe-core's best-practice rules are advice).
-const WCAG = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22a', 'wcag22aa'];
+// The rules of WCAG 2.0 to 2.2, levels A and AA, and axe-core's best practices
+// (unique landmark names, one main heading per screen and the like).
+const WCAG = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22a', 'wcag22aa', 'best-practice'];
 
-/** Runs axe-core's WCAG rules on the page as it stands and fails on any violation. */
+/** Runs axe-core's WCAG and best-practice rules on the page as it stands and fails on any violation. */
 async function auditar(app, nome) {
   await script(app, 'return document.fonts.ready.then(() => true);');
   await app.captura(`a11y-${nome}`);

@@ -9,6 +9,7 @@ import { after, before, test } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { iniciarApp, criarMundo, apagarMundo } from './lib/app.mjs';
 import { focado, percorrer, teclar } from './lib/foco.mjs';
+import { achar, clicar } from './lib/pagina.mjs';
 
 const ESPERA = 30000;
 
@@ -134,4 +135,134 @@ test('pictures of the question in dark and in Arabic', async () => {
   assert.deepEqual(vistos.filter((v) => v.cortes.length > 0), [], 'rings cut off in Arabic');
   await script(`document.querySelector('[data-testid="plano-manter"]').focus()`);
   await app.captura('foco-confirmar-ar');
+});
+
+// ---------- focus after screen changes, and the radio groups ----------
+
+/** Waits until the focus is on the first element matching `css` whose text holds `texto`. */
+async function focoEm(outro, css, texto = '') {
+  await outro.driver.wait(() => outro.driver.executeScript(`
+    const a = document.activeElement;
+    const limpo = (t) => t.replace(/[\\u2066-\\u2069]/g, '');
+    return !!a && a.matches(arguments[0]) && limpo(a.textContent).includes(arguments[1]);`, css, texto),
+  ESPERA, `the focus is not on ${css} "${texto}"`).catch(async (e) => {
+    const onde = await outro.driver.executeScript(
+      'const a = document.activeElement; return a ? a.tagName + "." + a.className + " " + a.textContent.slice(0, 60) : null');
+    throw new Error(`${e.message}; it is on ${onde}`);
+  });
+}
+
+/** Focuses the first element matching `css` (with `texto`) and presses `tecla` there. */
+async function pressionar(outro, css, texto = '', tecla = Key.ENTER) {
+  await outro.driver.wait(() => outro.driver.executeScript(`
+    const limpo = (t) => t.replace(/[\\u2066-\\u2069]/g, '');
+    const e = [...document.querySelectorAll(arguments[0])].find((x) => limpo(x.textContent).includes(arguments[1]) && !x.disabled);
+    if (!e) return false;
+    e.focus();
+    return document.activeElement === e;`, css, texto), ESPERA, `cannot focus ${css} "${texto}"`);
+  await teclar(outro, tecla);
+}
+
+/** The radios of the group shown: which is checked, which is the Tab stop, which has the focus. */
+function radios(outro) {
+  return outro.driver.executeScript(`
+    return [...document.querySelectorAll('[role="radiogroup"] [role="radio"]')].map((r) => ({
+      texto: r.querySelector('strong').textContent, marcado: r.getAttribute('aria-checked') === 'true',
+      parada: r.tabIndex === 0, focado: document.activeElement === r }));`);
+}
+
+test('each screen change puts the focus where the user goes on; arrows move the choice in both option groups', async () => {
+  const m = criarMundo();
+  const docs = path.join(m.home, 'Documents');
+  for (let i = 1; i <= 3; i += 1) fs.mkdirSync(path.join(docs, `pasta-${i}`), { recursive: true });
+  fs.writeFileSync(path.join(docs, 'pasta-1', 'nota.txt'), 'nota\n');
+  fs.mkdirSync(path.join(m.home, 'Dropbox'), { recursive: true });
+  const outro = await iniciarApp({ mundo: m });
+  try {
+    await achar(outro, '[data-testid="boas-criar"]');
+    await outro.driver.executeScript(`const s = document.querySelector('.tb-idioma select');
+      s.value = 'pt-BR'; s.dispatchEvent(new Event('change', { bubbles: true }));`);
+    await achar(outro, '[data-testid="boas-criar"]', 'Criar meu primeiro backup');
+    // Welcome → wizard: the first step's heading.
+    await pressionar(outro, '[data-testid="boas-criar"]');
+    await focoEm(outro, '.stage h1', 'O que você quer proteger?');
+    await clicar(outro, '.bloco-pasta[role=checkbox]', 'Documentos');
+    await pressionar(outro, '.pe-acoes .btn.primary');
+    await focoEm(outro, '.stage h1', 'Onde guardar a cópia?');
+    await clicar(outro, '.linha-destino[role=checkbox]', 'Dropbox');
+    await pressionar(outro, '.pe-acoes .btn.primary');
+    await focoEm(outro, '.stage h1', 'Quando fazer o backup?');
+
+    // The schedule: one Tab stop, the chosen option; the arrows choose, going round.
+    assert.deepEqual((await radios(outro)).map((r) => [r.marcado, r.parada]), [[true, true], [false, false], [false, false]]);
+    await outro.driver.executeScript("document.querySelector('[role=radio][tabindex=\"0\"]').focus()");
+    const passos = [
+      [Key.ARROW_DOWN, 'Várias vezes ao dia'], [Key.ARROW_RIGHT, 'Só quando eu pedir'],
+      [Key.ARROW_DOWN, 'Todo dia'], [Key.ARROW_UP, 'Só quando eu pedir'], [Key.ARROW_LEFT, 'Várias vezes ao dia'],
+    ];
+    for (const [tecla, texto] of passos) {
+      await teclar(outro, tecla);
+      const r = await radios(outro);
+      assert.deepEqual(r.filter((x) => x.marcado).map((x) => x.texto), [texto], `after ${tecla}`);
+      assert.deepEqual(r.filter((x) => x.focado).map((x) => x.texto), [texto]);
+      assert.deepEqual(r.filter((x) => x.parada).map((x) => x.texto), [texto]);
+    }
+    await pressionar(outro, '.pe-acoes .btn.primary');
+    await focoEm(outro, '.stage h1', 'Tudo certo?');
+
+    // Save → the running screen's heading, still there when the backup ends.
+    await pressionar(outro, '.pe-acoes .btn.primary', 'Salvar e fazer o primeiro backup');
+    await focoEm(outro, 'section.rodando h1');
+    await outro.driver.wait(() => outro.driver.executeScript(
+      "return document.querySelector('section.rodando')?.getAttribute('aria-busy') === 'false'"), ESPERA);
+    await focoEm(outro, 'section.rodando[aria-busy="false"] h1');
+
+    // Back to the dashboard → its heading.
+    await pressionar(outro, 'section.rodando .pe-acoes .btn.primary');
+    await focoEm(outro, '[data-testid="hero-status"] h1');
+
+    // The rail keeps the focus on its own button.
+    await pressionar(outro, '[data-nav="restaurar"]');
+    await achar(outro, '.item .nome-item');
+    await focoEm(outro, '[data-nav="restaurar"]');
+
+    // Opening folders from their rows → the first row of each opened folder.
+    const partes = [...docs.split('/').filter(Boolean), 'pasta-1'];
+    for (const parte of partes) {
+      await pressionar(outro, '.item .nome-item', parte);
+      await outro.driver.wait(() => outro.driver.executeScript(`
+        const m = [...document.querySelectorAll('.migalha-parte .migalha')].at(-1);
+        return !!m && m.textContent === arguments[0];`, parte), ESPERA, `folder ${parte} not opened`);
+      await focoEm(outro, '.itens li:first-child .nome-item');
+    }
+
+    // Restaurar (1) → where to; the arrows between its two options.
+    await pressionar(outro, '.item [role=checkbox]', '', Key.SPACE);
+    await pressionar(outro, '.pe-acoes .btn.primary', 'Restaurar (1)');
+    await focoEm(outro, '.stage h1', 'Onde colocar');
+    assert.deepEqual((await radios(outro)).map((r) => [r.marcado, r.parada]), [[false, false], [true, true]]);
+    await outro.driver.executeScript("document.querySelector('[role=radio][tabindex=\"0\"]').focus()");
+    // Onto the folder option the arrow only moves the focus: choosing it opens the picker, on Space or Enter.
+    await teclar(outro, Key.ARROW_UP);
+    let r = await radios(outro);
+    assert.deepEqual(r.map((x) => [x.marcado, x.focado]), [[false, true], [true, false]]);
+    await teclar(outro, Key.ARROW_DOWN);
+    r = await radios(outro);
+    assert.deepEqual(r.map((x) => [x.marcado, x.focado]), [[false, false], [true, true]]);
+
+    // Voltar → the choosing phase's heading; and forth again.
+    await pressionar(outro, '.pe-fluxo .btn', 'Voltar');
+    await focoEm(outro, '.stage h1', 'Restaurar');
+    await pressionar(outro, '.pe-acoes .btn.primary', 'Restaurar (1)');
+    await focoEm(outro, '.stage h1', 'Onde colocar');
+
+    // Restaurar → the running heading, then the end's.
+    await pressionar(outro, '.pe-acoes .btn.primary', 'Restaurar');
+    await focoEm(outro, '.stage h1', 'Arquivos restaurados');
+    await pressionar(outro, '.pe-acoes .btn.primary', 'Restaurar mais arquivos');
+    await focoEm(outro, '.stage h1', 'Restaurar');
+  } finally {
+    await outro.encerrar();
+    apagarMundo(m);
+  }
 });

@@ -9,6 +9,7 @@ import { Restaurar } from './telas/Restaurar.jsx';
 import { texto_do_erro } from './ponte.js';
 import * as protocolo from './protocolo.js';
 import { aplicar_idioma, guardar, ler_guardado } from './servicos/idioma.js';
+import { focar_quando_surgir, foco_perdido } from './ganchos/foco.js';
 
 export const INTERVALO_PAINEL = 60_000;
 
@@ -39,6 +40,11 @@ export function Aplicativo({ idiomaInicial, temaInicial }) {
   const [idioma, setIdioma] = useState(idiomaInicial);
   const [, setEsquema] = useState(0);
   const vivo = useRef(true);
+  const palcoRef = useRef(/** @type {HTMLElement | null} */ (null));
+  // Set when a screen change took the focus with the old screen: the new
+  // screen's heading takes it once drawn. A change made from the rail leaves
+  // the focus on the rail.
+  const levarFoco = useRef(false);
 
   const pedirPainel = useCallback(() => {
     protocolo.painel().then(
@@ -99,6 +105,8 @@ export function Aplicativo({ idiomaInicial, temaInicial }) {
   };
 
   const ir = useCallback((nova) => {
+    const ativo = document.activeElement;
+    levarFoco.current = foco_perdido() || (palcoRef.current?.contains(ativo) ?? false);
     if (nova.t === 'painel') pedirPainel();
     setRota(nova);
     setGeracao((g) => g + 1);
@@ -114,6 +122,12 @@ export function Aplicativo({ idiomaInicial, temaInicial }) {
       if (rota.t !== 'plano' || rota.plano != null) ir({ t: 'plano', plano: null });
     }
   };
+
+  useEffect(() => {
+    if (!levarFoco.current) return undefined;
+    levarFoco.current = false;
+    return focar_quando_surgir(palcoRef.current);
+  }, [geracao]);
 
   const planoDoPainel = (id) => painel?.planos?.find((r) => r.plano.id === id)?.plano ?? null;
 
@@ -154,7 +168,7 @@ export function Aplicativo({ idiomaInicial, temaInicial }) {
       />
       <div class="corpo">
         <Trilho rota={rota} painel={painel} sobre={sobre} navegar={navegar} />
-        <main class="stage" key={`${rota.t}-${geracao}`}>
+        <main class="stage" key={`${rota.t}-${geracao}`} ref={palcoRef}>
           {palco}
         </main>
       </div>

@@ -102,6 +102,8 @@ export async function iniciarApp({ mundo, ambiente = {}, idioma = 'pt-BR' } = {}
     PATH: process.env.PATH,
     DISPLAY: process.env.DISPLAY,
     XAUTHORITY: process.env.XAUTHORITY,
+    // A whole display scale (a HiDPI screen), when the test's display has one.
+    GDK_SCALE: process.env.GDK_SCALE,
     HOME: m.home,
     XDG_RUNTIME_DIR: m.runtime,
     XDG_DATA_HOME: path.join(m.home, '.local/share'),

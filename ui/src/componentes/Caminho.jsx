@@ -2,8 +2,10 @@ import { dividir_caminho, pecas_do_texto } from '../servicos/caminhos.js';
 
 /**
  * A path, always left to right and isolated from the text around it. With
- * `cortar`, a path too long for its box loses the middle and keeps its last
- * part (a last part too long itself loses its start); the tooltip shows it whole.
+ * `cortar`, a path too long for its box loses its start: its last part stays,
+ * with as many folders before it as fit (the folder nearest the name is the
+ * one that tells two paths apart), and a last part too long itself loses its
+ * start too. The tooltip shows it whole.
  */
 export function Caminho({ texto, cortar = false, classe = '' }) {
   const c = String(texto ?? '');
@@ -11,7 +13,7 @@ export function Caminho({ texto, cortar = false, classe = '' }) {
   const { inicio, fim } = dividir_caminho(c);
   return (
     <bdi dir="ltr" class={`caminho caminho-cortado ${classe}`.trim()} title={c}>
-      {inicio !== '' && <span class="caminho-inicio">{inicio}</span>}
+      {inicio !== '' && <span class="caminho-inicio"><span>{inicio}</span></span>}
       <span class="caminho-fim"><span>{fim}</span></span>
     </bdi>
   );

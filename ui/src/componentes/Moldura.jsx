@@ -92,7 +92,7 @@ export function Trilho({ rota, painel, sobre, navegar }) {
     { id: 'plano', Icone: Plus, texto: 'nav-novo', atual: rota.t === 'plano', desativado: rodando },
   ];
   return (
-    <nav class="rail">
+    <nav class="rail" aria-label={traduzir('nav-aria')}>
       <div class="rail-titulo">Tavori Backup</div>
       <ul>
         {botoes.map((b) => (

@@ -11,7 +11,7 @@ const IDIOMAS = ['pt-BR', 'pt-PT', 'en', 'es', 'fr', 'de', 'it', 'ja', 'ar'];
 const LOCAL = { en: 'en-US', ar: 'ar-u-nu-latn' };
 
 // Ids per section, in file order.
-const SECOES = [5, 6, 3, 3, 5, 4, 4, 12, 25, 64, 24, 35, 8];
+const SECOES = [5, 6, 3, 3, 5, 5, 4, 12, 25, 64, 24, 36, 8];
 
 // Every id that takes arguments, with its arguments.
 const ARGUMENTOS = {
@@ -108,9 +108,9 @@ function formatar(p, id, args) {
 }
 
 describe('screen catalogue files', () => {
-  it('pt-BR holds 198 ids in 13 sections of the expected sizes', () => {
-    expect(REFERENCIA).toHaveLength(198);
-    expect(new Set(REFERENCIA).size).toBe(198);
+  it('pt-BR holds 200 ids in 13 sections of the expected sizes', () => {
+    expect(REFERENCIA).toHaveLength(200);
+    expect(new Set(REFERENCIA).size).toBe(200);
     expect(ANALISES['pt-BR'].secoes).toEqual(SECOES);
   });
 

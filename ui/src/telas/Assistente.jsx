@@ -14,7 +14,7 @@ import { CaixaErro } from '../componentes/CaixaErro.jsx';
 import { Caminho, TextoMotor } from '../componentes/Caminho.jsx';
 import { isolar, texto_isolado } from '../servicos/caminhos.js';
 import { CaixaMarcar, Quadrado } from '../componentes/CaixaMarcar.jsx';
-import { Nota, tecla_alternar } from './partes.jsx';
+import { Nota, parada_radio, tecla_alternar, teclas_radio } from './partes.jsx';
 import {
   INTERVALOS, MAX_NOME, PRAZOS, agenda_do_horario, alternar_destino, alternar_origem, avisos_senha,
   blocos_origem, cripto_nova, destino_da_sugestao, destino_escolhido, escolher_agenda,
@@ -160,13 +160,13 @@ function PassoDestinos({ plano, sugeridos, mudar, erro, setErro }) {
   );
 }
 
-function Opcao({ marcado, escolher, titulo, texto }) {
+function Opcao({ marcado, escolher, titulo, texto, parada }) {
   return (
     <div
       class={`opcao${marcado ? ' marcado' : ''}`}
       role="radio"
       aria-checked={marcado ? 'true' : 'false'}
-      tabIndex={0}
+      tabIndex={parada}
       onClick={escolher}
       onKeyDown={tecla_alternar(escolher)}
     >
@@ -178,6 +178,9 @@ function Opcao({ marcado, escolher, titulo, texto }) {
     </div>
   );
 }
+
+// The schedule options in the order shown.
+const TIPOS_AGENDA = ['diaria', 'horas', 'manual'];
 
 function PassoQuando({ plano, original, sobre, mudar, senha, setSenha }) {
   const agenda = plano.agenda;
@@ -192,13 +195,13 @@ function PassoQuando({ plano, original, sobre, mudar, senha, setSenha }) {
     <div class="conteudo-passo">
       <h1>{traduzir('quando-titulo')}</h1>
       <p class="lead">{traduzir('quando-lead')}</p>
-      <div class="opcoes" role="radiogroup" aria-label={traduzir('quando-titulo')}>
-        <Opcao marcado={agenda.tipo === 'diaria'} escolher={tipo('diaria')}
-          titulo={traduzir('quando-diaria-t')} texto={traduzir('quando-diaria')} />
-        <Opcao marcado={agenda.tipo === 'horas'} escolher={tipo('horas')}
-          titulo={traduzir('quando-horas-t')} texto={traduzir('quando-horas')} />
-        <Opcao marcado={agenda.tipo === 'manual'} escolher={tipo('manual')}
-          titulo={traduzir('quando-manual-t')} texto={traduzir('quando-manual')} />
+      <div class="opcoes" role="radiogroup" aria-label={traduzir('quando-titulo')}
+        onKeyDown={teclas_radio(TIPOS_AGENDA.map((t) => (agenda.tipo === t ? null : tipo(t))))}>
+        {TIPOS_AGENDA.map((t, i) => (
+          <Opcao key={t} marcado={agenda.tipo === t} escolher={tipo(t)}
+            parada={parada_radio(TIPOS_AGENDA.map((x) => agenda.tipo === x), i)}
+            titulo={traduzir(`quando-${t}-t`)} texto={traduzir(`quando-${t}`)} />
+        ))}
       </div>
       {agenda.tipo === 'diaria' && (
         <label class="rotulo-campo curto">

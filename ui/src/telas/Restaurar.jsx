@@ -17,7 +17,8 @@ import { CaixaErro } from '../componentes/CaixaErro.jsx';
 import { Caminho } from '../componentes/Caminho.jsx';
 import { CaixaSenha } from '../componentes/CaixaSenha.jsx';
 import { CaixaMarcar, Quadrado } from '../componentes/CaixaMarcar.jsx';
-import { BarraProgresso, Girando, ListaProblemas, Nota, tecla_alternar } from './partes.jsx';
+import { BarraProgresso, Girando, ListaProblemas, Nota, parada_radio, tecla_alternar, teclas_radio } from './partes.jsx';
+import { acima_do_pe, focar, foco_perdido } from '../ganchos/foco.js';
 import {
   ESPERA_BUSCA, datas_com_segundos, estado_inicial, pedido_do_estado, porcentagem_restauro, transicao, trilha,
 } from './restaurar/estado.js';
@@ -110,6 +111,9 @@ export function Restaurar({ painel, id: idDado = null }) {
     tentativa,
   } = estado;
   const vivo = useRef(true);
+  const tela = useRef(null);
+  // The key of a folder opened from its row: once it is listed, its first row takes the focus.
+  const abriuPasta = useRef(/** @type {string | null} */ (null));
   // Dispatches only while the screen exists: answers may come after it left.
   const relatar = (/** @type {import('./restaurar/estado.js').AcaoRestaurar} */ a) => vivo.current && enviar(a);
 
@@ -123,6 +127,35 @@ export function Restaurar({ painel, id: idDado = null }) {
     };
   }, []);
   useEvento(protocolo.ouvir_restauro, (p) => relatar({ tipo: 'progresso', progresso: p }));
+
+  // Each phase replaces the one before, and the button that led there with it:
+  // the focus goes to the new phase's heading instead of the page body.
+  const primeiraFase = useRef(true);
+  useEffect(() => {
+    if (primeiraFase.current) {
+      primeiraFase.current = false;
+      return;
+    }
+    if (foco_perdido()) focar(tela.current?.querySelector('h1'));
+  }, [fase]);
+
+  useEffect(() => {
+    const aberta = abriuPasta.current;
+    if (aberta == null || itens == null || !itens.every((i) => i.rel.startsWith(`${aberta}/`))) return;
+    abriuPasta.current = null;
+    if (!foco_perdido()) return;
+    focar(tela.current?.querySelector('.itens .nome-item') ?? tela.current?.querySelector('h1'));
+  }, [itens]);
+
+  // The foot stays over the bottom of the stage: a row reached by Tab is
+  // scrolled up above it rather than left underneath.
+  useEffect(() => {
+    const raiz = tela.current;
+    if (!raiz) return undefined;
+    const ver = (e) => acima_do_pe(/** @type {Element} */ (e.target), raiz.querySelector('.pe-fluxo.fixo'));
+    raiz.addEventListener('focusin', ver);
+    return () => raiz.removeEventListener('focusin', ver);
+  }, [fase]);
 
   // Dates of the chosen plan and destination; a late answer of an older request is dropped.
   useEffect(() => {
@@ -172,7 +205,7 @@ export function Restaurar({ painel, id: idDado = null }) {
 
   if (fase !== 'escolher') {
     return (
-      <section class="tela fluxo restaurar coluna-unica">
+      <section class="tela fluxo restaurar coluna-unica" ref={tela}>
         <p class="eyebrow">{traduzir('restaurar-eyebrow', { data: texto_data(data) })}</p>
         {fase === 'onde' && (
           <FaseOnde
@@ -191,7 +224,8 @@ export function Restaurar({ painel, id: idDado = null }) {
 
   const buscando = busca !== '';
   return (
-    <section class="tela fluxo restaurar">
+    <section class="tela fluxo restaurar" ref={tela}>
+      <h1 class="titulo-escolher">{traduzir('nav-restaurar')}</h1>
       <div class="colunas">
         <aside class="coluna-lado">
           {planos.length > 1 && (
@@ -220,7 +254,7 @@ export function Restaurar({ painel, id: idDado = null }) {
 
         <div class="coluna-principal">
           <div class="barra-navegar">
-            <nav class="migalhas">
+            <nav class="migalhas" aria-label={traduzir('migalhas-aria')}>
               <button type="button" class="migalha" onClick={() => enviar({ tipo: 'pasta', pasta: '' })}>
                 <HardDrive size={15} aria-hidden="true" />
                 {traduzir('inicio')}
@@ -261,7 +295,10 @@ export function Restaurar({ painel, id: idDado = null }) {
                   buscando={buscando}
                   marcado={selecao.includes(item.rel)}
                   alternar={() => enviar({ tipo: 'alternar', rel: item.rel })}
-                  abrir={() => enviar({ tipo: 'pasta', pasta: item.rel })}
+                  abrir={() => {
+                    abriuPasta.current = item.rel;
+                    enviar({ tipo: 'pasta', pasta: item.rel });
+                  }}
                 />
               ))}
             </ul>
@@ -294,12 +331,13 @@ function FaseOnde({ n, alvo, escolherAlvo, limparAlvo, substituir, alternarSubst
   return (
     <>
       <h1>{traduzir('restaurar-onde', { n })}</h1>
-      <div class="opcoes" role="radiogroup" aria-label={traduzir('restaurar-onde', { n })}>
+      <div class="opcoes" role="radiogroup" aria-label={traduzir('restaurar-onde', { n })}
+        onKeyDown={teclas_radio([null, limparAlvo])}>
         <div
           class={`opcao${alvo != null ? ' marcado' : ''}`}
           role="radio"
           aria-checked={alvo != null ? 'true' : 'false'}
-          tabIndex={0}
+          tabIndex={parada_radio([alvo != null, alvo == null], 0)}
           onClick={escolherAlvo}
           onKeyDown={tecla_alternar(escolherAlvo)}
         >
@@ -314,7 +352,7 @@ function FaseOnde({ n, alvo, escolherAlvo, limparAlvo, substituir, alternarSubst
           class={`opcao${alvo == null ? ' marcado' : ''}`}
           role="radio"
           aria-checked={alvo == null ? 'true' : 'false'}
-          tabIndex={0}
+          tabIndex={parada_radio([alvo != null, alvo == null], 1)}
           onClick={limparAlvo}
           onKeyDown={tecla_alternar(limparAlvo)}
         >

@@ -320,3 +320,47 @@ describe('a lost key, dates of one minute, the actions in view', () => {
     expect(botaoRestaurar().closest('footer').classList.contains('fixo')).toBe(true);
   });
 });
+
+describe('keyboard focus', () => {
+  it('goes to an opened folder\'s first row and to each new phase\'s heading instead of the page body', async () => {
+    const ponte = abrir({ restaurar: 'pendente' });
+    const c = await screen.findByRole('button', { name: 'C' });
+    c.focus();
+    fireEvent.click(c);
+    await waitFor(() => expect(document.activeElement?.textContent).toBe('docs'));
+    expect(document.activeElement.closest('li')).toBe(document.querySelector('.itens li:first-child'));
+    marcar('docs');
+    botaoRestaurar().focus();
+    fireEvent.click(botaoRestaurar());
+    await waitFor(() => expect(sem(document.activeElement?.textContent ?? '')).toBe('Onde colocar o item escolhido?'));
+    fireEvent.click(screen.getByRole('button', { name: 'Restaurar' }));
+    await waitFor(() => expect(document.activeElement?.textContent).toBe('Restaurando…'));
+    ponte.pendentes[0].resolve({ restaurados: 1, bytes: 1, iguais: 0, renomeados: [], falhas: [], cancelado: false });
+    await waitFor(() => expect(document.activeElement?.textContent).toBe('Arquivos restaurados'));
+    fireEvent.click(screen.getByRole('button', { name: /Restaurar mais arquivos/ }));
+    await waitFor(() => expect(document.activeElement?.tagName).toBe('H1'));
+    expect(document.activeElement.textContent).toBe('Restaurar');
+  });
+
+  it('where: one Tab stop; the arrows go round, choosing the original place and only focusing the folder option', async () => {
+    const ponte = abrir();
+    ponte.escolherPastas = vi.fn(async () => ['/tmp/destino']);
+    await abrirPasta('C');
+    await screen.findByRole('button', { name: 'docs' });
+    marcar('docs');
+    fireEvent.click(botaoRestaurar());
+    const [pastaEscolhida, origem] = screen.getAllByRole('radio');
+    expect([pastaEscolhida.tabIndex, origem.tabIndex]).toEqual([-1, 0]);
+    origem.focus();
+    fireEvent.keyDown(origem, { key: 'ArrowDown' });
+    expect(document.activeElement).toBe(pastaEscolhida);
+    expect(ponte.escolherPastas).not.toHaveBeenCalled();
+    expect(origem.getAttribute('aria-checked')).toBe('true');
+    fireEvent.keyDown(pastaEscolhida, { key: ' ' });
+    await waitFor(() => expect(pastaEscolhida.getAttribute('aria-checked')).toBe('true'));
+    expect([pastaEscolhida.tabIndex, origem.tabIndex]).toEqual([0, -1]);
+    fireEvent.keyDown(pastaEscolhida, { key: 'ArrowUp' });
+    expect(document.activeElement).toBe(origem);
+    expect(origem.getAttribute('aria-checked')).toBe('true');
+  });
+});

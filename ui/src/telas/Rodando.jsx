@@ -1,5 +1,5 @@
 // Running screen: one backup or restore test of one plan, live until it ends.
-import { useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { ArrowRight, CircleCheck, OctagonAlert, ShieldCheck, Square, TriangleAlert } from 'lucide-preact';
 import { texto_do_erro } from '../ponte.js';
 import * as protocolo from '../protocolo.js';
@@ -15,6 +15,7 @@ import { BarraProgresso, Girando, ListaProblemas, Nota } from './partes.jsx';
 import {
   anexar_linhas, classe_resultado, criar_acumulador, linha_progresso, porcentagem, titulo_rodando,
 } from './rodando/estado.js';
+import { focar, foco_perdido } from '../ganchos/foco.js';
 import '../estilo/fluxos.css';
 
 const ICONES = { ok: CircleCheck, warn: TriangleAlert, danger: OctagonAlert };
@@ -142,6 +143,13 @@ export function Rodando({ tipo, id, plano, ir, terminou }) {
   const pct = porcentagem(andamento);
   const copiando = tipo === 'backup' && andamento?.etapa === 'copiando';
 
+  // The end takes away the running panel and Stop: a focus left there goes to
+  // the heading, which now says how the job ended.
+  const tela = useRef(null);
+  useEffect(() => {
+    if (!rodando && foco_perdido()) focar(tela.current?.querySelector('h1'));
+  }, [rodando]);
+
   const parar = () => {
     if (parado) return;
     setParado(true);
@@ -149,7 +157,7 @@ export function Rodando({ tipo, id, plano, ir, terminou }) {
   };
 
   return (
-    <section class="tela fluxo rodando" aria-busy={rodando ? 'true' : 'false'}>
+    <section class="tela fluxo rodando" aria-busy={rodando ? 'true' : 'false'} ref={tela}>
       <p class="eyebrow">{plano?.nome ?? ''}</p>
       <h1 aria-live="polite">{traduzir(titulo_rodando(tipo, resultado, erro))}</h1>
 

@@ -82,6 +82,7 @@ describe('a backup', () => {
     const terminou = vi.fn();
     render(<Rodando tipo="backup" id="plano-1" plano={PLANO} ir={(r) => rotas.push(r)} terminou={terminou} />);
     const parar = await screen.findByRole('button', { name: 'Parar' });
+    parar.focus();
     fireEvent.click(parar);
     await waitFor(() => expect(screen.getByRole('button', { name: 'Parando…' }).disabled).toBe(true));
     fireEvent.click(screen.getByRole('button', { name: 'Parando…' }));
@@ -105,6 +106,8 @@ describe('a backup', () => {
     expect(cartoes[1].querySelectorAll('.problemas li')).toHaveLength(300);
     expect(texto(cartoes[2])).toContain('O destino não está conectado.');
     expect(screen.queryByRole('button', { name: 'Parando…' })).toBeNull();
+    // Stop went with the running panel: its focus went to the heading that tells how the run ended.
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole('heading')));
     expect(document.querySelector('.painel-andamento')).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Voltar ao painel' }));
     expect(rotas).toEqual([{ t: 'painel' }]);

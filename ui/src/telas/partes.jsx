@@ -59,3 +59,33 @@ export function ListaProblemas({ resumo, problemas }) {
     </details>
   );
 }
+
+/**
+ * Keys of a radio group as the ARIA pattern has them: the arrows move the
+ * focus to the next or previous option (going round) and choose it; in a
+ * right-to-left page Left and Right swap. `escolhas` holds, per option in
+ * order, what choosing it does, or null for an option that an arrow only
+ * focuses (one whose choice opens a dialog: Space or Enter opens it).
+ */
+export function teclas_radio(escolhas) {
+  return (e) => {
+    const passos = { ArrowDown: 1, ArrowUp: -1, ArrowRight: 1, ArrowLeft: -1 };
+    let passo = passos[e.key];
+    if (passo === undefined) return;
+    const grupo = e.currentTarget;
+    if ((e.key === 'ArrowRight' || e.key === 'ArrowLeft') && getComputedStyle(grupo).direction === 'rtl') passo = -passo;
+    const opcoes = [...grupo.querySelectorAll('[role="radio"]')];
+    const atual = opcoes.indexOf(e.target.closest('[role="radio"]'));
+    if (atual < 0) return;
+    e.preventDefault();
+    const proxima = (atual + passo + opcoes.length) % opcoes.length;
+    opcoes[proxima].focus();
+    escolhas[proxima]?.();
+  };
+}
+
+/** The one Tab stop of a radio group: the chosen option, or the first when none is. */
+export function parada_radio(marcados, i) {
+  const escolhido = marcados.indexOf(true);
+  return i === (escolhido < 0 ? 0 : escolhido) ? 0 : -1;
+}

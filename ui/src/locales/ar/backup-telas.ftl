@@ -52,6 +52,7 @@ tempo-agora = قبل لحظات
 nav-protecao = الحماية
 nav-restaurar = الاستعادة
 nav-novo = خطة جديدة
+nav-aria = التنقل الرئيسي
 sobre-versao = الإصدار { $versao } · { $computador }
 
 ## لوحة المعلومات
@@ -246,6 +247,7 @@ pasta-vazia = هذا المجلد فارغ.
 restaurar-nota = حدّد ملفات أو مجلدات كاملة. لا يُستبدل شيء ما لم تطلب ذلك.
 desmarcar = إلغاء تحديد الكل
 restaurar-n = استعادة ({ $n })
+migalhas-aria = مسار المجلد
 
 ## بيانات تجريبية (في المتصفح فقط)
 exemplo-plano = مستندات المكتب

@@ -46,6 +46,7 @@ tempo-agora = gerade eben
 nav-protecao = Schutz
 nav-restaurar = Wiederherstellen
 nav-novo = Neuer Plan
+nav-aria = Hauptnavigation
 sobre-versao = Version { $versao } · { $computador }
 
 ## Übersicht
@@ -250,6 +251,7 @@ pasta-vazia = Dieser Ordner ist leer.
 restaurar-nota = Markieren Sie Dateien oder ganze Ordner. Nichts wird ersetzt, ohne dass Sie es wünschen.
 desmarcar = Auswahl aufheben
 restaurar-n = Wiederherstellen ({ $n })
+migalhas-aria = Ordnerpfad
 
 ## Beispieldaten (nur im Browser)
 exemplo-plano = Büro-Dokumente

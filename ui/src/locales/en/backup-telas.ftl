@@ -46,6 +46,7 @@ tempo-agora = just now
 nav-protecao = Protection
 nav-restaurar = Restore
 nav-novo = New plan
+nav-aria = Main navigation
 sobre-versao = Version { $versao } · { $computador }
 
 ## Dashboard
@@ -250,6 +251,7 @@ pasta-vazia = This folder is empty.
 restaurar-nota = Tick files or whole folders. Nothing is replaced unless you ask.
 desmarcar = Clear selection
 restaurar-n = Restore ({ $n })
+migalhas-aria = Folder path
 
 ## Sample data (browser only)
 exemplo-plano = Office documents

@@ -46,6 +46,7 @@ tempo-agora = hace un momento
 nav-protecao = Protección
 nav-restaurar = Restaurar
 nav-novo = Nuevo plan
+nav-aria = Navegación principal
 sobre-versao = Versión { $versao } · { $computador }
 
 ## Panel
@@ -250,6 +251,7 @@ pasta-vazia = Esta carpeta está vacía.
 restaurar-nota = Marca archivos o carpetas enteras. No se reemplaza nada sin que lo pidas.
 desmarcar = Desmarcar todo
 restaurar-n = Restaurar ({ $n })
+migalhas-aria = Ruta de la carpeta
 
 ## Datos de ejemplo (solo en el navegador)
 exemplo-plano = Documentos de la oficina

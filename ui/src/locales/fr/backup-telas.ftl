@@ -46,6 +46,7 @@ tempo-agora = à l’instant
 nav-protecao = Protection
 nav-restaurar = Restaurer
 nav-novo = Nouveau plan
+nav-aria = Navigation principale
 sobre-versao = Version { $versao } · { $computador }
 
 ## Tableau de bord
@@ -250,6 +251,7 @@ pasta-vazia = Ce dossier est vide.
 restaurar-nota = Cochez des fichiers ou des dossiers entiers. Rien n’est remplacé sans votre accord.
 desmarcar = Tout décocher
 restaurar-n = Restaurer ({ $n })
+migalhas-aria = Chemin du dossier
 
 ## Données d’exemple (navigateur uniquement)
 exemplo-plano = Documents du bureau

@@ -46,6 +46,7 @@ tempo-agora = poco fa
 nav-protecao = Protezione
 nav-restaurar = Ripristina
 nav-novo = Nuovo piano
+nav-aria = Navigazione principale
 sobre-versao = Versione { $versao } · { $computador }
 
 ## Pannello
@@ -250,6 +251,7 @@ pasta-vazia = Questa cartella è vuota.
 restaurar-nota = Seleziona file o intere cartelle. Non viene sostituito nulla se non lo chiedi tu.
 desmarcar = Deseleziona tutto
 restaurar-n = Ripristina ({ $n })
+migalhas-aria = Percorso della cartella
 
 ## Dati di esempio (solo nel browser)
 exemplo-plano = Documenti dell’ufficio

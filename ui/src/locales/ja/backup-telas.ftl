@@ -44,6 +44,7 @@ tempo-agora = たった今
 nav-protecao = 保護
 nav-restaurar = 復元
 nav-novo = 新しいプラン
+nav-aria = メインナビゲーション
 sobre-versao = バージョン { $versao } · { $computador }
 
 ## ダッシュボード
@@ -235,6 +236,7 @@ pasta-vazia = このフォルダーは空です。
 restaurar-nota = ファイルやフォルダーごとチェックしてください。指示しない限り、何も置き換えられません。
 desmarcar = 選択をすべて解除
 restaurar-n = 復元（{ $n }）
+migalhas-aria = フォルダーの場所
 
 ## サンプルデータ（ブラウザーのみ）
 exemplo-plano = 仕事の書類

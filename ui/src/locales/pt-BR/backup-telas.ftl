@@ -49,6 +49,7 @@ tempo-agora = agora há pouco
 nav-protecao = Proteção
 nav-restaurar = Restaurar
 nav-novo = Novo plano
+nav-aria = Navegação principal
 sobre-versao = Versão { $versao } · { $computador }
 
 ## Painel
@@ -253,6 +254,7 @@ pasta-vazia = Esta pasta está vazia.
 restaurar-nota = Marque arquivos ou pastas inteiras. Nada é substituído sem você pedir.
 desmarcar = Desmarcar tudo
 restaurar-n = Restaurar ({ $n })
+migalhas-aria = Caminho da pasta
 
 ## Dados de exemplo (só no navegador)
 exemplo-plano = Documentos do escritório

@@ -46,6 +46,7 @@ tempo-agora = há pouco
 nav-protecao = Proteção
 nav-restaurar = Restaurar
 nav-novo = Novo plano
+nav-aria = Navegação principal
 sobre-versao = Versão { $versao } · { $computador }
 
 ## Painel
@@ -250,6 +251,7 @@ pasta-vazia = Esta pasta está vazia.
 restaurar-nota = Marque ficheiros ou pastas inteiras. Nada é substituído sem o seu pedido.
 desmarcar = Desmarcar tudo
 restaurar-n = Restaurar ({ $n })
+migalhas-aria = Caminho da pasta
 
 ## Dados de exemplo (só no navegador)
 exemplo-plano = Documentos do escritório
