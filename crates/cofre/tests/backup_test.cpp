@@ -1414,6 +1414,129 @@ TEST(ExecutarPlano, RestauroETesteAoLadoDeUmBackupDeOutroProcesso) {
   }
 }
 
+// A restore or a restore test that starts before another process's backup:
+// its list of version folders is taken at its start, and the backup then
+// makes a new one, moves the date's copies there and places new ones in
+// atual. Here that backup runs, up to one point of its copy phase, while the
+// reader is about to open its first stored copy, and waits there until the
+// reader is done. The reader lists the version folders again before it calls
+// a copy gone or damaged: every file is found and right.
+TEST(ExecutarPlano, RestauroETesteQueComecamAntesDeUmBackupDeOutroProcesso) {
+  struct Caso {
+    const char* nome;
+    bool teste;          // the restore test, else a restore
+    teste::Regra pausa;  // where the backup stops; its `antes` is set below
+  };
+  // The group's flush: the date's copies are in the new version folder, atual
+  // lacks them, no list names them. Placing the group: the copies before
+  // d0/f50 in atual are the new ones.
+  const teste::Regra no_flush{teste::Chamada::SincronizarFs, "*.tbk-tmp", 0, 0, 1};
+  const teste::Regra na_colocacao{teste::Chamada::Renomear, "*/.f50.tbk-tmp", 0, 0, 1};
+  const Caso casos[] = {
+      {"restauro, no flush do grupo", false, no_flush},
+      {"restauro, no meio da colocacao", false, na_colocacao},
+      {"teste, no flush do grupo", true, no_flush},
+      {"teste, no meio da colocacao", true, na_colocacao},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    Cenario c;
+    constexpr int N = 120;
+    static_assert(N <= ARQUIVOS_LOTE);
+    auto nome = [](int i) { return "d" + std::to_string(i / 100) + "/f" + std::to_string(i); };
+    for (int i = 0; i < N; ++i) c.escrever(nome(i), "primeira " + std::to_string(i));
+    auto r1 = c.rodar(em(14, 10));
+    ASSERT_TRUE(r1[0].ok) << r1[0].mensagem;
+    for (int i = 0; i < N; ++i) c.escrever(nome(i), "segunda, mais longa " + std::to_string(i));
+
+    int comeca[2], parou[2], segue[2];
+    ASSERT_EQ(::pipe(comeca), 0);
+    ASSERT_EQ(::pipe(parou), 0);
+    ASSERT_EQ(::pipe(segue), 0);
+    pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+      ::close(comeca[1]);
+      ::close(parou[0]);
+      ::close(segue[1]);
+      char b = 0;
+      if (::read(comeca[0], &b, 1) != 1) ::_exit(4);  // the reader never got to its copies
+      bool esperou = false;
+      teste::Regra pausa = caso.pausa;
+      pausa.antes = [&](const std::string&) {
+        esperou = true;
+        char b = 1;
+        (void)!::write(parou[1], &b, 1);
+        (void)!::read(segue[0], &b, 1);
+      };
+      c.sistema.armar(std::move(pausa));
+      auto r = c.rodar(em(15, 10));
+      ::_exit(esperou && r[0].ok && r[0].resultado->copiados == N ? 0 : 3);
+    }
+    ::close(comeca[0]);
+    ::close(parou[1]);
+    ::close(segue[0]);
+    struct Fechar {
+      int fd;
+      void agora() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+      }
+      ~Fechar() { agora(); }  // lets the other process go on, whatever happens here
+    } liberar{segue[1]}, iniciar{comeca[1]}, ler_parou{parou[0]};
+
+    // The reader's first stored copy: the backup starts, and the copy is
+    // opened once it has stopped.
+    bool parado = false;
+    std::map<std::string, std::string> antes;
+    c.sistema.armar({teste::Chamada::Abrir, "*/atual/*", 0, 0, 1, false, false,
+                     [&](const std::string&) {
+                       char b = 1;
+                       if (::write(comeca[1], &b, 1) != 1 || ::read(parou[0], &b, 1) != 1) return;
+                       parado = true;
+                       antes = arvore(c.repo());
+                     }});
+    if (caso.teste) {
+      // The sample: the largest file (d1/f119), then the first 29 in key order.
+      c.sistema.fonte_aleatoria = [n = std::uint64_t{0}](std::span<std::uint8_t> d) mutable {
+        const std::uint64_t v = n++;
+        std::memcpy(d.data(), &v, std::min(d.size(), sizeof v));
+        return true;
+      };
+      auto teste = executar_teste(c.config, c.plano, c.diario, c.sistema.ctx());
+      ASSERT_TRUE(parado) << "the backup ended before its stop";
+      ASSERT_EQ(teste.size(), 1u);
+      ASSERT_TRUE(teste[0].desfecho.has_value()) << mostrar_erro(teste[0].desfecho.error());
+      EXPECT_EQ(teste[0].desfecho->problemas, std::vector<Problema>{});
+      EXPECT_EQ(teste[0].desfecho->conferidos, 30u);
+    } else {
+      auto aberto = abrir_repo(c.repo(), Acesso{Acesso::Nenhum{}}, c.sistema.ctx());
+      ASSERT_TRUE(aberto.has_value());
+      Pedido p{"p1", 0, r1[0].resultado->carimbo, {}, (*c.pasta / "volta").string(), false};
+      auto restauro = restaurar_selecao(*aberto, p, c.diario, {}, c.cancelar);
+      ASSERT_TRUE(parado) << "the backup ended before its stop";
+      ASSERT_TRUE(restauro.has_value()) << mostrar_erro(restauro.error());
+      EXPECT_EQ(restauro->falhas, std::vector<Problema>{});
+      EXPECT_EQ(restauro->restaurados, static_cast<std::uint64_t>(N));
+      for (int i = 0; i < N; ++i)
+        EXPECT_EQ(ler_arquivo(juntar_relativo(*c.pasta / "volta", c.chave(nome(i)))),
+                  "primeira " + std::to_string(i));
+    }
+    c.sistema.desarmar();
+    // The reader wrote nothing to the repository.
+    EXPECT_EQ(arvore(c.repo()), antes);
+
+    iniciar.agora();
+    char b = 1;
+    ASSERT_EQ(::write(segue[1], &b, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(filho, &status, 0), filho);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(marcador_existe(c.repo(), ctx_real()));
+    confere_todas_as_datas(c.aberto());
+  }
+}
+
 // Runs a backup that changes 1,200 files in a child process killed at one
 // point, then runs again: every file of both dates must still be found with
 // its indexed content.

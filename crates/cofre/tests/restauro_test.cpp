@@ -1132,6 +1132,74 @@ TEST_F(TresCaixas, PeloSistemaSemCaixaOSegundoVaiAoLado) {
   EXPECT_EQ(ler_arquivo(real / "foto.jpg"), fotos[0].second);
 }
 
+// On a disk that ignores letter case, a later name that meets a file this
+// request wrote under a new name is that file: it goes beside it too, with
+// replace.
+TEST_F(Restauro, NomeQueEncontraUmRenomeadoDoPedidoVaiAoLado) {
+  escrever_arquivo(origem / "X.TXT", "um");
+  escrever_arquivo(origem / "X.txt", "dois");
+  escrever_arquivo(origem / "x (restaurado).txt", "tres");
+  backup(T1);
+  const fs::path para = *base / "pendrive";
+  SemCaixa disco(para);
+  mesmas_pastas(disco);
+  auto aberto = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, disco.ctx());
+  ASSERT_TRUE(aberto.has_value());
+  Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+  p.para = para.string();
+  p.substituir = true;
+  auto r = restaurar_selecao(*aberto, p, diario, {}, cancelar);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_TRUE(r->falhas.empty());
+  EXPECT_EQ(r->restaurados, 3u);
+  const fs::path pasta = juntar_relativo(para, chave(origem));
+  EXPECT_EQ(r->renomeados,
+            (std::vector<std::string>{(pasta / "X (restaurado).txt").string(),
+                                      (pasta / "x (restaurado) (restaurado).txt").string()}));
+  const fs::path real = disco.d(pasta.string());
+  EXPECT_EQ(ler_arquivo(real / "x.txt"), "um");
+  EXPECT_EQ(ler_arquivo(real / "x (restaurado).txt"), "dois");
+  EXPECT_EQ(ler_arquivo(real / "x (restaurado) (restaurado).txt"), "tres");
+}
+
+// On a disk that tells letter case apart each of those names is its own
+// file: the user's foto.jpg and dir/a.txt that differ are replaced as asked,
+// though a name of this request that meets each of them ignoring case was
+// written just before; without replace they stay and the restored files go
+// beside.
+TEST_F(TresCaixas, NumDiscoComCaixaOArquivoDoUsuarioESubstituido) {
+  for (bool substituir : {true, false}) {
+    SCOPED_TRACE(substituir ? "replace" : "beside");
+    const fs::path para = *base / (substituir ? "substituir" : "ao-lado");
+    const fs::path pasta = pasta_de(para);
+    escrever_arquivo(pasta / "foto.jpg", "do usuario");
+    escrever_arquivo(pasta / "dir" / "a.txt", "do usuario tambem");
+    Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+    p.para = para.string();
+    p.substituir = substituir;
+    auto r = restaurar(p);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_TRUE(r->falhas.empty()) << r->falhas[0].first << ": " << r->falhas[0].second;
+    EXPECT_EQ(r->restaurados, 6u);
+    EXPECT_EQ(r->iguais, 0u);
+    std::set<std::string> nomes = {"FOTO.jpg", "Foto.JPG", "foto.jpg", "outra.jpg",
+                                   "Dir",      "Dir/a.txt", "dir",     "dir/a.txt"};
+    if (substituir) {
+      EXPECT_EQ(r->renomeados, std::vector<std::string>{});
+      for (const auto& [nome, conteudo] : fotos) EXPECT_EQ(ler_arquivo(pasta / nome), conteudo) << nome;
+    } else {
+      EXPECT_EQ(r->renomeados, (std::vector<std::string>{(pasta / "dir" / "a (restaurado).txt").string(),
+                                                         (pasta / "foto (restaurado).jpg").string()}));
+      EXPECT_EQ(ler_arquivo(pasta / "foto.jpg"), "do usuario");
+      EXPECT_EQ(ler_arquivo(pasta / "dir" / "a.txt"), "do usuario tambem");
+      EXPECT_EQ(ler_arquivo(pasta / "foto (restaurado).jpg"), fotos[2].second);
+      EXPECT_EQ(ler_arquivo(pasta / "dir" / "a (restaurado).txt"), fotos[4].second);
+      nomes.insert({"foto (restaurado).jpg", "dir/a (restaurado).txt"});
+    }
+    EXPECT_EQ(conteudo_de(pasta), nomes);
+  }
+}
+
 // Exit status of a child that found no way to mount a disk that ignores
 // letter case (the reason goes to standard error).
 constexpr int SEM_FAT = 78;

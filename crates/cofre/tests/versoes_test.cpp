@@ -212,6 +212,22 @@ TEST_F(Localizar, ListaLidaUmaVez) {
   EXPECT_TRUE(localizar_guardado(loc, K, H, "0000").has_value());
 }
 
+// Version folders made after the Localizador (a backup that started after
+// the reader) are looked at once nothing else has the copy; they join its
+// list in order, an earlier stamp (a clock set back) included.
+TEST_F(Localizar, PastasNovasEntramNaListaEmOrdem) {
+  versao("2024-05-02T00-00-00", {{K, "bbbb"}});
+  versao("2024-05-04T00-00-00", {{K, "bbbb"}});
+  auto loc = localizador();
+  EXPECT_EQ(procurar_copia(loc, K, H, "2024-05-01T00-00-00", {}), std::nullopt);
+  versao("2024-05-03T00-00-00", {{K, H}});
+  std::filesystem::create_directories(repo.caminho / "versoes/2024-04-01T00-00-00");
+  EXPECT_EQ(procurar_copia(loc, K, H, "2024-05-01T00-00-00", {}),
+            caminho_versao(repo, "2024-05-03T00-00-00", K));
+  EXPECT_EQ(loc.versoes, (std::vector<std::string>{"2024-04-01T00-00-00", "2024-05-02T00-00-00",
+                                                   "2024-05-03T00-00-00", "2024-05-04T00-00-00"}));
+}
+
 TEST_F(Localizar, PastaNoLugarDaCopiaNaoConta) {
   std::filesystem::create_directories(caminho_atual(repo, K));
   auto loc = localizador({{K, {5, 1, H}}});

@@ -108,9 +108,8 @@ const MapaConteudo& conteudo_de(Localizador& loc, const std::string& carimbo) {
 // runs with earlier stamps, so every other folder is searched too, nearest
 // first.
 template <class F>
-std::optional<std::filesystem::path> em_ordem(const Localizador& loc, std::string_view data,
-                                              F&& na_pasta) {
-  const auto& versoes = loc.versoes;
+std::optional<std::filesystem::path> em_ordem(const std::vector<std::string>& versoes,
+                                              std::string_view data, F&& na_pasta) {
   const auto depois = std::upper_bound(versoes.begin(), versoes.end(), data,
                                        [](std::string_view d, const std::string& c) {
                                          return d < std::string_view(c);
@@ -148,15 +147,19 @@ std::optional<std::filesystem::path> localizar_guardado(Localizador& loc, std::s
   }
   // A copy found by its hash is the content asked for whichever run moved
   // it there, and a restore verifies it anyway.
-  return em_ordem(loc, data,
+  return em_ordem(loc.versoes, data,
                   [&](const std::string& carimbo) { return listada(loc, carimbo, chave, sha256); });
 }
 
-std::optional<std::filesystem::path> procurar_copia(Localizador& loc, std::string_view chave,
-                                                    std::string_view sha256,
-                                                    std::string_view data,
-                                                    const std::filesystem::path& recusada) {
-  if (auto c = em_ordem(loc, data, [&](const std::string& carimbo) {
+namespace {
+
+// procurar_copia over the folders `versoes` (ascending).
+std::optional<std::filesystem::path> procurar_em(Localizador& loc,
+                                                 const std::vector<std::string>& versoes,
+                                                 std::string_view chave, std::string_view sha256,
+                                                 std::string_view data,
+                                                 const std::filesystem::path& recusada) {
+  if (auto c = em_ordem(versoes, data, [&](const std::string& carimbo) {
         auto c = listada(loc, carimbo, chave, sha256);
         return c && *c != recusada ? c : std::nullopt;
       }))
@@ -164,7 +167,7 @@ std::optional<std::filesystem::path> procurar_copia(Localizador& loc, std::strin
   // A run at work moves copies into its version folder a group before its
   // change log names them, and one that died lists nothing there: a copy of
   // the key that no list names is read to learn its hash.
-  return em_ordem(loc, data, [&](const std::string& carimbo) -> std::optional<std::filesystem::path> {
+  return em_ordem(versoes, data, [&](const std::string& carimbo) -> std::optional<std::filesystem::path> {
     if (conteudo_de(loc, carimbo).contains(std::string(chave))) return std::nullopt;
     auto caminho = caminho_versao(loc.repo, carimbo, chave);
     if (caminho == recusada || !e_arquivo(caminho, loc.repo.ctx.sis())) return std::nullopt;
@@ -172,6 +175,27 @@ std::optional<std::filesystem::path> procurar_copia(Localizador& loc, std::strin
     if (!lido || lido->first != sha256) return std::nullopt;
     return caminho;
   });
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> procurar_copia(Localizador& loc, std::string_view chave,
+                                                    std::string_view sha256,
+                                                    std::string_view data,
+                                                    const std::filesystem::path& recusada) {
+  if (auto c = procurar_em(loc, loc.versoes, chave, sha256, data, recusada)) return c;
+  // A backup that started after the caller made a version folder its list
+  // lacks, and may have moved the copy there: folders that appeared since
+  // join the list, and are searched.
+  std::vector<std::string> novas;
+  for (auto& carimbo : listar_versoes(loc.repo.caminho, loc.repo.ctx))
+    if (!std::binary_search(loc.versoes.begin(), loc.versoes.end(), carimbo))
+      novas.push_back(std::move(carimbo));
+  if (novas.empty()) return std::nullopt;
+  const auto n = static_cast<std::ptrdiff_t>(loc.versoes.size());
+  loc.versoes.insert(loc.versoes.end(), novas.begin(), novas.end());
+  std::inplace_merge(loc.versoes.begin(), loc.versoes.begin() + n, loc.versoes.end());
+  return procurar_em(loc, novas, chave, sha256, data, recusada);
 }
 
 }  // namespace cofre

@@ -53,7 +53,7 @@ std::string texto_conteudo(const MapaConteudo& conteudo);
 
 // Lookup state of one restore or restore test on one repository.
 struct Localizador {
-  std::vector<std::string> versoes;          // listar_versoes, ascending
+  std::vector<std::string> versoes;          // listar_versoes, ascending (procurar_copia adds)
   const Repo& repo;                          // borrowed
   MapaEstado estado;                         // ler_estado
   std::map<std::string, MapaConteudo> cache; // content lists read so far
@@ -80,8 +80,10 @@ std::optional<std::filesystem::path> localizar_guardado(Localizador& loc, std::s
 // localizar_guardado's order; then, in the same order, one that no content
 // list names and whose content, read, has that hash. A backup running
 // beside the caller moves copies into its version folder before its change
-// log names them, and one that died never lists them. None when no such
-// copy exists.
+// log names them, and one that died never lists them. When neither finds
+// one, the version folders are listed again: those made since `loc` was
+// (by a backup that started after the caller) join `loc.versoes`, in its
+// order, and are searched the same way. None when no such copy exists.
 std::optional<std::filesystem::path> procurar_copia(Localizador& loc, std::string_view chave,
                                                     std::string_view sha256,
                                                     std::string_view data,

@@ -1,6 +1,7 @@
 // The groups of one restore request, as Lote is for a backup's copies.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -11,7 +12,8 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_set>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,7 +76,6 @@ class LoteRestauro {
  private:
   struct Item {
     std::string chave;
-    Sha256 sha256;  // the date's hash, to look for its copy again
     std::uint64_t tamanho = 0;
     std::optional<std::string> falha;  // found before anything was written
     bool igual = false;
@@ -117,8 +118,11 @@ class LoteRestauro {
   void fechar_grupo();
   void registrar(Item& item);
   bool do_lote(const std::filesystem::path& nome) const;
-  // Whether the request itself wrote the file a name lands on.
-  bool do_pedido(const std::filesystem::path& nome) const;
+  // Whether the plain file at `nome` (its status `st`, the hash of its
+  // content `sha256`) is one the request itself wrote, under a name that
+  // differs only in letter case.
+  bool do_pedido(const std::filesystem::path& nome, const struct stat& st,
+                 std::string_view sha256) const;
   void adicionar(std::unique_ptr<Item> item) { lote_.push_back(std::move(item)); }
 
   const Repo& repo_;
@@ -137,12 +141,26 @@ class LoteRestauro {
   // case (FAT, exFAT) takes Foto.JPG and foto.jpg for one file, so the
   // second must wait until the first is there, and then goes beside it.
   std::set<std::string> nomes_do_lote_, nomes_em_voo_;
-  // Every file the request has written, as a hash of its lower-cased name:
-  // a later name that lands on one of them (on a disk that ignores letter
-  // case) goes beside it, even with replace, which is only about the
-  // user's files that were there before. A hash keeps this small; two
-  // names sharing one only send a file beside instead of over the other.
-  std::unordered_set<std::size_t> escritos_;
+  // A file the request wrote: what tells it from another file that a name
+  // differing only in letter case finds.
+  struct Escrito {
+    dev_t dispositivo = 0;
+    ino_t inode = 0;
+    Sha256 sha256;  // the content written
+  };
+  // Hashes of the lower-cased targets (their part below the base, as
+  // chave_sem_caixa gives it) that two or more keys of the selection share,
+  // ascending; on a disk that ignores letter case they are one file.
+  std::vector<std::size_t> gemeos_;
+  // The file written last under a lower-cased name (its hash), kept only for
+  // those shared names and for files written under a new name (a later name
+  // may be one of those ignoring case): a name that lands on such a file
+  // goes beside it, even with replace, which is only about the user's files
+  // that were there before. It is that file when it has its inode, or its
+  // content (a disk through FUSE may give each spelling its own inode); the
+  // user's file of that name, on a disk that tells case apart, has neither
+  // and is replaced. Names sharing a hash only cost a comparison.
+  std::unordered_map<std::size_t, Escrito> escritos_;
   std::uint64_t bytes_lote_ = 0;
   std::uint64_t feitos_ = 0;
   // Folders whose new entries are not known to be on the disk yet.

@@ -208,6 +208,7 @@ struct RestauroPendente::Dados {
   bool substituir;
   Temporario temp;
   dev_t dispositivo = 0;
+  ino_t inode = 0;
   // The model's rights as the caller saw them (inner none: not a regular
   // file); unset: looked up when the file is written.
   std::optional<std::optional<mode_t>> modo_modelo;
@@ -224,6 +225,8 @@ RestauroPendente::~RestauroPendente() = default;
 
 int RestauroPendente::fd() const { return d_->temp.fd(); }
 dev_t RestauroPendente::dispositivo() const { return d_->dispositivo; }
+ino_t RestauroPendente::inode() const { return d_->inode; }
+const Entrada& RestauroPendente::esperado() const { return d_->esperado; }
 const fs::path& RestauroPendente::destino() const { return d_->destino; }
 void RestauroPendente::usar_modo(std::optional<mode_t> modo) { d_->modo_modelo = modo; }
 void RestauroPendente::descartar() { d_->temp.descartar(); }
@@ -257,6 +260,7 @@ std::expected<void, ErroIo> RestauroPendente::escrever(bool criar_pasta, Ferrame
   struct stat st;
   if (auto r = temp.criar(st); !r) return r;
   d_->dispositivo = st.st_dev;
+  d_->inode = st.st_ino;
   // No access rights are stored: the new file takes those of the user's
   // file it replaces or is written beside (never the set-id bits), from
   // before the first byte, so a private file is never readable by others.

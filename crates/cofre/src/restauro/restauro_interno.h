@@ -73,6 +73,8 @@ class RestauroPendente {
 
   int fd() const;                 // the temporary file while it is open
   dev_t dispositivo() const;      // its file system, once written
+  ino_t inode() const;            // its inode there, once written
+  const Entrada& esperado() const;
   const std::filesystem::path& destino() const;
 
  private:

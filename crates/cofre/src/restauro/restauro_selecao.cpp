@@ -77,6 +77,26 @@ std::expected<std::string, ErroIo> sha256_alvo(Sistema& s, const fs::path& alvo,
   return sha.hex();
 }
 
+// The hash of a path lower-cased: the paths a disk that ignores letter case
+// takes for one.
+std::size_t sem_caixa(const fs::path& caminho) {
+  return std::hash<std::string>{}(minusculas(caminho.native()));
+}
+
+// The same for the part of a key's target below its base (the pieces that
+// juntar_relativo appends), without making the path; `pecas` and `junta`
+// are buffers kept between calls.
+std::size_t chave_sem_caixa(std::string_view chave, std::vector<std::string_view>& pecas,
+                            std::string& junta) {
+  pecas_relativas(chave, pecas);
+  junta.clear();
+  for (std::string_view peca : pecas) {
+    if (!junta.empty()) junta += '/';
+    junta += peca;
+  }
+  return std::hash<std::string>{}(minusculas(junta));
+}
+
 // The first free "stem (restored).ext", "stem (restored 2).ext", ... beside
 // the target. A name taken by anything, a dangling link included, is skipped.
 fs::path nome_livre(Sistema& s, const fs::path& alvo) {
@@ -232,6 +252,19 @@ LoteRestauro::LoteRestauro(const Repo& repo, const Pedido& pedido, const Indice&
     raiz_.emplace();
     for (const auto& c : componentes(fs::path(*pedido.para))) *raiz_ /= c;
   }
+  // Targets of the selection that meet ignoring letter case: of the files
+  // written, only those (and those written under a new name) are kept in
+  // escritos_.
+  std::vector<std::size_t> nomes;
+  if (pedido.itens.empty()) nomes.reserve(indice.arquivos.size());
+  std::vector<std::string_view> pecas;
+  std::string junta;
+  for (const auto& [chave, entrada] : indice.arquivos)
+    if (filtro_selecao(pedido.itens, chave)) nomes.push_back(chave_sem_caixa(chave, pecas, junta));
+  std::ranges::sort(nomes);
+  for (std::size_t i = 1; i < nomes.size(); ++i)
+    if (nomes[i] == nomes[i - 1] && (gemeos_.empty() || gemeos_.back() != nomes[i]))
+      gemeos_.push_back(nomes[i]);
 }
 
 LoteRestauro::~LoteRestauro() = default;
@@ -246,8 +279,13 @@ bool LoteRestauro::do_lote(const fs::path& nome) const {
   return nomes_do_lote_.contains(chave) || nomes_em_voo_.contains(chave);
 }
 
-bool LoteRestauro::do_pedido(const fs::path& nome) const {
-  return escritos_.contains(std::hash<std::string>{}(minusculas(nome.native())));
+bool LoteRestauro::do_pedido(const fs::path& nome, const struct stat& st,
+                             std::string_view sha256) const {
+  if (escritos_.empty()) return false;
+  auto it = escritos_.find(sem_caixa(nome));
+  if (it == escritos_.end()) return false;
+  const Escrito& e = it->second;
+  return (st.st_dev == e.dispositivo && st.st_ino == e.inode) || e.sha256 == sha256;
 }
 
 std::optional<fs::path> LoteRestauro::localizar(const std::string& chave, const Entrada& entrada) {
@@ -263,16 +301,16 @@ std::optional<LoteRestauro::Decisao> LoteRestauro::decidir(Item& item, const fs:
   for (int vez = 0; vez < 2; ++vez) {
     d = Decisao{alvo, false, std::nullopt};
     const bool existe = s_.estado_link(alvo.c_str(), &st) == 0;
-    const bool substituir = pedido_.substituir && !(existe && do_pedido(alvo));
     if (existe && S_ISLNK(st.st_mode)) {
       // A link differs from any file: the restored file goes beside it, or
       // with replace the rename puts it in the link's place. What the link
       // points to is never written, and one into the repository is refused.
+      // The request writes no links: this one is the user's.
       if (guarda_.proibida(alvo)) {
         item.falha = mostrar_erro(ErroCofre::RestaurarDentro{});
         return std::nullopt;
       }
-      if (substituir) d.substituir = true;
+      if (pedido_.substituir) d.substituir = true;
       else d.escrito = nome_livre(s_, alvo);
     } else if (existe) {
       auto atual = sha256_alvo(s_, alvo, st);
@@ -285,7 +323,7 @@ std::optional<LoteRestauro::Decisao> LoteRestauro::decidir(Item& item, const fs:
         return std::nullopt;
       }
       d.modo = st.st_mode;
-      if (substituir) d.substituir = true;
+      if (pedido_.substituir && !do_pedido(alvo, st, *atual)) d.substituir = true;
       else d.escrito = nome_livre(s_, alvo);
     }
     // A free name another file of the group takes: once that one is
@@ -337,7 +375,6 @@ void LoteRestauro::iniciar(const std::string& chave, const Entrada& entrada) {
   }
   auto item = std::make_unique<Item>();
   item->chave = chave;
-  item->sha256 = entrada.sha256;
   item->tamanho = entrada.tamanho;
 
   if (guarda_.proibida(alvo.parent_path())) {
@@ -443,11 +480,20 @@ void LoteRestauro::registrar(Item& it) {
   }
   const fs::path& escrito = it.arquivo->destino();
   pastas_pendentes_.emplace(it.arquivo->dispositivo(), escrito.parent_path());
-  escritos_.insert(std::hash<std::string>{}(minusculas(escrito.native())));
+  const bool renomeado = escrito != alvo_de(it.chave);
+  bool guardar = renomeado;
+  if (!guardar && !gemeos_.empty()) {
+    std::vector<std::string_view> pecas;
+    std::string junta;
+    guardar = std::ranges::binary_search(gemeos_, chave_sem_caixa(it.chave, pecas, junta));
+  }
+  if (guardar)
+    escritos_.insert_or_assign(sem_caixa(escrito),
+                               Escrito{it.arquivo->dispositivo(), it.arquivo->inode(),
+                                       it.arquivo->esperado().sha256});
   ++r_.restaurados;
   r_.bytes += it.tamanho;
-  if (escrito != alvo_de(it.chave))
-    r_.renomeados.push_back(nucleo::utf8_substituir(escrito.string()));
+  if (renomeado) r_.renomeados.push_back(nucleo::utf8_substituir(escrito.string()));
 }
 
 void LoteRestauro::pousar() {
