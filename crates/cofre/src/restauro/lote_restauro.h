@@ -148,9 +148,9 @@ class LoteRestauro {
     ino_t inode = 0;
     Sha256 sha256;  // the content written
   };
-  // Hashes of the lower-cased targets (their part below the base, as
-  // chave_sem_caixa gives it) that two or more keys of the selection share,
-  // ascending; on a disk that ignores letter case they are one file.
+  // Hashes of the lower-cased targets that two or more keys of the
+  // selection share, ascending; on a disk that ignores letter case they are
+  // one file.
   std::vector<std::size_t> gemeos_;
   // The file written last under a lower-cased name (its hash), kept only for
   // those shared names and for files written under a new name (a later name

@@ -83,20 +83,6 @@ std::size_t sem_caixa(const fs::path& caminho) {
   return std::hash<std::string>{}(minusculas(caminho.native()));
 }
 
-// The same for the part of a key's target below its base (the pieces that
-// juntar_relativo appends), without making the path; `pecas` and `junta`
-// are buffers kept between calls.
-std::size_t chave_sem_caixa(std::string_view chave, std::vector<std::string_view>& pecas,
-                            std::string& junta) {
-  pecas_relativas(chave, pecas);
-  junta.clear();
-  for (std::string_view peca : pecas) {
-    if (!junta.empty()) junta += '/';
-    junta += peca;
-  }
-  return std::hash<std::string>{}(minusculas(junta));
-}
-
 // The first free "stem (restored).ext", "stem (restored 2).ext", ... beside
 // the target. A name taken by anything, a dangling link included, is skipped.
 fs::path nome_livre(Sistema& s, const fs::path& alvo) {
@@ -257,10 +243,8 @@ LoteRestauro::LoteRestauro(const Repo& repo, const Pedido& pedido, const Indice&
   // escritos_.
   std::vector<std::size_t> nomes;
   if (pedido.itens.empty()) nomes.reserve(indice.arquivos.size());
-  std::vector<std::string_view> pecas;
-  std::string junta;
   for (const auto& [chave, entrada] : indice.arquivos)
-    if (filtro_selecao(pedido.itens, chave)) nomes.push_back(chave_sem_caixa(chave, pecas, junta));
+    if (filtro_selecao(pedido.itens, chave)) nomes.push_back(sem_caixa(alvo_de(chave)));
   std::ranges::sort(nomes);
   for (std::size_t i = 1; i < nomes.size(); ++i)
     if (nomes[i] == nomes[i - 1] && (gemeos_.empty() || gemeos_.back() != nomes[i]))
@@ -481,16 +465,10 @@ void LoteRestauro::registrar(Item& it) {
   const fs::path& escrito = it.arquivo->destino();
   pastas_pendentes_.emplace(it.arquivo->dispositivo(), escrito.parent_path());
   const bool renomeado = escrito != alvo_de(it.chave);
-  bool guardar = renomeado;
-  if (!guardar && !gemeos_.empty()) {
-    std::vector<std::string_view> pecas;
-    std::string junta;
-    guardar = std::ranges::binary_search(gemeos_, chave_sem_caixa(it.chave, pecas, junta));
-  }
-  if (guardar)
-    escritos_.insert_or_assign(sem_caixa(escrito),
-                               Escrito{it.arquivo->dispositivo(), it.arquivo->inode(),
-                                       it.arquivo->esperado().sha256});
+  const std::size_t nome = sem_caixa(escrito);
+  if (renomeado || std::ranges::binary_search(gemeos_, nome))
+    escritos_.insert_or_assign(nome, Escrito{it.arquivo->dispositivo(), it.arquivo->inode(),
+                                             it.arquivo->esperado().sha256});
   ++r_.restaurados;
   r_.bytes += it.tamanho;
   if (renomeado) r_.renomeados.push_back(nucleo::utf8_substituir(escrito.string()));
