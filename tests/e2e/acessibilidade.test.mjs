@@ -9,7 +9,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { apagarMundo, criarMundo, iniciarApp } from './lib/app.mjs';
-import { ESPERA, achar, clicar, escrever } from './lib/pagina.mjs';
+import { ESPERA, achar, clicar, escrever, escreverConfiguracao, planoDeTeste } from './lib/pagina.mjs';
 
 const exigir = createRequire(import.meta.url);
 const AXE = fs.readFileSync(exigir.resolve('axe-core/axe.min.js'), 'utf8');
@@ -26,21 +26,13 @@ function preparar(mundo) {
     'mais uma pasta no meio do caminho', 'e ainda outra pasta para passar da largura', 'Copias do escritorio');
   for (let i = 1; i <= 4; i += 1) escrever(path.join(origem, `contrato-${i}.txt`), `contrato ${i}\n`.repeat(100 * i));
   fs.mkdirSync(destino, { recursive: true });
-  const base = {
-    excluir: [], agenda: { tipo: 'manual' }, retencao_dias: 30, teste_automatico: false, criado: '2026-01-05T10:00:00+00:00',
-  };
-  const planos = [
-    {
-      ...base, id: 'plano-1', nome: 'Documentos do escritório', origens: [origem], criptografado: false,
+  escreverConfiguracao(mundo, [
+    planoDeTeste({
+      origem, destino, nome: 'Documentos do escritório',
       destinos: [{ tipo: 'disco', caminho: destino, rotulo: '' }, { tipo: 'disco', caminho: AUSENTE, rotulo: '' }],
-    },
-    {
-      ...base, id: 'plano-2', nome: 'Cofre', origens: [origem], criptografado: true,
-      destinos: [{ tipo: 'disco', caminho: destino, rotulo: 'Disco de cópias' }],
-    },
-  ];
-  escrever(path.join(mundo.config, 'config.json'),
-    JSON.stringify({ formato: 1, computador: 'e2e', planos, idioma: '' }, null, 2));
+    }),
+    planoDeTeste({ origem, destino, rotulo: 'Disco de cópias', id: 'plano-2', nome: 'Cofre', criptografado: true }),
+  ]);
   return { origem, destino };
 }
 

@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { iniciarApp, criarMundo, apagarMundo } from './lib/app.mjs';
 import { focado, percorrer, teclar } from './lib/foco.mjs';
-import { achar, clicar } from './lib/pagina.mjs';
+import { achar, clicar, escreverConfiguracao, planoDeTeste } from './lib/pagina.mjs';
 
 const ESPERA = 30000;
 
@@ -20,16 +20,9 @@ function escreverPlanos(mundo) {
     const destino = path.join(mundo.raiz, `destino-${i}`);
     fs.mkdirSync(origem, { recursive: true });
     fs.mkdirSync(destino, { recursive: true });
-    return {
-      id: `plano-${i}`, nome, origens: [origem], excluir: [],
-      destinos: [{ tipo: 'disco', caminho: destino, rotulo: '' }],
-      agenda: { tipo: 'manual' }, retencao_dias: 30, criptografado: false, teste_automatico: true,
-      criado: '2026-01-05T10:00:00+00:00',
-    };
+    return planoDeTeste({ origem, destino, id: `plano-${i}`, nome, teste_automatico: true });
   });
-  fs.mkdirSync(mundo.config, { recursive: true });
-  fs.writeFileSync(path.join(mundo.config, 'config.json'),
-    JSON.stringify({ formato: 1, computador: 'e2e', planos, idioma: '' }, null, 2));
+  escreverConfiguracao(mundo, planos);
 }
 
 let app;

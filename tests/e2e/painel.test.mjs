@@ -8,6 +8,7 @@ import { fileURLToPath } from 'node:url';
 import { test } from 'node:test';
 import { By, until } from 'selenium-webdriver';
 import { iniciarApp, criarMundo, apagarMundo, ARTEFATOS } from './lib/app.mjs';
+import { escreverConfiguracao, planoDeTeste } from './lib/pagina.mjs';
 
 const ESPERA = 30000;
 const aqui = path.dirname(fileURLToPath(import.meta.url));
@@ -31,22 +32,10 @@ function escreverConfig(mundo, plano = {}) {
     fs.writeFileSync(path.join(origem, 'Contratos', `contrato-${i}.txt`), `contrato ${i}\n`.repeat(200 * i));
   }
   fs.writeFileSync(path.join(origem, 'notas.txt'), 'notas\n');
-  const p = {
-    id: 'plano-1',
-    nome: 'Documentos do escritório',
-    origens: [origem],
-    excluir: [],
-    destinos: [{ tipo: 'disco', caminho: destino, rotulo: 'Disco de teste' }],
-    agenda: { tipo: 'manual' },
-    retencao_dias: 30,
-    criptografado: false,
-    teste_automatico: true,
-    criado: '2026-01-05T10:00:00+00:00',
-    ...plano,
-  };
-  const config = { formato: 1, computador: 'e2e', planos: [p], idioma: '' };
-  fs.mkdirSync(mundo.config, { recursive: true });
-  fs.writeFileSync(path.join(mundo.config, 'config.json'), JSON.stringify(config, null, 2));
+  const p = planoDeTeste({
+    origem, destino, rotulo: 'Disco de teste', nome: 'Documentos do escritório', teste_automatico: true, ...plano,
+  });
+  escreverConfiguracao(mundo, [p]);
   return { plano: p, origem, destino };
 }
 

@@ -8,7 +8,7 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { By } from 'selenium-webdriver';
 import { iniciarApp, criarMundo, apagarMundo } from './lib/app.mjs';
-import { achar, clicar, escrever } from './lib/pagina.mjs';
+import { achar, clicar, escrever, escreverConfiguracao, planoDeTeste } from './lib/pagina.mjs';
 
 const ESPERA = 60_000;
 const SENHA = 'uma senha longa de teste';
@@ -61,14 +61,8 @@ test('restore screen: a forgotten key, dates of one minute, the restore button o
     escrever(path.join(origem, 'relatorios', `relatorio-${String(i).padStart(3, '0')}.txt`), `relatório ${i}\n`);
   }
   fs.mkdirSync(destino, { recursive: true });
-  const plano = {
-    id: 'plano-1', nome: 'Relatórios', origens: [origem], excluir: [],
-    destinos: [{ tipo: 'disco', caminho: destino, rotulo: 'Disco de teste' }],
-    agenda: { tipo: 'manual' }, retencao_dias: 30, criptografado: true, teste_automatico: false,
-    criado: '2026-01-05T10:00:00+00:00',
-  };
-  fs.writeFileSync(path.join(mundo.config, 'config.json'),
-    JSON.stringify({ formato: 1, computador: 'e2e', planos: [plano], idioma: '' }, null, 2));
+  const plano = planoDeTeste({ origem, destino, rotulo: 'Disco de teste', nome: 'Relatórios', criptografado: true });
+  escreverConfiguracao(mundo, [plano]);
   const app = await iniciarApp({ mundo });
   try {
     await app.driver.wait(() => script(app, "return !!document.querySelector('.tb-idioma select')"), ESPERA);

@@ -12,7 +12,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { By, Key } from 'selenium-webdriver';
 import { apagarMundo, criarMundo, iniciarApp } from './lib/app.mjs';
-import { ESPERA, achar, clicar, escrever } from './lib/pagina.mjs';
+import { ESPERA, achar, clicar, escrever, escreverConfiguracao, planoDeTeste } from './lib/pagina.mjs';
 import { teclar } from './lib/foco.mjs';
 
 const [LARGURA, ALTURA] = (process.env.TAVORI_E2E_TELA || '800x600').split('x').map(Number);
@@ -34,12 +34,7 @@ function preparar(mundo) {
   }
   escrever(path.join(origem, 'Fotos', 'tam1024x560', 'IMG_1920x1080.jpg'), 'jpg\n');
   fs.mkdirSync(destino, { recursive: true });
-  const plano = {
-    id: 'plano-1', nome: 'Documentos da empresa', origens: [origem], excluir: [],
-    destinos: [{ tipo: 'disco', caminho: destino, rotulo: '' }],
-    agenda: { tipo: 'manual' }, retencao_dias: 30, criptografado: false, teste_automatico: false,
-    criado: '2026-01-05T10:00:00+00:00',
-  };
+  const plano = planoDeTeste({ origem, destino, nome: 'Documentos da empresa' });
   return { origem, plano };
 }
 
@@ -122,8 +117,7 @@ test(`every screen reflows to ${NOME_TELA} in light, dark and Arabic`, async () 
 
   const { origem, plano } = preparar(mundo);
   partesOrigem = origem.split('/').filter(Boolean);
-  escrever(path.join(mundo.config, 'config.json'),
-    JSON.stringify({ formato: 1, computador: 'e2e', planos: [plano], idioma: '' }, null, 2));
+  escreverConfiguracao(mundo, [plano]);
   const [r] = await app.invoke('fazer_backup', { id: plano.id });
   assert.equal(r.ok, true, r.mensagem);
   await clicar(app, '[data-nav="painel"]');

@@ -11,6 +11,26 @@ export function escrever(arquivo, conteudo) {
   fs.writeFileSync(arquivo, conteudo);
 }
 
+/**
+ * A plan as the tests write it into the configuration: run by hand, one
+ * source folder, one destination folder; `campos` sets the rest.
+ */
+export function planoDeTeste({ origem, destino, rotulo = '', ...campos }) {
+  return {
+    id: 'plano-1', nome: 'Plano de teste', origens: [origem], excluir: [],
+    destinos: [{ tipo: 'disco', caminho: destino, rotulo }],
+    agenda: { tipo: 'manual' }, retencao_dias: 30, criptografado: false, teste_automatico: false,
+    criado: '2026-01-05T10:00:00+00:00',
+    ...campos,
+  };
+}
+
+/** Writes the configuration holding `planos`. */
+export function escreverConfiguracao(mundo, planos) {
+  escrever(path.join(mundo.config, 'config.json'),
+    JSON.stringify({ formato: 1, computador: 'e2e', planos, idioma: '' }, null, 2));
+}
+
 /** The first element matching `css` whose text contains `texto`, waiting for it. */
 export async function achar(app, css, texto = '') {
   const d = app.driver;
