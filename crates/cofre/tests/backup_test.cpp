@@ -20,6 +20,7 @@
 #include "backup_util.h"
 #include "util/chave.h"
 #include "cofre/config.h"
+#include "cofre/descritor.h"
 #include "formatos/container.h"
 #include "cofre/estado.h"
 #include "cofre/historico.h"
@@ -1311,6 +1312,92 @@ TEST(ExecutarBackupDestino, RegistroDeOutroEstadoFicaDeLadoEViraProblema) {
   EXPECT_EQ(r3[0].resultado->copiados, 0u);
 }
 
+// A plan of N files, in one group, backed up at em(14, 10) and then every one
+// changed: the next backup moves each copy out of atual.
+struct GrupoMudado {
+  static constexpr int N = 120;
+  static_assert(N <= ARQUIVOS_LOTE);
+  static std::string nome(int i) {
+    return "d" + std::to_string(i / 100) + "/f" + std::to_string(i);
+  }
+  Cenario c;
+  std::string carimbo;  // the first date's run
+
+  void preparar() {
+    for (int i = 0; i < N; ++i) c.escrever(nome(i), "primeira " + std::to_string(i));
+    auto r1 = c.rodar(em(14, 10));
+    ASSERT_TRUE(r1[0].ok) << r1[0].mensagem;
+    carimbo = r1[0].resultado->carimbo;
+    for (int i = 0; i < N; ++i) c.escrever(nome(i), "segunda, mais longa " + std::to_string(i));
+  }
+};
+
+// Another process's backup of the second date, stopped before the call `pausa`
+// matches until told to go on. It exits 0 only if it stopped there, ended well
+// and copied every file. With `esperar_sinal` it starts only once told to.
+// Dropping this object closes its ends of the pipes, which lets that process
+// go on, whatever happens here.
+class BackupPausado {
+ public:
+  void iniciar(GrupoMudado& g, teste::Regra pausa, bool esperar_sinal = false) {
+    int comeca[2] = {-1, -1}, parou[2], segue[2];
+    if (esperar_sinal) {
+      ASSERT_EQ(::pipe(comeca), 0);
+    }
+    ASSERT_EQ(::pipe(parou), 0);
+    ASSERT_EQ(::pipe(segue), 0);
+    filho_ = ::fork();
+    ASSERT_GE(filho_, 0);
+    if (filho_ == 0) {
+      if (esperar_sinal) ::close(comeca[1]);
+      ::close(parou[0]);
+      ::close(segue[1]);
+      char b = 0;
+      if (esperar_sinal && ::read(comeca[0], &b, 1) != 1) ::_exit(4);  // never told to start
+      bool esperou = false;
+      pausa.antes = [&](const std::string&) {
+        esperou = true;
+        char b = 1;
+        (void)!::write(parou[1], &b, 1);
+        (void)!::read(segue[0], &b, 1);
+      };
+      g.c.sistema.armar(std::move(pausa));
+      auto r = g.c.rodar(em(15, 10));
+      ::_exit(esperou && r[0].ok && r[0].resultado->copiados == GrupoMudado::N ? 0 : 3);
+    }
+    if (esperar_sinal) {
+      ::close(comeca[0]);
+      comeca_ = Descritor(sistema_real(), comeca[1]);
+    }
+    ::close(parou[1]);
+    ::close(segue[0]);
+    parou_ = Descritor(sistema_real(), parou[0]);
+    segue_ = Descritor(sistema_real(), segue[1]);
+  }
+  bool comecar() { return escrever(comeca_); }
+  // A run never told to start then ends.
+  void sem_comecar() { comeca_.fechar(); }
+  bool esperar_parada() {
+    char b = 0;
+    return ::read(parou_.get(), &b, 1) == 1;
+  }
+  bool seguir() { return escrever(segue_); }
+  // Whether it exited 0.
+  bool terminar() {
+    int status = 0;
+    return ::waitpid(filho_, &status, 0) == filho_ && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  static bool escrever(const Descritor& fd) {
+    char b = 1;
+    return ::write(fd.get(), &b, 1) == 1;
+  }
+  pid_t filho_ = -1;
+  Descritor comeca_, parou_, segue_;
+};
+
 // A restore and a restore test started while another process backs up the
 // same plan go on: that run's lock is held and its marker is there. The
 // copies it moved out of atual are named by its change log a group late, or
@@ -1323,7 +1410,7 @@ TEST(ExecutarBackupDestino, RegistroDeOutroEstadoFicaDeLadoEViraProblema) {
 TEST(ExecutarPlano, RestauroETesteAoLadoDeUmBackupDeOutroProcesso) {
   struct Caso {
     const char* nome;
-    teste::Regra pausa;  // its `antes` is set below
+    teste::Regra pausa;  // its `antes` is set by BackupPausado
     bool registro;       // the run's change log is there by then
   };
   const Caso casos[] = {
@@ -1340,55 +1427,26 @@ TEST(ExecutarPlano, RestauroETesteAoLadoDeUmBackupDeOutroProcesso) {
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
-    Cenario c;
-    constexpr int N = 120;
-    static_assert(N <= ARQUIVOS_LOTE);
-    auto nome = [](int i) { return "d" + std::to_string(i / 100) + "/f" + std::to_string(i); };
-    for (int i = 0; i < N; ++i) c.escrever(nome(i), "primeira " + std::to_string(i));
-    auto r1 = c.rodar(em(14, 10));
-    ASSERT_TRUE(r1[0].ok) << r1[0].mensagem;
-    for (int i = 0; i < N; ++i) c.escrever(nome(i), "segunda, mais longa " + std::to_string(i));
+    GrupoMudado datas;
+    ASSERT_NO_FATAL_FAILURE(datas.preparar());
+    Cenario& c = datas.c;
+    constexpr int N = GrupoMudado::N;
 
-    int parou[2], segue[2];
-    ASSERT_EQ(::pipe(parou), 0);
-    ASSERT_EQ(::pipe(segue), 0);
-    pid_t filho = ::fork();
-    ASSERT_GE(filho, 0);
-    if (filho == 0) {
-      ::close(parou[0]);
-      ::close(segue[1]);
-      bool esperou = false;
-      teste::Regra pausa = caso.pausa;
-      pausa.antes = [&](const std::string&) {
-        esperou = true;
-        char b = 1;
-        (void)!::write(parou[1], &b, 1);
-        (void)!::read(segue[0], &b, 1);
-      };
-      c.sistema.armar(std::move(pausa));
-      auto r = c.rodar(em(15, 10));
-      ::_exit(esperou && r[0].ok && r[0].resultado->copiados == N ? 0 : 3);
-    }
-    ::close(parou[1]);
-    ::close(segue[0]);
-    struct Fechar {
-      int fd;
-      ~Fechar() { ::close(fd); }  // lets the other process go on, whatever happens here
-    } liberar{segue[1]}, ler_parou{parou[0]};
-    char b = 0;
-    ASSERT_EQ(::read(parou[0], &b, 1), 1) << "the backup ended before its stop";
+    BackupPausado outro;
+    ASSERT_NO_FATAL_FAILURE(outro.iniciar(datas, caso.pausa));
+    ASSERT_TRUE(outro.esperar_parada()) << "the backup ended before its stop";
     ASSERT_TRUE(marcador_existe(c.repo(), ctx_real()));
     ASSERT_EQ(fs::exists(c.repo() / NOME_REGISTRO), caso.registro);
     ASSERT_FALSE(travar_repo(c.repo(), ctx_real()).has_value());
     const auto antes = arvore(c.repo());
 
-    Pedido p{"p1", 0, r1[0].resultado->carimbo, {}, (*c.pasta / "volta").string(), false};
+    Pedido p{"p1", 0, datas.carimbo, {}, (*c.pasta / "volta").string(), false};
     auto restauro = restaurar_selecao(c.aberto(), p, c.diario, {}, c.cancelar);
     ASSERT_TRUE(restauro.has_value()) << mostrar_erro(restauro.error());
     EXPECT_EQ(restauro->falhas, std::vector<Problema>{});
     EXPECT_EQ(restauro->restaurados, static_cast<std::uint64_t>(N));
     for (int i : {0, 10, 50, N - 1})
-      EXPECT_EQ(ler_arquivo(juntar_relativo(*c.pasta / "volta", c.chave(nome(i)))),
+      EXPECT_EQ(ler_arquivo(juntar_relativo(*c.pasta / "volta", c.chave(GrupoMudado::nome(i)))),
                 "primeira " + std::to_string(i));
     // The sample: the largest file, then the first 29 in key order (d0/f0,
     // d0/f1, d0/f10, ..., d0/f34), all placed before d0/f50.
@@ -1404,11 +1462,8 @@ TEST(ExecutarPlano, RestauroETesteAoLadoDeUmBackupDeOutroProcesso) {
     EXPECT_EQ(teste[0].desfecho->conferidos, 30u);
     EXPECT_EQ(arvore(c.repo()), antes);
 
-    b = 1;
-    ASSERT_EQ(::write(segue[1], &b, 1), 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(filho, &status, 0), filho);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(outro.seguir());
+    EXPECT_TRUE(outro.terminar());
     EXPECT_FALSE(marcador_existe(c.repo(), ctx_real()));
     confere_todas_as_datas(c.aberto());
   }
@@ -1425,7 +1480,7 @@ TEST(ExecutarPlano, RestauroETesteQueComecamAntesDeUmBackupDeOutroProcesso) {
   struct Caso {
     const char* nome;
     bool teste;          // the restore test, else a restore
-    teste::Regra pausa;  // where the backup stops; its `antes` is set below
+    teste::Regra pausa;  // where the backup stops; its `antes` is set by BackupPausado
   };
   // The group's flush: the date's copies are in the new version folder, atual
   // lacks them, no list names them. Placing the group: the copies before
@@ -1440,50 +1495,13 @@ TEST(ExecutarPlano, RestauroETesteQueComecamAntesDeUmBackupDeOutroProcesso) {
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);
-    Cenario c;
-    constexpr int N = 120;
-    static_assert(N <= ARQUIVOS_LOTE);
-    auto nome = [](int i) { return "d" + std::to_string(i / 100) + "/f" + std::to_string(i); };
-    for (int i = 0; i < N; ++i) c.escrever(nome(i), "primeira " + std::to_string(i));
-    auto r1 = c.rodar(em(14, 10));
-    ASSERT_TRUE(r1[0].ok) << r1[0].mensagem;
-    for (int i = 0; i < N; ++i) c.escrever(nome(i), "segunda, mais longa " + std::to_string(i));
+    GrupoMudado datas;
+    ASSERT_NO_FATAL_FAILURE(datas.preparar());
+    Cenario& c = datas.c;
+    constexpr int N = GrupoMudado::N;
 
-    int comeca[2], parou[2], segue[2];
-    ASSERT_EQ(::pipe(comeca), 0);
-    ASSERT_EQ(::pipe(parou), 0);
-    ASSERT_EQ(::pipe(segue), 0);
-    pid_t filho = ::fork();
-    ASSERT_GE(filho, 0);
-    if (filho == 0) {
-      ::close(comeca[1]);
-      ::close(parou[0]);
-      ::close(segue[1]);
-      char b = 0;
-      if (::read(comeca[0], &b, 1) != 1) ::_exit(4);  // the reader never got to its copies
-      bool esperou = false;
-      teste::Regra pausa = caso.pausa;
-      pausa.antes = [&](const std::string&) {
-        esperou = true;
-        char b = 1;
-        (void)!::write(parou[1], &b, 1);
-        (void)!::read(segue[0], &b, 1);
-      };
-      c.sistema.armar(std::move(pausa));
-      auto r = c.rodar(em(15, 10));
-      ::_exit(esperou && r[0].ok && r[0].resultado->copiados == N ? 0 : 3);
-    }
-    ::close(comeca[0]);
-    ::close(parou[1]);
-    ::close(segue[0]);
-    struct Fechar {
-      int fd;
-      void agora() {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-      }
-      ~Fechar() { agora(); }  // lets the other process go on, whatever happens here
-    } liberar{segue[1]}, iniciar{comeca[1]}, ler_parou{parou[0]};
+    BackupPausado outro;
+    ASSERT_NO_FATAL_FAILURE(outro.iniciar(datas, caso.pausa, true));
 
     // The reader's first stored copy: the backup starts, and the copy is
     // opened once it has stopped.
@@ -1491,8 +1509,7 @@ TEST(ExecutarPlano, RestauroETesteQueComecamAntesDeUmBackupDeOutroProcesso) {
     std::map<std::string, std::string> antes;
     c.sistema.armar({teste::Chamada::Abrir, "*/atual/*", 0, 0, 1, false, false,
                      [&](const std::string&) {
-                       char b = 1;
-                       if (::write(comeca[1], &b, 1) != 1 || ::read(parou[0], &b, 1) != 1) return;
+                       if (!outro.comecar() || !outro.esperar_parada()) return;
                        parado = true;
                        antes = arvore(c.repo());
                      }});
@@ -1512,26 +1529,23 @@ TEST(ExecutarPlano, RestauroETesteQueComecamAntesDeUmBackupDeOutroProcesso) {
     } else {
       auto aberto = abrir_repo(c.repo(), Acesso{Acesso::Nenhum{}}, c.sistema.ctx());
       ASSERT_TRUE(aberto.has_value());
-      Pedido p{"p1", 0, r1[0].resultado->carimbo, {}, (*c.pasta / "volta").string(), false};
+      Pedido p{"p1", 0, datas.carimbo, {}, (*c.pasta / "volta").string(), false};
       auto restauro = restaurar_selecao(*aberto, p, c.diario, {}, c.cancelar);
       ASSERT_TRUE(parado) << "the backup ended before its stop";
       ASSERT_TRUE(restauro.has_value()) << mostrar_erro(restauro.error());
       EXPECT_EQ(restauro->falhas, std::vector<Problema>{});
       EXPECT_EQ(restauro->restaurados, static_cast<std::uint64_t>(N));
       for (int i = 0; i < N; ++i)
-        EXPECT_EQ(ler_arquivo(juntar_relativo(*c.pasta / "volta", c.chave(nome(i)))),
+        EXPECT_EQ(ler_arquivo(juntar_relativo(*c.pasta / "volta", c.chave(GrupoMudado::nome(i)))),
                   "primeira " + std::to_string(i));
     }
     c.sistema.desarmar();
     // The reader wrote nothing to the repository.
     EXPECT_EQ(arvore(c.repo()), antes);
 
-    iniciar.agora();
-    char b = 1;
-    ASSERT_EQ(::write(segue[1], &b, 1), 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(filho, &status, 0), filho);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    outro.sem_comecar();
+    ASSERT_TRUE(outro.seguir());
+    EXPECT_TRUE(outro.terminar());
     EXPECT_FALSE(marcador_existe(c.repo(), ctx_real()));
     confere_todas_as_datas(c.aberto());
   }
