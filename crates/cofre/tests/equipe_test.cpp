@@ -14,6 +14,7 @@
 #include <new>
 #include <numeric>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -207,6 +208,25 @@ TEST(Equipe, TarefaQueLancaChegaAQuemEspera) {
       EXPECT_EQ(feitas.load(), espera_antes_do_fim ? 25 : 20);
     }
   }
+}
+
+// An owner whose destructor waits for its share, gone through while another
+// exception goes up: the task's exception does not end the process there,
+// and the next wait still gets it.
+TEST(Equipe, EsperaNumDestrutorDuranteOutraExcecao) {
+  struct Dono {
+    Equipe& e;
+    ~Dono() { e.esperar(); }
+  };
+  Equipe e(sistema_real(), 2);
+  EXPECT_THROW(
+      {
+        Dono d{e};
+        e.enviar([](unsigned) { throw std::bad_alloc(); });
+        throw std::runtime_error("outra");
+      },
+      std::runtime_error);
+  EXPECT_THROW(e.esperar(), std::bad_alloc);
 }
 
 TEST(Threads, TarefaQueEsperaOutraNaoTrava) {

@@ -1,6 +1,7 @@
 #include "util/equipe.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace cofre {
@@ -97,6 +98,9 @@ void Equipe::aguardar() {
 
 void Equipe::esperar() {
   aguardar();
+  // Called from a destructor while another exception goes up, a second one
+  // would end the process: the task's waits for a later call.
+  if (std::uncaught_exceptions() > 0) return;
   std::exception_ptr falha;
   {
     std::lock_guard trava(estado_->m);

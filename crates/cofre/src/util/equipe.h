@@ -41,7 +41,8 @@ class Equipe {
   void enviar(Tarefa tarefa, bool primeiro = false);
   // Returns once every task sent has run. When a task threw since the last
   // call, rethrows the first such exception here, on the waiting thread
-  // (the other tasks still ran).
+  // (the other tasks still ran); not while another exception is being
+  // thrown (a wait in a destructor then), which keeps it for a later call.
   void esperar();
 
  private:
