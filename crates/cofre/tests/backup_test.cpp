@@ -557,6 +557,66 @@ TEST(ExecutarPlano, RelogioMuitoAdiantadoNaoApagaAsDatasReais) {
   j.confere_restauros();
 }
 
+// Runs 10 days ago, 5 days ago and now, one under a clock 400 days ahead,
+// one with the true clock a minute after "now", a second one 400 days ahead
+// and a last one with the true clock. By the plan's history the run a
+// minute after "now" came after the first far run, so the second far run
+// never counts from the first far date: no real date goes, with a period of
+// 30 days or of one day, and every date left restores. An entry of another
+// destination of the plan, far ahead, written between the two far runs,
+// changes nothing.
+TEST(ExecutarPlano, SegundaRodadaAdiantadaNaoApagaAsDatasReais) {
+  using Passos = std::vector<std::set<int>>;  // per run, the runs whose dates are left
+  struct Caso {
+    std::uint32_t dias;
+    Passos indices, versoes;
+  };
+  const Caso casos[] = {
+      {30,
+       {{0}, {0, 1}, {0, 1, 2}, {0, 1, 2, 3}, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4, 5},
+        {0, 1, 2, 3, 4, 5, 6}},
+       {{}, {1}, {1, 2}, {1, 2, 3}, {1, 2, 3, 4}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5, 6}}},
+      // Each real run ages the dates from the newest one before it (a day
+      // or more back): the oldest go; the first far run takes the date 5
+      // days back, as the run of "now" would have; nothing else real goes.
+      {1,
+       {{0}, {0, 1}, {1, 2}, {2, 3}, {2, 3, 4}, {2, 3, 4, 5}, {2, 3, 4, 5, 6}},
+       {{}, {1}, {1, 2}, {2, 3}, {2, 3, 4}, {2, 3, 4, 5}, {2, 3, 4, 5, 6}}},
+  };
+  for (const auto& caso : casos) {
+    for (const bool outro_destino : {false, true}) {
+      SCOPED_TRACE(std::to_string(caso.dias) + (outro_destino ? " dias, outro destino" : " dias"));
+      Jornada j;
+      j.c.fuso.emplace("America/Sao_Paulo", j.c.sistema);
+      const Instante t = j.c.fuso->local("2026-04-20T10-00-00");
+      const Instante quando[] = {t - days(10), t - days(5), t, t + days(400) + seconds(1),
+                                 t + minutes(1), t + days(400) + minutes(2), t + minutes(3)};
+      std::vector<std::string> carimbos;
+      for (std::size_t i = 0; i < std::size(quando); ++i) {
+        SCOPED_TRACE(i);
+        if (outro_destino && i == 5) {
+          Execucao e;
+          e.destino = (*j.c.pasta / "outro").string();
+          e.inicio = rfc3339_local(quando[i] - seconds(30), j.c.sistema);
+          e.fim = rfc3339_local(quando[i] - seconds(20), j.c.sistema);
+          e.ok = true;
+          ASSERT_TRUE(anexar_historico(j.c.plano.id, e, j.c.ctx()));
+        }
+        carimbos.push_back(j.rodar(quando[i], "conteudo " + std::to_string(i), caso.dias));
+        ASSERT_EQ(carimbos.back(), j.c.fuso->carimbo(quando[i]));
+        auto nomes = [&](const std::set<int>& passos) {
+          std::set<std::string> r;
+          for (int p : passos) r.insert(carimbos[static_cast<std::size_t>(p)]);
+          return r;
+        };
+        EXPECT_EQ(nomes_em(j.c.repo() / "indices", ".json.gz"), nomes(caso.indices[i]));
+        EXPECT_EQ(nomes_em(j.c.repo() / "versoes"), nomes(caso.versoes[i]));
+        j.confere_restauros();
+      }
+    }
+  }
+}
+
 // The clock goes back (set back, the repeated hour when daylight-saving
 // time ends, a zone further west, back onto a second already used): each
 // run keeps its true local stamp, and the last run, with a period of one
@@ -600,7 +660,13 @@ TEST(ExecutarPlano, RelogioQueVoltaNaoPerdeVersoes) {
     for (std::size_t i = 0; i < caso.passos.size(); ++i) {
       const bool ultimo = i + 1 == caso.passos.size();
       j.c.fuso.emplace(caso.passos[i].zona, j.c.sistema);
-      if (ultimo) antes = listar_indices(j.c.repo(), ctx_real()).size();
+      if (ultimo) {
+        // A run with the true clock half a day before the last one: the date
+        // of the run that went back is aged from a run made after it, never
+        // from the later stamp of the run made before it.
+        j.rodar(caso.passos[i].quando - hours(12), "antes da ultima");
+        antes = listar_indices(j.c.repo(), ctx_real()).size();
+      }
       carimbos.push_back(
           j.rodar(caso.passos[i].quando, "conteudo " + std::to_string(i), ultimo ? 1 : 3650));
       EXPECT_EQ(carimbos.back().substr(0, 19), j.c.fuso->carimbo(caso.passos[i].quando));

@@ -11,8 +11,11 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <numeric>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -174,6 +177,56 @@ TEST(Equipe, SemThreadsRodaNoChamador) {
     });
   EXPECT_EQ(feitas, 5);  // each ran before enviar returned
   e.esperar();
+}
+
+// A task that throws (out of memory) with the share's threads and with none
+// (run by the caller): the other tasks still run, the first exception
+// reaches the waiter, once for both, the share takes tasks afterwards, and its end
+// neither hangs nor ends the process, with or without a wait first.
+TEST(Equipe, TarefaQueLancaChegaAQuemEspera) {
+  for (const bool com_threads : {true, false}) {
+    for (const bool espera_antes_do_fim : {true, false}) {
+      SCOPED_TRACE(std::string(com_threads ? "com threads" : "sem threads") +
+                   (espera_antes_do_fim ? ", espera" : ", so o fim"));
+      SistemaContado s;
+      s.recusar = !com_threads;
+      std::atomic<int> feitas{0};
+      {
+        Equipe e(s, 2);
+        e.enviar([](unsigned) { throw std::bad_alloc(); });
+        e.enviar([](unsigned) { throw std::bad_alloc(); });
+        for (int i = 0; i < 20; ++i) e.enviar([&](unsigned) { ++feitas; });
+        if (espera_antes_do_fim) {
+          EXPECT_THROW(e.esperar(), std::bad_alloc);
+          EXPECT_EQ(feitas.load(), 20);
+          EXPECT_NO_THROW(e.esperar());
+          for (int i = 0; i < 5; ++i) e.enviar([&](unsigned) { ++feitas; });
+          EXPECT_NO_THROW(e.esperar());
+          EXPECT_EQ(feitas.load(), 25);
+        }
+      }
+      EXPECT_EQ(feitas.load(), espera_antes_do_fim ? 25 : 20);
+    }
+  }
+}
+
+// An owner whose destructor waits for its share, gone through while another
+// exception goes up: the task's exception does not end the process there,
+// and the next wait still gets it.
+TEST(Equipe, EsperaNumDestrutorDuranteOutraExcecao) {
+  struct Dono {
+    Equipe& e;
+    ~Dono() { e.esperar(); }
+  };
+  Equipe e(sistema_real(), 2);
+  EXPECT_THROW(
+      {
+        Dono d{e};
+        e.enviar([](unsigned) { throw std::bad_alloc(); });
+        throw std::runtime_error("outra");
+      },
+      std::runtime_error);
+  EXPECT_THROW(e.esperar(), std::bad_alloc);
 }
 
 TEST(Threads, TarefaQueEsperaOutraNaoTrava) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -127,6 +128,77 @@ TEST_F(Prazo, DataAnteriorForaDoPeriodoViraAReferencia) {
     EXPECT_EQ(versoes(), c.versoes_ficam);
     EXPECT_EQ(*r, (cofre::ResultadoPrazo{c.versoes.size() - c.versoes_ficam.size(),
                                          c.indices.size() - c.indices_ficam.size()}));
+  }
+}
+
+// With the end of the latest earlier run from the plan's history: a date
+// stamped after it was written before that run by a clock ahead, and is
+// never the date the period counts from. Real runs 10 and 5 days before
+// 2024-05-10 12:00 and then, one 400 days ahead, one with the true clock a
+// minute after, and now the second far run, whose own index is there.
+TEST_F(Prazo, DataDepoisDoFimDaRodadaAnteriorNaoViraAReferencia) {
+  struct Caso {
+    const char* nome;
+    const char* inicio;
+    std::uint32_t dias;
+    std::optional<cofre::Instante> fim_anterior;
+    Nomes indices, versoes;              // before the run
+    Nomes indices_ficam, versoes_ficam;  // after it
+  };
+  const std::string d1 = "2024-04-30T12-00-00", d2 = "2024-05-05T12-00-00",
+                    d3 = "2024-05-10T12-00-00", longe = "2025-06-14T12-00-00",
+                    d5 = "2024-05-10T12-01-00", longe2 = "2025-06-14T12-02-00";
+  const Nomes todos{d1, d2, d3, longe, d5, longe2};
+  const Nomes pastas{d2, d3, longe, d5, longe2};
+  const auto fim_d5 = local(d5, 0) + seconds(40);
+  const Caso casos[] = {
+      {"depois de uma rodada real", "2025-06-14T12-02-00", 30, fim_d5,
+       todos, pastas, todos, pastas},
+      {"depois de uma rodada real, um dia", "2025-06-14T12-02-00", 1, fim_d5,
+       {d3, longe, d5, longe2}, {d3, longe, d5, longe2},
+       {d3, longe, d5, longe2}, {d3, longe, d5, longe2}},
+      // No history (missing, unreadable, another destination's only): the
+      // newest date before the run is taken as it is.
+      {"sem historico", "2025-06-14T12-02-00", 30, std::nullopt,
+       todos, pastas, {longe, longe2}, {longe, longe2}},
+      // Two far runs in a row: the first one's end is the latest, its date
+      // counts and the real dates go.
+      {"duas distantes seguidas", "2025-06-14T12-02-00", 30,
+       local(longe, 0) + seconds(40), {d1, d2, d3, longe, longe2}, {d2, d3, longe, longe2},
+       {longe, longe2}, {longe, longe2}},
+      // A date of the same second as the end is not after it...
+      {"data no segundo do fim", "2025-06-14T12-00-00", 1, local(d3, 900),
+       {d2, d3, longe}, {d2, d3, longe}, {d3, longe}, {d3, longe}},
+      // ...one a second later is.
+      {"data um segundo depois do fim", "2025-06-14T12-00-00", 1, local(d3, 0) - seconds(1),
+       {d2, d3, longe}, {d2, d3, longe}, {d2, d3, longe}, {d2, d3, longe}},
+      // A daily plan with the true clock: the end of the run before changes
+      // nothing; a real pause still counts from the date before the run.
+      {"diario com relogio certo", "2024-05-10T12-00-00", 1,
+       local("2024-05-09T11-00-00", 0) + minutes(5),
+       {"2024-05-08T10-00-00", "2024-05-09T11-00-00", d3},
+       {"2024-05-08T10-00-00", "2024-05-09T11-00-00", d3},
+       {"2024-05-09T11-00-00", d3}, {"2024-05-09T11-00-00", d3}},
+      // A clock set back an hour: the date before it is later than the
+      // run after it ended, so the run that went back is the newest date,
+      // a day and a half before: nothing goes this time.
+      {"relogio atrasado", "2024-05-11T00-30-00", 1, local("2024-05-09T12-00-00", 0) + minutes(5),
+       {"2024-05-09T13-00-00", "2024-05-09T12-00-00", "2024-05-11T00-30-00"},
+       {"2024-05-09T12-00-00", "2024-05-11T00-30-00"},
+       {"2024-05-09T13-00-00", "2024-05-09T12-00-00", "2024-05-11T00-30-00"},
+       {"2024-05-09T12-00-00", "2024-05-11T00-30-00"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fs::remove_all(repo_ / "indices");
+    fs::remove_all(repo_ / "versoes");
+    for (const auto& n : c.indices) indice(n);
+    for (const auto& n : c.versoes) versao(n);
+    auto r = cofre::aplicar_prazo(repo_, local(c.inicio, 300), c.dias, fuso_, nullptr,
+                                  c.fim_anterior);
+    ASSERT_TRUE(r.has_value()) << r.error().texto();
+    EXPECT_EQ(indices(), c.indices_ficam);
+    EXPECT_EQ(versoes(), c.versoes_ficam);
   }
 }
 

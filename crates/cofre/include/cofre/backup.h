@@ -28,12 +28,15 @@ struct Config;
 // A per-file problem: (relative path key, translated message).
 using Problema = std::pair<std::string, std::string>;
 
-// Parameters of one destination's run, the same for every destination of a
-// plan run.
+// Parameters of one destination's run; all but fim_anterior the same for
+// every destination of a plan run.
 struct ParametrosBackup {
   std::vector<std::string> origens;  // the plan's sources, in its order
   std::vector<std::string> excluir;  // the plan's extra exclusion patterns
   std::optional<std::uint32_t> prazo;  // retention in days; none skips retention
+  // When the destination's latest run in the plan's history ended; retention
+  // takes no date stamped after it as the one it counts from.
+  std::optional<Instante> fim_anterior = std::nullopt;
 };
 
 // Outcome of one destination's run.

@@ -268,7 +268,8 @@ std::expected<ResultadoBackup, ErroCofre> executar_backup_destino(
 
   if (parametros.prazo && !r.cancelado) {
     progresso(Andamento{Andamento::Limpando{}});
-    auto prazo = aplicar_prazo(repo.caminho, inicio, *parametros.prazo, ctx, &*estado);
+    auto prazo = aplicar_prazo(repo.caminho, inicio, *parametros.prazo, ctx, &*estado,
+                               parametros.fim_anterior);
     if (!prazo) return std::unexpected(ErroCofre(prazo.error()));
     if (prazo->versoes + prazo->listas > 0) {
       registrar_diario(diario, sis, NivelDiario::Info, "limpar",

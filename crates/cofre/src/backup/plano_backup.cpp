@@ -1,13 +1,34 @@
 #include <algorithm>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "cofre/backup.h"
 #include "cofre/config.h"
 #include "cofre/historico.h"
+#include "cofre/hora.h"
 #include "nucleo/idioma.h"
 #include "plataforma/montagem.h"
 #include "nucleo/utf8.h"
 
 namespace cofre {
+
+namespace {
+
+// When the latest backup run of the destination named `destino` in the
+// history ended; none when it has no entry or its end does not read.
+std::optional<Instante> fim_da_ultima_execucao(const std::vector<Execucao>& historico,
+                                               std::string_view destino) {
+  for (auto it = historico.rbegin(); it != historico.rend(); ++it) {
+    if (it->tipo != TipoExecucao::Backup || it->destino != destino) continue;
+    const auto fim = ler_rfc3339(it->fim);
+    if (!fim) return std::nullopt;
+    return fim->instante;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& plano,
                                              Diario& diario, OuvinteProgresso& progresso,
@@ -15,7 +36,9 @@ std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& 
                                              const Contexto& ctx) {
   Sistema& sis = ctx.sis();
   const std::uint32_t dias = std::clamp(plano.retencao_dias, MINIMO_DIAS_RETENCAO, MAXIMO_DIAS_RETENCAO);
-  const ParametrosBackup parametros{plano.origens, plano.excluir, dias};
+  ParametrosBackup parametros{plano.origens, plano.excluir, dias};
+  // Read before this run appends to it: the entries of earlier runs only.
+  const std::vector<Execucao> anteriores = ler_historico(plano.id, ctx);
 
   std::vector<ResultadoDestino> lista;
   const std::size_t n = std::min(plano.destinos.size(), MAXIMO_DESTINOS);
@@ -24,6 +47,7 @@ std::vector<ResultadoDestino> executar_plano(const Config& config, const Plano& 
     const Instante inicio = sis.agora();
     const std::string pasta = nucleo::utf8_substituir(destino.caminho);
     const std::string rotulo = destino.rotulo.empty() ? pasta : destino.rotulo;
+    parametros.fim_anterior = fim_da_ultima_execucao(anteriores, pasta);
     registrar_diario(diario, sis, NivelDiario::Info, "destino",
                      nucleo::frase("diario-destino", {{"destino", rotulo}}));
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -115,7 +116,8 @@ std::set<std::string> pastas_necessarias(const std::filesystem::path& repo,
 std::expected<ResultadoPrazo, ErroIo> aplicar_prazo(const std::filesystem::path& repo,
                                                     Instante inicio, std::uint32_t dias,
                                                     const Contexto& ctx,
-                                                    const MapaEstado* estado) {
+                                                    const MapaEstado* estado,
+                                                    std::optional<Instante> fim_anterior) {
   Sistema& sis = ctx.sis();
   // Whole seconds of the instant retention counts back from and its
   // fraction; a stamp (whole seconds) is older than a limit when s < limit,
@@ -137,11 +139,17 @@ std::expected<ResultadoPrazo, ErroIo> aplicar_prazo(const std::filesystem::path&
   // count from that date instead: nothing goes that the run of that date
   // would have kept, and a real long pause only delays the clean-up to the
   // next run. Stamps of this run's second are the run itself; later ones
-  // were written under a clock ahead and are never the reference.
+  // were written under a clock ahead and are never the reference. Nor is a
+  // stamp after the end of the latest run before this one: a clock ahead of
+  // that run's wrote it earlier, and taking it would let a second far run
+  // count from the first and age away every date made between them.
+  const long long teto =
+      fim_anterior ? segundos(*fim_anterior) : std::numeric_limits<long long>::max();
   std::optional<long long> anterior;
   for (const auto& instante : instantes) {
     if (!instante) continue;
     const long long s = segundos(*instante);
+    if (s > teto) continue;
     if (s < agora && (!anterior || s > *anterior)) anterior = s;
   }
   if (anterior && antes_de(*anterior, agora - periodo)) {

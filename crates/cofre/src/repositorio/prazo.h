@@ -4,7 +4,10 @@
 // nothing older than the period except the newest index of all). A run that
 // starts more than the period after the newest date before it counts from
 // that date instead, so one run under a clock far ahead removes no date that
-// real runs made.
+// real runs made. The plan's history, appended in the order runs were made,
+// tells which dates a clock ahead wrote before a later run: those never
+// become that newest date, so a second far run after a real one removes no
+// real date either (two far runs in a row still count from the first).
 //
 // Runs on the thread of the backup run, inside its hold of the repository
 // lock; takes no lock of its own.
@@ -13,6 +16,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <optional>
 
 #include "cofre/erro_io.h"
 #include "cofre/estado.h"
@@ -33,7 +37,11 @@ struct ResultadoPrazo {
 // including the fraction of a second of `inicio`; stamps are read as local times of the computer's time zone.
 // When the newest index stamped before `inicio`'s second is itself older
 // than the period, the period and the ages count from that stamp instead
-// (a stamp after `inicio` is never that reference).
+// (a stamp after `inicio` is never that reference). `fim_anterior` is the end
+// of the latest earlier run of this repository by the plan's history, when
+// known: a stamp after it was written before that run (or by a run the
+// history lacks) under a clock ahead of that run's, and is never the
+// reference either.
 // The index always kept is that of the latest run (indice_mais_recente at
 // `inicio`). A version folder past the cutoff stays while a kept index lists
 // a copy (key and hash) that only such folders hold: after a clock set back
@@ -45,6 +53,7 @@ struct ResultadoPrazo {
 std::expected<ResultadoPrazo, ErroIo> aplicar_prazo(const std::filesystem::path& repo,
                                                     Instante inicio, std::uint32_t dias,
                                                     const Contexto& ctx,
-                                                    const MapaEstado* estado = nullptr);
+                                                    const MapaEstado* estado = nullptr,
+                                                    std::optional<Instante> fim_anterior = {});
 
 }  // namespace cofre

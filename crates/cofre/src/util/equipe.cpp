@@ -1,6 +1,7 @@
 #include "util/equipe.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace cofre {
@@ -12,7 +13,7 @@ Equipe::Equipe(Sistema& sistema, unsigned largura)
 }
 
 Equipe::~Equipe() {
-  esperar();
+  aguardar();
   Estado& e = *estado_;
   std::lock_guard trava(e.m);
   e.encerrada = true;
@@ -64,9 +65,17 @@ void Equipe::trabalhar(Estado& e, unsigned vaga, bool ficar) {
       e.fila.pop_front();
       ++e.em_curso;
       trava.unlock();
-      t(vaga);
+      // Out of the thread's loop an exception would end the process (or,
+      // run here, leave the task counted as running for ever).
+      std::exception_ptr falha;
+      try {
+        t(vaga);
+      } catch (...) {
+        falha = std::current_exception();
+      }
       t = nullptr;
       trava.lock();
+      if (falha && !e.falha) e.falha = std::move(falha);
       if (--e.em_curso == 0 && e.fila.empty()) e.terminou.notify_all();
     }
     if (!ficar || e.encerrada) break;
@@ -81,10 +90,23 @@ void Equipe::trabalhar(Estado& e, unsigned vaga, bool ficar) {
   --e.ocupadas;
 }
 
-void Equipe::esperar() {
+void Equipe::aguardar() {
   Estado& e = *estado_;
   std::unique_lock trava(e.m);
   e.terminou.wait(trava, [&] { return e.em_curso == 0 && e.fila.empty(); });
+}
+
+void Equipe::esperar() {
+  aguardar();
+  // Called from a destructor while another exception goes up, a second one
+  // would end the process: the task's waits for a later call.
+  if (std::uncaught_exceptions() > 0) return;
+  std::exception_ptr falha;
+  {
+    std::lock_guard trava(estado_->m);
+    falha = std::exchange(estado_->falha, nullptr);
+  }
+  if (falha) std::rethrow_exception(falha);
 }
 
 }  // namespace cofre

@@ -4,11 +4,14 @@
 // side by side in one process without waiting for each other. A thread that
 // joins a share stays with it, waiting for its next task, until the share is
 // destroyed; then it goes back to the system's threads.
+// A task that throws (the engine's tasks do so only when memory runs out)
+// still ends as a task; the first exception goes to the next esperar().
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,7 +29,8 @@ class Equipe {
   Equipe(Sistema& sistema, unsigned largura);
   Equipe(const Equipe&) = delete;
   Equipe& operator=(const Equipe&) = delete;
-  // Waits for every task sent; the share's threads then leave it.
+  // Waits for every task sent; the share's threads then leave it. An
+  // exception no esperar() took is dropped.
   ~Equipe();
 
   unsigned tamanho() const { return largura_; }
@@ -35,7 +39,10 @@ class Equipe {
   // `primeiro` puts it ahead of the tasks waiting. When the system has no
   // thread to give and none of the share's tasks is running, it runs here.
   void enviar(Tarefa tarefa, bool primeiro = false);
-  // Returns once every task sent has run.
+  // Returns once every task sent has run. When a task threw since the last
+  // call, rethrows the first such exception here, on the waiting thread
+  // (the other tasks still ran); not while another exception is being
+  // thrown (a wait in a destructor then), which keeps it for a later call.
   void esperar();
 
  private:
@@ -51,7 +58,11 @@ class Equipe {
     unsigned ociosas = 0;            // of those, waiting for a task
     unsigned em_curso = 0;           // tasks running
     bool encerrada = false;          // the share is gone: its threads leave
+    std::exception_ptr falha;        // the first task's exception not yet rethrown
   };
+
+  // Until no task is queued or running.
+  void aguardar();
 
   // In place `vaga`: the queue's tasks until it is empty; then, when
   // `ficar` (a thread of the system), waits for more until the share ends.
