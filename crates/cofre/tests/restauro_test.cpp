@@ -1374,8 +1374,8 @@ TEST_F(Restauro, RestauroMortoDeixaTemporariosQueOProximoRemove) {
   const std::string conteudo_vivo = "conteudo de um/a.txt";
   RestauroPendente vivo(repo, caminho_atual(repo, chave(origem / "um" / "a.txt")),
                         Entrada{conteudo_vivo.size(), 0, sha_hex(conteudo_vivo)}, um / "vivo.txt",
-                        um / "vivo.txt", false);
-  ASSERT_TRUE(vivo.escrever(false).has_value());
+                        um / "vivo.txt", SeExistir::Manter);
+  ASSERT_TRUE(vivo.escrever(CriarPasta::Nao).has_value());
 
   // The next restore, into um and um/sub only.
   Pedido p = pedido(carimbo);
@@ -1396,7 +1396,7 @@ TEST_F(Restauro, RestauroMortoDeixaTemporariosQueOProximoRemove) {
   EXPECT_EQ(ler_arquivo(sub / "d.txt"), "conteudo de um/sub/d.txt");
 
   // The other restore's file was left to it, and lands.
-  ASSERT_TRUE(vivo.colocar(false, true).has_value());
+  ASSERT_TRUE(vivo.colocar({.sincronizar_pasta = true}).has_value());
   EXPECT_EQ(ler_arquivo(um / "vivo.txt"), conteudo_vivo);
   EXPECT_FALSE(fs::exists(um / ".vivo.txt.tbk-tmp"));
 }
@@ -1512,14 +1512,14 @@ TEST_F(UmArquivo, LinkNoLugarDoTemporarioNaoEhSeguido) {
 // emptied or deleted: this write fails instead, and the other one lands.
 TEST_F(UmArquivo, TemporarioVivoDeOutroNaoETomado) {
   const fs::path alvo = *base / "alvo" / "x.txt";
-  RestauroPendente vivo(repo, guardado, entrada, alvo, alvo, true);
-  ASSERT_TRUE(vivo.escrever(true).has_value());
+  RestauroPendente vivo(repo, guardado, entrada, alvo, alvo, SeExistir::Substituir);
+  ASSERT_TRUE(vivo.escrever(CriarPasta::Sim).has_value());
   const fs::path outro = *base / "repo" / "atual" / "y.bin";
   escrever_arquivo(outro, "o outro");
   auto r = restaurar_arquivo(repo, outro, Entrada{7, 0, sha_hex("o outro")}, alvo);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().codigo_os, EBUSY);
-  ASSERT_TRUE(vivo.colocar(false, true).has_value());
+  ASSERT_TRUE(vivo.colocar({.sincronizar_pasta = true}).has_value());
   EXPECT_EQ(ler_arquivo(alvo), "conteudo guardado");
   EXPECT_EQ(conteudo_de(*base / "alvo"), std::set<std::string>{"x.txt"});
 }

@@ -344,7 +344,7 @@ void LoteRestauro::escrever(Item& item, Ferramentas& f) {
     item.parado = true;
     return;
   }
-  if (auto w = item.arquivo->escrever(false, f); !w) {
+  if (auto w = item.arquivo->escrever(CriarPasta::Nao, f); !w) {
     item.erro = w.error();
     item.arquivo->descartar();  // its room may let the others fit
   }
@@ -383,8 +383,9 @@ void LoteRestauro::iniciar(const std::string& chave, const Entrada& entrada) {
   if (!decisao) return adicionar(std::move(item));
 
   nomes_do_lote_.insert(minusculas(decisao->escrito.native()));
-  item->arquivo = std::make_unique<RestauroPendente>(repo_, *guardado, entrada, decisao->escrito,
-                                                     alvo, decisao->substituir);
+  item->arquivo = std::make_unique<RestauroPendente>(
+      repo_, *guardado, entrada, decisao->escrito, alvo,
+      decisao->substituir ? SeExistir::Substituir : SeExistir::Manter);
   item->arquivo->usar_modo(decisao->modo);
   if (!equipe_) {
     equipe_ = std::make_unique<Equipe>(s_, THREADS_COPIA);
@@ -413,9 +414,9 @@ void LoteRestauro::colocar_grupo() {
   for (auto& it : em_voo_) {
     if (!it->escrito()) continue;
     Item* p = it.get();
-    const bool no_disco = !sem_flush.contains(p->arquivo->dispositivo());
-    colocacao_->enviar([p, no_disco](unsigned) {
-      if (auto w = p->arquivo->colocar(no_disco, false); !w) {
+    const Colocacao como{.ja_no_disco = !sem_flush.contains(p->arquivo->dispositivo())};
+    colocacao_->enviar([p, como](unsigned) {
+      if (auto w = p->arquivo->colocar(como); !w) {
         p->erro = w.error();
         p->arquivo->descartar();
       }
@@ -426,8 +427,8 @@ void LoteRestauro::colocar_grupo() {
 
 void LoteRestauro::sozinho(Item& it) {
   if (!proprias_) proprias_.emplace();
-  auto w = it.arquivo->escrever(false, *proprias_);
-  if (w) w = it.arquivo->colocar(false, false);
+  auto w = it.arquivo->escrever(CriarPasta::Nao, *proprias_);
+  if (w) w = it.arquivo->colocar({});
   if (w) {
     it.erro.reset();
   } else {
