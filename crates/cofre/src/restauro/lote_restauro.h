@@ -15,6 +15,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "cofre/restauro.h"
@@ -74,15 +75,34 @@ class LoteRestauro {
   std::uint64_t feitos() const { return feitos_; }
 
  private:
+  // What became of one selected file, one value at a time: being written
+  // (handed to the threads, not yet in place), then written (under its own
+  // name or beside it), identical (nothing written), failed (its error),
+  // or stopped (the stop came before its write started).
+  struct Escrevendo {};
+  struct Escrito {};
+  struct AoLado {};
+  struct Igual {};
+  struct Parado {};
+  struct Falhou {
+    ErroIo erro;
+  };
+  using Desfecho = std::variant<Escrevendo, Escrito, AoLado, Igual, Parado, Falhou>;
   struct Item {
     std::string chave;
     std::uint64_t tamanho = 0;
-    std::optional<std::string> falha;  // found before anything was written
-    bool igual = false;
+    Desfecho desfecho;
+    bool ao_lado = false;  // written under a new name
     std::unique_ptr<RestauroPendente> arquivo;
-    std::optional<ErroIo> erro;  // of the write or the rename, set on its thread
-    bool parado = false;         // the stop came before its write started
-    bool escrito() const { return arquivo && !erro && !parado; }
+    // Written and not yet failed: waiting for its flush and rename.
+    bool escrevendo() const { return arquivo && std::holds_alternative<Escrevendo>(desfecho); }
+    // Its write or rename failed; it may be tried again.
+    const ErroIo* erro() const {
+      auto* f = std::get_if<Falhou>(&desfecho);
+      return arquivo && f ? &f->erro : nullptr;
+    }
+    void falhar(std::string texto) { desfecho = Falhou{ErroIo::outro(std::move(texto))}; }
+    void colocado() { desfecho = ao_lado ? Desfecho{AoLado{}} : Desfecho{Escrito{}}; }
   };
   using Grupo = std::vector<std::unique_ptr<Item>>;
 
@@ -143,7 +163,7 @@ class LoteRestauro {
   std::set<std::string> nomes_do_lote_, nomes_em_voo_;
   // A file the request wrote: what tells it from another file that a name
   // differing only in letter case finds.
-  struct Escrito {
+  struct Proprio {
     dev_t dispositivo = 0;
     ino_t inode = 0;
     Sha256 sha256;  // the content written
@@ -160,7 +180,7 @@ class LoteRestauro {
   // content (a disk through FUSE may give each spelling its own inode); the
   // user's file of that name, on a disk that tells case apart, has neither
   // and is replaced. Names sharing a hash only cost a comparison.
-  std::unordered_map<std::size_t, Escrito> escritos_;
+  std::unordered_map<std::size_t, Proprio> escritos_;
   std::uint64_t bytes_lote_ = 0;
   std::uint64_t feitos_ = 0;
   // Folders whose new entries are not known to be on the disk yet.

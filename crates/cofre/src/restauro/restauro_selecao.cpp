@@ -268,7 +268,7 @@ bool LoteRestauro::do_pedido(const fs::path& nome, const struct stat& st,
   if (escritos_.empty()) return false;
   auto it = escritos_.find(sem_caixa(nome));
   if (it == escritos_.end()) return false;
-  const Escrito& e = it->second;
+  const Proprio& e = it->second;
   return (st.st_dev == e.dispositivo && st.st_ino == e.inode) || e.sha256 == sha256;
 }
 
@@ -291,7 +291,7 @@ std::optional<LoteRestauro::Decisao> LoteRestauro::decidir(Item& item, const fs:
       // points to is never written, and one into the repository is refused.
       // The request writes no links: this one is the user's.
       if (guarda_.proibida(alvo)) {
-        item.falha = mostrar_erro(ErroCofre::RestaurarDentro{});
+        item.falhar(mostrar_erro(ErroCofre::RestaurarDentro{}));
         return std::nullopt;
       }
       if (pedido_.substituir) d.substituir = true;
@@ -299,11 +299,11 @@ std::optional<LoteRestauro::Decisao> LoteRestauro::decidir(Item& item, const fs:
     } else if (existe) {
       auto atual = sha256_alvo(s_, alvo, st);
       if (!atual) {
-        item.falha = atual.error().texto();
+        item.desfecho = Falhou{atual.error()};
         return std::nullopt;
       }
       if (*atual == entrada.sha256) {
-        item.igual = true;
+        item.desfecho = Igual{};
         return std::nullopt;
       }
       d.modo = st.st_mode;
@@ -341,11 +341,11 @@ std::optional<std::string> LoteRestauro::preparar_pasta(const fs::path& pasta) {
 void LoteRestauro::escrever(Item& item, Ferramentas& f) {
   // The stop is also seen here: a file not yet started is left alone.
   if (cancelar_.load(std::memory_order_relaxed)) {
-    item.parado = true;
+    item.desfecho = Parado{};
     return;
   }
   if (auto w = item.arquivo->escrever(CriarPasta::Nao, f); !w) {
-    item.erro = w.error();
+    item.desfecho = Falhou{w.error()};
     item.arquivo->descartar();  // its room may let the others fit
   }
 }
@@ -362,19 +362,19 @@ void LoteRestauro::iniciar(const std::string& chave, const Entrada& entrada) {
   item->tamanho = entrada.tamanho;
 
   if (guarda_.proibida(alvo.parent_path())) {
-    item->falha = mostrar_erro(ErroCofre::RestaurarDentro{});
+    item->falhar(mostrar_erro(ErroCofre::RestaurarDentro{}));
     return adicionar(std::move(item));
   }
   auto guardado = localizar(chave, entrada);
   if (!guardado) {
-    item->falha = nucleo::frase("prob-versao-fora");
+    item->falhar(nucleo::frase("prob-versao-fora"));
     return adicionar(std::move(item));
   }
   // The folder is sound before anything in it is looked at: below a chosen
   // folder no link on the way may lead the look, the cleaning or the write
   // elsewhere. A new name beside the target stays in this folder.
   if (auto falha = preparar_pasta(alvo.parent_path())) {
-    item->falha = std::move(*falha);
+    item->falhar(std::move(*falha));
     return adicionar(std::move(item));
   }
   if (pastas_limpas_.insert(alvo.parent_path()).second)
@@ -383,6 +383,7 @@ void LoteRestauro::iniciar(const std::string& chave, const Entrada& entrada) {
   if (!decisao) return adicionar(std::move(item));
 
   nomes_do_lote_.insert(minusculas(decisao->escrito.native()));
+  item->ao_lado = decisao->escrito != alvo;
   item->arquivo = std::make_unique<RestauroPendente>(
       repo_, *guardado, entrada, decisao->escrito, alvo,
       decisao->substituir ? SeExistir::Substituir : SeExistir::Manter);
@@ -401,7 +402,7 @@ void LoteRestauro::iniciar(const std::string& chave, const Entrada& entrada) {
 void LoteRestauro::colocar_grupo() {
   std::map<dev_t, int> sistemas;  // one open file of each file system
   for (const auto& it : em_voo_)
-    if (it->escrito()) sistemas.try_emplace(it->arquivo->dispositivo(), it->arquivo->fd());
+    if (it->escrevendo()) sistemas.try_emplace(it->arquivo->dispositivo(), it->arquivo->fd());
   std::set<dev_t> sem_flush;  // the shared flush failed: each file alone
   for (const auto& [dev, fd] : sistemas) {
     if (s_.sincronizar_sistema(fd) != 0) {
@@ -412,13 +413,15 @@ void LoteRestauro::colocar_grupo() {
     std::erase_if(pastas_pendentes_, [dev](const auto& p) { return p.first == dev; });
   }
   for (auto& it : em_voo_) {
-    if (!it->escrito()) continue;
+    if (!it->escrevendo()) continue;
     Item* p = it.get();
     const Colocacao como{.ja_no_disco = !sem_flush.contains(p->arquivo->dispositivo())};
     colocacao_->enviar([p, como](unsigned) {
       if (auto w = p->arquivo->colocar(como); !w) {
-        p->erro = w.error();
+        p->desfecho = Falhou{w.error()};
         p->arquivo->descartar();
+      } else {
+        p->colocado();
       }
     });
   }
@@ -430,9 +433,9 @@ void LoteRestauro::sozinho(Item& it) {
   auto w = it.arquivo->escrever(CriarPasta::Nao, *proprias_);
   if (w) w = it.arquivo->colocar({});
   if (w) {
-    it.erro.reset();
+    it.colocado();
   } else {
-    it.erro = w.error();
+    it.desfecho = Falhou{w.error()};
     it.arquivo->descartar();
   }
 }
@@ -444,31 +447,29 @@ void LoteRestauro::buscar_outra_copia(Item& it) {
   if (it.arquivo->tentar_outra_copia(loc_, it.chave, indice_.carimbo)) {
     sozinho(it);
   } else if (it.arquivo->guardado_ausente()) {
-    it.erro.reset();
-    it.falha = nucleo::frase("prob-versao-fora");
+    it.falhar(nucleo::frase("prob-versao-fora"));
   }
 }
 
 void LoteRestauro::registrar(Item& it) {
-  if (it.parado) {
+  if (std::holds_alternative<Parado>(it.desfecho)) {
     r_.cancelado = true;
     return;
   }
-  if (it.igual) {
+  if (std::holds_alternative<Igual>(it.desfecho)) {
     ++r_.iguais;
     return;
   }
-  if (!it.falha && it.erro) it.falha = it.erro->texto();
-  if (it.falha) {
-    r_.falhas.emplace_back(it.chave, std::move(*it.falha));
+  if (auto* f = std::get_if<Falhou>(&it.desfecho)) {
+    r_.falhas.emplace_back(it.chave, f->erro.texto());
     return;
   }
+  const bool renomeado = std::holds_alternative<AoLado>(it.desfecho);
   const fs::path& escrito = it.arquivo->destino();
   pastas_pendentes_.emplace(it.arquivo->dispositivo(), escrito.parent_path());
-  const bool renomeado = escrito != alvo_de(it.chave);
   const std::size_t nome = sem_caixa(escrito);
   if (renomeado || std::ranges::binary_search(gemeos_, nome))
-    escritos_.insert_or_assign(nome, Escrito{it.arquivo->dispositivo(), it.arquivo->inode(),
+    escritos_.insert_or_assign(nome, Proprio{it.arquivo->dispositivo(), it.arquivo->inode(),
                                              it.arquivo->esperado().sha256});
   ++r_.restaurados;
   r_.bytes += it.tamanho;
@@ -478,15 +479,15 @@ void LoteRestauro::registrar(Item& it) {
 void LoteRestauro::pousar() {
   if (voo_) voo_->esperar();
   for (auto& it : em_voo_)
-    if (it->erro && it->arquivo) buscar_outra_copia(*it);
+    if (it->erro()) buscar_outra_copia(*it);
   // Files of the group that met a full disk together may each have failed
   // for the room the others took: each is tried once more, alone (nothing
   // else is being written), so those that fit are still restored.
   std::size_t sem_espaco = 0;
-  for (const auto& it : em_voo_) sem_espaco += it->erro && it->arquivo && disco_cheio(*it->erro);
+  for (const auto& it : em_voo_) sem_espaco += it->erro() && disco_cheio(*it->erro());
   if (sem_espaco > 1) {
     for (auto& it : em_voo_)
-      if (it->erro && it->arquivo && disco_cheio(*it->erro)) sozinho(*it);
+      if (it->erro() && disco_cheio(*it->erro())) sozinho(*it);
   }
   for (auto& it : em_voo_) registrar(*it);
   feitos_ += em_voo_.size();
@@ -502,7 +503,7 @@ void LoteRestauro::fechar_grupo() {
   nomes_em_voo_ = std::move(nomes_do_lote_);
   nomes_do_lote_.clear();
   bytes_lote_ = 0;
-  if (std::ranges::none_of(em_voo_, [](const auto& it) { return it->escrito(); })) return;
+  if (std::ranges::none_of(em_voo_, [](const auto& it) { return it->escrevendo(); })) return;
   if (!voo_) {
     voo_ = std::make_unique<Equipe>(s_, 1);
     colocacao_ = std::make_unique<Equipe>(s_, THREADS_COPIA);
