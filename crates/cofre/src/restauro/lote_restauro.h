@@ -54,11 +54,11 @@ class GuardaRepo {
 // Files of a restore go in groups. `iniciar` takes one selected key on the
 // request's thread: its target, its stored copy, what is at the target now
 // and the decision, its folder; then hands its content to the threads.
-// When a group is full it closes: once its files are written and the group
-// before has landed, it takes off (one flush of each file system holding
-// it, then its renames), while the next group is written. `pousar` waits
-// for a group in flight, tries again what failed for a missing copy or a
-// full disk, and records every file in key order. `concluir` lands
+// When a group is full the group before lands (`pousar`: waited for, what
+// failed for a missing copy or a full disk tried again, every file recorded
+// in key order), then the full group takes off (`decolar`: one flush of
+// each file system holding it, then its renames) while the next group is
+// written. `concluir` lands
 // everything and forces the folders written into to disk. Everything
 // recorded or reported stays on the request's thread.
 class LoteRestauro {
@@ -134,8 +134,15 @@ class LoteRestauro {
   // On the flight thread: the group's file systems flushed, then each file
   // renamed into place.
   void colocar_grupo();
+  // Lands the group in flight: waits for the open group's writes and for
+  // the flight, tries again what failed for a missing copy or a full disk,
+  // and records every file of it in key order.
   void pousar();
-  void fechar_grupo();
+  // The open group, its writes waited for, takes off; the group before has
+  // landed.
+  void decolar();
+  // Both groups landed and recorded: what the request wrote is on the disk.
+  void esvaziar();
   void registrar(Item& item);
   bool do_lote(const std::filesystem::path& nome) const;
   // Whether the plain file at `nome` (its status `st`, the hash of its

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -313,8 +314,7 @@ std::optional<LoteRestauro::Decisao> LoteRestauro::decidir(Item& item, const fs:
     // A free name another file of the group takes: once that one is
     // there, the name is chosen again.
     if (vez == 0 && do_lote(d.escrito)) {
-      fechar_grupo();
-      pousar();
+      esvaziar();
       continue;
     }
     break;
@@ -353,10 +353,7 @@ void LoteRestauro::escrever(Item& item, Ferramentas& f) {
 void LoteRestauro::iniciar(const std::string& chave, const Entrada& entrada) {
   const fs::path alvo = alvo_de(chave);
   // A name the groups write is looked at once that file is there.
-  if (do_lote(alvo)) {
-    fechar_grupo();
-    pousar();
-  }
+  if (do_lote(alvo)) esvaziar();
   auto item = std::make_unique<Item>();
   item->chave = chave;
   item->tamanho = entrada.tamanho;
@@ -396,7 +393,10 @@ void LoteRestauro::iniciar(const std::string& chave, const Entrada& entrada) {
   equipe_->enviar([this, p](unsigned vaga) { escrever(*p, ferramentas_[vaga]); });
   bytes_lote_ += entrada.tamanho;
   adicionar(std::move(item));
-  if (lote_.size() >= ARQUIVOS_RESTAURO || bytes_lote_ >= BYTES_LOTE) fechar_grupo();
+  if (lote_.size() >= ARQUIVOS_RESTAURO || bytes_lote_ >= BYTES_LOTE) {
+    pousar();
+    decolar();
+  }
 }
 
 void LoteRestauro::colocar_grupo() {
@@ -477,6 +477,9 @@ void LoteRestauro::registrar(Item& it) {
 }
 
 void LoteRestauro::pousar() {
+  // The open group's writes first: a file tried again alone below must be
+  // the only one being written.
+  if (equipe_) equipe_->esperar();
   if (voo_) voo_->esperar();
   for (auto& it : em_voo_)
     if (it->erro()) buscar_outra_copia(*it);
@@ -495,9 +498,9 @@ void LoteRestauro::pousar() {
   nomes_em_voo_.clear();
 }
 
-void LoteRestauro::fechar_grupo() {
+void LoteRestauro::decolar() {
+  assert(em_voo_.empty());
   if (equipe_) equipe_->esperar();
-  pousar();
   em_voo_ = std::move(lote_);
   lote_.clear();
   nomes_em_voo_ = std::move(nomes_do_lote_);
@@ -511,9 +514,14 @@ void LoteRestauro::fechar_grupo() {
   voo_->enviar([this](unsigned) { colocar_grupo(); });
 }
 
-void LoteRestauro::concluir() {
-  fechar_grupo();
+void LoteRestauro::esvaziar() {
   pousar();
+  decolar();
+  pousar();
+}
+
+void LoteRestauro::concluir() {
+  esvaziar();
   for (const auto& [dev, pasta] : pastas_pendentes_) (void)sincronizar_pasta(pasta, s_);
 }
 
