@@ -164,7 +164,8 @@ void definir_modificacao(Sistema& s, int fd, __int128 modificado) {
   s.ajustar_tempos(fd, tempos);  // a file system that refuses times changes nothing else
 }
 
-void remover_temporarios_mortos(Sistema& s, const fs::path& pasta) {
+void remover_temporarios_mortos(Sistema& s, const fs::path& pasta,
+                                const std::function<bool(const fs::path&)>& do_chamador) {
   std::vector<EntradaPasta> entradas;
   if (s.listar(pasta.c_str(), entradas) != 0) return;  // not there (yet) or unreadable
   constexpr std::string_view fim = ".tbk-tmp";
@@ -173,6 +174,8 @@ void remover_temporarios_mortos(Sistema& s, const fs::path& pasta) {
     if (e.nome.size() <= 1 + fim.size() || e.nome[0] != '.' || !e.nome.ends_with(fim)) continue;
     if (e.tipo != DT_REG && e.tipo != DT_UNKNOWN) continue;
     const fs::path caminho = pasta / e.nome;
+    // The caller's own, whatever its lock shows here.
+    if (do_chamador && do_chamador(caminho)) continue;
     Descritor fd(s, s.abrir(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.ok()) continue;
     struct stat st, agora;

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -95,9 +96,12 @@ class RestauroPendente {
 // Deletes, in `pasta` only, the temporary files that restores of a run
 // which died left there: plain files named as caminho_tmp_copia names them
 // that no live writer holds locked (a restore keeps its temporary files
-// locked until they take their names). Anything else is left alone, and so
-// is everything when the folder cannot be listed.
-void remover_temporarios_mortos(Sistema& sistema, const std::filesystem::path& pasta);
+// locked until they take their names) and that are not the caller's own
+// (`do_chamador`, given the path as listed). Anything else is left alone,
+// and so is everything when the folder cannot be listed.
+void remover_temporarios_mortos(
+    Sistema& sistema, const std::filesystem::path& pasta,
+    const std::function<bool(const std::filesystem::path&)>& do_chamador);
 
 // Sets the last-write time of an open file to `modificado` nanoseconds since
 // 1970 (nothing for 0 or less); failures are ignored.
