@@ -1,6 +1,6 @@
 #include "restauro/proprios.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "util/minusculas.h"
 
@@ -36,12 +36,23 @@ void ArquivosDoPedido::pousou() {
 
 void ArquivosDoPedido::anotar(const fs::path& nome, dev_t dispositivo, ino_t inode,
                               bool com_nome) {
-  ids_.emplace(dispositivo, inode);
+  ids_.emplace_back(dispositivo, inode);
   if (com_nome) nomes_.insert_or_assign(minusculas(nome.native()), nome.native());
 }
 
 bool ArquivosDoPedido::do_pedido(const fs::path& nome, const struct stat& st) {
-  if (ids_.contains({st.st_dev, st.st_ino})) return true;
+  const Id id{st.st_dev, st.st_ino};
+  // A look searches the ascending part and scans the rest, merged in first
+  // when it is long. A restore into an empty folder never looks.
+  auto meio = ids_.begin() + static_cast<std::ptrdiff_t>(ordenados_);
+  if (ids_.end() - meio > 64) {
+    std::sort(meio, ids_.end());
+    std::inplace_merge(ids_.begin(), meio, ids_.end());
+    ordenados_ = ids_.size();
+    meio = ids_.end();
+  }
+  if (std::binary_search(ids_.begin(), meio, id) || std::find(meio, ids_.end(), id) != ids_.end())
+    return true;
   if (nomes_.empty()) return false;
   auto it = nomes_.find(minusculas(nome.native()));
   if (it == nomes_.end()) return false;

@@ -11,8 +11,8 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "cofre/sistema.h"
 
@@ -55,11 +55,7 @@ class ArquivosDoPedido {
   bool do_pedido(const std::filesystem::path& nome, const struct stat& st);
 
  private:
-  struct HashId {
-    std::size_t operator()(const std::pair<dev_t, ino_t>& id) const noexcept {
-      return std::hash<ino_t>{}(id.second) * 31 + std::hash<dev_t>{}(id.first);
-    }
-  };
+  using Id = std::pair<dev_t, ino_t>;
   using NomeNaPasta = std::tuple<dev_t, ino_t, std::string>;
   // Whether `a` and `b`, equal ignoring case, name one file on the disk:
   // where they first differ, their folder does not list both spellings.
@@ -71,9 +67,11 @@ class ArquivosDoPedido {
   // with the file name lower-cased (a link on the way makes b/x.txt a/x.txt).
   std::set<std::string> nomes_do_lote_, nomes_em_voo_;
   std::set<NomeNaPasta> ids_do_lote_, ids_em_voo_;
-  // Files in place: every one's identity, and a few names (lower-cased ->
-  // as written).
-  std::unordered_set<std::pair<dev_t, ino_t>, HashId> ids_;
+  // Files in place: every one's identity (16 bytes a file: ascending up to
+  // `ordenados_`, then the latest, merged in by the next look once they are
+  // many), and a few names (lower-cased -> as written).
+  std::vector<Id> ids_;
+  std::size_t ordenados_ = 0;
   std::unordered_map<std::string, std::string> nomes_;
   // Folders whose listing told whether they ignore case.
   std::map<std::filesystem::path, bool> sem_caixa_;
