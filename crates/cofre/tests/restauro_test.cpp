@@ -1611,6 +1611,30 @@ TEST_F(PastasSemCaixa, ArquivoEPastaDeMesmoNomeSemCaixaOArquivoVaiAoLado) {
   for (const auto& [nome, conteudo] : arquivos) EXPECT_EQ(ler_arquivo(pasta_de(para) / nome), conteudo);
 }
 
+// A case-blind disk whose locks another opening of the file does not see,
+// as exFAT through FUSE under another spelling: the cleaning of temporary
+// files that a killed run left meets the folder Dir again as dir, and must
+// leave the temporary file of Dir/a.txt, which a thread of this restore
+// holds, alone.
+class SemCaixaSemTravas : public SemCaixa {
+ public:
+  using SemCaixa::SemCaixa;
+  int travar(int, int) override { return 0; }
+};
+
+TEST_F(PastasSemCaixa, PeloSistemaSemCaixaSemTravasNadaSePerde) {
+  const fs::path para = *base / "pendrive";
+  SemCaixaSemTravas disco(para);
+  mesmas_pastas(disco);
+  auto aberto = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, disco.ctx());
+  ASSERT_TRUE(aberto.has_value());
+  Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+  p.para = para.string();
+  const fs::path real = disco.d(pasta_de(para).string());
+  EXPECT_EQ(errado(restaurar_selecao(*aberto, p, diario, {}, cancelar), conteudos(), real), "");
+  EXPECT_TRUE(temporarios_em(real / "dir").empty());
+}
+
 // On exFAT through FUSE the cleaning of temporary files that a killed run
 // left must not take, in dir, the temporary file of Dir/a.txt that a thread
 // of this restore holds (each spelling has its own inode there, and the
