@@ -1374,8 +1374,8 @@ TEST_F(Restauro, RestauroMortoDeixaTemporariosQueOProximoRemove) {
   const std::string conteudo_vivo = "conteudo de um/a.txt";
   RestauroPendente vivo(repo, caminho_atual(repo, chave(origem / "um" / "a.txt")),
                         Entrada{conteudo_vivo.size(), 0, sha_hex(conteudo_vivo)}, um / "vivo.txt",
-                        um / "vivo.txt", false);
-  ASSERT_TRUE(vivo.escrever(false).has_value());
+                        um / "vivo.txt", SeExistir::Manter);
+  ASSERT_TRUE(vivo.escrever(CriarPasta::Nao).has_value());
 
   // The next restore, into um and um/sub only.
   Pedido p = pedido(carimbo);
@@ -1396,9 +1396,319 @@ TEST_F(Restauro, RestauroMortoDeixaTemporariosQueOProximoRemove) {
   EXPECT_EQ(ler_arquivo(sub / "d.txt"), "conteudo de um/sub/d.txt");
 
   // The other restore's file was left to it, and lands.
-  ASSERT_TRUE(vivo.colocar(false, true).has_value());
+  ASSERT_TRUE(vivo.colocar({.sincronizar_pasta = true}).has_value());
   EXPECT_EQ(ler_arquivo(um / "vivo.txt"), conteudo_vivo);
   EXPECT_FALSE(fs::exists(um / ".vivo.txt.tbk-tmp"));
+}
+
+// ---- the request's own files
+
+// Contents of the files below `pasta`, as the disk shows them.
+std::multiset<std::string> conteudos_de(const fs::path& pasta) {
+  std::multiset<std::string> r;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec))
+    if (it->is_regular_file()) r.insert(ler_arquivo(it->path()));
+  return r;
+}
+
+// What is wrong after a restore of `n` files whose contents are `data` into
+// `pasta` (as the disk shows it): "" when nothing. Every file is counted
+// once, none failed, and every content of the date is on the disk.
+std::string errado(const std::expected<ResultadoRestauro, ErroCofre>& r,
+                   const std::vector<std::string>& data, const fs::path& pasta) {
+  if (!r) return "the restore failed";
+  if (!r->falhas.empty()) return "failure: " + r->falhas[0].first + ": " + r->falhas[0].second;
+  if (r->restaurados + r->iguais != data.size())
+    return "counted " + std::to_string(r->restaurados) + " restored and " +
+           std::to_string(r->iguais) + " identical of " + std::to_string(data.size());
+  if (r->renomeados.size() > r->restaurados) return "more new names than files written";
+  const auto no_disco = conteudos_de(pasta);
+  for (const std::string& c : data)
+    if (!no_disco.contains(c)) return "\"" + c + "\" is nowhere on the disk";
+  return "";
+}
+
+// Restores of one date into one folder, one after another. The request's
+// own files are those it found identical as much as those it wrote: a later
+// twin goes beside them, even with replace.
+struct Sequencia {
+  const char* nome;
+  bool do_usuario;  // the user's foto.jpg and dir/a.txt hold the first twins' bytes
+  std::vector<bool> substituir;
+};
+const std::vector<Sequencia> SEQUENCIAS = {
+    {"replace, replace", false, {true, true}},
+    {"keep, replace", false, {false, true}},
+    {"replace, keep, replace", false, {true, false, true}},
+    {"user's files equal to the first twins, replace", true, {true}},
+};
+
+std::vector<std::string> conteudos_da_data(const std::vector<std::pair<std::string, std::string>>& fotos) {
+  std::vector<std::string> r{"nada a ver"};
+  for (const auto& [nome, conteudo] : fotos) r.push_back(conteudo);
+  return r;
+}
+
+TEST_F(TresCaixas, RestaurosSeguidosPeloSistemaSemCaixaGuardamTodaAData) {
+  const fs::path para = *base / "pendrive";
+  SemCaixa disco(para);
+  mesmas_pastas(disco);
+  auto aberto = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, disco.ctx());
+  ASSERT_TRUE(aberto.has_value());
+  const fs::path real = disco.d(pasta_de(para).string());
+  for (const Sequencia& seq : SEQUENCIAS) {
+    SCOPED_TRACE(seq.nome);
+    std::error_code ec;
+    fs::remove_all(para, ec);
+    if (seq.do_usuario) {
+      escrever_arquivo(real / "foto.jpg", fotos[0].second);
+      escrever_arquivo(real / "dir" / "a.txt", fotos[3].second);
+    }
+    int vez = 0;
+    for (bool substituir : seq.substituir) {
+      SCOPED_TRACE(++vez);
+      Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+      p.para = para.string();
+      p.substituir = substituir;
+      EXPECT_EQ(errado(restaurar_selecao(*aberto, p, diario, {}, cancelar), conteudos_da_data(fotos),
+                       real),
+                "");
+    }
+  }
+}
+
+// On a disk that tells case apart the user's foto.jpg and dir/a.txt are
+// replaced as asked, though their bytes are those of another twin of the
+// date that the request wrote just before.
+TEST_F(TresCaixas, NumDiscoComCaixaOGemeoDoUsuarioIgualAOutroESubstituido) {
+  const fs::path para = *base / "volta";
+  const fs::path pasta = pasta_de(para);
+  escrever_arquivo(pasta / "foto.jpg", fotos[1].second);
+  escrever_arquivo(pasta / "dir" / "a.txt", fotos[3].second);
+  Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+  p.para = para.string();
+  p.substituir = true;
+  auto r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_TRUE(r->falhas.empty()) << r->falhas[0].first << ": " << r->falhas[0].second;
+  EXPECT_EQ(r->restaurados, 6u);
+  EXPECT_EQ(r->renomeados, std::vector<std::string>{});
+  for (const auto& [nome, conteudo] : fotos) EXPECT_EQ(ler_arquivo(pasta / nome), conteudo) << nome;
+}
+
+// In a child's private mount namespace, `corpo` runs with a disk that
+// ignores letter case mounted at `ponto`, unmounted afterwards. The reason
+// to skip the test when there is none, else "" and the child's status in
+// `rc`.
+std::string com_disco_sem_caixa(const fs::path& base, const fs::path& ponto,
+                                const std::function<int()>& corpo, int& rc) {
+  const auto tipo = disco_sem_caixa();
+  if (!tipo)
+    return "no file system that ignores letter case can be mounted here (needs loop devices and "
+           "the kernel's vfat or exfat with mkfs.vfat/mkfs.exfat, or /dev/fuse with mkfs.exfat "
+           "and mount.exfat-fuse)";
+  rc = teste::em_montagem_propria([&]() -> int {
+    if (!montar_sem_caixa(*tipo, base / "fat.img", ponto)) return SEM_FAT;
+    // The disk really ignores case here, or the test proves nothing.
+    escrever_arquivo(ponto / "Sonda", "x");
+    const int r = fs::exists(ponto / "sONDA") ? corpo() : 1;
+    if (::umount2(ponto.c_str(), 0) != 0) ::umount2(ponto.c_str(), MNT_DETACH);
+    return r;
+  });
+  if (rc == teste::SEM_NAMESPACE) return "no private mount namespace here";
+  if (rc == SEM_FAT) return "a " + *tipo + " image could not be made or mounted here";
+  return "";
+}
+
+// The same sequences on a real disk that ignores case (exFAT through FUSE
+// gives each spelling its own inode).
+TEST_F(TresCaixas, RestaurosSeguidosNumDiscoFatGuardamTodaAData) {
+  const fs::path ponto = *base / "pendrive";
+  int rc = 0;
+  const std::string pular = com_disco_sem_caixa(*base, ponto, [&]() -> int {
+    int falhou = 0;
+    for (std::size_t i = 0; i < SEQUENCIAS.size(); ++i) {
+      const Sequencia& seq = SEQUENCIAS[i];
+      const fs::path para = ponto / std::to_string(i);
+      const fs::path pasta = pasta_de(para);
+      if (seq.do_usuario) {
+        escrever_arquivo(pasta / "foto.jpg", fotos[0].second);
+        escrever_arquivo(pasta / "dir" / "a.txt", fotos[3].second);
+      }
+      for (bool substituir : seq.substituir) {
+        Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+        p.para = para.string();
+        p.substituir = substituir;
+        const std::string e = errado(restaurar(p), conteudos_da_data(fotos), pasta);
+        if (!e.empty()) {
+          std::fprintf(stderr, "%s: %s\n", seq.nome, e.c_str());
+          falhou |= 2;
+        }
+      }
+    }
+    return falhou;
+  }, rc);
+  if (!pular.empty()) GTEST_SKIP() << pular;
+  EXPECT_EQ(rc, 0) << "1: the disk does not ignore case; 2: a sequence lost a file or "
+                      "miscounted (see standard error)";
+}
+
+// A file and a folder whose names differ only in case (Caixa, caixa/x.txt),
+// and two folders (Dir, dir) with no file name in common.
+class PastasSemCaixa : public Restauro {
+ protected:
+  std::vector<std::pair<std::string, std::string>> arquivos = {
+      {"Caixa", "o arquivo caixa"},     {"Dir/a.txt", "a da pasta maiuscula"},
+      {"Dir/c.txt", "c da pasta maiuscula"}, {"caixa/x.txt", "x da pasta caixa"},
+      {"dir/b.txt", "b da pasta minuscula"}};
+  void SetUp() override {
+    Restauro::SetUp();
+    for (const auto& [nome, conteudo] : arquivos) escrever_arquivo(origem / "p" / nome, conteudo);
+    backup(T1);
+  }
+  fs::path pasta_de(const fs::path& para) const { return juntar_relativo(para, chave(origem / "p")); }
+  std::vector<std::string> conteudos() const {
+    std::vector<std::string> r;
+    for (const auto& [nome, conteudo] : arquivos) r.push_back(conteudo);
+    return r;
+  }
+};
+
+// On a disk that ignores case the file Caixa goes beside the folder caixa
+// that a later key needs, instead of taking its name; on one that tells
+// case apart each keeps its name.
+TEST_F(PastasSemCaixa, ArquivoEPastaDeMesmoNomeSemCaixaOArquivoVaiAoLado) {
+  for (bool substituir : {false, true}) {
+    SCOPED_TRACE(substituir ? "replace" : "beside");
+    const fs::path para = *base / "pendrive";
+    std::error_code ec;
+    fs::remove_all(para, ec);
+    SemCaixa disco(para);
+    mesmas_pastas(disco);
+    auto aberto = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, disco.ctx());
+    ASSERT_TRUE(aberto.has_value());
+    Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+    p.para = para.string();
+    p.substituir = substituir;
+    auto r = restaurar_selecao(*aberto, p, diario, {}, cancelar);
+    const fs::path pasta = pasta_de(para);
+    const fs::path real = disco.d(pasta.string());
+    EXPECT_EQ(errado(r, conteudos(), real), "");
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->restaurados, 5u);
+    EXPECT_EQ(r->renomeados, std::vector<std::string>{(pasta / "Caixa (restaurado)").string()});
+    EXPECT_EQ(ler_arquivo(real / "caixa (restaurado)"), arquivos[0].second);
+    EXPECT_EQ(ler_arquivo(real / "caixa" / "x.txt"), arquivos[3].second);
+  }
+  const fs::path para = *base / "volta";
+  Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+  p.para = para.string();
+  auto r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_TRUE(r->falhas.empty());
+  EXPECT_TRUE(r->renomeados.empty());
+  for (const auto& [nome, conteudo] : arquivos) EXPECT_EQ(ler_arquivo(pasta_de(para) / nome), conteudo);
+}
+
+// A case-blind disk whose locks another opening of the file does not see,
+// as exFAT through FUSE under another spelling: the cleaning of temporary
+// files that a killed run left meets the folder Dir again as dir, and must
+// leave the temporary file of Dir/a.txt, which a thread of this restore
+// holds, alone.
+class SemCaixaSemTravas : public SemCaixa {
+ public:
+  using SemCaixa::SemCaixa;
+  int travar(int, int) override { return 0; }
+};
+
+TEST_F(PastasSemCaixa, PeloSistemaSemCaixaSemTravasNadaSePerde) {
+  const fs::path para = *base / "pendrive";
+  SemCaixaSemTravas disco(para);
+  mesmas_pastas(disco);
+  auto aberto = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, disco.ctx());
+  ASSERT_TRUE(aberto.has_value());
+  Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+  p.para = para.string();
+  const fs::path real = disco.d(pasta_de(para).string());
+  EXPECT_EQ(errado(restaurar_selecao(*aberto, p, diario, {}, cancelar), conteudos(), real), "");
+  EXPECT_TRUE(temporarios_em(real / "dir").empty());
+}
+
+// On exFAT through FUSE the cleaning of temporary files that a killed run
+// left must not take, in dir, the temporary file of Dir/a.txt that a thread
+// of this restore holds (each spelling has its own inode there, and the
+// lock does not show); and Caixa goes beside caixa/.
+TEST_F(PastasSemCaixa, NumDiscoFatDeVerdadeNadaSePerde) {
+  const fs::path ponto = *base / "pendrive";
+  int rc = 0;
+  const std::string pular = com_disco_sem_caixa(*base, ponto, [&]() -> int {
+    int falhou = 0;
+    for (bool substituir : {false, true}) {
+      const fs::path para = ponto / (substituir ? "substituir" : "ao-lado");
+      Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+      p.para = para.string();
+      p.substituir = substituir;
+      auto r = restaurar(p);
+      const fs::path pasta = pasta_de(para);
+      if (const std::string e = errado(r, conteudos(), pasta); !e.empty()) {
+        std::fprintf(stderr, "%s\n", e.c_str());
+        falhou |= 2;
+      }
+      if (!r || r->restaurados != 5 ||
+          r->renomeados != std::vector<std::string>{(pasta / "Caixa (restaurado)").string()})
+        falhou |= 4;
+      if (temporarios_em(pasta / "Dir").size() + temporarios_em(pasta).size() != 0) falhou |= 8;
+    }
+    return falhou;
+  }, rc);
+  if (!pular.empty()) GTEST_SKIP() << pular;
+  EXPECT_EQ(rc, 0) << "1: the disk does not ignore case; 2: a file lost or failed (see standard "
+                      "error); 4: wrong counts or new names; 8: a temporary file stayed";
+}
+
+// After the backup the user replaced folder b by a link to folder a; both
+// held an x.txt (a's changed since). Restored to their original places with
+// replace, b/x.txt leads through the link to the a/x.txt this restore has
+// just written: it goes beside it, whether the two fall in one group or in
+// two, and nothing of the date is lost.
+TEST_F(Restauro, LinkNoLugarOriginalNaoSubstituiOQueORestauroEscreveu) {
+  struct Caso {
+    const char* nome;
+    int outros;  // files beside x.txt in each folder
+  };
+  const std::vector<Caso> casos = {{"um-grupo", 2}, {"dois-grupos", 300}};
+  std::map<std::string, std::vector<std::string>> data;
+  for (const Caso& c : casos) {
+    auto& d = data[c.nome];
+    for (const char* pasta : {"a", "b"}) {
+      const std::string x = std::string("x de ") + pasta + " em " + c.nome;
+      escrever_arquivo(origem / c.nome / pasta / "x.txt", x);
+      d.push_back(x);
+      for (int i = 0; i < c.outros; ++i) {
+        const std::string nome = std::string(pasta) + std::to_string(1000 + i) + ".txt";
+        escrever_arquivo(origem / c.nome / pasta / nome, nome + " em " + c.nome);
+        d.push_back(nome + " em " + c.nome);
+      }
+    }
+  }
+  backup(T1);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const fs::path a = origem / c.nome / "a", b = origem / c.nome / "b";
+    escrever_arquivo(a / "x.txt", "mudado pelo usuario");
+    fs::remove_all(b);
+    fs::create_directory_symlink(a, b);
+    Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+    p.itens = {chave(origem / c.nome)};
+    p.substituir = true;
+    auto r = restaurar(p);
+    EXPECT_EQ(errado(r, data[c.nome], a), "");
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->renomeados, std::vector<std::string>{(b / "x (restaurado).txt").string()});
+    EXPECT_EQ(ler_arquivo(a / "x.txt"), "x de a em " + std::string(c.nome));
+    EXPECT_EQ(ler_arquivo(a / "x (restaurado).txt"), "x de b em " + std::string(c.nome));
+  }
 }
 
 // ---- restaurar_arquivo on its own
@@ -1512,14 +1822,14 @@ TEST_F(UmArquivo, LinkNoLugarDoTemporarioNaoEhSeguido) {
 // emptied or deleted: this write fails instead, and the other one lands.
 TEST_F(UmArquivo, TemporarioVivoDeOutroNaoETomado) {
   const fs::path alvo = *base / "alvo" / "x.txt";
-  RestauroPendente vivo(repo, guardado, entrada, alvo, alvo, true);
-  ASSERT_TRUE(vivo.escrever(true).has_value());
+  RestauroPendente vivo(repo, guardado, entrada, alvo, alvo, SeExistir::Substituir);
+  ASSERT_TRUE(vivo.escrever(CriarPasta::Sim).has_value());
   const fs::path outro = *base / "repo" / "atual" / "y.bin";
   escrever_arquivo(outro, "o outro");
   auto r = restaurar_arquivo(repo, outro, Entrada{7, 0, sha_hex("o outro")}, alvo);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().codigo_os, EBUSY);
-  ASSERT_TRUE(vivo.colocar(false, true).has_value());
+  ASSERT_TRUE(vivo.colocar({.sincronizar_pasta = true}).has_value());
   EXPECT_EQ(ler_arquivo(alvo), "conteudo guardado");
   EXPECT_EQ(conteudo_de(*base / "alvo"), std::set<std::string>{"x.txt"});
 }

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "cofre/restauro.h"
@@ -22,6 +23,7 @@
 #include "formatos/indice.h"
 #include "plataforma/montagem.h"
 #include "repositorio/versoes.h"
+#include "restauro/proprios.h"
 #include "restauro/restauro_interno.h"
 #include "util/equipe.h"
 
@@ -53,11 +55,11 @@ class GuardaRepo {
 // Files of a restore go in groups. `iniciar` takes one selected key on the
 // request's thread: its target, its stored copy, what is at the target now
 // and the decision, its folder; then hands its content to the threads.
-// When a group is full it closes: once its files are written and the group
-// before has landed, it takes off (one flush of each file system holding
-// it, then its renames), while the next group is written. `pousar` waits
-// for a group in flight, tries again what failed for a missing copy or a
-// full disk, and records every file in key order. `concluir` lands
+// When a group is full the group before lands (`pousar`: waited for, what
+// failed for a missing copy or a full disk tried again, every file recorded
+// in key order), then the full group takes off (`decolar`: one flush of
+// each file system holding it, then its renames) while the next group is
+// written. `concluir` lands
 // everything and forces the folders written into to disk. Everything
 // recorded or reported stays on the request's thread.
 class LoteRestauro {
@@ -74,15 +76,34 @@ class LoteRestauro {
   std::uint64_t feitos() const { return feitos_; }
 
  private:
+  // What became of one selected file, one value at a time: being written
+  // (handed to the threads, not yet in place), then written (under its own
+  // name or beside it), identical (nothing written), failed (its error),
+  // or stopped (the stop came before its write started).
+  struct Escrevendo {};
+  struct Escrito {};
+  struct AoLado {};
+  struct Igual {};
+  struct Parado {};
+  struct Falhou {
+    ErroIo erro;
+  };
+  using Desfecho = std::variant<Escrevendo, Escrito, AoLado, Igual, Parado, Falhou>;
   struct Item {
     std::string chave;
     std::uint64_t tamanho = 0;
-    std::optional<std::string> falha;  // found before anything was written
-    bool igual = false;
+    Desfecho desfecho;
+    bool ao_lado = false;  // written under a new name
     std::unique_ptr<RestauroPendente> arquivo;
-    std::optional<ErroIo> erro;  // of the write or the rename, set on its thread
-    bool parado = false;         // the stop came before its write started
-    bool escrito() const { return arquivo && !erro && !parado; }
+    // Written and not yet failed: waiting for its flush and rename.
+    bool escrevendo() const { return arquivo && std::holds_alternative<Escrevendo>(desfecho); }
+    // Its write or rename failed; it may be tried again.
+    const ErroIo* erro() const {
+      auto* f = std::get_if<Falhou>(&desfecho);
+      return arquivo && f ? &f->erro : nullptr;
+    }
+    void falhar(std::string texto) { desfecho = Falhou{ErroIo::outro(std::move(texto))}; }
+    void colocado() { desfecho = ao_lado ? Desfecho{AoLado{}} : Desfecho{Escrito{}}; }
   };
   using Grupo = std::vector<std::unique_ptr<Item>>;
 
@@ -98,7 +119,7 @@ class LoteRestauro {
     std::optional<mode_t> modo;  // of the user's plain file at the target
   };
   std::optional<Decisao> decidir(Item& item, const std::filesystem::path& alvo,
-                                 const Entrada& entrada);
+                                 ArquivosDoPedido::Pasta pasta, const Entrada& entrada);
   // The folder of a file, made (or checked) once per folder in key order;
   // the failure's text.
   std::optional<std::string> preparar_pasta(const std::filesystem::path& pasta);
@@ -114,15 +135,22 @@ class LoteRestauro {
   // On the flight thread: the group's file systems flushed, then each file
   // renamed into place.
   void colocar_grupo();
+  // Lands the group in flight: waits for the open group's writes and for
+  // the flight, tries again what failed for a missing copy or a full disk,
+  // and records every file of it in key order.
   void pousar();
-  void fechar_grupo();
+  // The open group, its writes waited for, takes off; the group before has
+  // landed.
+  void decolar();
+  // Both groups landed and recorded: what the request wrote is on the disk.
+  void esvaziar();
   void registrar(Item& item);
-  bool do_lote(const std::filesystem::path& nome) const;
-  // Whether the plain file at `nome` (its status `st`, the hash of its
-  // content `sha256`) is one the request itself wrote, under a name that
-  // differs only in letter case.
-  bool do_pedido(const std::filesystem::path& nome, const struct stat& st,
-                 std::string_view sha256) const;
+  // The identity of a folder made or checked, looked up once per path.
+  ArquivosDoPedido::Pasta pasta_de(const std::filesystem::path& pasta);
+  // Whether `temporario` is the temporary file of a file the groups write.
+  bool temporario_do_pedido(const std::filesystem::path& temporario) const;
+  // Whether another key of the selection shares the lower-cased target.
+  bool gemeo(const std::filesystem::path& alvo) const;
   void adicionar(std::unique_ptr<Item> item) { lote_.push_back(std::move(item)); }
 
   const Repo& repo_;
@@ -137,37 +165,27 @@ class LoteRestauro {
 
   Grupo lote_;    // the open group, being written
   Grupo em_voo_;  // the group before, being flushed and renamed
-  // Names the two groups write, lower-cased: a disk that ignores letter
-  // case (FAT, exFAT) takes Foto.JPG and foto.jpg for one file, so the
-  // second must wait until the first is there, and then goes beside it.
-  std::set<std::string> nomes_do_lote_, nomes_em_voo_;
-  // A file the request wrote: what tells it from another file that a name
-  // differing only in letter case finds.
-  struct Escrito {
-    dev_t dispositivo = 0;
-    ino_t inode = 0;
-    Sha256 sha256;  // the content written
-  };
+  // What the request wrote or found identical, and what its groups are
+  // writing: a later name that leads to one of those waits for it to land,
+  // then goes beside it, even with replace.
+  ArquivosDoPedido proprios_;
   // Hashes of the lower-cased targets that two or more keys of the
   // selection share, ascending; on a disk that ignores letter case they are
-  // one file.
+  // one file, so their names are kept in proprios_.
   std::vector<std::size_t> gemeos_;
-  // The file written last under a lower-cased name (its hash), kept only for
-  // those shared names and for files written under a new name (a later name
-  // may be one of those ignoring case): a name that lands on such a file
-  // goes beside it, even with replace, which is only about the user's files
-  // that were there before. It is that file when it has its inode, or its
-  // content (a disk through FUSE may give each spelling its own inode); the
-  // user's file of that name, on a disk that tells case apart, has neither
-  // and is replaced. Names sharing a hash only cost a comparison.
-  std::unordered_map<std::size_t, Escrito> escritos_;
+  // A folder of the selection that a file's target meets ignoring case
+  // (the file Caixa, the folder caixa/): the hash of its lower-cased path ->
+  // the folder as its first key spells it.
+  std::unordered_map<std::size_t, std::filesystem::path> pastas_gemeas_;
   std::uint64_t bytes_lote_ = 0;
   std::uint64_t feitos_ = 0;
   // Folders whose new entries are not known to be on the disk yet.
   std::set<std::pair<dev_t, std::filesystem::path>> pastas_pendentes_;
   std::filesystem::path ultima_pasta_;  // the folder made or found last (keys arrive sorted)
-  // Folders already cleared of the temporary files a killed restore left.
-  std::set<std::filesystem::path> pastas_limpas_;
+  // Folders made or checked, with their identity; those (by identity)
+  // already cleared of the temporary files a killed restore left.
+  std::map<std::filesystem::path, ArquivosDoPedido::Pasta> pastas_;
+  std::set<std::pair<dev_t, ino_t>> pastas_limpas_;
   std::vector<Ferramentas> ferramentas_;  // one per writing thread
   std::optional<Ferramentas> proprias_;   // this thread's, for files tried again alone
   std::unique_ptr<Equipe> equipe_;        // writes

@@ -164,7 +164,8 @@ void definir_modificacao(Sistema& s, int fd, __int128 modificado) {
   s.ajustar_tempos(fd, tempos);  // a file system that refuses times changes nothing else
 }
 
-void remover_temporarios_mortos(Sistema& s, const fs::path& pasta) {
+void remover_temporarios_mortos(Sistema& s, const fs::path& pasta,
+                                const std::function<bool(const fs::path&)>& do_chamador) {
   std::vector<EntradaPasta> entradas;
   if (s.listar(pasta.c_str(), entradas) != 0) return;  // not there (yet) or unreadable
   constexpr std::string_view fim = ".tbk-tmp";
@@ -173,6 +174,8 @@ void remover_temporarios_mortos(Sistema& s, const fs::path& pasta) {
     if (e.nome.size() <= 1 + fim.size() || e.nome[0] != '.' || !e.nome.ends_with(fim)) continue;
     if (e.tipo != DT_REG && e.tipo != DT_UNKNOWN) continue;
     const fs::path caminho = pasta / e.nome;
+    // The caller's own, whatever its lock shows here.
+    if (do_chamador && do_chamador(caminho)) continue;
     Descritor fd(s, s.abrir(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd.ok()) continue;
     struct stat st, agora;
@@ -189,17 +192,17 @@ void remover_temporarios_mortos(Sistema& s, const fs::path& pasta) {
 
 std::expected<void, ErroIo> restaurar_arquivo(const Repo& repo, const fs::path& guardado,
                                               const Entrada& esperado, const fs::path& destino) {
-  return restaurar_arquivo_como(repo, guardado, esperado, destino, destino, true);
+  return restaurar_arquivo_como(repo, guardado, esperado, destino, destino, SeExistir::Substituir);
 }
 
 struct RestauroPendente::Dados {
-  Dados(const Repo& r, fs::path g, Entrada e, fs::path d, fs::path m, bool sub)
+  Dados(const Repo& r, fs::path g, Entrada e, fs::path d, fs::path m, SeExistir se)
       : repo(r),
         guardado(std::move(g)),
         esperado(std::move(e)),
         destino(std::move(d)),
         modelo(std::move(m)),
-        substituir(sub),
+        substituir(se == SeExistir::Substituir),
         temp(r.ctx.sis(), caminho_tmp_copia(destino)) {}
   const Repo& repo;
   fs::path guardado;
@@ -217,9 +220,9 @@ struct RestauroPendente::Dados {
 };
 
 RestauroPendente::RestauroPendente(const Repo& repo, fs::path guardado, Entrada esperado,
-                                   fs::path destino, fs::path modelo, bool substituir)
+                                   fs::path destino, fs::path modelo, SeExistir se_existir)
     : d_(std::make_unique<Dados>(repo, std::move(guardado), std::move(esperado),
-                                 std::move(destino), std::move(modelo), substituir)) {}
+                                 std::move(destino), std::move(modelo), se_existir)) {}
 
 RestauroPendente::~RestauroPendente() = default;
 
@@ -242,17 +245,17 @@ bool RestauroPendente::tentar_outra_copia(Localizador& loc, std::string_view cha
   return true;
 }
 
-std::expected<void, ErroIo> RestauroPendente::escrever(bool criar_pasta) {
+std::expected<void, ErroIo> RestauroPendente::escrever(CriarPasta criar_pasta) {
   Ferramentas f;
   return escrever(criar_pasta, f);
 }
 
-std::expected<void, ErroIo> RestauroPendente::escrever(bool criar_pasta, Ferramentas& f) {
+std::expected<void, ErroIo> RestauroPendente::escrever(CriarPasta criar_pasta, Ferramentas& f) {
   Sistema& s = d_->repo.ctx.sis();
   d_->guardado_ausente = false;
   d_->guardado_diferente = false;
   const fs::path pasta = d_->destino.parent_path();
-  if (criar_pasta && !pasta.empty()) {
+  if (criar_pasta == CriarPasta::Sim && !pasta.empty()) {
     if (auto r = criar_pastas(pasta.string(), 0777, s); !r) return r;
   }
 
@@ -309,11 +312,11 @@ std::expected<void, ErroIo> RestauroPendente::escrever(bool criar_pasta, Ferrame
   return {};
 }
 
-std::expected<void, ErroIo> RestauroPendente::colocar(bool no_disco, bool sincronizar_a_pasta) {
+std::expected<void, ErroIo> RestauroPendente::colocar(Colocacao como) {
   Sistema& s = d_->repo.ctx.sis();
   Temporario& temp = d_->temp;
   const fs::path& destino = d_->destino;
-  if (!no_disco && s.sincronizar(temp.fd()) != 0) return std::unexpected(do_errno());
+  if (!como.ja_no_disco && s.sincronizar(temp.fd()) != 0) return std::unexpected(do_errno());
   // Until the rename is done the lock stays, and a failure deletes the
   // temporary file under it.
   Descritor trava;
@@ -348,17 +351,17 @@ std::expected<void, ErroIo> RestauroPendente::colocar(bool no_disco, bool sincro
     if (s.renomear(origem.c_str(), destino.c_str()) != 0) return falhou();
     temp.entregar();
   }
-  if (sincronizar_a_pasta) (void)sincronizar_pasta(destino.parent_path(), s);
+  if (como.sincronizar_pasta) (void)sincronizar_pasta(destino.parent_path(), s);
   return {};
 }
 
 std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo, const fs::path& guardado,
                                                    const Entrada& esperado,
                                                    const fs::path& destino,
-                                                   const fs::path& modelo, bool substituir) {
-  RestauroPendente p(repo, guardado, esperado, destino, modelo, substituir);
-  if (auto r = p.escrever(true); !r) return r;
-  return p.colocar(false, true);
+                                                   const fs::path& modelo, SeExistir se_existir) {
+  RestauroPendente p(repo, guardado, esperado, destino, modelo, se_existir);
+  if (auto r = p.escrever(CriarPasta::Sim); !r) return r;
+  return p.colocar({.sincronizar_pasta = true});
 }
 
 }  // namespace cofre

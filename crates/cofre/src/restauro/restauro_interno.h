@@ -6,6 +6,7 @@
 #include <sys/types.h>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -21,17 +22,27 @@
 
 namespace cofre {
 
+// What the rename does to a file already at the name.
+enum class SeExistir : bool { Manter, Substituir };
+// Whether a write makes the file's folders first.
+enum class CriarPasta : bool { Nao, Sim };
+// How a written file is put in place.
+struct Colocacao {
+  bool ja_no_disco = false;        // a shared flush already forced it to disk
+  bool sincronizar_pasta = false;  // its folder forced to disk after the rename
+};
+
 // restaurar_arquivo, with the access rights of the regular file `modelo`
-// (when there is one) given to the restored file, and, when `substituir` is
-// false, for a name that was free when it was chosen: a file that took the
-// name while the content was written is left alone and the restore fails
-// (EEXIST). restaurar_arquivo itself is (destino, destino, true).
+// (when there is one) given to the restored file, and, with Manter, for a
+// name that was free when it was chosen: a file that took the name while
+// the content was written is left alone and the restore fails (EEXIST).
+// restaurar_arquivo itself is (destino, destino, Substituir).
 std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo,
                                                    const std::filesystem::path& guardado,
                                                    const Entrada& esperado,
                                                    const std::filesystem::path& destino,
                                                    const std::filesystem::path& modelo,
-                                                   bool substituir);
+                                                   SeExistir se_existir);
 
 // restaurar_arquivo_como in two steps, so that several files can be written
 // at once and share one flush. The temporary file of one that is not
@@ -39,21 +50,21 @@ std::expected<void, ErroIo> restaurar_arquivo_como(const Repo& repo,
 class RestauroPendente {
  public:
   RestauroPendente(const Repo& repo, std::filesystem::path guardado, Entrada esperado,
-                   std::filesystem::path destino, std::filesystem::path modelo, bool substituir);
+                   std::filesystem::path destino, std::filesystem::path modelo,
+                   SeExistir se_existir);
   ~RestauroPendente();
   RestauroPendente(const RestauroPendente&) = delete;
   RestauroPendente& operator=(const RestauroPendente&) = delete;
 
-  // The folder (when `criar_pasta`), the temporary file, the content
+  // The folders (with CriarPasta::Sim), the temporary file, the content
   // written and checked against what is expected, its time set; not
   // flushed. Instances may run on different threads, each with its own
   // Ferramentas. May run again after a failure or descartar().
-  std::expected<void, ErroIo> escrever(bool criar_pasta);
-  std::expected<void, ErroIo> escrever(bool criar_pasta, Ferramentas& f);
-  // Forces the file to disk unless `no_disco` (a shared flush did), closes
-  // it and renames it into place; then forces its folder to disk when
-  // `sincronizar_pasta`.
-  std::expected<void, ErroIo> colocar(bool no_disco, bool sincronizar_pasta);
+  std::expected<void, ErroIo> escrever(CriarPasta criar_pasta);
+  std::expected<void, ErroIo> escrever(CriarPasta criar_pasta, Ferramentas& f);
+  // Forces the file to disk unless a shared flush did, closes it and renames
+  // it into place; then forces its folder to disk when asked.
+  std::expected<void, ErroIo> colocar(Colocacao como);
 
   // Closes and deletes the temporary file now.
   void descartar();
@@ -85,9 +96,12 @@ class RestauroPendente {
 // Deletes, in `pasta` only, the temporary files that restores of a run
 // which died left there: plain files named as caminho_tmp_copia names them
 // that no live writer holds locked (a restore keeps its temporary files
-// locked until they take their names). Anything else is left alone, and so
-// is everything when the folder cannot be listed.
-void remover_temporarios_mortos(Sistema& sistema, const std::filesystem::path& pasta);
+// locked until they take their names) and that are not the caller's own
+// (`do_chamador`, given the path as listed). Anything else is left alone,
+// and so is everything when the folder cannot be listed.
+void remover_temporarios_mortos(
+    Sistema& sistema, const std::filesystem::path& pasta,
+    const std::function<bool(const std::filesystem::path&)>& do_chamador);
 
 // Sets the last-write time of an open file to `modificado` nanoseconds since
 // 1970 (nothing for 0 or less); failures are ignored.

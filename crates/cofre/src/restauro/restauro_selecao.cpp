@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "nucleo/idioma.h"
 #include "plataforma/montagem.h"
 #include "repositorio/inacabada.h"
+#include "repositorio/temporario.h"
 #include "restauro/lote_restauro.h"
 #include "restauro/restauro_interno.h"
 #include "util/equipe.h"
@@ -231,7 +233,8 @@ LoteRestauro::LoteRestauro(const Repo& repo, const Pedido& pedido, const Indice&
       loc_(loc),
       guarda_(guarda),
       cancelar_(cancelar),
-      r_(r) {
+      r_(r),
+      proprios_(s_) {
   if (pedido.para) {
     // Its own components only, without the empty one a trailing "/" leaves,
     // so that the targets' components below it line up.
@@ -239,16 +242,42 @@ LoteRestauro::LoteRestauro(const Repo& repo, const Pedido& pedido, const Indice&
     for (const auto& c : componentes(fs::path(*pedido.para))) *raiz_ /= c;
   }
   // Targets of the selection that meet ignoring letter case: of the files
-  // written, only those (and those written under a new name) are kept in
-  // escritos_.
-  std::vector<std::size_t> nomes;
+  // in place, only those names (and those written under a new name) are
+  // kept. And folders that a file's target meets ignoring case.
+  std::vector<std::size_t> nomes, pastas;
   if (pedido.itens.empty()) nomes.reserve(indice.arquivos.size());
-  for (const auto& [chave, entrada] : indice.arquivos)
-    if (filtro_selecao(pedido.itens, chave)) nomes.push_back(sem_caixa(alvo_de(chave)));
+  fs::path anterior;
+  auto pastas_acima = [this](const fs::path& alvo, auto&& fazer) {
+    const fs::path fim = raiz_ ? *raiz_ : fs::path("/");
+    for (fs::path p = alvo.parent_path(); p.has_relative_path() && p != fim; p = p.parent_path())
+      fazer(p);
+  };
+  for (const auto& [chave, entrada] : indice.arquivos) {
+    if (!filtro_selecao(pedido.itens, chave)) continue;
+    const fs::path alvo = alvo_de(chave);
+    nomes.push_back(sem_caixa(alvo));
+    // Keys come sorted: a folder's files mostly follow one another.
+    if (alvo.parent_path() == anterior) continue;
+    anterior = alvo.parent_path();
+    pastas_acima(alvo, [&pastas](const fs::path& p) { pastas.push_back(sem_caixa(p)); });
+  }
   std::ranges::sort(nomes);
   for (std::size_t i = 1; i < nomes.size(); ++i)
     if (nomes[i] == nomes[i - 1] && (gemeos_.empty() || gemeos_.back() != nomes[i]))
       gemeos_.push_back(nomes[i]);
+  std::ranges::sort(pastas);
+  const auto [fim, _] = std::ranges::unique(pastas);
+  pastas.erase(fim, pastas.end());
+  std::vector<std::size_t> comuns;
+  std::ranges::set_intersection(nomes, pastas, std::back_inserter(comuns));
+  if (comuns.empty()) return;
+  for (const auto& [chave, entrada] : indice.arquivos) {
+    if (!filtro_selecao(pedido.itens, chave)) continue;
+    pastas_acima(alvo_de(chave), [this, &comuns](const fs::path& p) {
+      if (const std::size_t h = sem_caixa(p); std::ranges::binary_search(comuns, h))
+        pastas_gemeas_.try_emplace(h, p);
+    });
+  }
 }
 
 LoteRestauro::~LoteRestauro() = default;
@@ -258,18 +287,27 @@ fs::path LoteRestauro::alvo_de(std::string_view chave) const {
                       : juntar_relativo(fs::path("/"), chave);
 }
 
-bool LoteRestauro::do_lote(const fs::path& nome) const {
-  const std::string chave = minusculas(nome.native());
-  return nomes_do_lote_.contains(chave) || nomes_em_voo_.contains(chave);
+bool LoteRestauro::gemeo(const fs::path& alvo) const {
+  return !gemeos_.empty() && std::ranges::binary_search(gemeos_, sem_caixa(alvo));
 }
 
-bool LoteRestauro::do_pedido(const fs::path& nome, const struct stat& st,
-                             std::string_view sha256) const {
-  if (escritos_.empty()) return false;
-  auto it = escritos_.find(sem_caixa(nome));
-  if (it == escritos_.end()) return false;
-  const Escrito& e = it->second;
-  return (st.st_dev == e.dispositivo && st.st_ino == e.inode) || e.sha256 == sha256;
+ArquivosDoPedido::Pasta LoteRestauro::pasta_de(const fs::path& pasta) {
+  auto [it, nova] = pastas_.try_emplace(pasta);
+  if (nova) {
+    // Once per folder path, not per file.
+    struct stat st;
+    if (s_.estado(pasta.c_str(), &st) == 0) it->second = {st.st_dev, st.st_ino};
+  }
+  return it->second;
+}
+
+bool LoteRestauro::temporario_do_pedido(const fs::path& temporario) const {
+  const std::string nome = minusculas(temporario.native());
+  for (const Grupo* g : {&lote_, &em_voo_})
+    for (const auto& it : *g)
+      if (it->arquivo && minusculas(caminho_tmp_copia(it->arquivo->destino()).native()) == nome)
+        return true;
+  return false;
 }
 
 std::optional<fs::path> LoteRestauro::localizar(const std::string& chave, const Entrada& entrada) {
@@ -279,6 +317,7 @@ std::optional<fs::path> LoteRestauro::localizar(const std::string& chave, const 
 }
 
 std::optional<LoteRestauro::Decisao> LoteRestauro::decidir(Item& item, const fs::path& alvo,
+                                                           ArquivosDoPedido::Pasta pasta,
                                                            const Entrada& entrada) {
   Decisao d;
   struct stat st;
@@ -291,30 +330,35 @@ std::optional<LoteRestauro::Decisao> LoteRestauro::decidir(Item& item, const fs:
       // points to is never written, and one into the repository is refused.
       // The request writes no links: this one is the user's.
       if (guarda_.proibida(alvo)) {
-        item.falha = mostrar_erro(ErroCofre::RestaurarDentro{});
+        item.falhar(mostrar_erro(ErroCofre::RestaurarDentro{}));
         return std::nullopt;
       }
       if (pedido_.substituir) d.substituir = true;
       else d.escrito = nome_livre(s_, alvo);
+    } else if (existe && S_ISDIR(st.st_mode) && pastas_gemeas_.contains(sem_caixa(alvo))) {
+      // A folder of the selection that the disk takes for this name,
+      // ignoring case: the file goes beside it.
+      d.escrito = nome_livre(s_, alvo);
     } else if (existe) {
       auto atual = sha256_alvo(s_, alvo, st);
       if (!atual) {
-        item.falha = atual.error().texto();
+        item.desfecho = Falhou{atual.error()};
         return std::nullopt;
       }
       if (*atual == entrada.sha256) {
-        item.igual = true;
+        // Already there: the request's own from now on, as if written.
+        item.desfecho = Igual{};
+        proprios_.anotar(alvo, st.st_dev, st.st_ino, gemeo(alvo));
         return std::nullopt;
       }
       d.modo = st.st_mode;
-      if (pedido_.substituir && !do_pedido(alvo, st, *atual)) d.substituir = true;
+      if (pedido_.substituir && !proprios_.do_pedido(alvo, st)) d.substituir = true;
       else d.escrito = nome_livre(s_, alvo);
     }
     // A free name another file of the group takes: once that one is
     // there, the name is chosen again.
-    if (vez == 0 && do_lote(d.escrito)) {
-      fechar_grupo();
-      pousar();
+    if (vez == 0 && proprios_.no_grupo(d.escrito, pasta)) {
+      esvaziar();
       continue;
     }
     break;
@@ -341,50 +385,61 @@ std::optional<std::string> LoteRestauro::preparar_pasta(const fs::path& pasta) {
 void LoteRestauro::escrever(Item& item, Ferramentas& f) {
   // The stop is also seen here: a file not yet started is left alone.
   if (cancelar_.load(std::memory_order_relaxed)) {
-    item.parado = true;
+    item.desfecho = Parado{};
     return;
   }
-  if (auto w = item.arquivo->escrever(false, f); !w) {
-    item.erro = w.error();
+  if (auto w = item.arquivo->escrever(CriarPasta::Nao, f); !w) {
+    item.desfecho = Falhou{w.error()};
     item.arquivo->descartar();  // its room may let the others fit
   }
 }
 
 void LoteRestauro::iniciar(const std::string& chave, const Entrada& entrada) {
   const fs::path alvo = alvo_de(chave);
-  // A name the groups write is looked at once that file is there.
-  if (do_lote(alvo)) {
-    fechar_grupo();
-    pousar();
-  }
   auto item = std::make_unique<Item>();
   item->chave = chave;
   item->tamanho = entrada.tamanho;
 
   if (guarda_.proibida(alvo.parent_path())) {
-    item->falha = mostrar_erro(ErroCofre::RestaurarDentro{});
+    item->falhar(mostrar_erro(ErroCofre::RestaurarDentro{}));
     return adicionar(std::move(item));
   }
   auto guardado = localizar(chave, entrada);
   if (!guardado) {
-    item->falha = nucleo::frase("prob-versao-fora");
+    item->falhar(nucleo::frase("prob-versao-fora"));
     return adicionar(std::move(item));
   }
   // The folder is sound before anything in it is looked at: below a chosen
   // folder no link on the way may lead the look, the cleaning or the write
   // elsewhere. A new name beside the target stays in this folder.
   if (auto falha = preparar_pasta(alvo.parent_path())) {
-    item->falha = std::move(*falha);
+    item->falhar(std::move(*falha));
     return adicionar(std::move(item));
   }
-  if (pastas_limpas_.insert(alvo.parent_path()).second)
-    remover_temporarios_mortos(s_, alvo.parent_path());
-  auto decisao = decidir(*item, alvo, entrada);
+  const ArquivosDoPedido::Pasta pasta = pasta_de(alvo.parent_path());
+  // A name the groups write is looked at once that file is there.
+  if (proprios_.no_grupo(alvo, pasta)) esvaziar();
+  // Each folder once, by its identity: a folder reached by another
+  // spelling or through a link is the same one. Never a temporary file of
+  // this request's groups: a disk that gives each spelling its own inode
+  // hides their locks from another spelling of their folder.
+  if (!pasta.conhecida() || pastas_limpas_.emplace(pasta.dispositivo, pasta.inode).second)
+    remover_temporarios_mortos(s_, alvo.parent_path(),
+                               [this](const fs::path& t) { return temporario_do_pedido(t); });
+  // A folder of the selection that this file meets ignoring case is made
+  // first: on a disk that ignores case the file then finds it and goes
+  // beside it, instead of taking the folder's name.
+  if (!pastas_gemeas_.empty())
+    if (auto it = pastas_gemeas_.find(sem_caixa(alvo)); it != pastas_gemeas_.end())
+      (void)preparar_pasta(it->second);
+  auto decisao = decidir(*item, alvo, pasta, entrada);
   if (!decisao) return adicionar(std::move(item));
 
-  nomes_do_lote_.insert(minusculas(decisao->escrito.native()));
-  item->arquivo = std::make_unique<RestauroPendente>(repo_, *guardado, entrada, decisao->escrito,
-                                                     alvo, decisao->substituir);
+  proprios_.escrevendo(decisao->escrito, pasta);
+  item->ao_lado = decisao->escrito != alvo;
+  item->arquivo = std::make_unique<RestauroPendente>(
+      repo_, *guardado, entrada, decisao->escrito, alvo,
+      decisao->substituir ? SeExistir::Substituir : SeExistir::Manter);
   item->arquivo->usar_modo(decisao->modo);
   if (!equipe_) {
     equipe_ = std::make_unique<Equipe>(s_, THREADS_COPIA);
@@ -394,13 +449,16 @@ void LoteRestauro::iniciar(const std::string& chave, const Entrada& entrada) {
   equipe_->enviar([this, p](unsigned vaga) { escrever(*p, ferramentas_[vaga]); });
   bytes_lote_ += entrada.tamanho;
   adicionar(std::move(item));
-  if (lote_.size() >= ARQUIVOS_RESTAURO || bytes_lote_ >= BYTES_LOTE) fechar_grupo();
+  if (lote_.size() >= ARQUIVOS_RESTAURO || bytes_lote_ >= BYTES_LOTE) {
+    pousar();
+    decolar();
+  }
 }
 
 void LoteRestauro::colocar_grupo() {
   std::map<dev_t, int> sistemas;  // one open file of each file system
   for (const auto& it : em_voo_)
-    if (it->escrito()) sistemas.try_emplace(it->arquivo->dispositivo(), it->arquivo->fd());
+    if (it->escrevendo()) sistemas.try_emplace(it->arquivo->dispositivo(), it->arquivo->fd());
   std::set<dev_t> sem_flush;  // the shared flush failed: each file alone
   for (const auto& [dev, fd] : sistemas) {
     if (s_.sincronizar_sistema(fd) != 0) {
@@ -411,13 +469,15 @@ void LoteRestauro::colocar_grupo() {
     std::erase_if(pastas_pendentes_, [dev](const auto& p) { return p.first == dev; });
   }
   for (auto& it : em_voo_) {
-    if (!it->escrito()) continue;
+    if (!it->escrevendo()) continue;
     Item* p = it.get();
-    const bool no_disco = !sem_flush.contains(p->arquivo->dispositivo());
-    colocacao_->enviar([p, no_disco](unsigned) {
-      if (auto w = p->arquivo->colocar(no_disco, false); !w) {
-        p->erro = w.error();
+    const Colocacao como{.ja_no_disco = !sem_flush.contains(p->arquivo->dispositivo())};
+    colocacao_->enviar([p, como](unsigned) {
+      if (auto w = p->arquivo->colocar(como); !w) {
+        p->desfecho = Falhou{w.error()};
         p->arquivo->descartar();
+      } else {
+        p->colocado();
       }
     });
   }
@@ -426,12 +486,12 @@ void LoteRestauro::colocar_grupo() {
 
 void LoteRestauro::sozinho(Item& it) {
   if (!proprias_) proprias_.emplace();
-  auto w = it.arquivo->escrever(false, *proprias_);
-  if (w) w = it.arquivo->colocar(false, false);
+  auto w = it.arquivo->escrever(CriarPasta::Nao, *proprias_);
+  if (w) w = it.arquivo->colocar({});
   if (w) {
-    it.erro.reset();
+    it.colocado();
   } else {
-    it.erro = w.error();
+    it.desfecho = Falhou{w.error()};
     it.arquivo->descartar();
   }
 }
@@ -443,65 +503,63 @@ void LoteRestauro::buscar_outra_copia(Item& it) {
   if (it.arquivo->tentar_outra_copia(loc_, it.chave, indice_.carimbo)) {
     sozinho(it);
   } else if (it.arquivo->guardado_ausente()) {
-    it.erro.reset();
-    it.falha = nucleo::frase("prob-versao-fora");
+    it.falhar(nucleo::frase("prob-versao-fora"));
   }
 }
 
 void LoteRestauro::registrar(Item& it) {
-  if (it.parado) {
+  if (std::holds_alternative<Parado>(it.desfecho)) {
     r_.cancelado = true;
     return;
   }
-  if (it.igual) {
+  if (std::holds_alternative<Igual>(it.desfecho)) {
     ++r_.iguais;
     return;
   }
-  if (!it.falha && it.erro) it.falha = it.erro->texto();
-  if (it.falha) {
-    r_.falhas.emplace_back(it.chave, std::move(*it.falha));
+  if (auto* f = std::get_if<Falhou>(&it.desfecho)) {
+    r_.falhas.emplace_back(it.chave, f->erro.texto());
     return;
   }
+  const bool renomeado = std::holds_alternative<AoLado>(it.desfecho);
   const fs::path& escrito = it.arquivo->destino();
   pastas_pendentes_.emplace(it.arquivo->dispositivo(), escrito.parent_path());
-  const bool renomeado = escrito != alvo_de(it.chave);
-  const std::size_t nome = sem_caixa(escrito);
-  if (renomeado || std::ranges::binary_search(gemeos_, nome))
-    escritos_.insert_or_assign(nome, Escrito{it.arquivo->dispositivo(), it.arquivo->inode(),
-                                             it.arquivo->esperado().sha256});
+  proprios_.anotar(escrito, it.arquivo->dispositivo(), it.arquivo->inode(),
+                   renomeado || gemeo(escrito));
   ++r_.restaurados;
   r_.bytes += it.tamanho;
   if (renomeado) r_.renomeados.push_back(nucleo::utf8_substituir(escrito.string()));
 }
 
 void LoteRestauro::pousar() {
+  // The open group's writes first: a file tried again alone below must be
+  // the only one being written.
+  if (equipe_) equipe_->esperar();
   if (voo_) voo_->esperar();
   for (auto& it : em_voo_)
-    if (it->erro && it->arquivo) buscar_outra_copia(*it);
+    if (it->erro()) buscar_outra_copia(*it);
   // Files of the group that met a full disk together may each have failed
   // for the room the others took: each is tried once more, alone (nothing
   // else is being written), so those that fit are still restored.
   std::size_t sem_espaco = 0;
-  for (const auto& it : em_voo_) sem_espaco += it->erro && it->arquivo && disco_cheio(*it->erro);
+  for (const auto& it : em_voo_) sem_espaco += it->erro() && disco_cheio(*it->erro());
   if (sem_espaco > 1) {
     for (auto& it : em_voo_)
-      if (it->erro && it->arquivo && disco_cheio(*it->erro)) sozinho(*it);
+      if (it->erro() && disco_cheio(*it->erro())) sozinho(*it);
   }
   for (auto& it : em_voo_) registrar(*it);
   feitos_ += em_voo_.size();
   em_voo_.clear();
-  nomes_em_voo_.clear();
+  proprios_.pousou();
 }
 
-void LoteRestauro::fechar_grupo() {
+void LoteRestauro::decolar() {
+  assert(em_voo_.empty());
   if (equipe_) equipe_->esperar();
-  pousar();
   em_voo_ = std::move(lote_);
   lote_.clear();
-  nomes_em_voo_ = std::move(nomes_do_lote_);
-  nomes_do_lote_.clear();
+  proprios_.decolou();
   bytes_lote_ = 0;
-  if (std::ranges::none_of(em_voo_, [](const auto& it) { return it->escrito(); })) return;
+  if (std::ranges::none_of(em_voo_, [](const auto& it) { return it->escrevendo(); })) return;
   if (!voo_) {
     voo_ = std::make_unique<Equipe>(s_, 1);
     colocacao_ = std::make_unique<Equipe>(s_, THREADS_COPIA);
@@ -509,9 +567,14 @@ void LoteRestauro::fechar_grupo() {
   voo_->enviar([this](unsigned) { colocar_grupo(); });
 }
 
-void LoteRestauro::concluir() {
-  fechar_grupo();
+void LoteRestauro::esvaziar() {
   pousar();
+  decolar();
+  pousar();
+}
+
+void LoteRestauro::concluir() {
+  esvaziar();
   for (const auto& [dev, pasta] : pastas_pendentes_) (void)sincronizar_pasta(pasta, s_);
 }
 

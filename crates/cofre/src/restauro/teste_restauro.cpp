@@ -102,11 +102,11 @@ std::expected<DesfechoTeste, ErroCofre> testar_destino(const Config& config, con
       continue;
     }
     const fs::path alvo = pasta.caminho() / (std::to_string(k) + ".bin");
-    RestauroPendente arquivo(*repo, *guardado, entrada, alvo, alvo, true);
-    auto r = arquivo.escrever(true, ferramentas);
+    RestauroPendente arquivo(*repo, *guardado, entrada, alvo, alvo, SeExistir::Substituir);
+    auto r = arquivo.escrever(CriarPasta::Sim, ferramentas);
     if (!r && arquivo.tentar_outra_copia(loc, chave, indice->carimbo))
-      r = arquivo.escrever(true, ferramentas);
-    if (r) r = arquivo.colocar(false, true);
+      r = arquivo.escrever(CriarPasta::Sim, ferramentas);
+    if (r) r = arquivo.colocar({.sincronizar_pasta = true});
     if (!r) {
       d.problemas.emplace_back(chave, arquivo.guardado_ausente() ? nucleo::frase("prob-nao-achou")
                                                                  : r.error().texto());
