@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -99,9 +100,11 @@ class LoteRestauro {
   };
   std::optional<Decisao> decidir(Item& item, const std::filesystem::path& alvo,
                                  const Entrada& entrada);
-  // The folder of a file, made (or checked) once per folder in key order;
-  // the failure's text.
-  std::optional<std::string> preparar_pasta(const std::filesystem::path& pasta);
+  // The folder of a file, made (or checked) once per folder in key order:
+  // the folder to write in (under keep, beside a link in the way), or the
+  // failure's text.
+  std::expected<std::filesystem::path, std::string> preparar_pasta(
+      const std::filesystem::path& pasta);
   // On a thread: the stored copy opened, its content written to the
   // temporary file and checked against the date's hash and size.
   void escrever(Item& item, Ferramentas& f);
@@ -166,6 +169,7 @@ class LoteRestauro {
   // Folders whose new entries are not known to be on the disk yet.
   std::set<std::pair<dev_t, std::filesystem::path>> pastas_pendentes_;
   std::filesystem::path ultima_pasta_;  // the folder made or found last (keys arrive sorted)
+  std::filesystem::path ultima_feita_;  // where it went: beside a link, under keep
   // Folders already cleared of the temporary files a killed restore left.
   std::set<std::filesystem::path> pastas_limpas_;
   std::vector<Ferramentas> ferramentas_;  // one per writing thread
