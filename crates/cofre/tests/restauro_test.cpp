@@ -681,6 +681,48 @@ TEST_F(DuasDatas, LinkNaPastaEscolhidaNaoESeguido) {
   }
 }
 
+// The folder beside the user's link that keep would use is another path
+// into the repository (a bind mount of a folder of atual): the files are
+// refused, and nothing there is written over or added.
+TEST_F(DuasDatas, PastaAoLadoDoLinkQueEORepositorioRecusada) {
+  if (!pode_montar()) GTEST_SKIP() << "no mount namespace here (unshare(CLONE_NEWNS) refused)";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string chave_a = chave(origem / "a.txt");
+  const std::string primeira_pasta = chave_a.substr(0, chave_a.find('/'));
+  const fs::path atual = repo_dir() / "atual";
+  const auto guardados = arquivos_de(atual);
+  ASSERT_FALSE(guardados.empty());
+  EXPECT_EXIT(
+      {
+        const fs::path volta = *base / "volta";
+        const fs::path ligacao = volta / primeira_pasta;
+        fs::path ponte = ligacao;
+        ponte += " (" + nucleo::frase("restaurado-sufixo") + ")";
+        // 8: no mount; 1: not refused (the stored copies taken for the
+        // user's files, say); 2: the stored copies changed
+        int rc = 8;
+        fs::create_directories(ponte);
+        fs::create_directories(*base / "fora");
+        if (::symlink((*base / "fora").c_str(), ligacao.c_str()) == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount((atual / primeira_pasta).c_str(), ponte.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+          rc = 0;
+          Pedido p = pedido(primeira);
+          p.para = volta.string();
+          auto r = restaurar(p);
+          if (!r || r->restaurados != 0 || r->iguais != 0 || r->falhas.size() != 4) rc |= 1;
+          for (const auto& f : r ? r->falhas : std::vector<Problema>{})
+            if (f.second != nucleo::frase("erro-restaurar-dentro")) rc |= 1;
+          if (arquivos_de(atual) != guardados) rc |= 2;
+          if (::umount2(ponte.c_str(), MNT_DETACH) != 0) std::_Exit(16);
+        }
+        std::error_code ec;
+        fs::remove_all(*base, ec);
+        std::_Exit(rc);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // At a file's original place a link on the way is the user's own way to
 // it: it is followed, as it always has been.
 TEST_F(DuasDatas, LinkNoLugarOriginalESeguido) {
