@@ -395,8 +395,9 @@ void LoteRestauro::iniciar(const std::string& chave, const Entrada& entrada) {
     item->falha = std::move(pasta.error());
     return adicionar(std::move(item));
   }
-  // A folder beside a link of the user's: the file is written there, so
-  // its new name is looked at as the target's would have been.
+  // Its folder went beside a link of the user's: the file goes there, and
+  // that path is checked against the repository and the groups in flight
+  // as the target was.
   if (*pasta != alvo.parent_path()) {
     alvo = *pasta / alvo.filename();
     if (guarda_.proibida(alvo.parent_path())) {
