@@ -582,72 +582,159 @@ std::map<std::string, std::string> arquivos_de(const fs::path& pasta) {
   return r;
 }
 
-// The chosen folder holds a link (say home -> /home) where the keys' first
-// folder goes: it is replaced by a real folder and the files land in it;
-// the files it pointed to stay as they were, with and without replace.
+// A link below the chosen folder where a folder of the keys goes (say
+// home -> /home) is never followed. Under keep it is the user's and stays:
+// the folder goes beside it under the first new name that is free or a real
+// folder, as a file would, and its files are listed as renamed; with
+// replace the link alone gives way to a real folder. What it points to
+// never changes, a stale temporary file there included. The same request
+// again finds everything identical where the first put it.
 TEST_F(DuasDatas, LinkNaPastaEscolhidaNaoESeguido) {
   const std::string chave_a = chave(origem / "a.txt");
-  const std::string primeira_pasta = chave_a.substr(0, chave_a.find('/'));
-  // The folder the link points to, holding what the user has now at the
-  // same places: a.txt changed since, c.txt the same.
-  const fs::path fora = *base / "casa";
-  auto em = [](const fs::path& raiz, const std::string& chave) {
-    return juntar_relativo(raiz, std::string_view(chave).substr(chave.find('/') + 1));
+  const std::map<std::string, std::string> conteudos = {
+      {chave_a, "primeiro a"},
+      {chave(origem / "sub" / "b.txt"), "b da primeira data"},
+      {chave(origem / "c.txt"), "c nunca muda"},
+      {chave(origem / "vazio"), ""}};
+  const std::string sufixo = nucleo::frase("restaurado-sufixo");
+  struct Caso {
+    const char* nome;
+    bool substituir;
+    bool funda;    // the link is the source's "sub" folder, not the keys' first one
+    bool barra;    // the chosen folder given with a trailing "/"
+    int ocupados;  // names beside the link already taken: a file, then a link
   };
-  escrever_arquivo(em(fora, chave_a), "a de agora, do usuario");
-  escrever_arquivo(em(fora, chave(origem / "c.txt")), "c nunca muda");
-  const auto antes = arquivos_de(fora);
-  for (bool substituir : {false, true}) {
-    SCOPED_TRACE(substituir ? "replace" : "beside");
-    // A trailing "/" on the chosen folder changes nothing.
-    const fs::path para = *base / (substituir ? "volta-s" : "volta/");
-    fs::create_directories(para);
-    const fs::path ligacao = juntar_relativo(para, primeira_pasta);
+  const Caso casos[] = {
+      {"keep", false, false, true, 0},
+      {"keep, names beside taken", false, false, false, 2},
+      {"keep, deeper link", false, true, false, 0},
+      {"replace", true, false, true, 0},
+      {"replace, deeper link", true, true, false, 0},
+  };
+  int n = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const fs::path volta = *base / ("volta" + std::to_string(++n));
+    const fs::path fora = *base / ("fora" + std::to_string(n));
+    fs::create_directories(volta);
+    const std::string prefixo = c.funda ? chave(origem / "sub") : chave_a.substr(0, chave_a.find('/'));
+    const fs::path ligacao = juntar_relativo(volta, prefixo);
+    auto em = [&](const fs::path& raiz, const std::string& k) {
+      return juntar_relativo(raiz, std::string_view(k).substr(prefixo.size() + 1));
+    };
+    // What the link points to holds the user's own files at the same
+    // places, and a temporary file a killed restore would have left.
+    for (const auto& [k, conteudo] : conteudos)
+      if (k.starts_with(prefixo + "/")) escrever_arquivo(em(fora, k), "do usuario");
+    const fs::path b_fora = em(fora, chave(origem / "sub" / "b.txt"));
+    escrever_arquivo(b_fora.parent_path() / ".b.txt.tbk-tmp", "sobra");
+    const auto antes = arquivos_de(fora);
+    fs::create_directories(ligacao.parent_path());
     ASSERT_EQ(::symlink(fora.c_str(), ligacao.c_str()), 0);
+    auto ao_lado = [&](int j) {
+      fs::path p = ligacao;
+      p += " (" + sufixo + (j > 1 ? " " + std::to_string(j) : "") + ")";
+      return p;
+    };
+    if (c.ocupados >= 1) escrever_arquivo(ao_lado(1), "um arquivo");
+    if (c.ocupados >= 2) {
+      ASSERT_EQ(::symlink(fora.c_str(), ao_lado(2).c_str()), 0);
+    }
+
+    const fs::path pasta = c.substituir ? ligacao : ao_lado(c.ocupados + 1);
+    std::vector<std::string> renomeados;
+    if (!c.substituir)
+      for (const auto& [k, conteudo] : conteudos)
+        if (k.starts_with(prefixo + "/")) renomeados.push_back(em(pasta, k).string());
     Pedido p = pedido(primeira);
-    p.para = para.string();
-    p.substituir = substituir;
-    auto r = restaurar(p);
-    ASSERT_TRUE(r.has_value()) << r.error();
-    EXPECT_TRUE(r->falhas.empty()) << r->falhas[0].first << ": " << r->falhas[0].second;
-    EXPECT_EQ(r->restaurados, 4u);
-    EXPECT_EQ(r->iguais, 0u);
-    EXPECT_TRUE(r->renomeados.empty());
+    p.para = volta.string() + (c.barra ? "/" : "");
+    p.substituir = c.substituir;
+    for (int vez = 0; vez < 2; ++vez) {
+      SCOPED_TRACE(vez == 0 ? "first" : "again");
+      auto r = restaurar(p);
+      ASSERT_TRUE(r.has_value()) << r.error();
+      EXPECT_TRUE(r->falhas.empty()) << r->falhas[0].first << ": " << r->falhas[0].second;
+      EXPECT_EQ(r->restaurados, vez == 0 ? 4u : 0u);
+      EXPECT_EQ(r->iguais, vez == 0 ? 0u : 4u);
+      std::ranges::sort(r->renomeados);
+      EXPECT_EQ(r->renomeados, vez == 0 ? renomeados : std::vector<std::string>{});
+    }
     EXPECT_EQ(arquivos_de(fora), antes);
     struct stat st;
     ASSERT_EQ(::lstat(ligacao.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(ler_arquivo(juntar_relativo(para, chave_a)), "primeiro a");
-    EXPECT_EQ(ler_arquivo(juntar_relativo(para, chave(origem / "sub" / "b.txt"))), "b da primeira data");
+    if (c.substituir) {
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+    } else {
+      EXPECT_TRUE(S_ISLNK(st.st_mode));
+      std::error_code ec;
+      EXPECT_EQ(fs::read_symlink(ligacao, ec), fora);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(ao_lado(c.ocupados + 2))));
+    }
+    for (const auto& [k, conteudo] : conteudos)
+      EXPECT_EQ(ler_arquivo(k.starts_with(prefixo + "/") ? em(pasta, k) : juntar_relativo(volta, k)),
+                conteudo)
+          << k;
+    if (c.ocupados >= 2) {
+      EXPECT_EQ(ler_arquivo(ao_lado(1)), "um arquivo");
+      EXPECT_EQ(fs::read_symlink(ao_lado(2)), fora);
+    }
   }
 }
 
-// A link deeper down, on the way to one folder, is replaced too; one on
-// the way to a file's original place is still followed.
-TEST_F(DuasDatas, LinkMaisAbaixoSubstituidoSoNaPastaEscolhida) {
-  const fs::path para = *base / "volta";
-  const fs::path sub = juntar_relativo(para, chave(origem / "sub"));
-  const fs::path fora = *base / "outra-sub";
-  fs::create_directories(sub.parent_path());
-  fs::create_directories(fora);
-  ASSERT_EQ(::symlink(fora.c_str(), sub.c_str()), 0);
-  Pedido p = pedido(primeira);
-  p.para = para.string();
-  auto r = restaurar(p);
-  ASSERT_TRUE(r.has_value()) << r.error();
-  EXPECT_EQ(r->restaurados, 4u);
-  EXPECT_TRUE(conteudo_de(fora).empty());
-  EXPECT_EQ(ler_arquivo(sub / "b.txt"), "b da primeira data");
+// The folder beside the user's link that keep would use is another path
+// into the repository (a bind mount of a folder of atual): the files are
+// refused, and nothing there is written over or added.
+TEST_F(DuasDatas, PastaAoLadoDoLinkQueEORepositorioRecusada) {
+  if (!pode_montar()) GTEST_SKIP() << "no mount namespace here (unshare(CLONE_NEWNS) refused)";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string chave_a = chave(origem / "a.txt");
+  const std::string primeira_pasta = chave_a.substr(0, chave_a.find('/'));
+  const fs::path atual = repo_dir() / "atual";
+  const auto guardados = arquivos_de(atual);
+  ASSERT_FALSE(guardados.empty());
+  EXPECT_EXIT(
+      {
+        const fs::path volta = *base / "volta";
+        const fs::path ligacao = volta / primeira_pasta;
+        fs::path ponte = ligacao;
+        ponte += " (" + nucleo::frase("restaurado-sufixo") + ")";
+        // 8: no mount; 1: not refused (the stored copies taken for the
+        // user's files, say); 2: the stored copies changed
+        int rc = 8;
+        fs::create_directories(ponte);
+        fs::create_directories(*base / "fora");
+        if (::symlink((*base / "fora").c_str(), ligacao.c_str()) == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount((atual / primeira_pasta).c_str(), ponte.c_str(), nullptr, MS_BIND, nullptr) == 0) {
+          rc = 0;
+          Pedido p = pedido(primeira);
+          p.para = volta.string();
+          auto r = restaurar(p);
+          if (!r || r->restaurados != 0 || r->iguais != 0 || r->falhas.size() != 4) rc |= 1;
+          for (const auto& f : r ? r->falhas : std::vector<Problema>{})
+            if (f.second != nucleo::frase("erro-restaurar-dentro")) rc |= 1;
+          if (arquivos_de(atual) != guardados) rc |= 2;
+          if (::umount2(ponte.c_str(), MNT_DETACH) != 0) std::_Exit(16);
+        }
+        std::error_code ec;
+        fs::remove_all(*base, ec);
+        std::_Exit(rc);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
-  // Original places: the source's sub folder is now a link; b.txt goes
-  // through it, as it always has.
+// At a file's original place a link on the way is the user's own way to
+// it: it is followed, as it always has been.
+TEST_F(DuasDatas, LinkNoLugarOriginalESeguido) {
+  const fs::path fora = *base / "outra-sub";
+  fs::create_directories(fora);
   fs::remove_all(origem / "sub");
   ASSERT_EQ(::symlink(fora.c_str(), (origem / "sub").c_str()), 0);
   Pedido q = pedido(primeira);
   q.itens = {chave(origem / "sub")};
-  auto r2 = restaurar(q);
-  ASSERT_TRUE(r2.has_value()) << r2.error();
-  EXPECT_EQ(r2->restaurados, 1u);
+  auto r = restaurar(q);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(r->restaurados, 1u);
   EXPECT_EQ(ler_arquivo(fora / "b.txt"), "b da primeira data");
 }
 

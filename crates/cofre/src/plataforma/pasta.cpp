@@ -77,10 +77,18 @@ std::expected<std::uint64_t, ErroIo> remover_arvore(const std::filesystem::path&
   return n + 1;
 }
 
-std::expected<bool, ErroIo> pastas_sem_links(const std::filesystem::path& raiz,
-                                             const std::filesystem::path& pasta, bool criar,
-                                             Sistema& sistema,
-                                             const std::filesystem::path& conhecida) {
+namespace {
+
+using AoLado = std::function<std::filesystem::path(const std::filesystem::path&, std::uint64_t)>;
+
+// The walk of pastas_sem_links and pastas_ao_lado_de_links: `feito` gets
+// the path made, which differs from `pasta` only where `ao_lado` named a
+// folder beside a link; `conhecida_feita` is that path for `conhecida`.
+std::expected<bool, ErroIo> caminhar(const std::filesystem::path& raiz,
+                                     const std::filesystem::path& pasta, bool criar,
+                                     Sistema& sistema, const std::filesystem::path& conhecida,
+                                     const std::filesystem::path& conhecida_feita,
+                                     const AoLado* ao_lado, std::filesystem::path& feito) {
   const auto falha = [](int e) { return std::unexpected(ErroIo::do_sistema(e)); };
   std::size_t na_raiz = 0;
   for (auto it = raiz.begin(); it != raiz.end(); ++it) ++na_raiz;
@@ -91,8 +99,11 @@ std::expected<bool, ErroIo> pastas_sem_links(const std::filesystem::path& raiz,
   std::filesystem::path caminho;
   std::size_t i = 0;
   bool feita = false;
+  auto usada = conhecida_feita.begin();
   for (auto it = pasta.begin(); it != pasta.end(); ++it, ++i) {
-    caminho /= *it;
+    // The components shared with `conhecida` stand for the names it took.
+    const bool conhecido = i < comum && usada != conhecida_feita.end();
+    caminho /= conhecido ? *usada++ : *it;
     if (i < na_raiz || i < comum) continue;
     if (!feita) {
       struct stat st;
@@ -100,7 +111,25 @@ std::expected<bool, ErroIo> pastas_sem_links(const std::filesystem::path& raiz,
         if (S_ISDIR(st.st_mode)) continue;
         if (!S_ISLNK(st.st_mode)) return falha(ENOTDIR);
         if (!criar) return falha(ELOOP);
-        if (sistema.apagar(caminho.c_str()) != 0 && errno != ENOENT) return falha(errno);
+        if (ao_lado) {
+          // The link stays: the first name beside it that is free or
+          // already a real folder takes its place.
+          const std::filesystem::path ligacao = caminho;
+          bool existe = false;
+          for (std::uint64_t j = 1;; ++j) {
+            caminho = (*ao_lado)(ligacao, j);
+            if (sistema.estado_link(caminho.c_str(), &st) == 0) {
+              if (!S_ISDIR(st.st_mode)) continue;
+              existe = true;
+            } else if (errno != ENOENT) {
+              return falha(errno);
+            }
+            break;
+          }
+          if (existe) continue;
+        } else if (sistema.apagar(caminho.c_str()) != 0 && errno != ENOENT) {
+          return falha(errno);
+        }
       } else if (errno != ENOENT || !criar) {
         return falha(errno);
       }
@@ -114,7 +143,28 @@ std::expected<bool, ErroIo> pastas_sem_links(const std::filesystem::path& raiz,
     if (erro != EEXIST || !e_pasta_sem_link(caminho, sistema)) return falha(erro);
     feita = false;
   }
+  feito = std::move(caminho);
   return feita;
+}
+
+}  // namespace
+
+std::expected<bool, ErroIo> pastas_sem_links(const std::filesystem::path& raiz,
+                                             const std::filesystem::path& pasta, bool criar,
+                                             Sistema& sistema,
+                                             const std::filesystem::path& conhecida) {
+  std::filesystem::path feito;
+  return caminhar(raiz, pasta, criar, sistema, conhecida, conhecida, nullptr, feito);
+}
+
+std::expected<std::filesystem::path, ErroIo> pastas_ao_lado_de_links(
+    const std::filesystem::path& raiz, const std::filesystem::path& pasta, Sistema& sistema,
+    const AoLado& ao_lado, const std::filesystem::path& conhecida,
+    const std::filesystem::path& conhecida_feita) {
+  std::filesystem::path feito;
+  if (auto r = caminhar(raiz, pasta, true, sistema, conhecida, conhecida_feita, &ao_lado, feito); !r)
+    return std::unexpected(r.error());
+  return feito;
 }
 
 std::expected<void, ErroIo> sincronizar_pasta(const std::filesystem::path& pasta,

@@ -54,6 +54,17 @@ std::expected<bool, ErroIo> pastas_sem_links(const std::filesystem::path& raiz,
                                              Sistema& sistema,
                                              const std::filesystem::path& conhecida = {});
 
+// As pastas_sem_links with `criar`, but a link where a folder should be is
+// left as it is (someone's own way elsewhere): the first of the paths
+// ao_lado(link, 1), ao_lado(link, 2), ... that is missing (then made) or a
+// real folder, never a link or anything else, takes its place, and the
+// folders below go in it. The path of `pasta` with the names taken;
+// `conhecida_feita` is the one this gave for `conhecida`.
+std::expected<std::filesystem::path, ErroIo> pastas_ao_lado_de_links(
+    const std::filesystem::path& raiz, const std::filesystem::path& pasta, Sistema& sistema,
+    const std::function<std::filesystem::path(const std::filesystem::path&, std::uint64_t)>& ao_lado,
+    const std::filesystem::path& conhecida = {}, const std::filesystem::path& conhecida_feita = {});
+
 // Forces a folder's entries to disk (an empty path is the current folder).
 // A file system that cannot sync folders (EINVAL) counts as success.
 std::expected<void, ErroIo> sincronizar_pasta(const std::filesystem::path& pasta,

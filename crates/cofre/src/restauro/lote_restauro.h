@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -120,9 +121,11 @@ class LoteRestauro {
   };
   std::optional<Decisao> decidir(Item& item, const std::filesystem::path& alvo,
                                  ArquivosDoPedido::Pasta pasta, const Entrada& entrada);
-  // The folder of a file, made (or checked) once per folder in key order;
-  // the failure's text.
-  std::optional<std::string> preparar_pasta(const std::filesystem::path& pasta);
+  // The folder of a file, made (or checked) once per folder in key order:
+  // the folder to write in (under keep, beside a link in the way), or the
+  // failure's text.
+  std::expected<std::filesystem::path, std::string> preparar_pasta(
+      const std::filesystem::path& pasta);
   // On a thread: the stored copy opened, its content written to the
   // temporary file and checked against the date's hash and size.
   void escrever(Item& item, Ferramentas& f);
@@ -182,6 +185,7 @@ class LoteRestauro {
   // Folders whose new entries are not known to be on the disk yet.
   std::set<std::pair<dev_t, std::filesystem::path>> pastas_pendentes_;
   std::filesystem::path ultima_pasta_;  // the folder made or found last (keys arrive sorted)
+  std::filesystem::path ultima_feita_;  // where it went: beside a link, under keep
   // Folders made or checked, with their identity; those (by identity)
   // already cleared of the temporary files a killed restore left.
   std::map<std::filesystem::path, ArquivosDoPedido::Pasta> pastas_;

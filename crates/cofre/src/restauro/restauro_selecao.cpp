@@ -85,20 +85,26 @@ std::size_t sem_caixa(const fs::path& caminho) {
   return std::hash<std::string>{}(minusculas(caminho.native()));
 }
 
-// The first free "stem (restored).ext", "stem (restored 2).ext", ... beside
-// the target. A name taken by anything, a dangling link included, is skipped.
-fs::path nome_livre(Sistema& s, const fs::path& alvo) {
+// The j-th name beside the target: "stem (restored).ext", then
+// "stem (restored 2).ext", ... A folder's name has no extension: it is
+// kept whole ("v1.2 (restored)").
+fs::path nome_ao_lado(const fs::path& alvo, std::uint64_t j, bool pasta) {
   const std::string nome = alvo.filename().string();
-  const std::size_t ponto = nome.rfind('.');
+  const std::size_t ponto = pasta ? std::string::npos : nome.rfind('.');
   const bool tem_extensao = ponto != std::string::npos && ponto != 0;
   const std::string tronco = tem_extensao ? nome.substr(0, ponto) : nome;
   const std::string extensao = tem_extensao ? nome.substr(ponto) : "";
-  const std::string sufixo = nucleo::frase("restaurado-sufixo");
+  std::string candidato = tronco + " (" + nucleo::frase("restaurado-sufixo");
+  if (j > 1) candidato += " " + std::to_string(j);
+  candidato += ")" + extensao;
+  return alvo.parent_path() / candidato;
+}
+
+// The first free name beside the target. A name taken by anything, a
+// dangling link included, is skipped.
+fs::path nome_livre(Sistema& s, const fs::path& alvo) {
   for (std::uint64_t j = 1;; ++j) {
-    std::string candidato = tronco + " (" + sufixo;
-    if (j > 1) candidato += " " + std::to_string(j);
-    candidato += ")" + extensao;
-    fs::path caminho = alvo.parent_path() / candidato;
+    fs::path caminho = nome_ao_lado(alvo, j, false);
     struct stat st;
     if (s.estado_link(caminho.c_str(), &st) != 0) return caminho;
   }
@@ -366,20 +372,31 @@ std::optional<LoteRestauro::Decisao> LoteRestauro::decidir(Item& item, const fs:
   return d;
 }
 
-std::optional<std::string> LoteRestauro::preparar_pasta(const fs::path& pasta) {
-  if (pasta == ultima_pasta_) return std::nullopt;
-  if (raiz_) {
+std::expected<fs::path, std::string> LoteRestauro::preparar_pasta(const fs::path& pasta) {
+  if (pasta == ultima_pasta_) return ultima_feita_;
+  fs::path feita = pasta;
+  if (raiz_ && !pedido_.substituir) {
     // Below the chosen folder each folder is made or checked without
-    // following links, and a link in the way is replaced by a real folder
-    // (the link alone: what it points to is never touched). Its original
-    // place is another matter: there a link is the user's own way to it.
+    // following links. A link in the way is the user's and stays, as a
+    // file in the way does: the folder goes beside it under a new name
+    // (what it points to is never touched).
+    auto c = pastas_ao_lado_de_links(
+        *raiz_, pasta, s_, [](const fs::path& p, std::uint64_t j) { return nome_ao_lado(p, j, true); },
+        ultima_pasta_, ultima_feita_);
+    if (!c) return std::unexpected(c.error().texto());
+    feita = std::move(*c);
+  } else if (raiz_) {
+    // With replace, the link alone is replaced by a real folder. Its
+    // original place is another matter: there a link is the user's own
+    // way to it.
     if (auto c = pastas_sem_links(*raiz_, pasta, true, s_, ultima_pasta_); !c)
-      return c.error().texto();
+      return std::unexpected(c.error().texto());
   } else if (auto c = criar_pastas(pasta.string(), 0777, s_); !c) {
-    return c.error().texto();
+    return std::unexpected(c.error().texto());
   }
   ultima_pasta_ = pasta;
-  return std::nullopt;
+  ultima_feita_ = feita;
+  return feita;
 }
 
 void LoteRestauro::escrever(Item& item, Ferramentas& f) {
@@ -395,7 +412,8 @@ void LoteRestauro::escrever(Item& item, Ferramentas& f) {
 }
 
 void LoteRestauro::iniciar(const std::string& chave, const Entrada& entrada) {
-  const fs::path alvo = alvo_de(chave);
+  const fs::path alvo_da_chave = alvo_de(chave);
+  fs::path alvo = alvo_da_chave;
   auto item = std::make_unique<Item>();
   item->chave = chave;
   item->tamanho = entrada.tamanho;
@@ -412,9 +430,20 @@ void LoteRestauro::iniciar(const std::string& chave, const Entrada& entrada) {
   // The folder is sound before anything in it is looked at: below a chosen
   // folder no link on the way may lead the look, the cleaning or the write
   // elsewhere. A new name beside the target stays in this folder.
-  if (auto falha = preparar_pasta(alvo.parent_path())) {
-    item->falhar(std::move(*falha));
+  auto feita = preparar_pasta(alvo.parent_path());
+  if (!feita) {
+    item->falhar(std::move(feita.error()));
     return adicionar(std::move(item));
+  }
+  // Its folder went beside a link of the user's: the file goes there, and
+  // that path is checked against the repository as the target was (the
+  // groups in flight are asked below, by the folder's identity).
+  if (*feita != alvo.parent_path()) {
+    alvo = *feita / alvo.filename();
+    if (guarda_.proibida(alvo.parent_path())) {
+      item->falhar(mostrar_erro(ErroCofre::RestaurarDentro{}));
+      return adicionar(std::move(item));
+    }
   }
   const ArquivosDoPedido::Pasta pasta = pasta_de(alvo.parent_path());
   // A name the groups write is looked at once that file is there.
@@ -436,7 +465,7 @@ void LoteRestauro::iniciar(const std::string& chave, const Entrada& entrada) {
   if (!decisao) return adicionar(std::move(item));
 
   proprios_.escrevendo(decisao->escrito, pasta);
-  item->ao_lado = decisao->escrito != alvo;
+  item->ao_lado = decisao->escrito != alvo_da_chave;
   item->arquivo = std::make_unique<RestauroPendente>(
       repo_, *guardado, entrada, decisao->escrito, alvo,
       decisao->substituir ? SeExistir::Substituir : SeExistir::Manter);
