@@ -1036,6 +1036,38 @@ TEST_P(RodadasAlternadas, CopiasDanificadasOutrasTentadasEAtualDanificadaRelatad
   }
 }
 
+// A backup of another process ends while the restore test runs: just as
+// the test opens the current copy of a.txt, that copy has gone to the run's
+// version folder, B is the current copy, and the saved state says so. The
+// test read the state before; it reads it again on the mismatch, so B is no
+// damage, and the date's A is found in a version folder.
+TEST_P(RodadasAlternadas, AtualTrocadaPorUmBackupQueTerminouNaoEDano) {
+  Repo repo = aberto();
+  const fs::path atual = caminho_atual(repo, a());
+  const std::string nova = "2026-03-10T20-00-00";
+  const fs::path movida = caminho_versao(repo, nova, a());
+  const std::string com_b = ler_arquivo(caminho_versao(repo, datas[2], a()));
+  bool trocada = false;
+  sis.armar({teste::Chamada::Abrir, "*/atual/*", 0, 0, 1, false, false, [&](const std::string&) {
+               fs::create_directories(movida.parent_path());
+               fs::rename(atual, movida);
+               ASSERT_TRUE(salvar_conteudo_versao(repo_dir(), nova, {{a(), sha_hex(A)}}, ctx_real()));
+               escrever_arquivo(atual, com_b);
+               auto estado = ler_estado(repo_dir(), ctx_real());
+               ASSERT_TRUE(estado.has_value());
+               estado->insert_or_assign(a(), Entrada{std::string_view(B).size(), 1, sha_hex(B)});
+               ASSERT_TRUE(salvar_estado(repo_dir(), *estado, ctx_real()));
+               trocada = true;
+             }});
+  auto t = executar_teste(config, plano, diario, sis.ctx());
+  sis.desarmar();
+  ASSERT_TRUE(trocada);
+  ASSERT_EQ(t.size(), 1u);
+  ASSERT_TRUE(t[0].desfecho.has_value()) << t[0].desfecho.error();
+  EXPECT_EQ(t[0].desfecho->problemas, std::vector<Problema>{});
+  EXPECT_EQ(t[0].desfecho->conferidos, 1u);
+}
+
 // A disk that is full while a group of files is written (another program
 // took the room), then has room for `espaco` bytes in the files below
 // `pasta` once `cheias` writes of temporary files have failed: a write there
