@@ -1453,6 +1453,61 @@ TEST_F(TresCaixas, NumDiscoFatDeVerdade) {
                       "4: wrong new names; 8: wrong content; 16: wrong names left";
 }
 
+// The repository on a disk that ignores letter case, with its coarse time
+// stamps (FAT's, exFAT's): damaged copies are passed over alike, and a
+// version folder made after the reader listed versoes/ is still found.
+TEST_P(RodadasAlternadas, RepositorioNumDiscoSemCaixa) {
+  const auto tipo = disco_sem_caixa();
+  if (!tipo)
+    GTEST_SKIP() << "no file system that ignores letter case can be mounted here (needs loop "
+                    "devices and the kernel's vfat or exfat with mkfs.vfat/mkfs.exfat, or "
+                    "/dev/fuse with mkfs.exfat and mount.exfat-fuse)";
+  const fs::path ponto = *base / "pendrive";
+  const int rc = teste::em_montagem_propria([&]() -> int {
+    if (!montar_sem_caixa(*tipo, *base / "fat.img", ponto)) return SEM_FAT;
+    int falhou = 0;
+    // The repository copied there, file by file (no rights or times).
+    const fs::path outro = ponto / "destino";
+    for (auto& e : fs::recursive_directory_iterator(destino)) {
+      const fs::path para = outro / e.path().lexically_relative(destino);
+      if (e.is_directory()) fs::create_directories(para);
+      else if (e.is_regular_file()) escrever_arquivo(para, ler_arquivo(e.path()));
+    }
+    const fs::path pasta = caminho_repo(outro.string(), "pc", "p1");
+    auto repo = abrir_repo(pasta, GetParam() ? Acesso{Acesso::Chave{k}} : Acesso{Acesso::Nenhum{}},
+                           sis.ctx());
+    if (!repo) return 1;
+    const fs::path atual = caminho_atual(*repo, a());
+    const fs::path quarta = caminho_versao(*repo, datas[3], a());
+    const fs::path segunda = caminho_versao(*repo, datas[1], a());
+    for (const fs::path& p : {atual, quarta}) {
+      std::string bytes = ler_arquivo(p);
+      bytes.back() = static_cast<char>(bytes.back() ^ 0x01);
+      escrever_arquivo(p, bytes);
+    }
+    Pedido p = pedido(datas.back());
+    p.para = (*base / "volta").string();
+    auto r = restaurar_selecao(*repo, p, diario, {}, cancelar);
+    if (!r || !r->falhas.empty() ||
+        ler_arquivo(juntar_relativo(fs::path(*p.para), a())) != A)
+      falhou |= 2;
+
+    Localizador loc{listar_versoes(pasta, ctx_real()), *repo, {}, {}};
+    const std::set<fs::path> recusadas{atual, quarta, segunda};
+    if (procurar_copia(loc, a(), sha_hex(A), datas.back(), recusadas)) falhou |= 4;
+    const fs::path nova = caminho_versao(*repo, "2026-03-11T00-00-00", a());
+    fs::create_directories(nova.parent_path());
+    escrever_arquivo(nova, ler_arquivo(segunda));
+    if (procurar_copia(loc, a(), sha_hex(A), datas.back(), recusadas) != nova) falhou |= 8;
+    if (::umount2(ponto.c_str(), 0) != 0) ::umount2(ponto.c_str(), MNT_DETACH);
+    return falhou;
+  });
+  if (rc == teste::SEM_NAMESPACE) GTEST_SKIP() << "no private mount namespace here";
+  if (rc == SEM_FAT) GTEST_SKIP() << "a " << *tipo << " image could not be made or mounted here";
+  EXPECT_EQ(rc, 0) << "1: not opened; 2: the restore failed; 4: a refused copy given; "
+                      "8: the new version folder not found";
+}
+
 // ---- temporary files a killed restore left
 
 // Names in a folder (not below it) that end like a temporary file.
