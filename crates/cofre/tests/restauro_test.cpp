@@ -26,12 +26,15 @@
 #include "cofre/backup.h"
 #include "util/chave.h"
 #include "cofre/config.h"
+#include "cofre/chaves.h"
+#include "cofre/cripto.h"
 #include "formatos/container.h"
 #include "cofre/historico.h"
 #include "formatos/indice.h"
 #include "cofre/situacao.h"
 #include "cofre/plano_json.h"
 #include "cofre/navegacao.h"
+#include "repositorio/trava.h"
 #include "repositorio/versoes.h"
 #include "backup/copia.h"
 #include "nucleo/idioma.h"
@@ -938,13 +941,17 @@ TEST_F(DuasDatas, CopiaGuardadaDanificadaNaoChegaAoAlvo) {
 }
 
 // A current copy that is not the date's content (a backup beside the
-// restore replaced it) is looked for again in the version folders, also in
+// restore replaced it: its marker is there, its lock held, and the copy is
+// newer than its start) is looked for again in the version folders, also in
 // one whose content list does not name it yet (that backup's): only a copy
 // read whole to the date's hash is taken, so with no such copy anywhere the
 // file is still called damaged, by a restore and by the restore test.
 TEST_F(DuasDatas, CopiaAtualDiferenteProcuradaNasVersoesSemLista) {
   const std::string c = chave(origem / "c.txt");
   const fs::path copia = caminho_atual(abrir(), c);
+  escrever_arquivo(repo_dir() / ".inacabada", "2026-03-12T01-00-00\n");
+  auto rodada = travar_repo(repo_dir(), ctx_real());
+  ASSERT_TRUE(rodada.has_value());
   escrever_arquivo(copia, "c de uma rodada ao lado");
   // The restore test takes the newest date: c.txt alone, of a later date.
   auto indice = carregar_indice(abrir(), std::nullopt);
@@ -996,6 +1003,156 @@ TEST_F(DuasDatas, CopiaAtualDiferenteProcuradaNasVersoesSemLista) {
     fs::remove_all(repo_dir() / "versoes" / carimbo);
     ++vez;
   }
+}
+
+// a.txt holds A, then B, then A again, over five runs (A B A B A): the
+// current copy is A, and so are the copies the second and fourth runs moved
+// into their version folders; the third's and fifth's hold B. Plain, or
+// encrypted with a remembered key.
+class RodadasAlternadas : public Restauro, public ::testing::WithParamInterface<bool> {
+ protected:
+  static constexpr const char* A = "o conteudo A, o de agora";
+  static constexpr const char* B = "o conteudo B";
+  std::vector<std::string> datas;  // the runs' stamps, ascending
+  teste::PastaTemporaria dados;
+  Chave k{};
+
+  void SetUp() override {
+    Restauro::SetUp();
+    if (GetParam()) {
+      // criar_cripto("senha certa"), made once: no derivation here.
+      InfoCripto info{"AES-256-GCM-STREAM", "argon2id", "c89609bab27897210a858313d4c1d720", 65536, 3, 1,
+                      "1f989c8d14abb1f2f0539038f412b4e4c472ea947fffed65ec5e2a7e61014c3c8dbddb1cbc2e095fb9"};
+      auto bytes = de_hex("7705847c29d2742f8dd408921e673d14ce0f15649b3b4989d6dc1f9ab1238752").value();
+      std::copy(bytes.begin(), bytes.end(), k.begin());
+      sis.dados = dados->string();
+      sis.maquina = "maquina-de-teste";
+      ASSERT_TRUE(salvar_chave("p1", info, k, sis.ctx()).has_value());
+      plano.criptografado = true;
+    }
+    for (int i = 0; i < 5; ++i) {
+      escrever_arquivo(origem / "a.txt", i % 2 ? B : A);
+      definir_mtime(origem / "a.txt", 1700000000 + i, 0);
+      ASSERT_NO_FATAL_FAILURE(backup(T1 + std::chrono::hours(i)));
+    }
+    datas = listar_indices(repo_dir(), ctx_real());
+    ASSERT_EQ(datas.size(), 5u);
+  }
+
+  Repo aberto() {
+    auto r = abrir_repo(repo_dir(), GetParam() ? Acesso{Acesso::Chave{k}} : Acesso{Acesso::Nenhum{}},
+                        sis.ctx());
+    EXPECT_TRUE(r.has_value());
+    return std::move(*r);
+  }
+  std::string a() const { return chave(origem / "a.txt"); }
+  // What reading a copy of a.txt with one byte flipped reports.
+  std::string dano() const {
+    return nucleo::frase(GetParam() ? "erro-cifrado-danificado" : "erro-guardado-nao-confere");
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(, RodadasAlternadas, ::testing::Bool(),
+                         [](const auto& i) { return i.param ? "Cifrado" : "Simples"; });
+
+// Damaged copies of a.txt (one byte flipped in place, or the current copy
+// gone): a restore of the last date takes the first intact copy with its
+// content, trying every one there is before it calls the file damaged. The
+// restore test does the same, except that a current copy the state still
+// lists with the date's hash and that does not hold it is reported: it is
+// damage, whatever copy elsewhere could stand in for it today.
+TEST_P(RodadasAlternadas, CopiasDanificadasOutrasTentadasEAtualDanificadaRelatada) {
+  Repo repo = aberto();
+  const fs::path atual = caminho_atual(repo, a());
+  const fs::path quarta = caminho_versao(repo, datas[3], a());  // the first A searched
+  const fs::path segunda = caminho_versao(repo, datas[1], a());
+  ASSERT_EQ(sha256_guardado(repo, segunda).value().first, sha_hex(A));
+  ASSERT_EQ(sha256_guardado(repo, quarta).value().first, sha_hex(A));
+  struct Caso {
+    const char* nome;
+    bool atual_sumida;
+    std::vector<fs::path> danificadas;
+    bool restaura;         // the restore finds an intact copy
+    bool teste_acusa;      // the restore test reports the damage
+  };
+  const Caso casos[] = {
+      {"atual danificada", false, {atual}, true, true},
+      {"atual e a primeira versao danificadas", false, {atual, quarta}, true, true},
+      {"atual sumida, a primeira versao danificada", true, {quarta}, true, false},
+      {"todas danificadas", false, {atual, quarta, segunda}, false, true},
+  };
+  int vez = 0;
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    std::map<fs::path, std::string> originais;
+    for (const fs::path& p : {atual, quarta, segunda}) originais[p] = ler_arquivo(p);
+    for (const fs::path& p : caso.danificadas) {
+      std::string bytes = originais[p];
+      bytes.back() = static_cast<char>(bytes.back() ^ 0x01);
+      escrever_arquivo(p, bytes);
+    }
+    if (caso.atual_sumida) {
+      ASSERT_TRUE(fs::remove(atual));
+    }
+
+    Pedido p = pedido(datas.back());
+    p.para = (*base / ("volta" + std::to_string(vez++))).string();
+    auto r = restaurar_selecao(aberto(), p, diario, {}, cancelar);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    const fs::path alvo = juntar_relativo(fs::path(*p.para), a());
+    if (caso.restaura) {
+      EXPECT_EQ(r->falhas, std::vector<Problema>{});
+      EXPECT_EQ(ler_arquivo(alvo), A);
+    } else {
+      EXPECT_EQ(r->falhas, (std::vector<Problema>{{a(), dano()}}));
+      EXPECT_FALSE(fs::exists(alvo));
+    }
+
+    auto t = executar_teste(config, plano, diario, sis.ctx());
+    ASSERT_EQ(t.size(), 1u);
+    ASSERT_TRUE(t[0].desfecho.has_value()) << t[0].desfecho.error();
+    if (caso.teste_acusa) {
+      EXPECT_EQ(t[0].desfecho->problemas, (std::vector<Problema>{{a(), dano()}}));
+      EXPECT_FALSE(t[0].desfecho->ok);
+    } else {
+      EXPECT_EQ(t[0].desfecho->problemas, std::vector<Problema>{});
+      EXPECT_EQ(t[0].desfecho->conferidos, 1u);
+    }
+    EXPECT_TRUE(conteudo_de(tmp).empty());
+    for (const auto& [caminho, bytes] : originais) escrever_arquivo(caminho, bytes);
+  }
+}
+
+// A backup of another process ends while the restore test runs: just as
+// the test opens the current copy of a.txt, that copy has gone to the run's
+// version folder, B is the current copy, and the saved state says so. The
+// test read the state before; it reads it again on the mismatch, so B is no
+// damage, and the date's A is found in a version folder.
+TEST_P(RodadasAlternadas, AtualTrocadaPorUmBackupQueTerminouNaoEDano) {
+  Repo repo = aberto();
+  const fs::path atual = caminho_atual(repo, a());
+  const std::string nova = "2026-03-10T20-00-00";
+  const fs::path movida = caminho_versao(repo, nova, a());
+  const std::string com_b = ler_arquivo(caminho_versao(repo, datas[2], a()));
+  bool trocada = false;
+  sis.armar({teste::Chamada::Abrir, "*/atual/*", 0, 0, 1, false, false, [&](const std::string&) {
+               fs::create_directories(movida.parent_path());
+               fs::rename(atual, movida);
+               ASSERT_TRUE(salvar_conteudo_versao(repo_dir(), nova, {{a(), sha_hex(A)}}, ctx_real()));
+               escrever_arquivo(atual, com_b);
+               auto estado = ler_estado(repo_dir(), ctx_real());
+               ASSERT_TRUE(estado.has_value());
+               estado->insert_or_assign(a(), Entrada{std::string_view(B).size(), 1, sha_hex(B)});
+               ASSERT_TRUE(salvar_estado(repo_dir(), *estado, ctx_real()));
+               trocada = true;
+             }});
+  auto t = executar_teste(config, plano, diario, sis.ctx());
+  sis.desarmar();
+  ASSERT_TRUE(trocada);
+  ASSERT_EQ(t.size(), 1u);
+  ASSERT_TRUE(t[0].desfecho.has_value()) << t[0].desfecho.error();
+  EXPECT_EQ(t[0].desfecho->problemas, std::vector<Problema>{});
+  EXPECT_EQ(t[0].desfecho->conferidos, 1u);
 }
 
 // A disk that is full while a group of files is written (another program
@@ -1381,6 +1538,61 @@ TEST_F(TresCaixas, NumDiscoFatDeVerdade) {
   if (rc == SEM_FAT) GTEST_SKIP() << "a " << *tipo << " image could not be made or mounted here";
   EXPECT_EQ(rc, 0) << "1: the disk does not ignore case; 2: failures or wrong counts; "
                       "4: wrong new names; 8: wrong content; 16: wrong names left";
+}
+
+// The repository on a disk that ignores letter case, with its coarse time
+// stamps (FAT's, exFAT's): damaged copies are passed over alike, and a
+// version folder made after the reader listed versoes/ is still found.
+TEST_P(RodadasAlternadas, RepositorioNumDiscoSemCaixa) {
+  const auto tipo = disco_sem_caixa();
+  if (!tipo)
+    GTEST_SKIP() << "no file system that ignores letter case can be mounted here (needs loop "
+                    "devices and the kernel's vfat or exfat with mkfs.vfat/mkfs.exfat, or "
+                    "/dev/fuse with mkfs.exfat and mount.exfat-fuse)";
+  const fs::path ponto = *base / "pendrive";
+  const int rc = teste::em_montagem_propria([&]() -> int {
+    if (!montar_sem_caixa(*tipo, *base / "fat.img", ponto)) return SEM_FAT;
+    int falhou = 0;
+    // The repository copied there, file by file (no rights or times).
+    const fs::path outro = ponto / "destino";
+    for (auto& e : fs::recursive_directory_iterator(destino)) {
+      const fs::path para = outro / e.path().lexically_relative(destino);
+      if (e.is_directory()) fs::create_directories(para);
+      else if (e.is_regular_file()) escrever_arquivo(para, ler_arquivo(e.path()));
+    }
+    const fs::path pasta = caminho_repo(outro.string(), "pc", "p1");
+    auto repo = abrir_repo(pasta, GetParam() ? Acesso{Acesso::Chave{k}} : Acesso{Acesso::Nenhum{}},
+                           sis.ctx());
+    if (!repo) return 1;
+    const fs::path atual = caminho_atual(*repo, a());
+    const fs::path quarta = caminho_versao(*repo, datas[3], a());
+    const fs::path segunda = caminho_versao(*repo, datas[1], a());
+    for (const fs::path& p : {atual, quarta}) {
+      std::string bytes = ler_arquivo(p);
+      bytes.back() = static_cast<char>(bytes.back() ^ 0x01);
+      escrever_arquivo(p, bytes);
+    }
+    Pedido p = pedido(datas.back());
+    p.para = (*base / "volta").string();
+    auto r = restaurar_selecao(*repo, p, diario, {}, cancelar);
+    if (!r || !r->falhas.empty() ||
+        ler_arquivo(juntar_relativo(fs::path(*p.para), a())) != A)
+      falhou |= 2;
+
+    Localizador loc{listar_versoes(pasta, ctx_real()), *repo, {}, {}};
+    const std::set<fs::path> recusadas{atual, quarta, segunda};
+    if (procurar_copia(loc, a(), sha_hex(A), datas.back(), recusadas)) falhou |= 4;
+    const fs::path nova = caminho_versao(*repo, "2026-03-11T00-00-00", a());
+    fs::create_directories(nova.parent_path());
+    escrever_arquivo(nova, ler_arquivo(segunda));
+    if (procurar_copia(loc, a(), sha_hex(A), datas.back(), recusadas) != nova) falhou |= 8;
+    if (::umount2(ponto.c_str(), 0) != 0) ::umount2(ponto.c_str(), MNT_DETACH);
+    return falhou;
+  });
+  if (rc == teste::SEM_NAMESPACE) GTEST_SKIP() << "no private mount namespace here";
+  if (rc == SEM_FAT) GTEST_SKIP() << "a " << *tipo << " image could not be made or mounted here";
+  EXPECT_EQ(rc, 0) << "1: not opened; 2: the restore failed; 4: a refused copy given; "
+                      "8: the new version folder not found";
 }
 
 // ---- temporary files a killed restore left

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
+#include <set>
+
+#include "backup_util.h"
 #include "fuso_teste.h"
 #include "teste_util.h"
 
@@ -232,6 +237,134 @@ TEST_F(Localizar, PastaNoLugarDaCopiaNaoConta) {
   std::filesystem::create_directories(caminho_atual(repo, K));
   auto loc = localizador({{K, {5, 1, H}}});
   EXPECT_EQ(localizar_guardado(loc, K, H, "0000"), std::nullopt);
+}
+
+// Counts the folder listings and the stats, answers a look at versoes/ of
+// its own when `vista_fixa` is set (a disk whose time stamps did not move),
+// and gives the monotonic time the test sets.
+class SistemaContado : public teste::SistemaComPastas {
+ public:
+  long listagens = 0, estados = 0;
+  std::optional<struct stat> vista_fixa;
+  std::string versoes;  // the path answered with vista_fixa
+  std::chrono::steady_clock::duration relogio{};
+
+  int listar(const char* p, std::vector<EntradaPasta>& e) override {
+    ++listagens;
+    return SistemaComPastas::listar(p, e);
+  }
+  int estado(const char* c, struct stat* st) override {
+    ++estados;
+    if (vista_fixa && versoes == c) {
+      *st = *vista_fixa;
+      return 0;
+    }
+    return SistemaComPastas::estado(c, st);
+  }
+  int estado_link(const char* c, struct stat* st) override {
+    ++estados;
+    return SistemaComPastas::estado_link(c, st);
+  }
+  std::chrono::steady_clock::time_point monotonico() override {
+    return std::chrono::steady_clock::time_point{} + relogio;
+  }
+};
+
+// Hundreds of dates and hundreds of keys whose copy is nowhere (a current
+// copy gone): versoes/ is listed again only while its look is too recent to
+// trust, and no copy of a folder whose list is whole is looked for on disk.
+// A folder made later is still found, and so is a copy no list names in a
+// folder whose list is missing.
+TEST_F(Localizar, PastasListadasUmaVezEntreMuitasCopiasAusentes) {
+  SistemaContado s;
+  const Repo contado{*pasta, {}, std::nullopt, Contexto{s}};
+  constexpr int DATAS = 300, CHAVES = 400;
+  auto carimbo = [](int i) {
+    char b[32];
+    std::snprintf(b, sizeof b, "2024-%02d-%02dT%02d-00-00", 1 + i / 100, 1 + i % 25, i % 24);
+    return std::string(b) + std::string(static_cast<std::size_t>(i % 4), 'b');
+  };
+  for (int i = 0; i < DATAS; ++i) versao(carimbo(i), {{"outra/" + std::to_string(i), H}}, false);
+  Localizador loc{listar_versoes(*pasta, Contexto{s}), contado, {}, {}};
+  ASSERT_EQ(loc.versoes.size(), static_cast<std::size_t>(DATAS));
+  s.listagens = s.estados = 0;
+  for (int k = 0; k < CHAVES; ++k) {
+    s.relogio += std::chrono::seconds(10);
+    const std::string chave = "sumida/" + std::to_string(k);
+    EXPECT_EQ(procurar_copia(loc, chave, H, "2024-02-01T00-00-00", {}), std::nullopt) << chave;
+  }
+  EXPECT_LE(s.listagens, 2);
+  // One look at versoes/ per search, nothing else.
+  EXPECT_LE(s.estados, CHAVES + 2);
+
+  // A run that started since: its folder, without a list yet, holds the copy.
+  const std::string nova = "2024-09-01T00-00-00";
+  teste::escrever_arquivo(caminho_versao(contado, nova, "sumida/7"), "dados");
+  s.relogio += std::chrono::seconds(1);
+  EXPECT_EQ(procurar_copia(loc, "sumida/7", teste::sha_hex("dados"), "2024-02-01T00-00-00", {}),
+            caminho_versao(contado, nova, "sumida/7"));
+  EXPECT_TRUE(loc.incompletas.contains(nova));
+}
+
+// versoes/ looks the same as before a listing (a folder made in the same
+// time stamp tick as the last change before it): it is listed again until
+// that look has lasted longer than a tick, and then no more.
+TEST_F(Localizar, PastaFeitaNoMesmoTiqueDaListagemEVista) {
+  SistemaContado s;
+  const Repo contado{*pasta, {}, std::nullopt, Contexto{s}};
+  versao("2024-05-02T00-00-00", {{"outra", H}}, false);
+  struct stat st{};
+  ASSERT_EQ(::stat((*pasta / "versoes").c_str(), &st), 0);
+  st.st_mtim = st.st_ctim = {1700000000, 0};  // whole seconds: maybe a two-second tick
+  s.vista_fixa = st;
+  s.versoes = (*pasta / "versoes").string();
+  Localizador loc{listar_versoes(*pasta, Contexto{s}), contado, {}, {}};
+  const auto data = "2024-05-01T00-00-00";
+  EXPECT_EQ(procurar_copia(loc, K, H, data, {}), std::nullopt);
+  EXPECT_EQ(s.listagens, 2);
+
+  // Half a second later, in the same tick: a new folder with the copy.
+  versao("2024-05-03T00-00-00", {{K, H}});
+  s.relogio += std::chrono::milliseconds(500);
+  EXPECT_EQ(procurar_copia(loc, K, H, data, {}), caminho_versao(contado, "2024-05-03T00-00-00", K));
+  EXPECT_EQ(s.listagens, 3);
+
+  s.relogio += std::chrono::seconds(10);
+  EXPECT_EQ(procurar_copia(loc, K, "bbbb", data, {}), std::nullopt);
+  EXPECT_EQ(s.listagens, 4);  // the last listing came too soon after the look was first seen
+  s.relogio += std::chrono::seconds(1);
+  EXPECT_EQ(procurar_copia(loc, K, "bbbb", data, {}), std::nullopt);
+  EXPECT_EQ(s.listagens, 4);
+}
+
+// Copies refused by the caller are passed over, listed or not, and the
+// next one with the hash is given.
+TEST_F(Localizar, CopiasRecusadasSaoPuladas) {
+  const std::string h = teste::sha_hex("dados");
+  versao("2024-05-02T00-00-00", {{K, h}});
+  versao("2024-05-03T00-00-00", {{K, h}});
+  copia(caminho_versao(repo, "2024-05-04T00-00-00", K));  // no list: a run at work
+  auto loc = localizador();
+  const auto data = "2024-05-01T00-00-00";
+  std::set<std::filesystem::path> recusadas;
+  for (const char* esperada : {"2024-05-02T00-00-00", "2024-05-03T00-00-00", "2024-05-04T00-00-00"}) {
+    auto c = procurar_copia(loc, K, h, data, recusadas);
+    ASSERT_EQ(c, caminho_versao(repo, esperada, K));
+    recusadas.insert(*c);
+  }
+  EXPECT_EQ(procurar_copia(loc, K, h, data, recusadas), std::nullopt);
+}
+
+// A copy that no list names is read only in a folder whose list may be
+// partial: a finished run's list names every copy its folder holds.
+TEST_F(Localizar, CopiaSemListaSoNasPastasDeListaIncompleta) {
+  const std::string h = teste::sha_hex("dados");
+  versao("2024-05-02T00-00-00", {{"outra", H}});  // whole list, the copy not in it
+  auto loc = localizador();
+  EXPECT_EQ(procurar_copia(loc, K, h, "2024-05-01T00-00-00", {}), std::nullopt);
+  loc.incompletas.insert("2024-05-02T00-00-00");
+  EXPECT_EQ(procurar_copia(loc, K, h, "2024-05-01T00-00-00", {}),
+            caminho_versao(repo, "2024-05-02T00-00-00", K));
 }
 
 }  // namespace

@@ -301,13 +301,40 @@ std::expected<bool, ErroCofre> reconciliar(const Repo& repo, std::string* posto_
   return true;
 }
 
+bool atual_danificada(const Repo& repo, std::string_view chave, std::string_view sha256) {
+  Sistema& s = repo.ctx.sis();
+  // Looked at first: a run that ends meanwhile saves its state before it
+  // removes its marker and log, so the state read below then has its change.
+  const bool rodada = inacabada(repo);
+  struct stat st;
+  if (s.estado_link(caminho_atual(repo, chave).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return false;  // moved away meanwhile
+  BaseEstado base;
+  auto estado = ler_estado(repo.caminho, base, repo.ctx);
+  if (!estado) return false;
+  auto registro = aplicar_registro(repo.caminho, *estado, base, s);
+  if (!registro) return false;
+  if (rodada) {
+    // As the repair sees it: a copy written from then on may be one the
+    // run placed and its log does not name yet.
+    const __int128 desde = *registro && !(*registro)->alheio ? (*registro)->desde : 0;
+    const __int128 referencia = std::max({mtime(s, repo.caminho / MARCADOR),
+                                          mtime(s, repo.caminho / "estado.json"), desde}) -
+                                FOLGA_NS;
+    if (nanossegundos(st.st_mtim) >= referencia) return false;
+  }
+  auto it = estado->find(chave);
+  return it != estado->end() && it->second.sha256 == sha256;
+}
+
 std::expected<Localizador, ErroCofre> localizador_reparado(const Repo& repo) {
   std::optional<Achado> achado;
+  bool outra_rodada = false;
   if (inacabada(repo)) {
     // A run in progress writes the marker too: while it holds the lock its
     // copies are not judged and nothing is written; its log is read.
     auto trava = travar_repo(repo.caminho, repo.ctx);
-    const bool outra_rodada =
+    outra_rodada =
         !trava && std::holds_alternative<ErroCofre::EmAndamento>(trava.error().valor);
     auto a = examinar(repo, outra_rodada ? Modo::SoLer : Modo::Leitor);
     if (!a) return std::unexpected(a.error());
@@ -326,7 +353,11 @@ std::expected<Localizador, ErroCofre> localizador_reparado(const Repo& repo) {
   }
   Localizador loc{listar_versoes(repo.caminho, repo.ctx), repo, std::move(estado), {}};
   if (achado)
-    for (auto& [carimbo, conteudo] : achado->conteudos) loc.cache[carimbo] = std::move(conteudo);
+    for (auto& [carimbo, conteudo] : achado->conteudos) {
+      // The running run's folder: its log names its copies a group late.
+      if (outra_rodada) loc.incompletas.insert(carimbo);
+      loc.cache[carimbo] = std::move(conteudo);
+    }
   return loc;
 }
 

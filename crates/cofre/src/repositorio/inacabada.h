@@ -57,4 +57,13 @@ std::expected<bool, ErroCofre> reconciliar(const Repo& repo, std::string* posto_
 // nothing is repaired or written. Else the saved state as it is.
 std::expected<Localizador, ErroCofre> localizador_reparado(const Repo& repo);
 
+// Whether the current copy of `chave`, just read and found not to hold the
+// content of hash `sha256`, is damaged rather than replaced by a backup at
+// work: it is still there, the repository's newest state (estado.json with
+// the change log of a run applied) lists the key with that hash, and no run
+// may have placed it without its log naming it yet (while a run is
+// unfinished, a copy written since that run's last logged checkpoint, with
+// the repair's slack, is not judged). False when in doubt.
+bool atual_danificada(const Repo& repo, std::string_view chave, std::string_view sha256);
+
 }  // namespace cofre

@@ -26,9 +26,11 @@ void escrever_conteudo(json::Escritor& e, const MapaConteudo& conteudo) {
 
 }  // namespace
 
-// Any failure gives the empty list: its copies can then never be found.
-MapaConteudo ler_conteudo_versao(const std::filesystem::path& repo, std::string_view carimbo,
-                                 Sistema& sistema) {
+namespace {
+
+// The content list of versoes/<carimbo>; none when it is missing or damaged.
+std::optional<MapaConteudo> ler_lista(const std::filesystem::path& repo, std::string_view carimbo,
+                                      Sistema& sistema) {
   MapaConteudo mapa;
   auto r = ler_arquivo_json(caminho_conteudo(repo, carimbo).string(), [&](json::Leitor& l) {
     return l.ler_mapa([&](std::string chave, json::Leitor& l) -> json::Resultado<void> {
@@ -38,8 +40,16 @@ MapaConteudo ler_conteudo_versao(const std::filesystem::path& repo, std::string_
       return {};
     });
   }, sistema);
-  if (!r) return {};
+  if (!r) return std::nullopt;
   return mapa;
+}
+
+}  // namespace
+
+// Any failure gives the empty list: its copies can then never be found.
+MapaConteudo ler_conteudo_versao(const std::filesystem::path& repo, std::string_view carimbo,
+                                 Sistema& sistema) {
+  return ler_lista(repo, carimbo, sistema).value_or(MapaConteudo{});
 }
 
 namespace {
@@ -62,18 +72,32 @@ std::filesystem::path caminho_versao(const Repo& repo, std::string_view carimbo,
   return com_sufixo(repo, juntar_relativo(pasta, chave));
 }
 
-std::vector<std::string> listar_versoes(const std::filesystem::path& repo, const Contexto& ctx) {
+namespace {
+
+// listar_versoes, without looking again at the names in `conhecidas`
+// (ascending), already known to be version folders.
+std::vector<std::string> listar_versoes_alem(const std::filesystem::path& repo,
+                                             const std::vector<std::string>& conhecidas,
+                                             Sistema& s) {
   const auto pasta = repo / "versoes";
-  auto nomes = listar_nomes(pasta, ctx.sis());
+  auto nomes = listar_nomes(pasta, s);
   std::vector<std::string> r;
   if (!nomes) return r;
   for (auto& nome : *nomes) {
     if (!nucleo::utf8_valido(nome) || !carimbo_valido(nome)) continue;
-    if (!e_pasta(pasta / nome, ctx.sis())) continue;
+    if (!std::binary_search(conhecidas.begin(), conhecidas.end(), nome) &&
+        !e_pasta(pasta / nome, s))
+      continue;
     r.push_back(std::move(nome));
   }
   std::sort(r.begin(), r.end());
   return r;
+}
+
+}  // namespace
+
+std::vector<std::string> listar_versoes(const std::filesystem::path& repo, const Contexto& ctx) {
+  return listar_versoes_alem(repo, {}, ctx.sis());
 }
 
 std::string texto_conteudo(const MapaConteudo& conteudo) {
@@ -95,10 +119,16 @@ std::expected<void, ErroIo> salvar_conteudo_versao(const std::filesystem::path& 
 
 namespace {
 
-// The content list of a version folder, read on its first use.
+// The content list of a version folder, read on its first use; a folder
+// whose list is missing or damaged is one that may hold copies no list
+// names.
 const MapaConteudo& conteudo_de(Localizador& loc, const std::string& carimbo) {
   auto [it, novo] = loc.cache.try_emplace(carimbo);
-  if (novo) it->second = ler_conteudo_versao(loc.repo.caminho, carimbo, loc.repo.ctx.sis());
+  if (novo) {
+    auto lida = ler_lista(loc.repo.caminho, carimbo, loc.repo.ctx.sis());
+    if (lida) it->second = std::move(*lida);
+    else loc.incompletas.insert(carimbo);
+  }
   return it->second;
 }
 
@@ -158,23 +188,64 @@ std::optional<std::filesystem::path> procurar_em(Localizador& loc,
                                                  const std::vector<std::string>& versoes,
                                                  std::string_view chave, std::string_view sha256,
                                                  std::string_view data,
-                                                 const std::filesystem::path& recusada) {
+                                                 const std::set<std::filesystem::path>& recusadas) {
   if (auto c = em_ordem(versoes, data, [&](const std::string& carimbo) {
         auto c = listada(loc, carimbo, chave, sha256);
-        return c && *c != recusada ? c : std::nullopt;
+        return c && !recusadas.contains(*c) ? c : std::nullopt;
       }))
     return c;
   // A run at work moves copies into its version folder a group before its
   // change log names them, and one that died lists nothing there: a copy of
-  // the key that no list names is read to learn its hash.
+  // the key that no list names is read to learn its hash. Only folders
+  // whose list may be partial can hold one.
   return em_ordem(versoes, data, [&](const std::string& carimbo) -> std::optional<std::filesystem::path> {
-    if (conteudo_de(loc, carimbo).contains(std::string(chave))) return std::nullopt;
+    if (conteudo_de(loc, carimbo).contains(std::string(chave)) || !loc.incompletas.contains(carimbo))
+      return std::nullopt;
     auto caminho = caminho_versao(loc.repo, carimbo, chave);
-    if (caminho == recusada || !e_arquivo(caminho, loc.repo.ctx.sis())) return std::nullopt;
+    if (recusadas.contains(caminho) || !e_arquivo(caminho, loc.repo.ctx.sis())) return std::nullopt;
     auto lido = sha256_guardado(loc.repo, caminho);
     if (!lido || lido->first != sha256) return std::nullopt;
     return caminho;
   });
+}
+
+// How long a look at versoes/ must have lasted before a listing taken with
+// it is trusted to see every change: longer than one time stamp tick, or a
+// folder made in the same tick as the look would leave it as it was. Time
+// stamps with digits below the millisecond come from a fine clock (a tick of
+// a few milliseconds at most); others may be FAT's two seconds.
+std::chrono::steady_clock::duration tique(const VistaVersoes& v) {
+  const bool fino = v.modificada.tv_nsec % 1000000 != 0 && v.mudada.tv_nsec % 1000000 != 0;
+  return fino ? std::chrono::steady_clock::duration(std::chrono::milliseconds(100))
+              : std::chrono::steady_clock::duration(std::chrono::seconds(3));
+}
+
+bool mesma_vista(const VistaVersoes& v, bool existe, const struct stat& st) {
+  if (!v.tomada || v.existe != existe) return false;
+  if (!existe) return true;
+  return v.dispositivo == st.st_dev && v.inode == st.st_ino && v.ligacoes == st.st_nlink &&
+         v.modificada.tv_sec == st.st_mtim.tv_sec && v.modificada.tv_nsec == st.st_mtim.tv_nsec &&
+         v.mudada.tv_sec == st.st_ctim.tv_sec && v.mudada.tv_nsec == st.st_ctim.tv_nsec;
+}
+
+// Whether versoes/ must be listed again: it changed since the last listing,
+// or that listing came too soon after its look was first seen. Notes the
+// look, taken before the listing the caller then makes.
+bool listar_de_novo(Localizador& loc) {
+  Sistema& s = loc.repo.ctx.sis();
+  struct stat st{};
+  const bool existe = s.estado((loc.repo.caminho / "versoes").c_str(), &st) == 0;
+  const auto agora = s.monotonico();
+  VistaVersoes& v = loc.vista;
+  if (mesma_vista(v, existe, st)) {
+    if (v.listada_em - v.vista_em >= tique(v)) return false;
+  } else {
+    v = VistaVersoes{true, existe, st.st_dev, st.st_ino, st.st_nlink, st.st_mtim, st.st_ctim,
+                     agora, agora};
+    if (!existe) v.modificada = v.mudada = {};
+  }
+  v.listada_em = agora;
+  return true;
 }
 
 }  // namespace
@@ -182,20 +253,21 @@ std::optional<std::filesystem::path> procurar_em(Localizador& loc,
 std::optional<std::filesystem::path> procurar_copia(Localizador& loc, std::string_view chave,
                                                     std::string_view sha256,
                                                     std::string_view data,
-                                                    const std::filesystem::path& recusada) {
-  if (auto c = procurar_em(loc, loc.versoes, chave, sha256, data, recusada)) return c;
+                                                    const std::set<std::filesystem::path>& recusadas) {
+  if (auto c = procurar_em(loc, loc.versoes, chave, sha256, data, recusadas)) return c;
   // A backup that started after the caller made a version folder its list
   // lacks, and may have moved the copy there: folders that appeared since
   // join the list, and are searched.
+  if (!listar_de_novo(loc)) return std::nullopt;
   std::vector<std::string> novas;
-  for (auto& carimbo : listar_versoes(loc.repo.caminho, loc.repo.ctx))
+  for (auto& carimbo : listar_versoes_alem(loc.repo.caminho, loc.versoes, loc.repo.ctx.sis()))
     if (!std::binary_search(loc.versoes.begin(), loc.versoes.end(), carimbo))
       novas.push_back(std::move(carimbo));
   if (novas.empty()) return std::nullopt;
   const auto n = static_cast<std::ptrdiff_t>(loc.versoes.size());
   loc.versoes.insert(loc.versoes.end(), novas.begin(), novas.end());
   std::inplace_merge(loc.versoes.begin(), loc.versoes.begin() + n, loc.versoes.end());
-  return procurar_em(loc, novas, chave, sha256, data, recusada);
+  return procurar_em(loc, novas, chave, sha256, data, recusadas);
 }
 
 }  // namespace cofre

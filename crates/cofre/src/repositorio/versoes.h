@@ -4,10 +4,14 @@
 // given content. Synchronous; a Localizador is used by one thread at a time.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <expected>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,12 +55,33 @@ MapaConteudo ler_conteudo_versao(const std::filesystem::path& repo, std::string_
 // The pretty JSON text of a content list.
 std::string texto_conteudo(const MapaConteudo& conteudo);
 
+// What versoes/ itself looked like just before it was last listed: a
+// listing is taken again only when that changed, or when a change might
+// still share its time stamp (see procurar_copia).
+struct VistaVersoes {
+  bool tomada = false;
+  bool existe = false;
+  dev_t dispositivo = 0;
+  ino_t inode = 0;
+  nlink_t ligacoes = 0;
+  struct timespec modificada = {}, mudada = {};  // st_mtim, st_ctim
+  // When this look was first seen, and when versoes/ was last listed with it
+  // (the monotonic clock).
+  std::chrono::steady_clock::time_point vista_em = {}, listada_em = {};
+};
+
 // Lookup state of one restore or restore test on one repository.
 struct Localizador {
   std::vector<std::string> versoes;          // listar_versoes, ascending (procurar_copia adds)
   const Repo& repo;                          // borrowed
   MapaEstado estado;                         // ler_estado
   std::map<std::string, MapaConteudo> cache; // content lists read so far
+  // Folders that may hold copies their content list does not name: one
+  // whose list was missing or damaged when read (a run still at work, or
+  // one that died before saving it), or given with a running run's log
+  // applied. A finished run's list names every copy its folder holds.
+  std::set<std::string> incompletas = {};
+  VistaVersoes vista = {};
 };
 
 // The path of a stored copy of `chave` whose content has exactly the hash
@@ -75,19 +100,25 @@ std::optional<std::filesystem::path> localizar_guardado(Localizador& loc, std::s
                                                         bool conferir_atual = true);
 
 // The copy of `chave` whose content has the hash `sha256`, in the version
-// folders only, other than `recusada` (a copy found missing or not holding
-// that content): first one whose folder's content list names that hash, in
-// localizar_guardado's order; then, in the same order, one that no content
-// list names and whose content, read, has that hash. A backup running
-// beside the caller moves copies into its version folder before its change
-// log names them, and one that died never lists them. When neither finds
-// one, the version folders are listed again: those made since `loc` was
+// folders only, none of `recusadas` (copies the caller found missing or not
+// holding that content): first one whose folder's content list names that
+// hash, in localizar_guardado's order; then, in the same order among the
+// folders `loc.incompletas`, one that no content list names and whose
+// content, read, has that hash. A backup running beside the caller moves
+// copies into its version folder before its change log names them, and one
+// that died never lists them. When neither finds one and versoes/ may have
+// changed since it was last listed, it is listed again: folders made since
 // (by a backup that started after the caller) join `loc.versoes`, in its
-// order, and are searched the same way. None when no such copy exists.
+// order, and are searched the same way. versoes/ counts as unchanged when
+// its inode, link count and times are those seen before the last listing
+// and that look had then already lasted longer than the coarsest time
+// stamp tick (so a change in the same tick as the listing is never
+// missed); folders already known are not looked at again. None when no
+// such copy exists.
 std::optional<std::filesystem::path> procurar_copia(Localizador& loc, std::string_view chave,
                                                     std::string_view sha256,
                                                     std::string_view data,
-                                                    const std::filesystem::path& recusada);
+                                                    const std::set<std::filesystem::path>& recusadas);
 
 // sha256_guardado(repo, path) is declared in formatos/container.h.
 

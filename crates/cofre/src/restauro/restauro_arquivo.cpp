@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <set>
 #include <span>
 #include <thread>
 
@@ -132,6 +133,14 @@ class Temporario {
   bool descartado_ = true;  // nothing made yet
 };
 
+// A failure to read a stored copy that is the copy's own: not what the
+// format or the cipher expects (damaged, cut short, tampered with, another
+// key's), or unreadable where it lies. Another copy may still hold the
+// content.
+bool da_copia(const ErroIo& e) {
+  return e.tipo == TipoErroIo::DadosInvalidos || e.codigo_os == EIO;
+}
+
 // The stored copy's reader with the SHA-256 (in a borrowed context) and the
 // byte count of everything it hands out.
 struct LeitorComHash {
@@ -216,7 +225,9 @@ struct RestauroPendente::Dados {
   // file); unset: looked up when the file is written.
   std::optional<std::optional<mode_t>> modo_modelo;
   bool guardado_ausente = false;
-  bool guardado_diferente = false;  // read whole, it was not the content expected
+  bool guardado_recusado = false;  // read, it was not (or not readably) the content expected
+  bool algum_recusado = false;     // so was one of the copies tried before
+  std::set<fs::path> tentadas;     // copies found missing or refused
 };
 
 RestauroPendente::RestauroPendente(const Repo& repo, fs::path guardado, Entrada esperado,
@@ -233,12 +244,18 @@ const Entrada& RestauroPendente::esperado() const { return d_->esperado; }
 const fs::path& RestauroPendente::destino() const { return d_->destino; }
 void RestauroPendente::usar_modo(std::optional<mode_t> modo) { d_->modo_modelo = modo; }
 void RestauroPendente::descartar() { d_->temp.descartar(); }
-bool RestauroPendente::guardado_ausente() const { return d_->guardado_ausente; }
+bool RestauroPendente::guardado_ausente() const {
+  return d_->guardado_ausente && !d_->algum_recusado;
+}
+bool RestauroPendente::guardado_recusado() const { return d_->guardado_recusado; }
+const fs::path& RestauroPendente::guardado() const { return d_->guardado; }
 
 bool RestauroPendente::tentar_outra_copia(Localizador& loc, std::string_view chave,
                                           std::string_view data) {
-  if (!d_->guardado_ausente && !d_->guardado_diferente) return false;
-  auto outra = procurar_copia(loc, chave, d_->esperado.sha256.texto(), data, d_->guardado);
+  if (!d_->guardado_ausente && !d_->guardado_recusado) return false;
+  d_->algum_recusado = d_->algum_recusado || d_->guardado_recusado;
+  d_->tentadas.insert(d_->guardado);
+  auto outra = procurar_copia(loc, chave, d_->esperado.sha256.texto(), data, d_->tentadas);
   if (!outra) return false;
   d_->temp.descartar();
   d_->guardado = std::move(*outra);
@@ -253,7 +270,7 @@ std::expected<void, ErroIo> RestauroPendente::escrever(CriarPasta criar_pasta) {
 std::expected<void, ErroIo> RestauroPendente::escrever(CriarPasta criar_pasta, Ferramentas& f) {
   Sistema& s = d_->repo.ctx.sis();
   d_->guardado_ausente = false;
-  d_->guardado_diferente = false;
+  d_->guardado_recusado = false;
   const fs::path pasta = d_->destino.parent_path();
   if (criar_pasta == CriarPasta::Sim && !pasta.empty()) {
     if (auto r = criar_pastas(pasta.string(), 0777, s); !r) return r;
@@ -278,6 +295,7 @@ std::expected<void, ErroIo> RestauroPendente::escrever(CriarPasta criar_pasta, F
   d_->guardado_ausente = !aberto && (aberto.error().codigo_os == ENOENT ||
                                      aberto.error().codigo_os == EISDIR ||
                                      aberto.error().codigo_os == ENXIO);
+  d_->guardado_recusado = !aberto && da_copia(aberto.error());
   if (!aberto) return std::unexpected(aberto.error());
   LeitorComHash leitor{std::move(*aberto), f.sha};
   if (!f.sha.iniciar()) return std::unexpected(ErroIo::outro("SHA-256 unavailable"));
@@ -293,6 +311,7 @@ std::expected<void, ErroIo> RestauroPendente::escrever(CriarPasta criar_pasta, F
     auto n = leitor.ler_com_hash(std::span(buffer.data() + usado, capacidade - usado));
     if (!n) {
       if (n.error().codigo_os == EINTR) continue;
+      d_->guardado_recusado = da_copia(n.error());
       return std::unexpected(n.error());
     }
     if (*n == 0) break;
@@ -302,7 +321,7 @@ std::expected<void, ErroIo> RestauroPendente::escrever(CriarPasta criar_pasta, F
 
   // The content is all written and hashed: it must be the stored date's.
   if (leitor.hex() != d_->esperado.sha256 || leitor.contador != d_->esperado.tamanho) {
-    d_->guardado_diferente = true;
+    d_->guardado_recusado = true;
     return std::unexpected(ErroIo::da_frase(TipoErroIo::DadosInvalidos, "erro-guardado-nao-confere"));
   }
 

@@ -69,14 +69,21 @@ class RestauroPendente {
   // Closes and deletes the temporary file now.
   void descartar();
   // Whether the last write failed because the stored copy was not there
-  // (or not a plain file).
+  // (or not a plain file), and no copy tried before was refused.
   bool guardado_ausente() const;
-  // After a failed write: when the stored copy was not there or did not
-  // hold the content expected, the file is pointed at the copy of `chave`
-  // with that content that procurar_copia finds for the date `data`, its
-  // temporary file is dropped, and true is returned: the caller writes it
-  // again. False, the failure standing, for any other failure or when no
-  // copy has that content: a copy is called damaged only then.
+  // Whether the last write failed because the stored copy, read, was not
+  // the content expected: another hash or size, a damaged or tampered
+  // container, a read error of the copy.
+  bool guardado_recusado() const;
+  // The stored copy the file is written from.
+  const std::filesystem::path& guardado() const;
+  // After a failed write: when the stored copy was not there or was
+  // refused, it joins the copies tried, the file is pointed at a copy of
+  // `chave` with the content expected that procurar_copia finds for the
+  // date `data` among the others, its temporary file is dropped, and true is
+  // returned: the caller writes it again, and asks again while that fails so.
+  // False, the failure standing, for any other failure or when no copy left
+  // has that content: a copy is called damaged only then.
   bool tentar_outra_copia(Localizador& loc, std::string_view chave, std::string_view data);
   // The rights of the model as the caller has just seen them (none: it is
   // not a regular file), so that the write does not look again.

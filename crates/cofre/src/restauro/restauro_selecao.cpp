@@ -526,12 +526,16 @@ void LoteRestauro::sozinho(Item& it) {
 }
 
 // A copy that was not there (a current copy named without looking) or not
-// the date's content (a backup beside this one replaced it): the date's copy
-// is looked for again, in the version folders, and written alone.
+// the date's content (a backup beside this one replaced it, or it is
+// damaged): the date's copy is looked for again, in the version folders, and
+// written alone; every copy with that content is tried before the file
+// fails.
 void LoteRestauro::buscar_outra_copia(Item& it) {
-  if (it.arquivo->tentar_outra_copia(loc_, it.chave, indice_.carimbo)) {
+  while (it.arquivo->tentar_outra_copia(loc_, it.chave, indice_.carimbo)) {
     sozinho(it);
-  } else if (it.arquivo->guardado_ausente()) {
+    if (!it.erro()) return;
+  }
+  if (it.arquivo->guardado_ausente()) {
     it.falhar(nucleo::frase("prob-versao-fora"));
   }
 }

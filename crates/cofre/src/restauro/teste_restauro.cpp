@@ -104,8 +104,18 @@ std::expected<DesfechoTeste, ErroCofre> testar_destino(const Config& config, con
     const fs::path alvo = pasta.caminho() / (std::to_string(k) + ".bin");
     RestauroPendente arquivo(*repo, *guardado, entrada, alvo, alvo, SeExistir::Substituir);
     auto r = arquivo.escrever(CriarPasta::Sim, ferramentas);
-    if (!r && arquivo.tentar_outra_copia(loc, chave, indice->carimbo))
-      r = arquivo.escrever(CriarPasta::Sim, ferramentas);
+    // A current copy that the newest state still lists with the date's hash
+    // and that does not hold it is damaged, even with an intact copy in a
+    // version folder: retention may remove that one, and nothing could make
+    // it again. Any other copy found wanting (missing, replaced by a backup
+    // beside this test, damaged) sends the test to the next one there is.
+    const bool atual_danificado =
+        !r && arquivo.guardado_recusado() && arquivo.guardado() == caminho_atual(*repo, chave) &&
+        atual_danificada(*repo, chave, entrada.sha256.texto());
+    if (!atual_danificado) {
+      while (!r && arquivo.tentar_outra_copia(loc, chave, indice->carimbo))
+        r = arquivo.escrever(CriarPasta::Sim, ferramentas);
+    }
     if (r) r = arquivo.colocar({.sincronizar_pasta = true});
     if (!r) {
       d.problemas.emplace_back(chave, arquivo.guardado_ausente() ? nucleo::frase("prob-nao-achou")
