@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <future>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <thread>
 
 #include "backup_util.h"
 #include "cofre/backup.h"
@@ -484,6 +489,135 @@ TEST(Lote, CadaCopiaEReLidaDoDiscoAntesDeIrParaOLugar) {
           EXPECT_LT(i, renomeado);
         }
     }
+  }
+}
+
+// Runs `corpo` on a thread of its own and waits up to a minute for it: false
+// when it has not returned by then (it hangs), the thread then being left
+// blocked with what it holds, so `corpo` must own everything it uses.
+bool termina(std::function<void()> corpo) {
+  auto pronto = std::make_shared<std::promise<void>>();
+  auto fim = pronto->get_future();
+  std::thread fio([pronto, corpo = std::move(corpo)] {
+    corpo();
+    pronto->set_value();
+  });
+  if (fim.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    fio.detach();
+    return false;
+  }
+  fio.join();
+  return true;
+}
+
+// The temporary copies left under the repository's current copies.
+std::vector<std::string> temporarios(const fs::path& repo) {
+  std::vector<std::string> r;
+  for (const auto& e : fs::recursive_directory_iterator(repo / "atual"))
+    if (e.path().filename().string().ends_with(".tbk-tmp")) r.push_back(e.path().string());
+  return r;
+}
+
+// A task of the group that throws (memory ran out) while copying a source or
+// reading a copy back, with the system's threads and with none (run by the
+// run's thread): the run's wait rethrows it instead of hanging, the group's
+// temporary copies are gone, and a next run over the same keys copies them.
+TEST(Lote, TarefaQueLancaChegaAoFimDaCorridaSemTravar) {
+  struct Caso {
+    const char* nome;
+    teste::Chamada chamada;
+    std::string padrao;  // below the test's folder
+  };
+  const Caso casos[] = {
+      {"copy", teste::Chamada::Abrir, "*/origem/p/c.txt"},
+      {"read back", teste::Chamada::Ler, "*/atual/p/.c.txt*.tbk-tmp"},
+  };
+  for (const auto& c : casos) {
+    for (const bool com_threads : {true, false}) {
+      for (const bool cifrado : {false, true}) {
+        SCOPED_TRACE(std::string(c.nome) + (com_threads ? ", threads" : ", no threads") +
+                     (cifrado ? ", encrypted" : ", plain"));
+        struct Saida {
+          bool lancou = false, segunda = false;
+          int disparos = 0;
+          std::vector<std::string> restos;
+          std::size_t copiados = 0;
+        };
+        auto saida = std::make_shared<Saida>();
+        const bool terminou = termina([=] {
+          Bancada b(cifrado);
+          b.falhas.sem_threads = !com_threads;
+          std::vector<std::pair<std::string, std::string>> chaves;
+          for (const char* n : {"a", "b", "c", "d", "e"})
+            chaves.emplace_back(std::string("p/") + n + ".txt", std::string(100, n[0]));
+          std::vector<std::string> origens;
+          for (const auto& [k, conteudo] : chaves) origens.push_back(b.origem(k, conteudo));
+          b.falhas.armar({.chamada = c.chamada, .padrao = c.padrao, .vezes = 1,
+                          .antes = [](const std::string&) { throw std::bad_alloc(); }});
+          try {
+            Lote lote(*b.t);
+            for (std::size_t i = 0; i < chaves.size(); ++i)
+              (void)lote.iniciar(chaves[i].first, origens[i], chaves[i].second.size());
+            (void)lote.concluir();
+          } catch (const std::bad_alloc&) {
+            saida->lancou = true;
+          }
+          saida->disparos = b.falhas.disparos();
+          saida->restos = temporarios(b.repo.caminho);
+          b.falhas.desarmar();
+          Lote lote(*b.t);
+          bool ok = true;
+          for (std::size_t i = 0; i < chaves.size(); ++i)
+            ok = ok && lote.iniciar(chaves[i].first, origens[i], chaves[i].second.size());
+          saida->segunda = ok && lote.concluir();
+          saida->copiados = b.resultado.copiados;
+          for (const auto& [k, conteudo] : chaves)
+            if (b.conteudo_guardado(caminho_atual(b.repo, k)) != conteudo) saida->segunda = false;
+        });
+        ASSERT_TRUE(terminou) << "the run's wait hangs";
+        EXPECT_EQ(saida->disparos, 1);
+        EXPECT_TRUE(saida->lancou);
+        EXPECT_EQ(saida->restos, std::vector<std::string>());
+        EXPECT_TRUE(saida->segunda);
+        EXPECT_EQ(saida->copiados, 5u);
+      }
+    }
+  }
+}
+
+// A run that ends with an error value while a task's exception is still
+// uncollected: the group's end neither rethrows it out of ~Lote (which
+// would end the process) nor hangs, and leaves no temporary copy.
+TEST(Lote, ExcecaoNaoColhidaNaoSaiDoFimDoLote) {
+  for (const bool com_threads : {true, false}) {
+    SCOPED_TRACE(com_threads ? "threads" : "no threads");
+    struct Saida {
+      bool erro = false;
+      std::vector<std::string> restos;
+    };
+    auto saida = std::make_shared<Saida>();
+    const bool terminou = termina([=] {
+      Bancada b;
+      b.falhas.sem_threads = !com_threads;
+      const std::string o1 = b.origem("p/a.txt", "primeiro");
+      const std::string o2 = b.origem("p/b.txt", "segundo");
+      b.falhas.armar({.chamada = teste::Chamada::Abrir, .padrao = o1, .vezes = 1,
+                      .antes = [](const std::string&) { throw std::bad_alloc(); }});
+      // The marker cannot be written for the second key: the run ends.
+      b.t->antes_de_mudar = [&b]() -> std::expected<void, ErroIo> {
+        if (++b.mudancas > 1) return std::unexpected(ErroIo::do_sistema(ENOSPC));
+        return {};
+      };
+      {
+        Lote lote(*b.t);
+        (void)lote.iniciar("p/a.txt", o1, 8);
+        saida->erro = !lote.iniciar("p/b.txt", o2, 7);
+      }
+      saida->restos = temporarios(b.repo.caminho);
+    });
+    ASSERT_TRUE(terminou) << "the group's end hangs";
+    EXPECT_TRUE(saida->erro);
+    EXPECT_EQ(saida->restos, std::vector<std::string>());
   }
 }
 

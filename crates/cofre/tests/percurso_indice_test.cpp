@@ -4,12 +4,21 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "cofre/erro.h"
 #include "formatos/indice.h"
+#include "backup_util.h"
 #include "gzip_util.h"
 #include "nucleo/idioma.h"
 #include "teste_util.h"
@@ -154,6 +163,137 @@ TEST_F(Percurso, InflaNumFioDoSistemaOuAquiSemFios) {
     EXPECT_EQ(percorrer(Contexto{sis}), esperado);
     EXPECT_EQ(sis.pedidos.load(), 1);
   }
+}
+
+// Runs `corpo` on a thread of its own and waits up to a minute for it: false
+// when it has not returned by then (it hangs), the thread then being left
+// blocked with what it holds, so `corpo` must own everything it uses.
+bool termina(std::function<void()> corpo) {
+  auto pronto = std::make_shared<std::promise<void>>();
+  auto fim = pronto->get_future();
+  std::thread fio([pronto, corpo = std::move(corpo)] {
+    corpo();
+    pronto->set_value();
+  });
+  if (fim.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    fio.detach();
+    return false;
+  }
+  fio.join();
+  return true;
+}
+
+// The inflating task throws (memory ran out) reading the index at its first
+// read or once pieces have gone to the parser, on a thread of the system and
+// run here for want of one: the walk throws it on the caller's thread
+// instead of waiting for pieces for ever, and the same walk without the
+// fault then gives the whole index.
+TEST_F(Percurso, InflarQueLancaChegaAQuemPercorre) {
+  gravar(texto_com(12000, -1, ""));
+  const auto esperado = ler_inteiro();
+  ASSERT_TRUE(esperado.has_value()) << esperado.error();
+  for (const bool com_threads : {true, false}) {
+    for (const int depois : {0, 4}) {
+      SCOPED_TRACE(std::string(com_threads ? "threads" : "no threads") + ", after " +
+                   std::to_string(depois) + " reads");
+      struct Saida {
+        bool lancou = false;
+        int disparos = 0;
+        std::expected<std::vector<Visto>, std::string> segunda;
+      };
+      auto saida = std::make_shared<Saida>();
+      const bool terminou = termina([this, saida, com_threads, depois] {
+        teste::SistemaComFalhas sis;
+        sis.sem_threads = !com_threads;
+        sis.armar({.chamada = teste::Chamada::Ler, .padrao = "*/indices/*.json.gz",
+                   .depois = depois, .vezes = 1,
+                   .antes = [](const std::string&) { throw std::bad_alloc(); }});
+        try {
+          (void)percorrer(sis.ctx());
+        } catch (const std::bad_alloc&) {
+          saida->lancou = true;
+        }
+        saida->disparos = sis.disparos();
+        saida->segunda = percorrer(sis.ctx());
+      });
+      ASSERT_TRUE(terminou) << "the walk waits for pieces for ever";
+      EXPECT_EQ(saida->disparos, 1);
+      EXPECT_TRUE(saida->lancou);
+      EXPECT_EQ(saida->segunda, esperado);
+    }
+  }
+}
+
+// The parser stops at a fault early in the file while the inflating task,
+// further on, throws: the source's end waits for it without letting the
+// exception out of a destructor (which would end the process), and the walk
+// gives the fault it found.
+TEST_F(Percurso, InflarQueLancaDepoisDoFimDoParserNaoSaiDoDestrutor) {
+  // Random hex compresses to about half: the first inflated piece (256 KiB)
+  // is read in well under 8 reads of 32 KiB, and the 8th comes while the
+  // parser has the first piece.
+  std::mt19937 gerador(7);
+  auto hex = [&](int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += "0123456789abcdef"[gerador() % 16];
+    return r;
+  };
+  std::string t = R"({"carimbo":"x","computador":"PC","plano":"p","origens":["/casa"],"arquivos":{)";
+  for (int i = 0; i < 8000; ++i) {
+    if (i) t += ',';
+    char chave[16];
+    std::snprintf(chave, sizeof chave, "%05d", i);
+    const std::string tamanho = i == 10 ? "01" : std::to_string(i);  // the fault
+    t += "\"casa/" + std::string(chave) + "/" + hex(32) + R"(":{"tamanho":)" + tamanho +
+         R"(,"modificado":1,"sha256":")" + hex(64) + "\"}";
+  }
+  gravar(t + "}}");
+  const auto esperado = ler_inteiro();
+  ASSERT_FALSE(esperado.has_value());
+
+  struct Saida {
+    std::mutex m;
+    std::condition_variable cv;
+    bool na_leitura = false, visto = false;
+    bool lancou = false;
+    std::expected<std::vector<Visto>, std::string> r;
+  };
+  auto saida = std::make_shared<Saida>();
+  auto encontro = [saida](bool Saida::*meu, bool Saida::*outro) {
+    std::unique_lock l(saida->m);
+    (*saida).*meu = true;
+    saida->cv.notify_all();
+    saida->cv.wait_for(l, std::chrono::seconds(20), [&] { return (*saida).*outro; });
+  };
+  const bool terminou = termina([this, saida, encontro] {
+    teste::SistemaComFalhas sis;
+    // The 8th read waits until the parser met the member before the fault,
+    // which in turn waits until that read is under way: the task throws
+    // past the point where it would have seen the parser leave.
+    sis.armar({.chamada = teste::Chamada::Ler, .padrao = "*/indices/*.json.gz", .depois = 7,
+               .vezes = 1, .antes = [encontro](const std::string&) {
+                 encontro(&Saida::na_leitura, &Saida::visto);
+                 throw std::bad_alloc();
+               }});
+    std::vector<Visto> vistos;
+    try {
+      auto r = percorrer_indice(
+          *pasta_, DATA,
+          [&](std::string_view k, const Entrada& e) {
+            vistos.emplace_back(k, e);
+            if (vistos.size() == 10) encontro(&Saida::visto, &Saida::na_leitura);
+          },
+          [&] { vistos.clear(); }, sis.ctx());
+      if (r) saida->r = vistos;
+      else saida->r = std::unexpected(mostrar_erro(r.error()));
+    } catch (const std::bad_alloc&) {
+      saida->lancou = true;
+    }
+  });
+  ASSERT_TRUE(terminou) << "the walk hangs";
+  EXPECT_TRUE(saida->na_leitura && saida->visto) << "the read and the parser never met";
+  EXPECT_FALSE(saida->lancou);
+  EXPECT_EQ(saida->r, esperado);
 }
 
 }  // namespace

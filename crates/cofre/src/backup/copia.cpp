@@ -456,14 +456,19 @@ std::expected<void, ErroIo> copiar_novo(TrabalhoCopia& t, std::string_view chave
 }
 
 Lote::~Lote() {
-  if (equipe_) equipe_->esperar();
+  // Waits for the tasks without rethrowing (out of a destructor it would end
+  // the process); an exception no wait took is dropped with the share.
+  equipe_.reset();
   // Groups left unfinished by an error that ended the run.
-  for (Grupo* g : {anterior_.get(), aberto_.get()}) {
-    if (!g) continue;
-    for (auto& p : g->pendentes) {
-      if (p->fd >= 0) t_.sis().fechar(p->fd);
-      if (!p->problema) t_.sis().apagar(p->temp.c_str());
-    }
+  for (Grupo* g : {anterior_.get(), aberto_.get()})
+    if (g) descartar(*g);
+}
+
+void Lote::descartar(Grupo& g) {
+  for (auto& p : g.pendentes) {
+    if (p->fd >= 0) t_.sis().fechar(p->fd);
+    p->fd = -1;
+    if (!p->problema) t_.sis().apagar(p->temp.c_str());
   }
 }
 
@@ -478,16 +483,28 @@ void Lote::enviar(Grupo& g, std::function<void(Ferramentas&)> tarefa, bool prime
   }
   equipe_->enviar(
       [this, &g, tarefa = std::move(tarefa)](unsigned vaga) {
-        tarefa(ferramentas_[vaga]);
+        // Counted as done however it ends, or the group's wait would hang.
+        std::exception_ptr falha;
+        try {
+          tarefa(ferramentas_[vaga]);
+        } catch (...) {
+          falha = std::current_exception();
+        }
         std::lock_guard trava(m_);
+        if (falha && !falha_) falha_ = std::move(falha);
         if (--g.em_curso == 0) terminou_.notify_all();
       },
       primeiro);
 }
 
 void Lote::esperar(Grupo& g) {
-  std::unique_lock trava(m_);
-  terminou_.wait(trava, [&] { return g.em_curso == 0; });
+  std::exception_ptr falha;
+  {
+    std::unique_lock trava(m_);
+    terminou_.wait(trava, [&] { return g.em_curso == 0; });
+    falha = std::exchange(falha_, nullptr);
+  }
+  if (falha) std::rethrow_exception(falha);
 }
 
 std::expected<void, ErroIo> Lote::iniciar(std::string_view chave, const std::string& origem,
@@ -616,7 +633,13 @@ std::expected<void, ErroIo> Lote::avancar() {
   anterior_ = std::move(aberto_);
   aberto_ = std::make_unique<Grupo>();
   if (!anterior) return {};
-  return terminar(*anterior);
+  try {
+    return terminar(*anterior);
+  } catch (...) {
+    // Out of memory in a task or here: the group goes as ~Lote drops the others.
+    descartar(*anterior);
+    throw;
+  }
 }
 
 std::expected<void, ErroIo> Lote::concluir() {
@@ -629,8 +652,9 @@ std::expected<void, ErroIo> Lote::concluir() {
 
 std::expected<void, ErroIo> Lote::terminar(Grupo& g) {
   esperar(g);
-  std::vector<std::unique_ptr<Pendente>> lote = std::move(g.pendentes);
-  g.pendentes.clear();
+  // Left in the group, which avancar drops afterwards, so that a group an
+  // exception leaves unfinished can still be cleaned up.
+  const std::vector<std::unique_ptr<Pendente>>& lote = g.pendentes;
   if (lote.empty()) return {};
   Sistema& s = t_.sis();
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -155,8 +156,13 @@ class Lote {
   void copiar(Pendente& p, Ferramentas& f);
   std::expected<void, ErroIo> colocar(Pendente& p);
   std::expected<void, ErroIo> terminar(Grupo& g);
+  // What a group left unfinished by a run that ended leaves behind: its open
+  // temporary files closed, its temporary copies removed.
+  void descartar(Grupo& g);
   // A task of group `g` for the threads (ahead of those waiting when
-  // `primeiro`), and the wait for all of g's.
+  // `primeiro`), and the wait for all of g's. A task that throws (memory ran
+  // out) still counts as done; the wait then rethrows the first such
+  // exception on the run's thread.
   void enviar(Grupo& g, std::function<void(Ferramentas&)> tarefa, bool primeiro = false);
   void esperar(Grupo& g);
 
@@ -165,6 +171,7 @@ class Lote {
   std::unique_ptr<Grupo> anterior_;  // closed, not yet finished
   std::mutex m_;
   std::condition_variable terminou_;
+  std::exception_ptr falha_;  // a task's first exception, not yet rethrown; under m_
   std::unique_ptr<Equipe> equipe_;
   std::vector<Ferramentas> ferramentas_;
 };

@@ -26,7 +26,8 @@ namespace {
 // halves of the work take about as long as each other, so the walk costs
 // about the larger one instead of their sum. At most FILA pieces wait; the
 // helper is stopped and waited for when the source is dropped, whatever the
-// parser did.
+// parser did. A helper that throws (memory ran out) ends the pieces; the
+// parser's read then rethrows its exception.
 class FonteInflada final : public json::Fonte {
  public:
   FonteInflada(const std::filesystem::path& caminho, Sistema& sistema)
@@ -37,7 +38,9 @@ class FonteInflada final : public json::Fonte {
       parar_ = true;
     }
     cv_.notify_all();
-    if (ajudante_) ajudante_->esperar();
+    // Waits without rethrowing: out of a destructor an exception would end
+    // the process. One the parser never met is dropped with the share.
+    ajudante_.reset();
   }
   FonteInflada(const FonteInflada&) = delete;
   FonteInflada& operator=(const FonteInflada&) = delete;
@@ -54,6 +57,9 @@ class FonteInflada final : public json::Fonte {
       cv_.notify_all();
       cv_.wait(t, [&] { return !cheios_.empty() || acabou_; });
       if (cheios_.empty()) {
+        t.unlock();
+        // The helper is done; when it threw, its exception goes up from here.
+        ajudante_->esperar();
         if (erro_) return std::unexpected(*erro_);
         return 0;
       }
@@ -79,7 +85,17 @@ class FonteInflada final : public json::Fonte {
       // No thread to be had: the share runs the task here, before the parser
       // reads on, so it inflates the whole file without waiting for room.
       if (std::this_thread::get_id() == aqui) inflar_aqui_ = true;
-      inflar();
+      try {
+        inflar();
+      } catch (...) {
+        // Or the parser would wait for pieces for ever.
+        {
+          std::lock_guard t(m_);
+          acabou_ = true;
+        }
+        cv_.notify_all();
+        throw;
+      }
     });
   }
 
