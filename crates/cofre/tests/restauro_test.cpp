@@ -1155,6 +1155,27 @@ TEST_P(RodadasAlternadas, AtualTrocadaPorUmBackupQueTerminouNaoEDano) {
   EXPECT_EQ(t[0].desfecho->conferidos, 1u);
 }
 
+// A backup of another process is at work (its marker there, its lock held)
+// while the restore test runs, and the current copy of a.txt, damaged an
+// hour before that run began, is older than anything the run may have
+// written: the run is no excuse, the damage is reported.
+TEST_P(RodadasAlternadas, AtualDanificadaAntesDeUmBackupAoLadoERelatada) {
+  const fs::path atual = caminho_atual(aberto(), a());
+  std::string bytes = ler_arquivo(atual);
+  bytes.back() = static_cast<char>(bytes.back() ^ 0x01);
+  escrever_arquivo(atual, bytes);
+  definir_mtime(atual, static_cast<std::int64_t>(::time(nullptr)) - 3600, 0);
+  escrever_arquivo(repo_dir() / ".inacabada", "2026-03-12T01-00-00\n");
+  auto rodada = travar_repo(repo_dir(), ctx_real());
+  ASSERT_TRUE(rodada.has_value());
+
+  auto t = executar_teste(config, plano, diario, sis.ctx());
+  ASSERT_EQ(t.size(), 1u);
+  ASSERT_TRUE(t[0].desfecho.has_value()) << t[0].desfecho.error();
+  EXPECT_EQ(t[0].desfecho->problemas, (std::vector<Problema>{{a(), dano()}}));
+  EXPECT_FALSE(t[0].desfecho->ok);
+}
+
 // A disk that is full while a group of files is written (another program
 // took the room), then has room for `espaco` bytes in the files below
 // `pasta` once `cheias` writes of temporary files have failed: a write there
