@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstring>
 #include <chrono>
+#include <thread>
 #include <map>
 #include <mutex>
 #include <cstdlib>
@@ -1607,13 +1608,25 @@ TEST_P(RodadasAlternadas, RepositorioNumDiscoSemCaixa) {
     fs::create_directories(nova.parent_path());
     escrever_arquivo(nova, ler_arquivo(segunda));
     if (procurar_copia(loc, a(), sha_hex(A), datas.back(), recusadas) != nova) falhou |= 8;
+    // Once a look at versoes/ has lasted past the coarsest tick it is
+    // trusted, and only a change of its own time stamps (this disk's driver
+    // must make one) shows a folder made after that.
+    std::set<fs::path> sem_nova = recusadas;
+    sem_nova.insert(nova);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    if (procurar_copia(loc, a(), sha_hex(A), datas.back(), sem_nova)) falhou |= 4;
+    const fs::path outra = caminho_versao(*repo, "2026-03-11T00-00-01", a());
+    fs::create_directories(outra.parent_path());
+    escrever_arquivo(outra, ler_arquivo(segunda));
+    if (procurar_copia(loc, a(), sha_hex(A), datas.back(), sem_nova) != outra) falhou |= 16;
     if (::umount2(ponto.c_str(), 0) != 0) ::umount2(ponto.c_str(), MNT_DETACH);
     return falhou;
   });
   if (rc == teste::SEM_NAMESPACE) GTEST_SKIP() << "no private mount namespace here";
   if (rc == SEM_FAT) GTEST_SKIP() << "a " << *tipo << " image could not be made or mounted here";
   EXPECT_EQ(rc, 0) << "1: not opened; 2: the restore failed; 4: a refused copy given; "
-                      "8: the new version folder not found";
+                      "8: the new version folder not found; 16: a folder made once versoes/ "
+                      "was trusted not found";
 }
 
 // ---- temporary files a killed restore left
