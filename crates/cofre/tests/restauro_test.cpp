@@ -1156,6 +1156,36 @@ TEST_P(RodadasAlternadas, AtualTrocadaPorUmBackupQueTerminouNaoEDano) {
   EXPECT_EQ(t[0].desfecho->conferidos, 1u);
 }
 
+// The current copy of a.txt cannot be read where it lies (a bad sector, or
+// a file system that finds its own records of it corrupt): a restore takes
+// the version folders' copy of A, and the restore test reports the current
+// copy, which the state still lists. Plain, or encrypted.
+TEST_P(RodadasAlternadas, AtualIlegivelOutraCopiaTentadaEAtualRelatada) {
+  for (const int erro : {EIO, EUCLEAN, EBADMSG}) {
+    SCOPED_TRACE(erro);
+    sis.armar({teste::Chamada::Ler, "*/atual/*", erro});
+    Pedido p = pedido(datas.back());
+    p.para = (*base / ("volta" + std::to_string(erro))).string();
+    auto r = restaurar_selecao(aberto(), p, diario, {}, cancelar);
+    auto t = executar_teste(config, plano, diario, sis.ctx());
+    const int disparos = sis.disparos();
+    sis.desarmar();
+    ASSERT_GT(disparos, 0);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_EQ(r->falhas, std::vector<Problema>{});
+    EXPECT_EQ(ler_arquivo(juntar_relativo(fs::path(*p.para), a())), A);
+    ASSERT_EQ(t.size(), 1u);
+    ASSERT_TRUE(t[0].desfecho.has_value()) << t[0].desfecho.error();
+    ASSERT_EQ(t[0].desfecho->problemas.size(), 1u);
+    EXPECT_EQ(t[0].desfecho->problemas[0].first, a());
+    // An encrypted copy whose header cannot be read is told as cut short.
+    if (!GetParam()) {
+      EXPECT_EQ(t[0].desfecho->problemas[0].second, ErroIo::do_sistema(erro).texto());
+    }
+    EXPECT_TRUE(conteudo_de(tmp).empty());
+  }
+}
+
 // A backup of another process is at work (its marker there, its lock held)
 // while the restore test runs, and the current copy of a.txt, damaged an
 // hour before that run began, is older than anything the run may have
