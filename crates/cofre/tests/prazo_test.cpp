@@ -202,6 +202,33 @@ TEST_F(Prazo, DataDepoisDoFimDaRodadaAnteriorNaoViraAReferencia) {
   }
 }
 
+// The computer went west (Berlin to Sao Paulo, five hours) during a pause
+// longer than the period, after a repository's first day of runs: every date
+// it has reads as later than the end the history gives for the last of them.
+// Those dates are still the newest before this run, and the period counts
+// from them: nothing goes. With an older date that is not after that end,
+// that one is the reference and nothing goes either.
+TEST_F(Prazo, FusoParaOesteNaoTiraAReferencia) {
+  fuso_teste::FusoFixo berlim{"Europe/Berlin"};
+  const std::string manha = "2024-05-10T08-00-00", tarde = "2024-05-10T12-00-00",
+                    antes = "2024-05-09T12-00-00", agora = "2024-07-10T12-00-00";
+  const auto fim = berlim.local(tarde, 0) + seconds(40);
+  ASSERT_GT(local(manha), fim);  // the dates of that day read after its end
+  for (const Nomes& antigos : {Nomes{manha, tarde}, Nomes{antes, manha, tarde}}) {
+    SCOPED_TRACE(antigos.size());
+    fs::remove_all(repo_ / "indices");
+    fs::remove_all(repo_ / "versoes");
+    Nomes todos = antigos;
+    todos.insert(agora);
+    for (const auto& n : todos) indice(n);
+    for (const auto& n : todos) versao(n);
+    auto r = cofre::aplicar_prazo(repo_, local(agora, 300), 30, fuso_, nullptr, fim);
+    ASSERT_TRUE(r.has_value()) << r.error().texto();
+    EXPECT_EQ(indices(), todos);
+    EXPECT_EQ(versoes(), todos);
+  }
+}
+
 TEST_F(Prazo, PeriodoDeUmDiaGuardaSoAsUltimas24HorasEOMaisNovo) {
   // One index a day at 10:00 over the last ten days, one 23 hours old, and
   // the run's own index; the run starts at 12:00.

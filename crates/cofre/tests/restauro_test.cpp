@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstring>
 #include <chrono>
+#include <thread>
 #include <map>
 #include <mutex>
 #include <cstdlib>
@@ -1155,6 +1156,57 @@ TEST_P(RodadasAlternadas, AtualTrocadaPorUmBackupQueTerminouNaoEDano) {
   EXPECT_EQ(t[0].desfecho->conferidos, 1u);
 }
 
+// The current copy of a.txt cannot be read where it lies (a bad sector, or
+// a file system that finds its own records of it corrupt): a restore takes
+// the version folders' copy of A, and the restore test reports the current
+// copy, which the state still lists. Plain, or encrypted.
+TEST_P(RodadasAlternadas, AtualIlegivelOutraCopiaTentadaEAtualRelatada) {
+  for (const int erro : {EIO, EUCLEAN, EBADMSG}) {
+    SCOPED_TRACE(erro);
+    sis.armar({teste::Chamada::Ler, "*/atual/*", erro});
+    Pedido p = pedido(datas.back());
+    p.para = (*base / ("volta" + std::to_string(erro))).string();
+    auto r = restaurar_selecao(aberto(), p, diario, {}, cancelar);
+    auto t = executar_teste(config, plano, diario, sis.ctx());
+    const int disparos = sis.disparos();
+    sis.desarmar();
+    ASSERT_GT(disparos, 0);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_EQ(r->falhas, std::vector<Problema>{});
+    EXPECT_EQ(ler_arquivo(juntar_relativo(fs::path(*p.para), a())), A);
+    ASSERT_EQ(t.size(), 1u);
+    ASSERT_TRUE(t[0].desfecho.has_value()) << t[0].desfecho.error();
+    ASSERT_EQ(t[0].desfecho->problemas.size(), 1u);
+    EXPECT_EQ(t[0].desfecho->problemas[0].first, a());
+    // An encrypted copy whose header cannot be read is told as cut short.
+    if (!GetParam()) {
+      EXPECT_EQ(t[0].desfecho->problemas[0].second, ErroIo::do_sistema(erro).texto());
+    }
+    EXPECT_TRUE(conteudo_de(tmp).empty());
+  }
+}
+
+// A backup of another process is at work (its marker there, its lock held)
+// while the restore test runs, and the current copy of a.txt, damaged an
+// hour before that run began, is older than anything the run may have
+// written: the run is no excuse, the damage is reported.
+TEST_P(RodadasAlternadas, AtualDanificadaAntesDeUmBackupAoLadoERelatada) {
+  const fs::path atual = caminho_atual(aberto(), a());
+  std::string bytes = ler_arquivo(atual);
+  bytes.back() = static_cast<char>(bytes.back() ^ 0x01);
+  escrever_arquivo(atual, bytes);
+  definir_mtime(atual, static_cast<std::int64_t>(::time(nullptr)) - 3600, 0);
+  escrever_arquivo(repo_dir() / ".inacabada", "2026-03-12T01-00-00\n");
+  auto rodada = travar_repo(repo_dir(), ctx_real());
+  ASSERT_TRUE(rodada.has_value());
+
+  auto t = executar_teste(config, plano, diario, sis.ctx());
+  ASSERT_EQ(t.size(), 1u);
+  ASSERT_TRUE(t[0].desfecho.has_value()) << t[0].desfecho.error();
+  EXPECT_EQ(t[0].desfecho->problemas, (std::vector<Problema>{{a(), dano()}}));
+  EXPECT_FALSE(t[0].desfecho->ok);
+}
+
 // A disk that is full while a group of files is written (another program
 // took the room), then has room for `espaco` bytes in the files below
 // `pasta` once `cheias` writes of temporary files have failed: a write there
@@ -1586,13 +1638,25 @@ TEST_P(RodadasAlternadas, RepositorioNumDiscoSemCaixa) {
     fs::create_directories(nova.parent_path());
     escrever_arquivo(nova, ler_arquivo(segunda));
     if (procurar_copia(loc, a(), sha_hex(A), datas.back(), recusadas) != nova) falhou |= 8;
+    // Once a look at versoes/ has lasted past the coarsest tick it is
+    // trusted, and only a change of its own time stamps (this disk's driver
+    // must make one) shows a folder made after that.
+    std::set<fs::path> sem_nova = recusadas;
+    sem_nova.insert(nova);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    if (procurar_copia(loc, a(), sha_hex(A), datas.back(), sem_nova)) falhou |= 4;
+    const fs::path outra = caminho_versao(*repo, "2026-03-11T00-00-01", a());
+    fs::create_directories(outra.parent_path());
+    escrever_arquivo(outra, ler_arquivo(segunda));
+    if (procurar_copia(loc, a(), sha_hex(A), datas.back(), sem_nova) != outra) falhou |= 16;
     if (::umount2(ponto.c_str(), 0) != 0) ::umount2(ponto.c_str(), MNT_DETACH);
     return falhou;
   });
   if (rc == teste::SEM_NAMESPACE) GTEST_SKIP() << "no private mount namespace here";
   if (rc == SEM_FAT) GTEST_SKIP() << "a " << *tipo << " image could not be made or mounted here";
   EXPECT_EQ(rc, 0) << "1: not opened; 2: the restore failed; 4: a refused copy given; "
-                      "8: the new version folder not found";
+                      "8: the new version folder not found; 16: a folder made once versoes/ "
+                      "was trusted not found";
 }
 
 // ---- temporary files a killed restore left

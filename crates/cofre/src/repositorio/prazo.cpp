@@ -145,13 +145,19 @@ std::expected<ResultadoPrazo, ErroIo> aplicar_prazo(const std::filesystem::path&
   // count from the first and age away every date made between them.
   const long long teto =
       fim_anterior ? segundos(*fim_anterior) : std::numeric_limits<long long>::max();
-  std::optional<long long> anterior;
+  // Should the ceiling leave none (a zone further west since, or a clock set
+  // back for the last run, makes every date read as after its end), the
+  // newest date before this run stays the reference, as without the history:
+  // else the run would count from itself and age away every date there is.
+  std::optional<long long> anterior, sem_teto;
   for (const auto& instante : instantes) {
     if (!instante) continue;
     const long long s = segundos(*instante);
-    if (s > teto) continue;
-    if (s < agora && (!anterior || s > *anterior)) anterior = s;
+    if (s >= agora) continue;
+    if (!sem_teto || s > *sem_teto) sem_teto = s;
+    if (s <= teto && (!anterior || s > *anterior)) anterior = s;
   }
+  if (!anterior) anterior = sem_teto;
   if (anterior && antes_de(*anterior, agora - periodo)) {
     agora = *anterior;
     com_fracao = false;

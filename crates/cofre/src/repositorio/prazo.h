@@ -41,7 +41,9 @@ struct ResultadoPrazo {
 // of the latest earlier run of this repository by the plan's history, when
 // known: a stamp after it was written before that run (or by a run the
 // history lacks) under a clock ahead of that run's, and is never the
-// reference either.
+// reference either, unless every date before `inicio` is after it (a zone
+// further west since, a clock set back for that run): then the newest of
+// them stays the reference.
 // The index always kept is that of the latest run (indice_mais_recente at
 // `inicio`). A version folder past the cutoff stays while a kept index lists
 // a copy (key and hash) that only such folders hold: after a clock set back

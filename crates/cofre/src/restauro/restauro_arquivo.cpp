@@ -135,10 +135,12 @@ class Temporario {
 
 // A failure to read a stored copy that is the copy's own: not what the
 // format or the cipher expects (damaged, cut short, tampered with, another
-// key's), or unreadable where it lies. Another copy may still hold the
-// content.
+// key's), or unreadable where it lies (a bad sector, or the file system's
+// own records of it found corrupt: EUCLEAN, EBADMSG). Another copy may still
+// hold the content.
 bool da_copia(const ErroIo& e) {
-  return e.tipo == TipoErroIo::DadosInvalidos || e.codigo_os == EIO;
+  return e.tipo == TipoErroIo::DadosInvalidos || e.codigo_os == EIO ||
+         e.codigo_os == EUCLEAN || e.codigo_os == EBADMSG;
 }
 
 // The stored copy's reader with the SHA-256 (in a borrowed context) and the
