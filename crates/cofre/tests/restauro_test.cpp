@@ -2010,6 +2010,36 @@ TEST_F(Restauro, LinkNoLugarOriginalNaoSubstituiOQueORestauroEscreveu) {
   }
 }
 
+// Under keep, a link of the user's where the folder p goes, on a disk that
+// ignores case, with the file Caixa and the folder caixa/ below it: p goes
+// beside the link, and there too Caixa goes beside caixa/ instead of
+// taking its name or failing, the first time and the next. What the link
+// points to is never written.
+TEST_F(PastasSemCaixa, LinkNaPastaEscolhidaComGemeosPeloSistemaSemCaixa) {
+  const fs::path para = *base / "pendrive";
+  SemCaixa disco(para);
+  mesmas_pastas(disco);
+  auto aberto = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, disco.ctx());
+  ASSERT_TRUE(aberto.has_value());
+  const fs::path pasta = pasta_de(para);
+  const fs::path real = disco.d(pasta.string());
+  const fs::path fora = *base / "fora";
+  fs::create_directories(fora);
+  fs::create_directories(real.parent_path());
+  ASSERT_EQ(::symlink(fora.c_str(), real.c_str()), 0);
+  fs::path ao_lado = real;
+  ao_lado += " (restaurado)";
+  Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+  p.para = para.string();
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez == 0 ? "first" : "again");
+    auto r = restaurar_selecao(*aberto, p, diario, {}, cancelar);
+    EXPECT_EQ(errado(r, conteudos(), ao_lado), "");
+  }
+  EXPECT_TRUE(conteudo_de(fora).empty());
+  EXPECT_EQ(ler_arquivo(ao_lado / "caixa" / "x.txt"), arquivos[3].second);
+}
+
 // ---- restaurar_arquivo on its own
 
 class UmArquivo : public Restauro {
