@@ -2040,6 +2040,94 @@ TEST_F(PastasSemCaixa, LinkNaPastaEscolhidaComGemeosPeloSistemaSemCaixa) {
   EXPECT_EQ(ler_arquivo(ao_lado / "caixa" / "x.txt"), arquivos[3].second);
 }
 
+// A hard link of the user's: bxx.txt is another name of ant.txt, whose
+// bytes are the date's and which the request finds identical first.
+// Replace puts the date's bxx.txt in its place (a rename replaces the name,
+// never the file ant.txt still names), as on a disk without the link; keep
+// puts it beside.
+TEST_F(Restauro, LigacaoFisicaDoUsuarioSubstituidaComoPedido) {
+  escrever_arquivo(origem / "ant.txt", "ant da data");
+  escrever_arquivo(origem / "bxx.txt", "bxx da data");
+  escrever_arquivo(origem / "a" / "x.txt", "x de a");
+  escrever_arquivo(origem / "b" / "x.txt", "x de b");
+  backup(T1);
+  for (bool substituir : {true, false}) {
+    SCOPED_TRACE(substituir ? "replace" : "keep");
+    const fs::path para = *base / (substituir ? "substituir" : "manter");
+    const fs::path pasta = juntar_relativo(para, chave(origem));
+    escrever_arquivo(pasta / "ant.txt", "ant da data");
+    ASSERT_EQ(::link((pasta / "ant.txt").c_str(), (pasta / "bxx.txt").c_str()), 0);
+    Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+    p.itens = {chave(origem / "ant.txt"), chave(origem / "bxx.txt")};
+    p.para = para.string();
+    p.substituir = substituir;
+    auto r = restaurar(p);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_TRUE(r->falhas.empty());
+    EXPECT_EQ(r->iguais, 1u);
+    EXPECT_EQ(r->restaurados, 1u);
+    EXPECT_EQ(ler_arquivo(pasta / "ant.txt"), "ant da data");
+    if (substituir) {
+      EXPECT_TRUE(r->renomeados.empty());
+      EXPECT_EQ(ler_arquivo(pasta / "bxx.txt"), "bxx da data");
+    } else {
+      EXPECT_EQ(r->renomeados, std::vector<std::string>{(pasta / "bxx (restaurado).txt").string()});
+      EXPECT_EQ(ler_arquivo(pasta / "bxx.txt"), "ant da data");
+    }
+  }
+  // Another name of the user's does not hide the request's file reached
+  // through a link on the way: b is a link to a, whose x.txt is the date's
+  // and has another name; b/x.txt goes beside it.
+  const fs::path a = origem / "a";
+  ASSERT_EQ(::link((a / "x.txt").c_str(), (origem / "outro-nome.txt").c_str()), 0);
+  fs::remove_all(origem / "b");
+  fs::create_directory_symlink(a, origem / "b");
+  Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+  p.itens = {chave(a), chave(origem / "b")};
+  p.substituir = true;
+  auto r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(r->iguais, 1u);
+  EXPECT_EQ(r->renomeados, std::vector<std::string>{(origem / "b" / "x (restaurado).txt").string()});
+  EXPECT_EQ(ler_arquivo(a / "x.txt"), "x de a");
+  EXPECT_EQ(ler_arquivo(a / "x (restaurado).txt"), "x de b");
+}
+
+// Twins on both sides of a group's end: 300 names in upper case, then
+// their 300 lower-case twins (keys come sorted), restored twice with
+// replace and once with keep onto a disk that ignores case.
+TEST_F(Restauro, GemeosEntreGruposPeloSistemaSemCaixa) {
+  std::vector<std::string> data;
+  for (int i = 0; i < 300; ++i) {
+    for (const char* l : {"F", "f"}) {
+      const std::string nome = l + std::to_string(1000 + i) + ".txt";
+      escrever_arquivo(origem / "g" / nome, "conteudo de " + nome);
+      data.push_back("conteudo de " + nome);
+    }
+  }
+  backup(T1);
+  const fs::path para = *base / "pendrive";
+  SemCaixa disco(para);
+  mesmas_pastas(disco);
+  auto aberto = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, disco.ctx());
+  ASSERT_TRUE(aberto.has_value());
+  const fs::path real = disco.d(juntar_relativo(para, chave(origem / "g")).string());
+  int vez = 0;
+  for (bool substituir : {true, true, false, true}) {
+    SCOPED_TRACE(++vez);
+    Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+    p.para = para.string();
+    p.substituir = substituir;
+    auto r = restaurar_selecao(*aberto, p, diario, {}, cancelar);
+    EXPECT_EQ(errado(r, data, real), "");
+    if (vez == 1) {
+      ASSERT_TRUE(r.has_value());
+      EXPECT_EQ(r->renomeados.size(), 300u);
+    }
+  }
+  EXPECT_TRUE(temporarios_em(real).empty());
+}
+
 // ---- restaurar_arquivo on its own
 
 class UmArquivo : public Restauro {

@@ -355,7 +355,7 @@ std::optional<LoteRestauro::Decisao> LoteRestauro::decidir(Item& item, const fs:
       if (*atual == entrada.sha256) {
         // Already there: the request's own from now on, as if written.
         item.desfecho = Igual{};
-        proprios_.anotar(alvo, st.st_dev, st.st_ino, gemeo(da_chave));
+        proprios_.anotar(alvo, st.st_dev, st.st_ino, gemeo(da_chave), st.st_nlink);
         return std::nullopt;
       }
       d.modo = st.st_mode;
@@ -559,7 +559,7 @@ void LoteRestauro::registrar(Item& it) {
   const fs::path& escrito = it.arquivo->destino();
   pastas_pendentes_.emplace(it.arquivo->dispositivo(), escrito.parent_path());
   proprios_.anotar(escrito, it.arquivo->dispositivo(), it.arquivo->inode(),
-                   renomeado || gemeo(escrito));
+                   renomeado || gemeo(escrito), 1);  // a file it made has one name
   ++r_.restaurados;
   r_.bytes += it.tamanho;
   if (renomeado) r_.renomeados.push_back(nucleo::utf8_substituir(escrito.string()));
