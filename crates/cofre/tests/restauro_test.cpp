@@ -1735,13 +1735,24 @@ struct Sequencia {
   const char* nome;
   bool do_usuario;  // the user's foto.jpg and dir/a.txt hold the first twins' bytes
   std::vector<bool> substituir;
+  int editado = -1;  // after this restore the user changes foto.jpg and dir/a.txt
 };
 const std::vector<Sequencia> SEQUENCIAS = {
     {"replace, replace", false, {true, true}},
     {"keep, replace", false, {false, true}},
     {"replace, keep, replace", false, {true, false, true}},
     {"user's files equal to the first twins, replace", true, {true}},
+    {"keep, keep, replace, keep", true, {false, false, true, false}},
+    {"replace, user edits, replace, keep, replace", false, {true, true, false, true}, 0},
+    {"keep, user edits, keep, replace", true, {false, false, true}, 0},
 };
+
+// The user's change to foto.jpg and dir/a.txt, under whatever spelling the
+// disk keeps them.
+void editar(const fs::path& pasta) {
+  escrever_arquivo(pasta / "foto.jpg", "mudado pelo usuario");
+  escrever_arquivo(pasta / "dir" / "a.txt", "mudado pelo usuario tambem");
+}
 
 std::vector<std::string> conteudos_da_data(const std::vector<std::pair<std::string, std::string>>& fotos) {
   std::vector<std::string> r{"nada a ver"};
@@ -1773,6 +1784,7 @@ TEST_F(TresCaixas, RestaurosSeguidosPeloSistemaSemCaixaGuardamTodaAData) {
       EXPECT_EQ(errado(restaurar_selecao(*aberto, p, diario, {}, cancelar), conteudos_da_data(fotos),
                        real),
                 "");
+      if (vez - 1 == seq.editado) editar(real);
     }
   }
 }
@@ -1835,15 +1847,17 @@ TEST_F(TresCaixas, RestaurosSeguidosNumDiscoFatGuardamTodaAData) {
         escrever_arquivo(pasta / "foto.jpg", fotos[0].second);
         escrever_arquivo(pasta / "dir" / "a.txt", fotos[3].second);
       }
+      int vez = 0;
       for (bool substituir : seq.substituir) {
         Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
         p.para = para.string();
         p.substituir = substituir;
         const std::string e = errado(restaurar(p), conteudos_da_data(fotos), pasta);
         if (!e.empty()) {
-          std::fprintf(stderr, "%s: %s\n", seq.nome, e.c_str());
+          std::fprintf(stderr, "%s, restore %d: %s\n", seq.nome, vez + 1, e.c_str());
           falhou |= 2;
         }
+        if (vez++ == seq.editado) editar(pasta);
       }
     }
     return falhou;
@@ -2094,26 +2108,39 @@ TEST_F(Restauro, LigacaoFisicaDoUsuarioSubstituidaComoPedido) {
 }
 
 // Twins on both sides of a group's end: 300 names in upper case, then
-// their 300 lower-case twins (keys come sorted), restored twice with
-// replace and once with keep onto a disk that ignores case.
-TEST_F(Restauro, GemeosEntreGruposPeloSistemaSemCaixa) {
+// their 300 lower-case twins (keys come sorted), with names that the new
+// names beside meet ignoring case ("a (restaurado).txt", "A (restaurado).txt"),
+// restored again and again onto a disk that ignores case: through the
+// case-blind system, then on a real one (exFAT through FUSE gives each
+// spelling its own inode). A restore stopped part-way, then done again,
+// as well.
+class GemeosEntreGrupos : public Restauro {
+ protected:
   std::vector<std::string> data;
-  for (int i = 0; i < 300; ++i) {
-    for (const char* l : {"F", "f"}) {
-      const std::string nome = l + std::to_string(1000 + i) + ".txt";
+  void SetUp() override {
+    Restauro::SetUp();
+    std::vector<std::string> nomes = {"a.txt", "A.txt", "a (restaurado).txt", "A (restaurado).txt"};
+    for (int i = 0; i < 300; ++i)
+      for (const char* l : {"F", "f"}) nomes.push_back(l + std::to_string(1000 + i) + ".txt");
+    for (const std::string& nome : nomes) {
       escrever_arquivo(origem / "g" / nome, "conteudo de " + nome);
       data.push_back("conteudo de " + nome);
     }
+    backup(T1);
   }
-  backup(T1);
+  fs::path pasta_de(const fs::path& para) const { return juntar_relativo(para, chave(origem / "g")); }
+};
+const std::vector<bool> REPETIDOS = {true, true, false, true};
+
+TEST_F(GemeosEntreGrupos, PeloSistemaSemCaixa) {
   const fs::path para = *base / "pendrive";
   SemCaixa disco(para);
   mesmas_pastas(disco);
   auto aberto = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, disco.ctx());
   ASSERT_TRUE(aberto.has_value());
-  const fs::path real = disco.d(juntar_relativo(para, chave(origem / "g")).string());
+  const fs::path real = disco.d(pasta_de(para).string());
   int vez = 0;
-  for (bool substituir : {true, true, false, true}) {
+  for (bool substituir : REPETIDOS) {
     SCOPED_TRACE(++vez);
     Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
     p.para = para.string();
@@ -2122,10 +2149,50 @@ TEST_F(Restauro, GemeosEntreGruposPeloSistemaSemCaixa) {
     EXPECT_EQ(errado(r, data, real), "");
     if (vez == 1) {
       ASSERT_TRUE(r.has_value());
-      EXPECT_EQ(r->renomeados.size(), 300u);
+      EXPECT_EQ(r->renomeados.size(), 302u);
     }
   }
   EXPECT_TRUE(temporarios_em(real).empty());
+
+  // Stopped once a third is done, then asked again with replace.
+  fs::remove_all(para);
+  Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+  p.para = para.string();
+  p.substituir = true;
+  OuvinteRestauro parar = [this](const ProgressoRestauro& e) {
+    if (e.feitos >= 200) cancelar = true;
+  };
+  auto r = restaurar_selecao(*aberto, p, diario, parar, cancelar);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_TRUE(r->cancelado);
+  cancelar = false;
+  EXPECT_EQ(errado(restaurar_selecao(*aberto, p, diario, {}, cancelar), data, real), "");
+  EXPECT_TRUE(temporarios_em(real).empty());
+}
+
+TEST_F(GemeosEntreGrupos, NumDiscoFatDeVerdade) {
+  const fs::path ponto = *base / "pendrive";
+  int rc = 0;
+  const std::string pular = com_disco_sem_caixa(*base, ponto, [&]() -> int {
+    int falhou = 0;
+    const fs::path para = ponto / "volta";
+    int vez = 0;
+    for (bool substituir : REPETIDOS) {
+      ++vez;
+      Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+      p.para = para.string();
+      p.substituir = substituir;
+      if (const std::string e = errado(restaurar(p), data, pasta_de(para)); !e.empty()) {
+        std::fprintf(stderr, "restore %d: %s\n", vez, e.c_str());
+        falhou |= 2;
+      }
+    }
+    if (!temporarios_em(pasta_de(para)).empty()) falhou |= 4;
+    return falhou;
+  }, rc);
+  if (!pular.empty()) GTEST_SKIP() << pular;
+  EXPECT_EQ(rc, 0) << "1: the disk does not ignore case; 2: a restore lost a file or miscounted "
+                      "(see standard error); 4: a temporary file stayed";
 }
 
 // ---- restaurar_arquivo on its own
