@@ -2195,6 +2195,58 @@ TEST_F(GemeosEntreGrupos, NumDiscoFatDeVerdade) {
                       "(see standard error); 4: a temporary file stayed";
 }
 
+// A link at the original place (b -> a) with case twins on both sides, on
+// a disk that tells case apart: each of b's names leads to a's file this
+// restore wrote and goes beside it, with replace, the first time and the
+// next; then keep alike.
+TEST_F(Restauro, LinkNoLugarOriginalComGemeos) {
+  std::vector<std::string> data;
+  for (const char* pasta : {"a", "b"})
+    for (const char* nome : {"X.txt", "x.txt"}) {
+      const std::string c = std::string(nome) + " de " + pasta;
+      escrever_arquivo(origem / "l" / pasta / nome, c);
+      data.push_back(c);
+    }
+  backup(T1);
+  const fs::path a = origem / "l" / "a";
+  escrever_arquivo(a / "x.txt", "mudado pelo usuario");
+  fs::remove_all(origem / "l" / "b");
+  fs::create_directory_symlink(a, origem / "l" / "b");
+  int vez = 0;
+  for (bool substituir : {true, true, false}) {
+    SCOPED_TRACE(++vez);
+    Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+    p.itens = {chave(origem / "l")};
+    p.substituir = substituir;
+    auto r = restaurar(p);
+    EXPECT_EQ(errado(r, data, a), "");
+    EXPECT_EQ(ler_arquivo(a / "X.txt"), "X.txt de a");
+    EXPECT_EQ(ler_arquivo(a / "x.txt"), "x.txt de a");
+  }
+}
+
+// Plain and encrypted alike: twins of the date restored with replace, then
+// again, then with keep onto a disk that ignores case; nothing is lost.
+TEST_P(RodadasAlternadas, GemeosRestauradosDeNovoPeloSistemaSemCaixa) {
+  escrever_arquivo(origem / "A.TXT", "o maiusculo");
+  ASSERT_NO_FATAL_FAILURE(backup(T1 + std::chrono::hours(6)));
+  const fs::path para = *base / "pendrive";
+  SemCaixa disco(para);
+  mesmas_pastas(disco);
+  auto repo = abrir_repo(repo_dir(), GetParam() ? Acesso{Acesso::Chave{k}} : Acesso{Acesso::Nenhum{}},
+                         disco.ctx());
+  ASSERT_TRUE(repo.has_value());
+  const fs::path real = disco.d(juntar_relativo(para, chave(origem)).string());
+  int vez = 0;
+  for (bool substituir : {true, true, false}) {
+    SCOPED_TRACE(++vez);
+    Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+    p.para = para.string();
+    p.substituir = substituir;
+    EXPECT_EQ(errado(restaurar_selecao(*repo, p, diario, {}, cancelar), {"o maiusculo", A}, real), "");
+  }
+}
+
 // ---- restaurar_arquivo on its own
 
 class UmArquivo : public Restauro {
