@@ -2188,11 +2188,25 @@ TEST_F(GemeosEntreGrupos, NumDiscoFatDeVerdade) {
       }
     }
     if (!temporarios_em(pasta_de(para)).empty()) falhou |= 4;
+    // Stopped once a third is done, then asked again with replace.
+    Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+    p.para = (ponto / "parado").string();
+    p.substituir = true;
+    Repo repo = abrir();
+    auto r = restaurar_selecao(repo, p, diario, [this](const ProgressoRestauro& e) {
+      if (e.feitos >= 200) cancelar = true;
+    }, cancelar);
+    cancelar = false;
+    if (!r || !r->cancelado) falhou |= 8;
+    if (const std::string e = errado(restaurar(p), data, pasta_de(ponto / "parado")); !e.empty()) {
+      std::fprintf(stderr, "after a stop: %s\n", e.c_str());
+      falhou |= 2;
+    }
     return falhou;
   }, rc);
   if (!pular.empty()) GTEST_SKIP() << pular;
   EXPECT_EQ(rc, 0) << "1: the disk does not ignore case; 2: a restore lost a file or miscounted "
-                      "(see standard error); 4: a temporary file stayed";
+                      "(see standard error); 4: a temporary file stayed; 8: not stopped";
 }
 
 // A link at the original place (b -> a) with case twins on both sides, on
@@ -2244,6 +2258,43 @@ TEST_P(RodadasAlternadas, GemeosRestauradosDeNovoPeloSistemaSemCaixa) {
     p.para = para.string();
     p.substituir = substituir;
     EXPECT_EQ(errado(restaurar_selecao(*repo, p, diario, {}, cancelar), {"o maiusculo", A}, real), "");
+  }
+}
+
+// A link of the user's where the folder of the twins goes, on a disk that
+// ignores case: keep puts the folder beside it, and the twins there go
+// beside one another; replace puts a real folder in the link's place. Each
+// mode twice, and a selection of one twin first.
+TEST_F(TresCaixas, LinkNaPastaEscolhidaPeloSistemaSemCaixa) {
+  for (bool substituir : {false, true}) {
+    SCOPED_TRACE(substituir ? "replace" : "keep");
+    const fs::path para = *base / (substituir ? "substituir" : "manter");
+    SemCaixa disco(para);
+    mesmas_pastas(disco);
+    auto aberto = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, disco.ctx());
+    ASSERT_TRUE(aberto.has_value());
+    const fs::path real = disco.d(pasta_de(para).string());
+    const fs::path fora = *base / (substituir ? "fora-s" : "fora-m");
+    escrever_arquivo(fora / "foto.jpg", "do usuario");
+    fs::create_directories(real.parent_path());
+    ASSERT_EQ(::symlink(fora.c_str(), real.c_str()), 0);
+    fs::path onde = real;
+    if (!substituir) onde += " (restaurado)";
+    Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+    p.para = para.string();
+    p.substituir = substituir;
+    p.itens = {chave(origem / "fotos" / "foto.jpg")};
+    auto r = restaurar_selecao(*aberto, p, diario, {}, cancelar);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_TRUE(r->falhas.empty());
+    p.itens.clear();
+    for (int vez = 0; vez < 2; ++vez) {
+      SCOPED_TRACE(vez + 1);
+      EXPECT_EQ(errado(restaurar_selecao(*aberto, p, diario, {}, cancelar), conteudos_da_data(fotos),
+                       onde),
+                "");
+    }
+    EXPECT_EQ(arquivos_de(fora), (std::map<std::string, std::string>{{"foto.jpg", "do usuario"}}));
   }
 }
 
