@@ -1799,13 +1799,24 @@ struct Sequencia {
   const char* nome;
   bool do_usuario;  // the user's foto.jpg and dir/a.txt hold the first twins' bytes
   std::vector<bool> substituir;
+  int editado = -1;  // after this restore the user changes foto.jpg and dir/a.txt
 };
 const std::vector<Sequencia> SEQUENCIAS = {
     {"replace, replace", false, {true, true}},
     {"keep, replace", false, {false, true}},
     {"replace, keep, replace", false, {true, false, true}},
     {"user's files equal to the first twins, replace", true, {true}},
+    {"keep, keep, replace, keep", true, {false, false, true, false}},
+    {"replace, user edits, replace, keep, replace", false, {true, true, false, true}, 0},
+    {"keep, user edits, keep, replace", true, {false, false, true}, 0},
 };
+
+// The user's change to foto.jpg and dir/a.txt, under whatever spelling the
+// disk keeps them.
+void editar(const fs::path& pasta) {
+  escrever_arquivo(pasta / "foto.jpg", "mudado pelo usuario");
+  escrever_arquivo(pasta / "dir" / "a.txt", "mudado pelo usuario tambem");
+}
 
 std::vector<std::string> conteudos_da_data(const std::vector<std::pair<std::string, std::string>>& fotos) {
   std::vector<std::string> r{"nada a ver"};
@@ -1837,6 +1848,7 @@ TEST_F(TresCaixas, RestaurosSeguidosPeloSistemaSemCaixaGuardamTodaAData) {
       EXPECT_EQ(errado(restaurar_selecao(*aberto, p, diario, {}, cancelar), conteudos_da_data(fotos),
                        real),
                 "");
+      if (vez - 1 == seq.editado) editar(real);
     }
   }
 }
@@ -1899,15 +1911,17 @@ TEST_F(TresCaixas, RestaurosSeguidosNumDiscoFatGuardamTodaAData) {
         escrever_arquivo(pasta / "foto.jpg", fotos[0].second);
         escrever_arquivo(pasta / "dir" / "a.txt", fotos[3].second);
       }
+      int vez = 0;
       for (bool substituir : seq.substituir) {
         Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
         p.para = para.string();
         p.substituir = substituir;
         const std::string e = errado(restaurar(p), conteudos_da_data(fotos), pasta);
         if (!e.empty()) {
-          std::fprintf(stderr, "%s: %s\n", seq.nome, e.c_str());
+          std::fprintf(stderr, "%s, restore %d: %s\n", seq.nome, vez + 1, e.c_str());
           falhou |= 2;
         }
+        if (vez++ == seq.editado) editar(pasta);
       }
     }
     return falhou;
@@ -2071,6 +2085,280 @@ TEST_F(Restauro, LinkNoLugarOriginalNaoSubstituiOQueORestauroEscreveu) {
     EXPECT_EQ(r->renomeados, std::vector<std::string>{(b / "x (restaurado).txt").string()});
     EXPECT_EQ(ler_arquivo(a / "x.txt"), "x de a em " + std::string(c.nome));
     EXPECT_EQ(ler_arquivo(a / "x (restaurado).txt"), "x de b em " + std::string(c.nome));
+  }
+}
+
+// Under keep, a link of the user's where the folder p goes, on a disk that
+// ignores case, with the file Caixa and the folder caixa/ below it: p goes
+// beside the link, and there too Caixa goes beside caixa/ instead of
+// taking its name or failing, the first time and the next. What the link
+// points to is never written.
+TEST_F(PastasSemCaixa, LinkNaPastaEscolhidaComGemeosPeloSistemaSemCaixa) {
+  const fs::path para = *base / "pendrive";
+  SemCaixa disco(para);
+  mesmas_pastas(disco);
+  auto aberto = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, disco.ctx());
+  ASSERT_TRUE(aberto.has_value());
+  const fs::path pasta = pasta_de(para);
+  const fs::path real = disco.d(pasta.string());
+  const fs::path fora = *base / "fora";
+  fs::create_directories(fora);
+  fs::create_directories(real.parent_path());
+  ASSERT_EQ(::symlink(fora.c_str(), real.c_str()), 0);
+  fs::path ao_lado = real;
+  ao_lado += " (restaurado)";
+  Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+  p.para = para.string();
+  for (int vez = 0; vez < 2; ++vez) {
+    SCOPED_TRACE(vez == 0 ? "first" : "again");
+    auto r = restaurar_selecao(*aberto, p, diario, {}, cancelar);
+    EXPECT_EQ(errado(r, conteudos(), ao_lado), "");
+  }
+  EXPECT_TRUE(conteudo_de(fora).empty());
+  EXPECT_EQ(ler_arquivo(ao_lado / "caixa" / "x.txt"), arquivos[3].second);
+}
+
+// A hard link of the user's: bxx.txt is another name of ant.txt, whose
+// bytes are the date's and which the request finds identical first.
+// Replace puts the date's bxx.txt in its place (a rename replaces the name,
+// never the file ant.txt still names), as on a disk without the link; keep
+// puts it beside.
+TEST_F(Restauro, LigacaoFisicaDoUsuarioSubstituidaComoPedido) {
+  escrever_arquivo(origem / "ant.txt", "ant da data");
+  escrever_arquivo(origem / "bxx.txt", "bxx da data");
+  escrever_arquivo(origem / "a" / "x.txt", "x de a");
+  escrever_arquivo(origem / "b" / "x.txt", "x de b");
+  backup(T1);
+  for (bool substituir : {true, false}) {
+    SCOPED_TRACE(substituir ? "replace" : "keep");
+    const fs::path para = *base / (substituir ? "substituir" : "manter");
+    const fs::path pasta = juntar_relativo(para, chave(origem));
+    escrever_arquivo(pasta / "ant.txt", "ant da data");
+    ASSERT_EQ(::link((pasta / "ant.txt").c_str(), (pasta / "bxx.txt").c_str()), 0);
+    Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+    p.itens = {chave(origem / "ant.txt"), chave(origem / "bxx.txt")};
+    p.para = para.string();
+    p.substituir = substituir;
+    auto r = restaurar(p);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_TRUE(r->falhas.empty());
+    EXPECT_EQ(r->iguais, 1u);
+    EXPECT_EQ(r->restaurados, 1u);
+    EXPECT_EQ(ler_arquivo(pasta / "ant.txt"), "ant da data");
+    if (substituir) {
+      EXPECT_TRUE(r->renomeados.empty());
+      EXPECT_EQ(ler_arquivo(pasta / "bxx.txt"), "bxx da data");
+    } else {
+      EXPECT_EQ(r->renomeados, std::vector<std::string>{(pasta / "bxx (restaurado).txt").string()});
+      EXPECT_EQ(ler_arquivo(pasta / "bxx.txt"), "ant da data");
+    }
+  }
+  // Another name of the user's does not hide the request's file reached
+  // through a link on the way: b is a link to a, whose x.txt is the date's
+  // and has another name; b/x.txt goes beside it.
+  const fs::path a = origem / "a";
+  ASSERT_EQ(::link((a / "x.txt").c_str(), (origem / "outro-nome.txt").c_str()), 0);
+  fs::remove_all(origem / "b");
+  fs::create_directory_symlink(a, origem / "b");
+  Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+  p.itens = {chave(a), chave(origem / "b")};
+  p.substituir = true;
+  auto r = restaurar(p);
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_EQ(r->iguais, 1u);
+  EXPECT_EQ(r->renomeados, std::vector<std::string>{(origem / "b" / "x (restaurado).txt").string()});
+  EXPECT_EQ(ler_arquivo(a / "x.txt"), "x de a");
+  EXPECT_EQ(ler_arquivo(a / "x (restaurado).txt"), "x de b");
+}
+
+// Twins on both sides of a group's end: 300 names in upper case, then
+// their 300 lower-case twins (keys come sorted), with names that the new
+// names beside meet ignoring case ("a (restaurado).txt", "A (restaurado).txt"),
+// restored again and again onto a disk that ignores case: through the
+// case-blind system, then on a real one (exFAT through FUSE gives each
+// spelling its own inode). A restore stopped part-way, then done again,
+// as well.
+class GemeosEntreGrupos : public Restauro {
+ protected:
+  std::vector<std::string> data;
+  void SetUp() override {
+    Restauro::SetUp();
+    std::vector<std::string> nomes = {"a.txt", "A.txt", "a (restaurado).txt", "A (restaurado).txt"};
+    for (int i = 0; i < 300; ++i)
+      for (const char* l : {"F", "f"}) nomes.push_back(l + std::to_string(1000 + i) + ".txt");
+    for (const std::string& nome : nomes) {
+      escrever_arquivo(origem / "g" / nome, "conteudo de " + nome);
+      data.push_back("conteudo de " + nome);
+    }
+    backup(T1);
+  }
+  fs::path pasta_de(const fs::path& para) const { return juntar_relativo(para, chave(origem / "g")); }
+};
+const std::vector<bool> REPETIDOS = {true, true, false, true};
+
+TEST_F(GemeosEntreGrupos, PeloSistemaSemCaixa) {
+  const fs::path para = *base / "pendrive";
+  SemCaixa disco(para);
+  mesmas_pastas(disco);
+  auto aberto = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, disco.ctx());
+  ASSERT_TRUE(aberto.has_value());
+  const fs::path real = disco.d(pasta_de(para).string());
+  int vez = 0;
+  for (bool substituir : REPETIDOS) {
+    SCOPED_TRACE(++vez);
+    Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+    p.para = para.string();
+    p.substituir = substituir;
+    auto r = restaurar_selecao(*aberto, p, diario, {}, cancelar);
+    EXPECT_EQ(errado(r, data, real), "");
+    if (vez == 1) {
+      ASSERT_TRUE(r.has_value());
+      EXPECT_EQ(r->renomeados.size(), 302u);
+    }
+  }
+  EXPECT_TRUE(temporarios_em(real).empty());
+
+  // Stopped once a third is done, then asked again with replace.
+  fs::remove_all(para);
+  Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+  p.para = para.string();
+  p.substituir = true;
+  OuvinteRestauro parar = [this](const ProgressoRestauro& e) {
+    if (e.feitos >= 200) cancelar = true;
+  };
+  auto r = restaurar_selecao(*aberto, p, diario, parar, cancelar);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_TRUE(r->cancelado);
+  cancelar = false;
+  EXPECT_EQ(errado(restaurar_selecao(*aberto, p, diario, {}, cancelar), data, real), "");
+  EXPECT_TRUE(temporarios_em(real).empty());
+}
+
+TEST_F(GemeosEntreGrupos, NumDiscoFatDeVerdade) {
+  const fs::path ponto = *base / "pendrive";
+  int rc = 0;
+  const std::string pular = com_disco_sem_caixa(*base, ponto, [&]() -> int {
+    int falhou = 0;
+    const fs::path para = ponto / "volta";
+    int vez = 0;
+    for (bool substituir : REPETIDOS) {
+      ++vez;
+      Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+      p.para = para.string();
+      p.substituir = substituir;
+      if (const std::string e = errado(restaurar(p), data, pasta_de(para)); !e.empty()) {
+        std::fprintf(stderr, "restore %d: %s\n", vez, e.c_str());
+        falhou |= 2;
+      }
+    }
+    if (!temporarios_em(pasta_de(para)).empty()) falhou |= 4;
+    // Stopped once a third is done, then asked again with replace.
+    Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+    p.para = (ponto / "parado").string();
+    p.substituir = true;
+    Repo repo = abrir();
+    auto r = restaurar_selecao(repo, p, diario, [this](const ProgressoRestauro& e) {
+      if (e.feitos >= 200) cancelar = true;
+    }, cancelar);
+    cancelar = false;
+    if (!r || !r->cancelado) falhou |= 8;
+    if (const std::string e = errado(restaurar(p), data, pasta_de(ponto / "parado")); !e.empty()) {
+      std::fprintf(stderr, "after a stop: %s\n", e.c_str());
+      falhou |= 2;
+    }
+    return falhou;
+  }, rc);
+  if (!pular.empty()) GTEST_SKIP() << pular;
+  EXPECT_EQ(rc, 0) << "1: the disk does not ignore case; 2: a restore lost a file or miscounted "
+                      "(see standard error); 4: a temporary file stayed; 8: not stopped";
+}
+
+// A link at the original place (b -> a) with case twins on both sides, on
+// a disk that tells case apart: each of b's names leads to a's file this
+// restore wrote and goes beside it, with replace, the first time and the
+// next; then keep alike.
+TEST_F(Restauro, LinkNoLugarOriginalComGemeos) {
+  std::vector<std::string> data;
+  for (const char* pasta : {"a", "b"})
+    for (const char* nome : {"X.txt", "x.txt"}) {
+      const std::string c = std::string(nome) + " de " + pasta;
+      escrever_arquivo(origem / "l" / pasta / nome, c);
+      data.push_back(c);
+    }
+  backup(T1);
+  const fs::path a = origem / "l" / "a";
+  escrever_arquivo(a / "x.txt", "mudado pelo usuario");
+  fs::remove_all(origem / "l" / "b");
+  fs::create_directory_symlink(a, origem / "l" / "b");
+  int vez = 0;
+  for (bool substituir : {true, true, false}) {
+    SCOPED_TRACE(++vez);
+    Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+    p.itens = {chave(origem / "l")};
+    p.substituir = substituir;
+    auto r = restaurar(p);
+    EXPECT_EQ(errado(r, data, a), "");
+    EXPECT_EQ(ler_arquivo(a / "X.txt"), "X.txt de a");
+    EXPECT_EQ(ler_arquivo(a / "x.txt"), "x.txt de a");
+  }
+}
+
+// Plain and encrypted alike: twins of the date restored with replace, then
+// again, then with keep onto a disk that ignores case; nothing is lost.
+TEST_P(RodadasAlternadas, GemeosRestauradosDeNovoPeloSistemaSemCaixa) {
+  escrever_arquivo(origem / "A.TXT", "o maiusculo");
+  ASSERT_NO_FATAL_FAILURE(backup(T1 + std::chrono::hours(6)));
+  const fs::path para = *base / "pendrive";
+  SemCaixa disco(para);
+  mesmas_pastas(disco);
+  auto repo = abrir_repo(repo_dir(), GetParam() ? Acesso{Acesso::Chave{k}} : Acesso{Acesso::Nenhum{}},
+                         disco.ctx());
+  ASSERT_TRUE(repo.has_value());
+  const fs::path real = disco.d(juntar_relativo(para, chave(origem)).string());
+  int vez = 0;
+  for (bool substituir : {true, true, false}) {
+    SCOPED_TRACE(++vez);
+    Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+    p.para = para.string();
+    p.substituir = substituir;
+    EXPECT_EQ(errado(restaurar_selecao(*repo, p, diario, {}, cancelar), {"o maiusculo", A}, real), "");
+  }
+}
+
+// A link of the user's where the folder of the twins goes, on a disk that
+// ignores case: keep puts the folder beside it, and the twins there go
+// beside one another; replace puts a real folder in the link's place. Each
+// mode twice, and a selection of one twin first.
+TEST_F(TresCaixas, LinkNaPastaEscolhidaPeloSistemaSemCaixa) {
+  for (bool substituir : {false, true}) {
+    SCOPED_TRACE(substituir ? "replace" : "keep");
+    const fs::path para = *base / (substituir ? "substituir" : "manter");
+    SemCaixa disco(para);
+    mesmas_pastas(disco);
+    auto aberto = abrir_repo(repo_dir(), Acesso{Acesso::Nenhum{}}, disco.ctx());
+    ASSERT_TRUE(aberto.has_value());
+    const fs::path real = disco.d(pasta_de(para).string());
+    const fs::path fora = *base / (substituir ? "fora-s" : "fora-m");
+    escrever_arquivo(fora / "foto.jpg", "do usuario");
+    fs::create_directories(real.parent_path());
+    ASSERT_EQ(::symlink(fora.c_str(), real.c_str()), 0);
+    fs::path onde = real;
+    if (!substituir) onde += " (restaurado)";
+    Pedido p = pedido(listar_indices(repo_dir(), ctx_real()).back());
+    p.para = para.string();
+    p.substituir = substituir;
+    p.itens = {chave(origem / "fotos" / "foto.jpg")};
+    auto r = restaurar_selecao(*aberto, p, diario, {}, cancelar);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    EXPECT_TRUE(r->falhas.empty());
+    p.itens.clear();
+    for (int vez = 0; vez < 2; ++vez) {
+      SCOPED_TRACE(vez + 1);
+      EXPECT_EQ(errado(restaurar_selecao(*aberto, p, diario, {}, cancelar), conteudos_da_data(fotos),
+                       onde),
+                "");
+    }
+    EXPECT_EQ(arquivos_de(fora), (std::map<std::string, std::string>{{"foto.jpg", "do usuario"}}));
   }
 }
 

@@ -114,12 +114,15 @@ class LoteRestauro {
   std::optional<std::filesystem::path> localizar(const std::string& chave, const Entrada& entrada);
   // What is at the target decides where the file is written and whether it
   // replaces; false when the item is already settled (identical, failed).
+  // `da_chave` is the key's own target: `alvo` differs where its folder went
+  // beside a link, and the selection's twins are known by the key's.
   struct Decisao {
     std::filesystem::path escrito;
     bool substituir = false;     // only a differing file the user asked to replace
     std::optional<mode_t> modo;  // of the user's plain file at the target
   };
   std::optional<Decisao> decidir(Item& item, const std::filesystem::path& alvo,
+                                 const std::filesystem::path& da_chave,
                                  ArquivosDoPedido::Pasta pasta, const Entrada& entrada);
   // The folder of a file, made (or checked) once per folder in key order:
   // the folder to write in (under keep, beside a link in the way), or the

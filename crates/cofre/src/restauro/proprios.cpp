@@ -35,9 +35,28 @@ void ArquivosDoPedido::pousou() {
 }
 
 void ArquivosDoPedido::anotar(const fs::path& nome, dev_t dispositivo, ino_t inode,
-                              bool com_nome) {
+                              bool com_nome, nlink_t ligacoes) {
   ids_.emplace_back(dispositivo, inode);
   if (com_nome) nomes_.insert_or_assign(minusculas(nome.native()), nome.native());
+  struct stat pasta;
+  if (ligacoes > 1 && s_.estado(nome.parent_path().c_str(), &pasta) == 0)
+    ligados_.emplace(Id{dispositivo, inode},
+                     NomeNaPasta{pasta.st_dev, pasta.st_ino, minusculas(nome.filename().native())});
+}
+
+bool ArquivosDoPedido::mesma_entrada(const fs::path& nome, Id id) const {
+  auto [de, ate] = ligados_.equal_range(id);
+  if (de == ate) return true;
+  // Another name of the file is the request's only in the same folder
+  // (a link on the way is followed) under the same name, ignoring case.
+  // A folder that cannot be looked at is taken for the same: the file
+  // then goes beside, and nothing is lost.
+  struct stat pasta;
+  if (s_.estado(nome.parent_path().c_str(), &pasta) != 0) return true;
+  const NomeNaPasta entrada{pasta.st_dev, pasta.st_ino, minusculas(nome.filename().native())};
+  for (auto it = de; it != ate; ++it)
+    if (it->second == entrada) return true;
+  return false;
 }
 
 bool ArquivosDoPedido::do_pedido(const fs::path& nome, const struct stat& st) {
@@ -52,7 +71,7 @@ bool ArquivosDoPedido::do_pedido(const fs::path& nome, const struct stat& st) {
     meio = ids_.end();
   }
   if (std::binary_search(ids_.begin(), meio, id) || std::find(meio, ids_.end(), id) != ids_.end())
-    return true;
+    return st.st_nlink <= 1 || mesma_entrada(nome, id);
   if (nomes_.empty()) return false;
   auto it = nomes_.find(minusculas(nome.native()));
   if (it == nomes_.end()) return false;

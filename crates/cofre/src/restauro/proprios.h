@@ -47,10 +47,12 @@ class ArquivosDoPedido {
   void decolou();
   void pousou();
 
-  // The file at `nome` (on `dispositivo`, `inode`) is the request's; with
-  // `com_nome` its name is kept as well, for a disk that gives each spelling
-  // its own inode: only for names another of the request's may meet.
-  void anotar(const std::filesystem::path& nome, dev_t dispositivo, ino_t inode, bool com_nome);
+  // The file at `nome` (on `dispositivo`, `inode`, with `ligacoes` names on
+  // the disk) is the request's; with `com_nome` its name is kept as well,
+  // for a disk that gives each spelling its own inode: only for names
+  // another of the request's may meet.
+  void anotar(const std::filesystem::path& nome, dev_t dispositivo, ino_t inode, bool com_nome,
+              nlink_t ligacoes);
   // Whether the file at `nome`, whose status is `st`, is the request's.
   bool do_pedido(const std::filesystem::path& nome, const struct stat& st);
 
@@ -60,6 +62,10 @@ class ArquivosDoPedido {
   // Whether `a` and `b`, equal ignoring case, name one file on the disk:
   // where they first differ, their folder does not list both spellings.
   bool uma_so_entrada(const std::filesystem::path& a, const std::filesystem::path& b);
+
+  // Whether `nome` is the entry, of those `id` has, that the request
+  // recorded as its own.
+  bool mesma_entrada(const std::filesystem::path& nome, Id id) const;
 
   Sistema& s_;
   // The groups' names: the paths lower-cased (a disk that ignores case
@@ -73,6 +79,10 @@ class ArquivosDoPedido {
   std::vector<Id> ids_;
   std::size_t ordenados_ = 0;
   std::unordered_map<std::string, std::string> nomes_;
+  // Own files the user had given other names too (hard links), found
+  // identical: a rename onto another of those names replaces that name
+  // alone, never the request's. Each one's folder and lower-cased name.
+  std::multimap<Id, NomeNaPasta> ligados_;
   // Folders whose listing told whether they ignore case.
   std::map<std::filesystem::path, bool> sem_caixa_;
 };

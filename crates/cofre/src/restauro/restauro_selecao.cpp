@@ -323,6 +323,7 @@ std::optional<fs::path> LoteRestauro::localizar(const std::string& chave, const 
 }
 
 std::optional<LoteRestauro::Decisao> LoteRestauro::decidir(Item& item, const fs::path& alvo,
+                                                           const fs::path& da_chave,
                                                            ArquivosDoPedido::Pasta pasta,
                                                            const Entrada& entrada) {
   Decisao d;
@@ -341,7 +342,7 @@ std::optional<LoteRestauro::Decisao> LoteRestauro::decidir(Item& item, const fs:
       }
       if (pedido_.substituir) d.substituir = true;
       else d.escrito = nome_livre(s_, alvo);
-    } else if (existe && S_ISDIR(st.st_mode) && pastas_gemeas_.contains(sem_caixa(alvo))) {
+    } else if (existe && S_ISDIR(st.st_mode) && pastas_gemeas_.contains(sem_caixa(da_chave))) {
       // A folder of the selection that the disk takes for this name,
       // ignoring case: the file goes beside it.
       d.escrito = nome_livre(s_, alvo);
@@ -354,7 +355,7 @@ std::optional<LoteRestauro::Decisao> LoteRestauro::decidir(Item& item, const fs:
       if (*atual == entrada.sha256) {
         // Already there: the request's own from now on, as if written.
         item.desfecho = Igual{};
-        proprios_.anotar(alvo, st.st_dev, st.st_ino, gemeo(alvo));
+        proprios_.anotar(alvo, st.st_dev, st.st_ino, gemeo(da_chave), st.st_nlink);
         return std::nullopt;
       }
       d.modo = st.st_mode;
@@ -457,11 +458,12 @@ void LoteRestauro::iniciar(const std::string& chave, const Entrada& entrada) {
                                [this](const fs::path& t) { return temporario_do_pedido(t); });
   // A folder of the selection that this file meets ignoring case is made
   // first: on a disk that ignores case the file then finds it and goes
-  // beside it, instead of taking the folder's name.
+  // beside it, instead of taking the folder's name (both beside a link, if
+  // their folder went there).
   if (!pastas_gemeas_.empty())
-    if (auto it = pastas_gemeas_.find(sem_caixa(alvo)); it != pastas_gemeas_.end())
+    if (auto it = pastas_gemeas_.find(sem_caixa(alvo_da_chave)); it != pastas_gemeas_.end())
       (void)preparar_pasta(it->second);
-  auto decisao = decidir(*item, alvo, pasta, entrada);
+  auto decisao = decidir(*item, alvo, alvo_da_chave, pasta, entrada);
   if (!decisao) return adicionar(std::move(item));
 
   proprios_.escrevendo(decisao->escrito, pasta);
@@ -557,7 +559,7 @@ void LoteRestauro::registrar(Item& it) {
   const fs::path& escrito = it.arquivo->destino();
   pastas_pendentes_.emplace(it.arquivo->dispositivo(), escrito.parent_path());
   proprios_.anotar(escrito, it.arquivo->dispositivo(), it.arquivo->inode(),
-                   renomeado || gemeo(escrito));
+                   renomeado || gemeo(escrito), 1);  // a file it made has one name
   ++r_.restaurados;
   r_.bytes += it.tamanho;
   if (renomeado) r_.renomeados.push_back(nucleo::utf8_substituir(escrito.string()));
