@@ -47,6 +47,9 @@ class ArquivosDoPedido {
   void decolou();
   void pousou();
 
+  // Room for the identities of `n` files, taken once: grown by doubling, the
+  // list of a large restore would briefly hold one and a half times its size.
+  void reservar(std::size_t n) { ids_.reserve(n); }
   // The file at `nome` (on `dispositivo`, `inode`, with `ligacoes` names on
   // the disk) is the request's; with `com_nome` its name is kept as well,
   // for a disk that gives each spelling its own inode: only for names

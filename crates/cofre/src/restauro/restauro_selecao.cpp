@@ -267,6 +267,7 @@ LoteRestauro::LoteRestauro(const Repo& repo, const Pedido& pedido, const Indice&
     anterior = alvo.parent_path();
     pastas_acima(alvo, [&pastas](const fs::path& p) { pastas.push_back(sem_caixa(p)); });
   }
+  proprios_.reservar(nomes.size());
   std::ranges::sort(nomes);
   for (std::size_t i = 1; i < nomes.size(); ++i)
     if (nomes[i] == nomes[i - 1] && (gemeos_.empty() || gemeos_.back() != nomes[i]))
