@@ -492,24 +492,6 @@ TEST(Lote, CadaCopiaEReLidaDoDiscoAntesDeIrParaOLugar) {
   }
 }
 
-// Runs `corpo` on a thread of its own and waits up to a minute for it: false
-// when it has not returned by then (it hangs), the thread then being left
-// blocked with what it holds, so `corpo` must own everything it uses.
-bool termina(std::function<void()> corpo) {
-  auto pronto = std::make_shared<std::promise<void>>();
-  auto fim = pronto->get_future();
-  std::thread fio([pronto, corpo = std::move(corpo)] {
-    corpo();
-    pronto->set_value();
-  });
-  if (fim.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-    fio.detach();
-    return false;
-  }
-  fio.join();
-  return true;
-}
-
 // The temporary copies left under the repository's current copies.
 std::vector<std::string> temporarios(const fs::path& repo) {
   std::vector<std::string> r;
@@ -544,7 +526,7 @@ TEST(Lote, TarefaQueLancaChegaAoFimDaCorridaSemTravar) {
           std::size_t copiados = 0;
         };
         auto saida = std::make_shared<Saida>();
-        const bool terminou = termina([=] {
+        const bool terminou = teste::termina([=] {
           Bancada b(cifrado);
           b.falhas.sem_threads = !com_threads;
           std::vector<std::pair<std::string, std::string>> chaves;
@@ -596,7 +578,7 @@ TEST(Lote, ExcecaoNaoColhidaNaoSaiDoFimDoLote) {
       std::vector<std::string> restos;
     };
     auto saida = std::make_shared<Saida>();
-    const bool terminou = termina([=] {
+    const bool terminou = teste::termina([=] {
       Bancada b;
       b.falhas.sem_threads = !com_threads;
       const std::string o1 = b.origem("p/a.txt", "primeiro");

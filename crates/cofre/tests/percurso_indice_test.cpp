@@ -165,24 +165,6 @@ TEST_F(Percurso, InflaNumFioDoSistemaOuAquiSemFios) {
   }
 }
 
-// Runs `corpo` on a thread of its own and waits up to a minute for it: false
-// when it has not returned by then (it hangs), the thread then being left
-// blocked with what it holds, so `corpo` must own everything it uses.
-bool termina(std::function<void()> corpo) {
-  auto pronto = std::make_shared<std::promise<void>>();
-  auto fim = pronto->get_future();
-  std::thread fio([pronto, corpo = std::move(corpo)] {
-    corpo();
-    pronto->set_value();
-  });
-  if (fim.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-    fio.detach();
-    return false;
-  }
-  fio.join();
-  return true;
-}
-
 // The inflating task throws (memory ran out) reading the index at its first
 // read or once pieces have gone to the parser, on a thread of the system and
 // run here for want of one: the walk throws it on the caller's thread
@@ -202,7 +184,7 @@ TEST_F(Percurso, InflarQueLancaChegaAQuemPercorre) {
         std::expected<std::vector<Visto>, std::string> segunda;
       };
       auto saida = std::make_shared<Saida>();
-      const bool terminou = termina([this, saida, com_threads, depois] {
+      const bool terminou = teste::termina([this, saida, com_threads, depois] {
         teste::SistemaComFalhas sis;
         sis.sem_threads = !com_threads;
         sis.armar({.chamada = teste::Chamada::Ler, .padrao = "*/indices/*.json.gz",
@@ -265,7 +247,7 @@ TEST_F(Percurso, InflarQueLancaDepoisDoFimDoParserNaoSaiDoDestrutor) {
     saida->cv.notify_all();
     saida->cv.wait_for(l, std::chrono::seconds(20), [&] { return (*saida).*outro; });
   };
-  const bool terminou = termina([this, saida, encontro] {
+  const bool terminou = teste::termina([this, saida, encontro] {
     teste::SistemaComFalhas sis;
     // The 8th read waits until the parser met the member before the fault,
     // which in turn waits until that read is under way: the task throws

@@ -12,6 +12,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
+#include <memory>
+#include <future>
+#include <chrono>
 #include <functional>
 
 #include <cstdio>
@@ -172,6 +176,24 @@ inline std::set<std::string> nomes_em(const std::filesystem::path& pasta,
     r.insert(n);
   }
   return r;
+}
+
+// Runs `corpo` on a thread of its own and waits up to a minute for it: false
+// when it has not returned by then (it hangs), the thread then being left
+// blocked with what it holds, so `corpo` must own everything it uses.
+inline bool termina(std::function<void()> corpo) {
+  auto pronto = std::make_shared<std::promise<void>>();
+  auto fim = pronto->get_future();
+  std::thread fio([pronto, corpo = std::move(corpo)] {
+    corpo();
+    pronto->set_value();
+  });
+  if (fim.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    fio.detach();
+    return false;
+  }
+  fio.join();
+  return true;
 }
 
 }  // namespace cofre::teste
