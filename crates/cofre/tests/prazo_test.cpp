@@ -40,6 +40,13 @@ class Prazo : public ::testing::Test {
     fs::create_directories(repo_ / "indices");
     std::ofstream(repo_ / "indices" / (nome + ".json.gz")) << "x";
   }
+  // The repository holds exactly these indices and version folders.
+  void so_estes(const Nomes& indices, const Nomes& versoes) {
+    fs::remove_all(repo_ / "indices");
+    fs::remove_all(repo_ / "versoes");
+    for (const auto& n : indices) indice(n);
+    for (const auto& n : versoes) versao(n);
+  }
   Nomes versoes() const { return nomes(repo_ / "versoes", ""); }
   Nomes indices() const { return nomes(repo_ / "indices", ".json.gz"); }
 
@@ -118,10 +125,7 @@ TEST_F(Prazo, DataAnteriorForaDoPeriodoViraAReferencia) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
-    fs::remove_all(repo_ / "indices");
-    fs::remove_all(repo_ / "versoes");
-    for (const auto& n : c.indices) indice(n);
-    for (const auto& n : c.versoes) versao(n);
+    so_estes(c.indices, c.versoes);
     auto r = cofre::aplicar_prazo(repo_, local(c.inicio, c.fracao_ms), c.dias, fuso_);
     ASSERT_TRUE(r.has_value()) << r.error().texto();
     EXPECT_EQ(indices(), c.indices_ficam);
@@ -190,10 +194,7 @@ TEST_F(Prazo, DataDepoisDoFimDaRodadaAnteriorNaoViraAReferencia) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
-    fs::remove_all(repo_ / "indices");
-    fs::remove_all(repo_ / "versoes");
-    for (const auto& n : c.indices) indice(n);
-    for (const auto& n : c.versoes) versao(n);
+    so_estes(c.indices, c.versoes);
     auto r = cofre::aplicar_prazo(repo_, local(c.inicio, 300), c.dias, fuso_, nullptr,
                                   c.fim_anterior);
     ASSERT_TRUE(r.has_value()) << r.error().texto();
