@@ -45,6 +45,17 @@ __int128 mtime(Sistema& s, const fs::path& p) {
   return nanossegundos(st.st_mtim);
 }
 
+// A copy written at or after this instant may be one an unfinished run
+// placed without its change log naming it yet: the latest of the marker,
+// the state's last save and the log's last checkpoint (`registro`, a log of
+// this state's base), less the slack.
+__int128 desde_a_rodada(Sistema& s, const fs::path& repo,
+                        const std::optional<RegistroLido>& registro) {
+  return std::max({mtime(s, repo / MARCADOR), mtime(s, repo / "estado.json"),
+                   registro ? registro->desde : __int128(0)}) -
+         FOLGA_NS;
+}
+
 // The key of a stored copy from its path below `base`; none for files that
 // are not stored copies of this repository.
 std::optional<std::string> chave_de(const Repo& repo, const fs::path& base, const fs::path& p) {
@@ -189,10 +200,7 @@ std::expected<Achado, ErroCofre> examinar(const Repo& repo, Modo modo) {
     return achado;
   }
   Ferramentas ferramentas;
-  const __int128 referencia =
-      std::max({mtime(s, marcador), mtime(s, repo.caminho / "estado.json"),
-                *registro ? (*registro)->desde : __int128(0)}) -
-      FOLGA_NS;
+  const __int128 referencia = desde_a_rodada(s, repo.caminho, *registro);
 
   // Current copies written after the state was last saved.
   bool estado_mudou = registro->has_value();
@@ -317,11 +325,8 @@ bool atual_danificada(const Repo& repo, std::string_view chave, std::string_view
   if (rodada) {
     // As the repair sees it: a copy written from then on may be one the
     // run placed and its log does not name yet.
-    const __int128 desde = *registro && !(*registro)->alheio ? (*registro)->desde : 0;
-    const __int128 referencia = std::max({mtime(s, repo.caminho / MARCADOR),
-                                          mtime(s, repo.caminho / "estado.json"), desde}) -
-                                FOLGA_NS;
-    if (nanossegundos(st.st_mtim) >= referencia) return false;
+    if (*registro && (*registro)->alheio) registro->reset();
+    if (nanossegundos(st.st_mtim) >= desde_a_rodada(s, repo.caminho, *registro)) return false;
   }
   auto it = estado->find(chave);
   return it != estado->end() && it->second.sha256 == sha256;
