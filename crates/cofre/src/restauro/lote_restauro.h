@@ -132,12 +132,15 @@ class LoteRestauro {
   // On a thread: the stored copy opened, its content written to the
   // temporary file and checked against the date's hash and size.
   void escrever(Item& item, Ferramentas& f);
-  // The stored copy was not there or not the date's content: the date's
-  // copy looked for again in the version folders, and the file written
-  // alone from it.
+  // The stored copy was not there or not the date's content: every other
+  // copy with that content, in the version folders, tried alone until one
+  // holds.
   void buscar_outra_copia(Item& item);
   // A file written, flushed and renamed on its own, on this thread.
   void sozinho(Item& item);
+  // A file written on its own (`escrito`, the write's result) is flushed and
+  // renamed at once; a failure of either leaves it failed.
+  void assentar(Item& item, std::expected<void, ErroIo> escrito);
   // On the flight thread: the group's file systems flushed, then each file
   // renamed into place.
   void colocar_grupo();

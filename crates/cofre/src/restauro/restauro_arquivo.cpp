@@ -264,6 +264,14 @@ bool RestauroPendente::tentar_outra_copia(Localizador& loc, std::string_view cha
   return true;
 }
 
+std::optional<std::expected<void, ErroIo>> RestauroPendente::escrever_de_outra_copia(
+    Localizador& loc, std::string_view chave, std::string_view data, CriarPasta criar_pasta,
+    Ferramentas& f) {
+  std::optional<std::expected<void, ErroIo>> r;
+  while ((!r || !*r) && tentar_outra_copia(loc, chave, data)) r = escrever(criar_pasta, f);
+  return r;
+}
+
 std::expected<void, ErroIo> RestauroPendente::escrever(CriarPasta criar_pasta) {
   Ferramentas f;
   return escrever(criar_pasta, f);

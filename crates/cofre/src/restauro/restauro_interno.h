@@ -77,14 +77,17 @@ class RestauroPendente {
   bool guardado_recusado() const;
   // The stored copy the file is written from.
   const std::filesystem::path& guardado() const;
-  // After a failed write: when the stored copy was not there or was
-  // refused, it joins the copies tried, the file is pointed at a copy of
-  // `chave` with the content expected that procurar_copia finds for the
-  // date `data` among the others, its temporary file is dropped, and true is
-  // returned: the caller writes it again, and asks again while that fails so.
-  // False, the failure standing, for any other failure or when no copy left
-  // has that content: a copy is called damaged only then.
-  bool tentar_outra_copia(Localizador& loc, std::string_view chave, std::string_view data);
+  // After a failed write: while the stored copy was not there or was
+  // refused, it joins the copies tried and the file is written again, from a
+  // copy of `chave` with the content expected that procurar_copia finds for
+  // the date `data` among the others. The last such write's result; none
+  // when no other copy was found, the first failure standing. A copy is
+  // called damaged only when no copy left has that content.
+  std::optional<std::expected<void, ErroIo>> escrever_de_outra_copia(Localizador& loc,
+                                                                     std::string_view chave,
+                                                                     std::string_view data,
+                                                                     CriarPasta criar_pasta,
+                                                                     Ferramentas& f);
   // The rights of the model as the caller has just seen them (none: it is
   // not a regular file), so that the write does not look again.
   void usar_modo(std::optional<mode_t> modo);
@@ -96,6 +99,10 @@ class RestauroPendente {
   const std::filesystem::path& destino() const;
 
  private:
+  // Points the file at the next copy to try, its temporary file dropped;
+  // false when the last write failed otherwise or no copy is left.
+  bool tentar_outra_copia(Localizador& loc, std::string_view chave, std::string_view data);
+
   struct Dados;
   std::unique_ptr<Dados> d_;
 };

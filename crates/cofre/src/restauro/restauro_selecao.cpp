@@ -518,29 +518,29 @@ void LoteRestauro::colocar_grupo() {
 
 void LoteRestauro::sozinho(Item& it) {
   if (!proprias_) proprias_.emplace();
-  auto w = it.arquivo->escrever(CriarPasta::Nao, *proprias_);
-  if (w) w = it.arquivo->colocar({});
-  if (w) {
+  assentar(it, it.arquivo->escrever(CriarPasta::Nao, *proprias_));
+}
+
+void LoteRestauro::assentar(Item& it, std::expected<void, ErroIo> escrito) {
+  if (escrito) escrito = it.arquivo->colocar({});
+  if (escrito) {
     it.colocado();
   } else {
-    it.desfecho = Falhou{w.error()};
+    it.desfecho = Falhou{escrito.error()};
     it.arquivo->descartar();
   }
 }
 
 // A copy that was not there (a current copy named without looking) or not
 // the date's content (a backup beside this one replaced it, or it is
-// damaged): the date's copy is looked for again, in the version folders, and
-// written alone; every copy with that content is tried before the file
-// fails.
+// damaged): every other copy with that content is tried, alone, before the
+// file fails.
 void LoteRestauro::buscar_outra_copia(Item& it) {
-  while (it.arquivo->tentar_outra_copia(loc_, it.chave, indice_.carimbo)) {
-    sozinho(it);
-    if (!it.erro()) return;
-  }
-  if (it.arquivo->guardado_ausente()) {
-    it.falhar(nucleo::frase("prob-versao-fora"));
-  }
+  if (!proprias_) proprias_.emplace();
+  if (auto escrito = it.arquivo->escrever_de_outra_copia(loc_, it.chave, indice_.carimbo,
+                                                         CriarPasta::Nao, *proprias_))
+    assentar(it, std::move(*escrito));
+  if (it.arquivo->guardado_ausente()) it.falhar(nucleo::frase("prob-versao-fora"));
 }
 
 void LoteRestauro::registrar(Item& it) {

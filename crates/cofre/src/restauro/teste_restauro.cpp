@@ -112,10 +112,10 @@ std::expected<DesfechoTeste, ErroCofre> testar_destino(const Config& config, con
     const bool atual_danificado =
         !r && arquivo.guardado_recusado() && arquivo.guardado() == caminho_atual(*repo, chave) &&
         atual_danificada(*repo, chave, entrada.sha256.texto());
-    if (!atual_danificado) {
-      while (!r && arquivo.tentar_outra_copia(loc, chave, indice->carimbo))
-        r = arquivo.escrever(CriarPasta::Sim, ferramentas);
-    }
+    if (!r && !atual_danificado)
+      if (auto outra = arquivo.escrever_de_outra_copia(loc, chave, indice->carimbo,
+                                                       CriarPasta::Sim, ferramentas))
+        r = std::move(*outra);
     if (r) r = arquivo.colocar({.sincronizar_pasta = true});
     if (!r) {
       d.problemas.emplace_back(chave, arquivo.guardado_ausente() ? nucleo::frase("prob-nao-achou")
