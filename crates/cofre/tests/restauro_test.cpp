@@ -432,70 +432,64 @@ bool pode_montar() {
   return pid > 0 && ::waitpid(pid, &st, 0) == pid && WIFEXITED(st) && WEXITSTATUS(st) == 0;
 }
 
+// Runs `corpo` in a child of its own, inside a private mount namespace in
+// which `de` is bind-mounted on `em` (made first), and returns what it
+// returns, or 8 when the namespace or the mount was refused, plus 16 when
+// the mount could not be undone. Nothing mounted is seen outside the child.
+int com_ponte(const fs::path& de, const fs::path& em, const std::function<int()>& corpo) {
+  fs::create_directories(em);
+  const int rc = teste::em_montagem_propria([&]() -> int {
+    if (::mount(de.c_str(), em.c_str(), nullptr, MS_BIND, nullptr) != 0) return 8;
+    const int r = corpo();
+    return ::umount2(em.c_str(), MNT_DETACH) == 0 ? r : r | 16;
+  });
+  return rc == teste::SEM_NAMESPACE ? 8 : rc;
+}
+
 TEST_F(DuasDatas, RepositorioPorOutraMontagemRecusado) {
   // The same folder under a second path (a bind mount here; a disk that
   // ignores letter case does the same with "tavori backup"): no link to
   // follow, the text differs, yet it is the repository.
   if (!pode_montar()) GTEST_SKIP() << "no mount namespace here";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        const fs::path ponte = *base / "ponte";
-        int rc = 8;  // 8: no mount; 1: not refused; 2: written into the repository
-        fs::create_directory(ponte);
-        if (::unshare(CLONE_NEWNS) == 0 &&
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-            ::mount(destino.c_str(), ponte.c_str(), nullptr, MS_BIND, nullptr) == 0) {
-          const fs::path outro = caminho_repo(ponte.string(), "pc", "p1");
-          rc = 0;
-          for (const fs::path& para : {outro, outro / "atual" / "novo"}) {
-            Pedido p = pedido(primeira);
-            p.para = para.string();
-            auto r = restaurar(p);
-            if (r || !r.error().e<ErroCofre::RestaurarDentro>()) rc |= 1;
-          }
-          if (fs::exists(repo_dir() / "atual" / "novo")) rc |= 2;
-          if (::umount2(ponte.c_str(), MNT_DETACH) != 0) std::_Exit(4);
-        }
-        std::error_code ec;
-        fs::remove_all(*base, ec);
-        std::_Exit(rc);
-      },
-      ::testing::ExitedWithCode(0), "");
+  const fs::path ponte = *base / "ponte";
+  // 8: no mount; 1: not refused; 2: written into the repository
+  const int rc = com_ponte(destino, ponte, [&] {
+    int rc = 0;
+    const fs::path outro = caminho_repo(ponte.string(), "pc", "p1");
+    for (const fs::path& para : {outro, outro / "atual" / "novo"}) {
+      Pedido p = pedido(primeira);
+      p.para = para.string();
+      auto r = restaurar(p);
+      if (r || !r.error().e<ErroCofre::RestaurarDentro>()) rc |= 1;
+    }
+    if (fs::exists(repo_dir() / "atual" / "novo")) rc |= 2;
+    return rc;
+  });
+  EXPECT_EQ(rc, 0);
 }
 
 TEST_F(DuasDatas, MontagemDeUmaPastaDoRepositorioRecusada) {
   // A bind mount of atual: none of the repository's own folders is on the
   // way, yet restoring there would write over the current stored copies.
   if (!pode_montar()) GTEST_SKIP() << "no mount namespace here (unshare(CLONE_NEWNS) refused)";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string guardado = ler_arquivo(caminho_atual(Repo{repo_dir(), {}, std::nullopt, ctx_real()},
                                                          chave(origem / "a.txt")));
-  EXPECT_EXIT(
-      {
-        const fs::path ponte = *base / "ponte";
-        int rc = 8;  // 8: no mount; 1: not refused; 2: a stored copy changed
-        fs::create_directory(ponte);
-        if (::unshare(CLONE_NEWNS) == 0 &&
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-            ::mount((repo_dir() / "atual").c_str(), ponte.c_str(), nullptr, MS_BIND, nullptr) == 0) {
-          rc = 0;
-          for (const fs::path& para : {ponte, ponte / "sub", ponte / ".." / "ponte" / "x"}) {
-            Pedido p = pedido(primeira);
-            p.para = para.string();
-            auto r = restaurar(p);
-            if (r || !r.error().e<ErroCofre::RestaurarDentro>()) rc |= 1;
-          }
-          const fs::path copia =
-              caminho_atual(Repo{repo_dir(), {}, std::nullopt, ctx_real()}, chave(origem / "a.txt"));
-          if (ler_arquivo(copia) != guardado) rc |= 2;
-          if (::umount2(ponte.c_str(), MNT_DETACH) != 0) std::_Exit(4);
-        }
-        std::error_code ec;
-        fs::remove_all(*base, ec);
-        std::_Exit(rc);
-      },
-      ::testing::ExitedWithCode(0), "");
+  const fs::path ponte = *base / "ponte";
+  // 8: no mount; 1: not refused; 2: a stored copy changed
+  const int rc = com_ponte(repo_dir() / "atual", ponte, [&] {
+    int rc = 0;
+    for (const fs::path& para : {ponte, ponte / "sub", ponte / ".." / "ponte" / "x"}) {
+      Pedido p = pedido(primeira);
+      p.para = para.string();
+      auto r = restaurar(p);
+      if (r || !r.error().e<ErroCofre::RestaurarDentro>()) rc |= 1;
+    }
+    const fs::path copia =
+        caminho_atual(Repo{repo_dir(), {}, std::nullopt, ctx_real()}, chave(origem / "a.txt"));
+    if (ler_arquivo(copia) != guardado) rc |= 2;
+    return rc;
+  });
+  EXPECT_EQ(rc, 0);
 }
 
 TEST_F(DuasDatas, LinkNoCaminhoParaORepositorioFalhaOArquivo) {
@@ -690,41 +684,32 @@ TEST_F(DuasDatas, LinkNaPastaEscolhidaNaoESeguido) {
 // refused, and nothing there is written over or added.
 TEST_F(DuasDatas, PastaAoLadoDoLinkQueEORepositorioRecusada) {
   if (!pode_montar()) GTEST_SKIP() << "no mount namespace here (unshare(CLONE_NEWNS) refused)";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string chave_a = chave(origem / "a.txt");
   const std::string primeira_pasta = chave_a.substr(0, chave_a.find('/'));
   const fs::path atual = repo_dir() / "atual";
   const auto guardados = arquivos_de(atual);
   ASSERT_FALSE(guardados.empty());
-  EXPECT_EXIT(
-      {
-        const fs::path volta = *base / "volta";
-        const fs::path ligacao = volta / primeira_pasta;
-        fs::path ponte = ligacao;
-        ponte += " (" + nucleo::frase("restaurado-sufixo") + ")";
-        // 8: no mount; 1: not refused (the stored copies taken for the
-        // user's files, say); 2: the stored copies changed
-        int rc = 8;
-        fs::create_directories(ponte);
-        fs::create_directories(*base / "fora");
-        if (::symlink((*base / "fora").c_str(), ligacao.c_str()) == 0 && ::unshare(CLONE_NEWNS) == 0 &&
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-            ::mount((atual / primeira_pasta).c_str(), ponte.c_str(), nullptr, MS_BIND, nullptr) == 0) {
-          rc = 0;
-          Pedido p = pedido(primeira);
-          p.para = volta.string();
-          auto r = restaurar(p);
-          if (!r || r->restaurados != 0 || r->iguais != 0 || r->falhas.size() != 4) rc |= 1;
-          for (const auto& f : r ? r->falhas : std::vector<Problema>{})
-            if (f.second != nucleo::frase("erro-restaurar-dentro")) rc |= 1;
-          if (arquivos_de(atual) != guardados) rc |= 2;
-          if (::umount2(ponte.c_str(), MNT_DETACH) != 0) std::_Exit(16);
-        }
-        std::error_code ec;
-        fs::remove_all(*base, ec);
-        std::_Exit(rc);
-      },
-      ::testing::ExitedWithCode(0), "");
+  const fs::path volta = *base / "volta";
+  const fs::path ligacao = volta / primeira_pasta;
+  fs::path ponte = ligacao;
+  ponte += " (" + nucleo::frase("restaurado-sufixo") + ")";
+  fs::create_directories(*base / "fora");
+  fs::create_directories(volta);
+  ASSERT_EQ(::symlink((*base / "fora").c_str(), ligacao.c_str()), 0);
+  // 8: no mount; 1: not refused (the stored copies taken for the user's
+  // files, say); 2: the stored copies changed
+  const int rc = com_ponte(atual / primeira_pasta, ponte, [&] {
+    int rc = 0;
+    Pedido p = pedido(primeira);
+    p.para = volta.string();
+    auto r = restaurar(p);
+    if (!r || r->restaurados != 0 || r->iguais != 0 || r->falhas.size() != 4) rc |= 1;
+    for (const auto& f : r ? r->falhas : std::vector<Problema>{})
+      if (f.second != nucleo::frase("erro-restaurar-dentro")) rc |= 1;
+    if (arquivos_de(atual) != guardados) rc |= 2;
+    return rc;
+  });
+  EXPECT_EQ(rc, 0);
 }
 
 // At a file's original place a link on the way is the user's own way to
