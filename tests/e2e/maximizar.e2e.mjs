@@ -57,8 +57,10 @@ test('maximised, the window drops its resize edges and the corner is the close b
 
   // Restored, the edges come back; maximised again for the real click.
   await script("document.querySelectorAll('.tb-win')[1].click()");
-  await app.driver.wait(() => script('return document.querySelectorAll(".borda").length === 8'), ESPERA,
-    'the edges did not come back');
+  // The edges follow the window's state, its width the resize that comes after.
+  await app.driver.wait(
+    () => script('return document.querySelectorAll(".borda").length === 8 && innerWidth !== screen.width'),
+    ESPERA, 'the edges did not come back, or the window kept the screen\'s width');
   assert.notEqual(await script('return innerWidth'), largura);
   await script("document.querySelectorAll('.tb-win')[1].click()");
   await app.driver.wait(() => script('return document.querySelectorAll(".borda").length === 0'), ESPERA);

@@ -238,7 +238,13 @@ test(`a name with an x between digits keeps its plain x at ${NOME_TELA}`, async 
 test(`tabbing down a list of 40 files at ${NOME_TELA} keeps every focused row above the foot`, async () => {
   await clicar(app, '.migalha');
   for (const parte of [...partesOrigem, 'Lista longa']) await abrirPasta(app, parte);
-  await script(app, "document.querySelector('.itens [role=checkbox]').focus()");
+  // The 40 rows of the opened folder, not those of the folder before that a
+  // render still to come replaces, take the focus.
+  await app.driver.wait(() => script(app, `
+    const linhas = document.querySelectorAll('.itens [role=checkbox]');
+    if (linhas.length < 40) return false;
+    if (document.activeElement !== linhas[0]) linhas[0].focus();
+    return document.activeElement === linhas[0];`), ESPERA, 'the list of 40 files did not take the focus');
   const escondidos = [];
   for (let i = 0; i < 40; i += 1) {
     const f = await script(app, `
